@@ -117,6 +117,8 @@ LCmd LCmd::FromRequest(std::span<const std::uint8_t> packet)
 
 std::vector<std::uint8_t> LCmd::GetPacket(std::uint8_t framed) const
 {
+    if (!FValid)
+        return {};
     if (framed == 1)
         return frame::BuildRequest(FUnitId, FCode, FPayload);
     if (framed == 0)

@@ -61,6 +61,12 @@ bool ChecksumMatches(std::span<const std::uint8_t> bytes);
 
 } // namespace frame
 
+// How the link treats a command handed to it while a request is outstanding:
+// a replaceable one takes the place of a still-queued replaceable command of
+// the same code (so a fast run of edits sends only the last value); a forced
+// one is always queued and never replaced.
+enum class SendMode { Replaceable, Forced };
+
 // One command to or answer from the unit: unit ID, command code and the
 // payload bytes. A value object: built on the stack, framed, dropped.
 class LCmd {
@@ -88,6 +94,7 @@ public:
     static LCmd FromRequest(std::span<const std::uint8_t> packet);
 
     // 1: the frame; 0: a copy of the payload alone; anything else: empty.
+    // A record that is not valid gives an empty vector, which senders drop.
     std::vector<std::uint8_t> GetPacket(std::uint8_t framed = 1) const;
 
     const std::vector<std::uint8_t>& GetPayload() const { return FPayload; }
@@ -102,6 +109,15 @@ public:
     void AddWord(std::uint16_t value);
     void AddBytes(std::span<const std::uint8_t> bytes);
     void ClearPayload() { FPayload.clear(); }
+
+protected:
+    // For constructors that refuse their arguments: the record then frames
+    // to nothing rather than to bytes the unit would misread.
+    void Invalidate()
+    {
+        FPayload.clear();
+        FValid = false;
+    }
 
 private:
     std::uint8_t FUnitId = 0;
