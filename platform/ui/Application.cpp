@@ -1,0 +1,102 @@
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+TApplication* Application = nullptr;
+
+struct TApplication::Impl {
+    std::unique_ptr<QApplication> app;
+    int argc = 1;
+    char arg0[16] = "tiro47-editor";
+    char* argv[2] = {arg0, nullptr};
+};
+
+TApplication::TApplication() : TComponent(nullptr), FImpl(std::make_unique<Impl>()) {
+    if (!Application) Application = this;
+}
+
+TApplication::~TApplication() {
+    // Forms go before the window system's application object.
+    while (!Components().empty()) {
+        auto& comps = const_cast<std::vector<std::unique_ptr<TComponent>>&>(Components());
+        comps.pop_back();
+    }
+    if (Application == this) Application = nullptr;
+}
+
+namespace {
+// The forms are laid out in Tahoma; Debian ships it with its wine fonts.
+void loadFormFont() {
+    const char* files[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
+    bool loaded = false;
+    for (const char* f : files) loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(f)) >= 0 || loaded;
+    if (!loaded) QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(11);
+    QApplication::setFont(f);
+}
+} // namespace
+
+void TApplication::Initialize(int& argc, char** argv) {
+    if (!QApplication::instance()) {
+        if (argc <= 0 || !argv) FImpl->app = std::make_unique<QApplication>(FImpl->argc, FImpl->argv);
+        else FImpl->app = std::make_unique<QApplication>(argc, argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    loadFormFont();
+    FTerminated = false;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    FTitle = title;
+    QApplication::setApplicationName(QString::fromStdString(title));
+    QApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+void TApplication::Run() {
+    if (FMainForm && !FTerminated) FMainForm->Show();
+    if (!FTerminated) QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::ShowException(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", FTitle.c_str(), message.c_str());
+    MessageBox(message, FTitle, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::Post(std::function<void()> fn) {
+    QObject* ctx = QCoreApplication::instance();
+    if (!ctx) return;
+    QMetaObject::invokeMethod(ctx, [fn = std::move(fn)] { RunHandler(fn); }, Qt::QueuedConnection);
+}
+
+bool TApplication::OnUiThread() const {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void RunHandler(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        if (Application) Application->ShowException(e.what());
+    } catch (...) {
+        // Anything else is shown as a plain exception with an empty message.
+        if (Application) Application->ShowException("");
+    }
+}

@@ -1,0 +1,346 @@
+#include "platform/ui/Controls.h"
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/private/FormImpl.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cctype>
+
+QString toQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string fromQ(const QString& s) { return s.toUtf8().toStdString(); }
+QColor toQColor(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+QFont toQFont(const TFont& f) {
+    QFont q(toQ(f.Name));
+    // A negative height is the character height in pixels; a positive one
+    // includes the internal leading, which is about a sixth of it.
+    int px = f.Height < 0 ? -f.Height : std::max(1, f.Height * 5 / 6);
+    q.setPixelSize(std::max(1, px));
+    q.setBold(f.Style & fsBold);
+    q.setItalic(f.Style & fsItalic);
+    q.setUnderline(f.Style & fsUnderline);
+    q.setStrikeOut(f.Style & fsStrikeOut);
+    q.setHintingPreference(QFont::PreferFullHinting);
+    return q;
+}
+
+namespace {
+struct KeyPair {
+    int qt;
+    uint16_t vk;
+};
+constexpr KeyPair kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},     {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_End, VK_END},
+    {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},   {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},   {Qt::Key_Delete, VK_DELETE},
+};
+} // namespace
+
+uint16_t virtualKeyOf(int qtKey) {
+    for (auto k : kKeys)
+        if (k.qt == qtKey) return k.vk;
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return static_cast<uint16_t>(qtKey);
+    if (qtKey == Qt::Key_Period) return 0xBE;
+    if (qtKey == Qt::Key_Minus) return 0xBD;
+    return static_cast<uint16_t>(qtKey & 0xFFFF);
+}
+
+int qtKeyOf(uint16_t vk) {
+    for (auto k : kKeys)
+        if (k.vk == vk) return k.qt;
+    if (vk == 0xBE) return Qt::Key_Period;
+    if (vk == 0xBD) return Qt::Key_Minus;
+    return vk;
+}
+
+TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    TShiftState s = 0;
+    if (mods & Qt::ShiftModifier) s |= ssShift;
+    if (mods & Qt::AltModifier) s |= ssAlt;
+    if (mods & Qt::ControlModifier) s |= ssCtrl;
+    if (buttons & Qt::LeftButton) s |= ssLeft;
+    if (buttons & Qt::RightButton) s |= ssRight;
+    if (buttons & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+namespace {
+TMouseButton buttonOf(Qt::MouseButton b) {
+    if (b == Qt::RightButton) return mbRight;
+    if (b == Qt::MiddleButton) return mbMiddle;
+    return mbLeft;
+}
+} // namespace
+
+bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (!FAlive || !FControl) return false;
+    TControl* c = FControl;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (c->OnMouseDown) {
+            auto p = e->position().toPoint();
+            RunHandler([&] { c->OnMouseDown(c, buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (c->OnMouseMove) {
+            auto p = e->position().toPoint();
+            RunHandler([&] { c->OnMouseMove(c, shiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        auto p = e->position().toPoint();
+        if (c->OnMouseUp)
+            RunHandler([&] { c->OnMouseUp(c, buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
+        // Labels, images and paint boxes click on release inside them, as buttons do.
+        if (e->button() == Qt::LeftButton && !qobject_cast<QAbstractButton*>(c->impl()->widget.data()) &&
+            c->impl()->widget && c->impl()->widget->rect().contains(p))
+            c->Click();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (c->OnDblClick) RunHandler([&] { c->OnDblClick(c); });
+        break;
+    case QEvent::Wheel: {
+        auto* e = static_cast<QWheelEvent*>(event);
+        if (c->OnMouseWheel) {
+            bool handled = false;
+            auto p = e->position().toPoint();
+            RunHandler([&] { c->OnMouseWheel(c, shiftOf(e->modifiers(), e->buttons()), e->angleDelta().y(), TPoint{p.x(), p.y()}, handled); });
+            if (handled) return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (w && w->OnKeyDown) {
+            uint16_t key = virtualKeyOf(e->key());
+            RunHandler([&] { w->OnKeyDown(w, key, shiftOf(e->modifiers())); });
+            if (key == 0) return true;  // the handler swallowed the key
+        }
+        if (w && w->OnKeyPress && !e->text().isEmpty()) {
+            char ch = e->text().toLatin1().isEmpty() ? 0 : e->text().toLatin1()[0];
+            if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) ch = '\r';
+            RunHandler([&] { w->OnKeyPress(w, ch); });
+            if (ch == 0) return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w && w->OnKeyUp) {
+            auto* e = static_cast<QKeyEvent*>(event);
+            uint16_t key = virtualKeyOf(e->key());
+            RunHandler([&] { w->OnKeyUp(w, key, shiftOf(e->modifiers())); });
+        }
+        break;
+    }
+    case QEvent::FocusIn: {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        if (w && w->OnEnter) RunHandler([&] { w->OnEnter(w); });
+        break;
+    }
+    case QEvent::FocusOut: {
+        auto* w = dynamic_cast<TWinControl*>(c);
+        auto* e = static_cast<QFocusEvent*>(event);
+        // Focus leaving for a menu or another window is not the user leaving the field.
+        if (w && w->OnExit && e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+            RunHandler([&] { w->OnExit(w); });
+        break;
+    }
+    default:
+        break;
+    }
+    (void)watched;
+    return false;
+}
+
+ControlImpl::ControlImpl(QWidget* w) : widget(w) {}
+
+ControlImpl::~ControlImpl() {
+    detach();
+    if (widget) delete widget.data();
+}
+
+void ControlImpl::attach(TControl* control, QWidget* eventSource) {
+    filter = new ControlEventFilter(control);
+    QWidget* src = eventSource ? eventSource : widget.data();
+    filter->setParent(src);
+    src->installEventFilter(filter);
+}
+
+void ControlImpl::detach() {
+    if (filter) {
+        filter->FAlive = false;
+        filter->FControl = nullptr;
+    }
+    filter = nullptr;
+}
+
+// ---- TComponent
+
+TComponent::TComponent(TComponent* owner) : FOwner(owner) {}
+
+TComponent::~TComponent() {
+    // Controls go in reverse creation order, children before their parents.
+    while (!FComponents.empty()) FComponents.pop_back();
+}
+
+namespace {
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+} // namespace
+
+TComponent* TComponent::FindComponent(const std::string& name) const {
+    for (auto& c : FComponents)
+        if (sameName(c->Name(), name)) return c.get();
+    return nullptr;
+}
+
+void TComponent::InsertComponent(std::unique_ptr<TComponent> c) { FComponents.push_back(std::move(c)); }
+
+// ---- TControl
+
+TControl::TControl(TComponent* owner, TWinControl* parent, std::unique_ptr<ControlImpl> impl)
+    : TComponent(owner), FImpl(std::move(impl)), FParent(parent) {
+    if (parent && FImpl->widget) {
+        FImpl->widget->setParent(childHost(parent));
+        FImpl->widget->show();
+    }
+    if (parent) FFont = parent->Font();
+}
+
+TControl::~TControl() = default;
+
+int TControl::Left() const { return FImpl->widget ? FImpl->widget->x() : 0; }
+int TControl::Top() const { return FImpl->widget ? FImpl->widget->y() : 0; }
+int TControl::Width() const { return FImpl->widget ? FImpl->widget->width() : 0; }
+int TControl::Height() const { return FImpl->widget ? FImpl->widget->height() : 0; }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    if (FImpl->widget) FImpl->widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void TControl::Place(const TPlace& p) {
+    QWidget* w = FImpl->widget;
+    if (!w) return;
+    if (p.Width <= 0 || p.Height <= 0) {
+        w->adjustSize();
+        w->resize(p.Width > 0 ? p.Width : w->width(), p.Height > 0 ? p.Height : w->height());
+    } else {
+        w->resize(p.Width, p.Height);
+    }
+    w->move(p.Left, p.Top);
+}
+
+bool TControl::Visible() const { return FImpl->widget && !FImpl->widget->isHidden(); }
+void TControl::SetVisible(bool v) {
+    if (FImpl->widget) FImpl->widget->setVisible(v);
+}
+bool TControl::Enabled() const { return FImpl->widget && FImpl->widget->isEnabled(); }
+void TControl::SetEnabled(bool v) {
+    if (FImpl->widget) FImpl->widget->setEnabled(v);
+}
+
+void TControl::SetColor(TColor c) {
+    FColor = c;
+    if (!FImpl->widget) return;
+    QPalette pal = FImpl->widget->palette();
+    pal.setColor(QPalette::Window, toQColor(c));
+    pal.setColor(QPalette::Base, toQColor(c));
+    pal.setColor(QPalette::Button, toQColor(c));
+    FImpl->widget->setPalette(pal);
+    FImpl->widget->setAutoFillBackground(true);
+}
+
+void TControl::SetFont(const TFont& f) {
+    FFont = f;
+    if (!FImpl->widget) return;
+    FImpl->widget->setFont(toQFont(f));
+    SetFontColor(f.Color);
+}
+
+void TControl::SetFontColor(TColor c) {
+    FFont.Color = c;
+    if (!FImpl->widget) return;
+    QPalette pal = FImpl->widget->palette();
+    pal.setColor(QPalette::WindowText, toQColor(c));
+    pal.setColor(QPalette::Text, toQColor(c));
+    pal.setColor(QPalette::ButtonText, toQColor(c));
+    FImpl->widget->setPalette(pal);
+}
+
+void TControl::SetHint(const std::string& hint) {
+    if (FImpl->widget) FImpl->widget->setToolTip(toQ(hint));
+}
+
+std::string TControl::Caption() const { return FImpl->widget ? fromQ(FImpl->widget->windowTitle()) : std::string(); }
+void TControl::SetCaption(const std::string& text) {
+    if (FImpl->widget) FImpl->widget->setWindowTitle(toQ(text));
+}
+
+void TControl::BringToFront() {
+    if (FImpl->widget) FImpl->widget->raise();
+}
+void TControl::SendToBack() {
+    if (FImpl->widget) FImpl->widget->lower();
+}
+void TControl::Invalidate() {
+    if (FImpl->widget) FImpl->widget->update();
+}
+void TControl::Repaint() {
+    if (FImpl->widget) FImpl->widget->repaint();
+}
+
+TPoint TControl::ClientOrigin() const {
+    if (!FImpl->widget) return {};
+    QPoint p = FImpl->widget->mapTo(FImpl->widget->window(), QPoint(0, 0));
+    return {p.x(), p.y()};
+}
+
+void TControl::Click() {
+    if (OnClick) RunHandler([&] { OnClick(this); });
+}
+
+// ---- TWinControl
+
+void TWinControl::SetFocus() {
+    if (FImpl->widget) FImpl->widget->setFocus(Qt::OtherFocusReason);
+}
+bool TWinControl::Focused() const { return FImpl->widget && FImpl->widget->hasFocus(); }
+
+void TWinControl::SetTabStop(bool v) {
+    FTabStop = v;
+    if (FImpl->widget) FImpl->widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+TComponent* TWinControl::FormOwner() {
+    TComponent* c = this;
+    while (c && !dynamic_cast<TForm*>(c)) c = c->Owner();
+    return c ? c : this;
+}
+
+QWidget* childHost(TWinControl* parent) {
+    if (auto* f = dynamic_cast<TForm*>(parent)) {
+        if (auto* fi = f->formImpl()) return fi->form->client;
+    }
+    return parent->impl()->widget;
+}

@@ -1,0 +1,256 @@
+#pragma once
+// The base of the component layer: components with names and tags, controls
+// with a place on their parent, and the events the forms bind their handlers
+// to. Free of Qt: each control keeps its widget behind a private Impl.
+
+#include "platform/ui/Graphics.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
+using TShiftState = unsigned;
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// Virtual key codes, as the key handlers receive them.
+constexpr uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
+                   VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
+                   VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+
+// Binds a member function of a form as an event handler:
+//   .OnClick = Method(this, &TfmExit::btnOKClick)
+template <class C, class R, class... A>
+auto Method(C* self, R (C::*fn)(A...)) {
+    return [self, fn](A... args) -> R { return (self->*fn)(std::forward<A>(args)...); };
+}
+
+// Place of a control on its parent, as the forms' tables give it: Left, Top,
+// and Width x Height where the control has a size of its own (0 = natural size).
+struct TPlace {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+class TWinControl;
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+
+    const std::string& Name() const { return FName; }
+    void SetName(std::string name) { FName = std::move(name); }
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
+    TComponent* Owner() const { return FOwner; }
+
+    // Finds an owned component by name (letter case ignored, as the forms'
+    // row handlers compose names such as "edGainIn" + letter).
+    TComponent* FindComponent(const std::string& name) const;
+    template <class T>
+    T* Find(const std::string& name) const { return dynamic_cast<T*>(FindComponent(name)); }
+    const std::vector<std::unique_ptr<TComponent>>& Components() const { return FComponents; }
+
+    // Creates a component owned by this one (see TWinControl::Add for controls).
+    template <class T, class... A>
+    T* Own(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T* raw = c.get();
+        FComponents.push_back(std::move(c));
+        return raw;
+    }
+    void InsertComponent(std::unique_ptr<TComponent> c);
+
+private:
+    TComponent* FOwner;
+    std::string FName;
+    int FTag = 0;
+    std::vector<std::unique_ptr<TComponent>> FComponents;
+};
+
+// Settings every visible control takes; they open each control's Props.
+#define TIRO_CONTROL_SETTINGS                  \
+    int Tag = 0;                               \
+    bool Visible = true;                       \
+    bool Enabled = true;                       \
+    TColor Color = clNone;                     \
+    std::optional<TFont> Font;                 \
+    std::string Hint;
+// Settings of controls that take the keyboard focus.
+#define TIRO_WINCONTROL_SETTINGS               \
+    TIRO_CONTROL_SETTINGS                      \
+    bool TabStop = true;
+// Events every visible control offers; they close each control's Props.
+#define TIRO_CONTROL_EVENTS                    \
+    TNotifyEvent OnClick;                      \
+    TNotifyEvent OnDblClick;                   \
+    TMouseEvent OnMouseDown;                   \
+    TMouseMoveEvent OnMouseMove;               \
+    TMouseEvent OnMouseUp;                     \
+    TMouseWheelEvent OnMouseWheel;
+
+struct ControlImpl;
+
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    TWinControl* Parent() const { return FParent; }
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+    void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+    void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+    void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+
+    bool Visible() const;
+    virtual void SetVisible(bool v);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const;
+    void SetEnabled(bool v);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor c);
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& f);
+    void SetFontColor(TColor c);
+    void SetHint(const std::string& hint);
+    // Text of the control: the caption of a label, button or form, the text of an edit.
+    virtual std::string Caption() const;
+    virtual void SetCaption(const std::string& text);
+    std::string Text() const { return Caption(); }
+    void SetText(const std::string& text) { SetCaption(text); }
+    void BringToFront();
+    void SendToBack();
+    void Invalidate();
+    void Repaint();
+    void Refresh() { Repaint(); }
+
+    // Where this control lies in its form's client area.
+    TPoint ClientOrigin() const;
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TMouseWheelEvent OnMouseWheel;
+
+    // Runs the click handler as a click of the user would.
+    virtual void Click();
+
+    ControlImpl* impl() const { return FImpl.get(); }
+
+protected:
+    TControl(TComponent* owner, TWinControl* parent, std::unique_ptr<ControlImpl> impl);
+
+    template <class P>
+    void ApplyControlProps(const P& p) {
+        SetTag(p.Tag);
+        if (p.Color != clNone) SetColor(p.Color);
+        if (p.Font) SetFont(*p.Font);
+        if (!p.Hint.empty()) SetHint(p.Hint);
+        SetEnabled(p.Enabled);
+        if (!p.Visible) SetVisible(false);
+        OnClick = p.OnClick;
+        OnDblClick = p.OnDblClick;
+        OnMouseDown = p.OnMouseDown;
+        OnMouseMove = p.OnMouseMove;
+        OnMouseUp = p.OnMouseUp;
+        OnMouseWheel = p.OnMouseWheel;
+    }
+    void Place(const TPlace& place);
+
+    friend struct ControlImpl;
+    std::unique_ptr<ControlImpl> FImpl;
+    TWinControl* FParent;
+    TColor FColor = clNone;
+    TFont FFont;
+};
+
+class TWinControl : public TControl {
+public:
+    void SetFocus();
+    bool Focused() const;
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool v);
+
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+
+    // Creates a control with this control as its parent, owned by `owner`'s
+    // form, placed and set as one row of a form's table:
+    //   Add<TLabel>("lbExit", {24, 40}, {.Caption = "Are you sure to quit ?"});
+    template <class T>
+    T* Add(std::string name, TPlace place, const typename T::Props& props = {}) {
+        auto c = std::make_unique<T>(FormOwner(), this);
+        T* raw = c.get();
+        raw->SetName(std::move(name));
+        raw->Place(place);
+        raw->Apply(props);
+        FormOwner()->InsertComponent(std::move(c));
+        return raw;
+    }
+    // Components without a place (timers, menus) are created the same way.
+    template <class T>
+    T* AddComponent(std::string name, const typename T::Props& props = {}) {
+        auto c = std::make_unique<T>(FormOwner());
+        T* raw = c.get();
+        raw->SetName(std::move(name));
+        raw->Apply(props);
+        FormOwner()->InsertComponent(std::move(c));
+        return raw;
+    }
+
+protected:
+    using TControl::TControl;
+    template <class P>
+    void ApplyWinControlProps(const P& p) {
+        ApplyControlProps(p);
+        OnKeyDown = p.OnKeyDown;
+        OnKeyUp = p.OnKeyUp;
+        OnKeyPress = p.OnKeyPress;
+        OnEnter = p.OnEnter;
+        OnExit = p.OnExit;
+        SetTabStop(p.TabStop);
+    }
+    // The form that owns every control placed on it.
+    TComponent* FormOwner();
+
+private:
+    bool FTabStop = true;
+};
+
+#define TIRO_WINCONTROL_EVENTS                 \
+    TIRO_CONTROL_EVENTS                        \
+    TKeyEvent OnKeyDown;                       \
+    TKeyEvent OnKeyUp;                         \
+    TKeyPressEvent OnKeyPress;                 \
+    TNotifyEvent OnEnter;                      \
+    TNotifyEvent OnExit;

@@ -1,0 +1,177 @@
+#pragma once
+// Images, shapes, paint boxes, timers, up-downs, progress and status bars.
+
+#include "platform/ui/Controls.h"
+
+#include <chrono>
+
+class TImage : public TControl {
+public:
+    struct Props {
+        TIRO_CONTROL_SETTINGS
+        std::string Picture;  // ":/art/name.png" for embedded artwork, or a file path
+        bool Stretch = false;
+        bool Transparent = false;
+        TIRO_CONTROL_EVENTS
+    };
+    TImage(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    bool LoadPicture(const std::string& source);
+    bool HasPicture() const;
+    // Aligns the image to the whole client area of its parent.
+    void AlignClient();
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class TShape : public TControl {
+public:
+    struct Props {
+        TIRO_CONTROL_SETTINGS
+        TShapeType Shape = stRectangle;
+        TPen Pen;
+        TBrush Brush;
+        TIRO_CONTROL_EVENTS
+    };
+    TShape(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    void SetBrushColor(TColor c);
+    void SetPenColor(TColor c);
+    TColor BrushColor() const { return FBrush.Color; }
+
+private:
+    friend struct ShapeWidgetAccess;
+    TShapeType FShape = stRectangle;
+    TPen FPen;
+    TBrush FBrush;
+};
+
+using TPaintEvent = std::function<void(TObject* Sender, TCanvas& Canvas)>;
+
+// A control whose whole look is drawn by its OnPaint handler, inside the
+// window system's paint cycle. Invalidate() asks for a repaint.
+class TPaintBox : public TControl {
+public:
+    struct Props {
+        TIRO_CONTROL_SETTINGS
+        TPaintEvent OnPaint;
+        TIRO_CONTROL_EVENTS
+    };
+    TPaintBox(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+
+    TPaintEvent OnPaint;
+};
+
+// Timers run on the user-interface thread. A one-shot timer disables itself
+// in its handler; enabling a running timer again restarts its interval.
+class TTimer : public TComponent {
+public:
+    struct Props {
+        bool Enabled = true;
+        unsigned Interval = 1000;  // milliseconds
+        bool Precise = false;      // millisecond accuracy (the keep-alive and the link timers)
+        TNotifyEvent OnTimer;
+    };
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+    void Apply(const Props& p);
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v);
+    unsigned Interval() const { return FInterval; }
+    void SetInterval(unsigned ms);
+    void SetPrecise(bool v);
+    // Stops and starts the interval again from now.
+    void Restart();
+
+    TNotifyEvent OnTimer;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> FImpl;
+    bool FEnabled = false;
+    unsigned FInterval = 1000;
+};
+
+enum TUDBtnType { btNext, btPrev };
+using TUDChangingEventEx = std::function<void(TObject* Sender, bool& AllowChange, int NewValue, int Direction)>;
+constexpr int updNone = 0, updUp = 1, updDown = 2;
+
+class TUpDown : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        int Min = 0;
+        int Max = 100;
+        int Position = 0;
+        int Increment = 1;
+        TUDChangingEventEx OnChangingEx;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TUpDown(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    int Position() const { return FPosition; }
+    void SetPosition(int v);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    // A click on the upper (+1) or lower (-1) arrow, as the user makes it.
+    void Step(int direction);
+
+    TUDChangingEventEx OnChangingEx;
+
+private:
+    int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
+};
+
+class TProgressBar : public TControl {
+public:
+    struct Props {
+        TIRO_CONTROL_SETTINGS
+        int Min = 0;
+        int Max = 100;
+        int Position = 0;
+        TIRO_CONTROL_EVENTS
+    };
+    TProgressBar(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    int Position() const { return FPosition; }
+    void SetMin(int v);
+    void SetMax(int v);
+    void SetPosition(int v);
+
+protected:
+    virtual void Changed();
+    int FMin = 0, FMax = 100, FPosition = 0;
+};
+
+// A progress bar whose colour turns at 70 and 90 per cent.
+class TAdvProgressBar : public TProgressBar {
+public:
+    using TProgressBar::TProgressBar;
+
+protected:
+    void Changed() override;
+};
+
+class TStatusBar : public TControl {
+public:
+    struct Props {
+        TIRO_CONTROL_SETTINGS
+        bool SimplePanel = true;
+        std::string SimpleText;
+        TIRO_CONTROL_EVENTS
+    };
+    TStatusBar(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string SimpleText() const { return FText; }
+    void SetSimpleText(const std::string& text);
+    // Aligns the bar to the bottom of its parent.
+    void AlignBottom();
+
+private:
+    std::string FText;
+};

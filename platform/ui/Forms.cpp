@@ -1,0 +1,358 @@
+#include "platform/ui/Forms.h"
+
+#include "platform/ui/Menus.h"
+#include "platform/ui/private/FormImpl.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QThread>
+
+#include <chrono>
+#include <deque>
+
+// ---- messages from other threads
+
+class FormSink : public tiro::io::MessageSink {
+public:
+    explicit FormSink(TForm* form, QObject* receiver) : FForm(form), FReceiver(receiver) {}
+
+    void Post(const tiro::io::WindowMessage& m) override {
+        std::lock_guard lock(FMutex);
+        if (!FForm) return;
+        TForm* form = FForm;
+        auto alive = FAlive;
+        QMetaObject::invokeMethod(
+            FReceiver, [form, m, alive] {
+                if (*alive) RunHandler([&] { form->HandleMessage(m.msg, m.wParam, m.lParam); });
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool Send(const tiro::io::WindowMessage& m, std::stop_token stop, intptr_t* result) override {
+        TForm* form = nullptr;
+        {
+            std::lock_guard lock(FMutex);
+            form = FForm;
+        }
+        if (!form) return false;
+        if (QThread::currentThread() == FReceiver->thread()) {
+            intptr_t r = 0;
+            RunHandler([&] { r = form->HandleMessage(m.msg, m.wParam, m.lParam); });
+            if (result) *result = r;
+            return true;
+        }
+        auto pending = std::make_shared<Pending>();
+        {
+            std::lock_guard lock(FMutex);
+            if (!FForm) return false;
+            auto alive = FAlive;
+            QMetaObject::invokeMethod(
+                FReceiver, [form, m, pending, alive] {
+                    {
+                        std::lock_guard l(pending->mutex);
+                        if (pending->cancelled || !*alive) {
+                            pending->cv.notify_all();
+                            return;
+                        }
+                        pending->started = true;
+                    }
+                    intptr_t r = 0;
+                    RunHandler([&] { r = form->HandleMessage(m.msg, m.wParam, m.lParam); });
+                    std::lock_guard l(pending->mutex);
+                    pending->result = r;
+                    pending->done = true;
+                    pending->cv.notify_all();
+                },
+                Qt::QueuedConnection);
+        }
+        std::unique_lock l(pending->mutex);
+        for (;;) {
+            if (pending->done) break;
+            bool gone = !*FAlive;
+            if ((stop.stop_requested() || gone) && !pending->started) {
+                pending->cancelled = true;
+                return false;
+            }
+            pending->cv.wait_for(l, stop, std::chrono::milliseconds(20), [&] { return pending->done; });
+        }
+        if (result) *result = pending->result;
+        return true;
+    }
+
+    void Detach() {
+        std::lock_guard lock(FMutex);
+        *FAlive = false;
+        FForm = nullptr;
+    }
+
+private:
+    struct Pending {
+        std::mutex mutex;
+        std::condition_variable_any cv;
+        bool started = false, done = false, cancelled = false;
+        intptr_t result = 0;
+    };
+    std::mutex FMutex;
+    TForm* FForm;
+    QObject* FReceiver;
+    std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
+};
+
+// ---- the form's widget
+
+FormWidget::FormWidget(TForm* form) : QWidget(nullptr), FForm(form) {
+    layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    client = new QWidget(this);
+    layout->addWidget(client);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void FormWidget::closeEvent(QCloseEvent* e) {
+    if (!alive) return;
+    if (FForm->RunCloseQuery()) e->accept();
+    else e->ignore();
+}
+
+void FormWidget::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (alive && !e->spontaneous()) FForm->DoShow();
+}
+
+void FormWidget::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (alive && !e->spontaneous()) FForm->DoHide();
+}
+
+void FormWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (alive && e->type() == QEvent::ActivationChange && isActiveWindow() && FForm->OnActivate)
+        RunHandler([&] { FForm->OnActivate(FForm); });
+}
+
+void FormWidget::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (alive && FForm->OnResize) RunHandler([&] { FForm->OnResize(FForm); });
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* e) {
+    if (alive && FForm->OnKeyDown) {
+        uint16_t key = virtualKeyOf(e->key());
+        RunHandler([&] { FForm->OnKeyDown(FForm, key, shiftOf(e->modifiers())); });
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void FormImpl::applyFlags() {
+    Qt::WindowFlags f = Qt::Window;
+    switch (border) {
+    case bsNone: f |= Qt::FramelessWindowHint; break;
+    case bsDialog: f = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: f = Qt::Tool; break;
+    default: break;
+    }
+    if (border != bsNone) {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (icons & biSystemMenu) {
+            f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (border != bsDialog && (icons & biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+            if (border != bsDialog && (icons & biMaximize)) f |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    if (style == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+    bool wasVisible = form->isVisible();
+    form->setWindowFlags(f);
+    if (wasVisible) form->show();
+}
+
+// ---- TForm
+
+namespace {
+std::unique_ptr<ControlImpl> makeFormImpl(TForm* form) {
+    return std::make_unique<FormImpl>(new FormWidget(form));
+}
+TFont defaultFormFont() { return TFont{}; }
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, nullptr, makeFormImpl(this)) {
+    auto* fi = formImpl();
+    fi->sink = std::make_shared<FormSink>(this, fi->form);
+    SetFont(defaultFormFont());
+    SetColor(clBtnFace);
+    fi->form->hide();
+}
+
+TForm::~TForm() {
+    auto* fi = formImpl();
+    fi->sink->Detach();
+    fi->form->alive = false;
+    // Controls must not call back into a form that is going away.
+    for (auto& c : Components())
+        if (auto* ctl = dynamic_cast<TControl*>(c.get())) ctl->impl()->detach();
+    if (fi->modalLoop) fi->modalLoop->exit(0);
+}
+
+FormImpl* TForm::formImpl() const { return static_cast<FormImpl*>(FImpl.get()); }
+
+void TForm::Apply(const Props& p) {
+    auto* fi = formImpl();
+    fi->border = p.BorderStyle;
+    fi->icons = p.BorderIcons;
+    fi->style = p.FormStyle;
+    fi->applyFlags();
+    if (!p.Caption.empty()) SetCaption(p.Caption);
+    if (p.Font) SetFont(*p.Font);
+    SetColor(p.Color);
+    if (p.ClientWidth > 0 && p.ClientHeight > 0) SetClientSize(p.ClientWidth, p.ClientHeight);
+    FPosition = p.Position;
+    KeyPreview = p.KeyPreview;
+    OnCreate = p.OnCreate;
+    OnShow = p.OnShow;
+    OnHide = p.OnHide;
+    OnActivate = p.OnActivate;
+    OnClose = p.OnClose;
+    OnKeyDown = p.OnKeyDown;
+    OnResize = p.OnResize;
+}
+
+std::string TForm::Caption() const { return fromQ(formImpl()->form->windowTitle()); }
+void TForm::SetCaption(const std::string& text) { formImpl()->form->setWindowTitle(toQ(text)); }
+
+int TForm::ClientWidth() const { return formImpl()->form->client->width(); }
+int TForm::ClientHeight() const { return formImpl()->form->client->height(); }
+
+void TForm::SetClientSize(int width, int height) {
+    auto* fi = formImpl();
+    int menuH = fi->menuBar ? fi->menuBar->sizeHint().height() : 0;
+    fi->form->client->setMinimumSize(0, 0);
+    bool fixed = fi->border != bsSizeable && fi->border != bsSizeToolWin;
+    if (fixed) {
+        fi->form->setFixedSize(width, height + menuH);
+    } else {
+        fi->form->setMinimumSize(0, 0);
+        fi->form->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        fi->form->resize(width, height + menuH);
+    }
+    fi->form->client->resize(width, height);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle s) {
+    formImpl()->border = s;
+    formImpl()->applyFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle s) {
+    formImpl()->style = s;
+    formImpl()->applyFlags();
+}
+
+void TForm::SetVisible(bool v) {
+    if (v) Show();
+    else Hide();
+}
+
+void TForm::Center() {
+    auto* w = formImpl()->form;
+    QRect area;
+    if (FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+        TForm* main = Application ? Application->MainForm() : nullptr;
+        if (main && main != this && main->formImpl()->form->isVisible()) area = main->formImpl()->form->frameGeometry();
+    }
+    if (area.isNull()) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        area = FPosition == poDesktopCenter ? screen->virtualGeometry() : screen->availableGeometry();
+    }
+    QSize size = w->frameGeometry().size();
+    w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void TForm::Show() {
+    auto* fi = formImpl();
+    if (FPosition != poDesigned && FPosition != poDefault && !fi->form->isVisible()) Center();
+    fi->form->show();
+    fi->form->raise();
+    fi->form->activateWindow();
+}
+
+void TForm::Hide() { formImpl()->form->hide(); }
+
+int TForm::ShowModal() {
+    auto* fi = formImpl();
+    FModalResult = 0;
+    QEventLoop loop;
+    QEventLoop* outer = fi->modalLoop;
+    fi->modalLoop = &loop;
+    ++FModalDepth;
+    fi->form->setWindowModality(Qt::ApplicationModal);
+    Show();
+    if (FModalResult == 0) loop.exec(QEventLoop::DialogExec);
+    --FModalDepth;
+    fi->modalLoop = outer;
+    if (fi->form->alive) {
+        fi->form->hide();
+        fi->form->setWindowModality(Qt::NonModal);
+    }
+    return FModalResult;
+}
+
+void TForm::SetModalResult(int r) {
+    FModalResult = r;
+    auto* fi = formImpl();
+    if (r != 0 && fi->modalLoop) fi->modalLoop->exit(0);
+}
+
+void TForm::Close() {
+    auto* fi = formImpl();
+    if (FModalDepth > 0) {
+        if (RunCloseQuery()) SetModalResult(mrCancel);
+        return;
+    }
+    if (!fi->form->isVisible()) {
+        // A hidden form still runs its close handler, as it would on the screen.
+        RunCloseQuery();
+        return;
+    }
+    fi->form->close();
+}
+
+bool TForm::RunCloseQuery() {
+    TCloseAction action = (Application && Application->MainForm() == this) ? caFree : caHide;
+    if (OnClose) RunHandler([&] { OnClose(this, action); });
+    if (action == caNone) return false;
+    if (FModalDepth > 0) {
+        if (FModalResult == 0) FModalResult = mrCancel;
+        if (formImpl()->modalLoop) formImpl()->modalLoop->exit(0);
+    }
+    if (Application && Application->MainForm() == this) Application->Terminate();
+    return true;
+}
+
+void TForm::Activate() {
+    formImpl()->form->activateWindow();
+    if (OnActivate) RunHandler([&] { OnActivate(this); });
+}
+
+bool TForm::Active() const { return formImpl()->form->isActiveWindow(); }
+
+void TForm::DoCreate() {
+    if (OnCreate) RunHandler([&] { OnCreate(this); });
+}
+
+void TForm::DoShow() {
+    if (OnShow) RunHandler([&] { OnShow(this); });
+}
+
+void TForm::DoHide() {
+    if (OnHide) RunHandler([&] { OnHide(this); });
+}
+
+
+tiro::io::MessageSink& TForm::Messages() { return *formImpl()->sink; }
+std::shared_ptr<tiro::io::MessageSink> TForm::MessagesShared() { return formImpl()->sink; }
+
+intptr_t TForm::HandleMessage(uint32_t, uintptr_t, intptr_t) { return 0; }

@@ -1,0 +1,154 @@
+#pragma once
+#include "platform/ui/StdCtrls.h"
+// Forms and the application object.
+
+#include "platform/io/MessageSink.h"
+#include "platform/ui/Controls.h"
+
+#include <memory>
+#include <string>
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+class TMainMenu;
+struct FormImpl;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    // Form settings, as the top of each form's table gives them.
+    struct Props {
+        std::string Caption;
+        int ClientWidth = 0;
+        int ClientHeight = 0;
+        TFormBorderStyle BorderStyle = bsSizeable;
+        unsigned BorderIcons = biSystemMenu | biMinimize | biMaximize;
+        TPosition Position = poDesigned;
+        TFormStyle FormStyle = fsNormal;
+        TColor Color = clBtnFace;
+        std::optional<TFont> Font;
+        bool KeyPreview = false;
+        TNotifyEvent OnCreate;
+        TNotifyEvent OnShow;
+        TNotifyEvent OnHide;
+        TNotifyEvent OnActivate;
+        TCloseEvent OnClose;
+        TKeyEvent OnKeyDown;
+        TNotifyEvent OnResize;
+        TNotifyEvent OnPaint;
+    };
+    void Apply(const Props& p);
+
+    std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetClientSize(int width, int height);
+    void SetBorderStyle(TFormBorderStyle s);
+    void SetPosition(TPosition p) { FPosition = p; }
+    void SetFormStyle(TFormStyle s);
+    void SetMenu(TMainMenu* menu);
+
+    void SetVisible(bool v) override;
+    void Show();
+    void Hide();
+    // Shows the form modally and returns its ModalResult; may be nested.
+    int ShowModal();
+    bool Modal() const { return FModalDepth > 0; }
+    int ModalResult() const { return FModalResult; }
+    void SetModalResult(int r);
+    // Asks the form to close; OnClose may veto with caNone.
+    void Close();
+    void Activate();
+    bool Active() const;
+    void Center();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TCloseEvent OnClose;
+    TNotifyEvent OnResize;
+    bool KeyPreview = false;
+
+    // Called by the application right after the form's constructor built its
+    // controls: runs OnCreate.
+    void DoCreate();
+
+    // Messages from other threads (see MessageSink). The form's handler is
+    // HandleMessage; it runs on the user-interface thread.
+    tiro::io::MessageSink& Messages();
+    std::shared_ptr<tiro::io::MessageSink> MessagesShared();
+    virtual intptr_t HandleMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+    // Internal hooks of the window system.
+    bool RunCloseQuery();
+    void DoShow();
+    void DoHide();
+    FormImpl* formImpl() const;
+
+private:
+    TPosition FPosition = poDesigned;
+    int FModalResult = 0;
+    int FModalDepth = 0;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Creates the window system's application; loads the forms' font.
+    void Initialize(int& argc, char** argv);
+    std::string Title() const { return FTitle; }
+    void SetTitle(const std::string& title);
+    bool MainFormOnTaskBar = true;
+
+    // Creates a form owned by the application and stores it in `ref` before
+    // its OnCreate runs, so handlers can reach the global instance. The first
+    // form created becomes the main form.
+    template <class T>
+    void CreateForm(T*& ref) {
+        auto f = std::make_unique<T>(this);
+        ref = f.get();
+        if (!FMainForm) FMainForm = ref;
+        InsertComponent(std::move(f));
+        ref->DoCreate();
+        FFormsCreated++;
+    }
+    TForm* MainForm() const { return FMainForm; }
+    int FormsCreated() const { return FFormsCreated; }
+
+    // Shows the main form and runs the message loop until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    void ProcessMessages();
+    // Shows an error that escaped a handler, as the standard exception display.
+    void ShowException(const std::string& message);
+    // Runs `fn` on the user-interface thread as soon as the loop is idle.
+    void Post(std::function<void()> fn);
+    bool OnUiThread() const;
+
+private:
+    std::string FTitle;
+    TForm* FMainForm = nullptr;
+    int FFormsCreated = 0;
+    bool FTerminated = false;
+    struct Impl;
+    std::unique_ptr<Impl> FImpl;
+};
+
+extern TApplication* Application;
+
+// Runs an event handler; an exception that escapes it goes to the
+// application's exception display instead of unwinding through the window system.
+void RunHandler(const std::function<void()>& fn);

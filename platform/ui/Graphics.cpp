@@ -1,0 +1,184 @@
+#include "platform/ui/Graphics.h"
+
+#include "platform/ui/private/CanvasBackend.h"
+#include "platform/ui/private/ControlImpl.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainterPath>
+
+namespace {
+QPen qtPen(const TPen& p) {
+    if (p.Style == psClear) return QPen(Qt::NoPen);
+    QPen pen(toQColor(p.Color));
+    pen.setWidth(std::max(1, p.Width));
+    switch (p.Style) {
+    case psDash: pen.setStyle(Qt::DashLine); break;
+    case psDot: pen.setStyle(Qt::DotLine); break;
+    case psDashDot: pen.setStyle(Qt::DashDotLine); break;
+    default: break;
+    }
+    return pen;
+}
+QBrush qtBrush(const TBrush& b) { return b.Style == bsClear ? QBrush(Qt::NoBrush) : QBrush(toQColor(b.Color)); }
+} // namespace
+
+TCanvas::TCanvas(TCanvasBackend* backend) : FBackend(backend) {}
+TCanvas::~TCanvas() = default;
+
+void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+    QPainter* p = FBackend->painter;
+    p->setPen(qtPen(Pen));
+    p->drawLine(FPenPos.X, FPenPos.Y, x, y);
+    FPenPos = {x, y};
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    QPainter* p = FBackend->painter;
+    p->setPen(qtPen(Pen));
+    p->setBrush(qtBrush(Brush));
+    // The window system's rectangle excludes the right and bottom edges.
+    p->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+void TCanvas::FillRect(const TRect& r) {
+    if (Brush.Style == bsClear) return;
+    FBackend->painter->fillRect(r.Left, r.Top, r.Width(), r.Height(), toQColor(Brush.Color));
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+    QPainter* p = FBackend->painter;
+    p->setPen(QPen(toQColor(Brush.Color)));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    QPainter* p = FBackend->painter;
+    p->setPen(qtPen(Pen));
+    p->setBrush(qtBrush(Brush));
+    p->drawEllipse(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+    if (points.size() < 2) return;
+    QPainter* p = FBackend->painter;
+    p->setPen(qtPen(Pen));
+    QPolygon poly;
+    poly.reserve(static_cast<int>(points.size()));
+    for (auto& pt : points) poly << QPoint(pt.X, pt.Y);
+    p->drawPolyline(poly);
+    FPenPos = points.back();
+}
+
+void TCanvas::PolylineF(const std::vector<TPointF>& points, bool antialias) {
+    if (points.size() < 2) return;
+    QPainter* p = FBackend->painter;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, antialias);
+    p->setPen(qtPen(Pen));
+    QPolygonF poly;
+    poly.reserve(static_cast<int>(points.size()));
+    for (auto& pt : points) poly << QPointF(pt.X, pt.Y);
+    p->drawPolyline(poly);
+    p->restore();
+}
+
+void TCanvas::PolygonAlpha(const std::vector<TPointF>& points, TColor fill, int alpha, TColor outline, int outlineAlpha) {
+    if (points.size() < 3) return;
+    QPainter* p = FBackend->painter;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    QColor f = toQColor(fill);
+    f.setAlpha(alpha);
+    QColor o = toQColor(outline);
+    o.setAlpha(outlineAlpha);
+    p->setPen(QPen(o));
+    p->setBrush(f);
+    QPolygonF poly;
+    for (auto& pt : points) poly << QPointF(pt.X, pt.Y);
+    p->drawPolygon(poly);
+    p->restore();
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    QPainter* p = FBackend->painter;
+    QFont f = toQFont(Font);
+    p->setFont(f);
+    QFontMetrics fm(f);
+    if (Brush.Style != bsClear) p->fillRect(x, y, fm.horizontalAdvance(toQ(text)), fm.height(), toQColor(Brush.Color));
+    p->setPen(toQColor(Font.Color));
+    p->drawText(x, y + fm.ascent(), toQ(text));
+}
+
+int TCanvas::TextWidth(const std::string& text) const { return QFontMetrics(toQFont(Font)).horizontalAdvance(toQ(text)); }
+int TCanvas::TextHeight(const std::string&) const { return QFontMetrics(toQFont(Font)).height(); }
+
+void TCanvas::SetClip(const TRect& r) { FBackend->painter->setClipRect(r.Left, r.Top, r.Width(), r.Height()); }
+void TCanvas::ClearClip() { FBackend->painter->setClipping(false); }
+
+// ---- TBitmap
+
+struct TBitmap::Impl {
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+    std::unique_ptr<TCanvasBackend> backend;
+    std::unique_ptr<TCanvas> canvas;
+    void endPaint() {
+        canvas.reset();
+        backend.reset();
+        if (painter) painter->end();
+        painter.reset();
+    }
+};
+
+TBitmap::TBitmap() : FImpl(std::make_unique<Impl>()) {}
+TBitmap::TBitmap(int width, int height) : TBitmap() { SetSize(width, height); }
+TBitmap::~TBitmap() { FImpl->endPaint(); }
+
+bool TBitmap::LoadFromFile(const std::string& path) {
+    FImpl->endPaint();
+    QImage img(toQ(path));
+    if (img.isNull()) return false;
+    FImpl->image = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return true;
+}
+
+bool TBitmap::SaveToFile(const std::string& path) const {
+    FImpl->endPaint();
+    return FImpl->image.save(toQ(path));
+}
+
+void TBitmap::SetSize(int width, int height) {
+    FImpl->endPaint();
+    QImage img(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    FImpl->image = img;
+}
+
+int TBitmap::Width() const { return FImpl->image.width(); }
+int TBitmap::Height() const { return FImpl->image.height(); }
+bool TBitmap::Empty() const { return FImpl->image.isNull(); }
+
+TColor TBitmap::Pixel(int x, int y) const {
+    FImpl->endPaint();
+    if (!FImpl->image.valid(x, y)) return clNone;
+    QColor c = FImpl->image.pixelColor(x, y);
+    return RGBColor(c.red(), c.green(), c.blue());
+}
+
+TCanvas& TBitmap::Canvas() {
+    if (!FImpl->canvas) {
+        FImpl->painter = std::make_unique<QPainter>(&FImpl->image);
+        FImpl->backend = std::make_unique<TCanvasBackend>(FImpl->painter.get());
+        FImpl->canvas = std::make_unique<TCanvas>(FImpl->backend.get());
+    }
+    return *FImpl->canvas;
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    bitmap.impl()->endPaint();
+    FBackend->painter->drawImage(x, y, bitmap.impl()->image);
+}

@@ -1,0 +1,252 @@
+#include "platform/ui/StdCtrls.h"
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/private/ControlImpl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+template <class W>
+W* widgetOf(const TControl* c) {
+    return static_cast<W*>(c->impl()->widget.data());
+}
+std::unique_ptr<ControlImpl> implFor(QWidget* w) { return std::make_unique<ControlImpl>(w); }
+Qt::Alignment qtAlign(TAlignment a) {
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+} // namespace
+
+// ---- TLabel
+
+TLabel::TLabel(TComponent* owner, TWinControl* parent) : TControl(owner, parent, implFor(new QLabel)) {
+    FImpl->attach(this);
+    auto* l = widgetOf<QLabel>(this);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setTextFormat(Qt::PlainText);
+}
+
+void TLabel::Apply(const Props& p) {
+    auto* l = widgetOf<QLabel>(this);
+    FAutoSize = p.AutoSize;
+    l->setWordWrap(p.WordWrap);
+    ApplyControlProps(p);
+    if (p.Font) SetFontColor(p.Font->Color);
+    SetAlignment(p.Alignment);
+    int w = Width(), h = Height();
+    SetCaption(p.Caption);
+    if (!FAutoSize) l->resize(w, h);
+    if (!p.Transparent && p.Color != clNone) SetColor(p.Color);
+}
+
+void TLabel::SetAlignment(TAlignment a) {
+    auto* l = widgetOf<QLabel>(this);
+    Qt::Alignment h = a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    l->setAlignment(h | Qt::AlignTop);
+}
+
+void TLabel::SetCaption(const std::string& text) {
+    auto* l = widgetOf<QLabel>(this);
+    l->setText(toQ(text));
+    if (FAutoSize) {
+        // An auto-sized label grows from its left edge, or around its centre when centred.
+        QSize hint = l->sizeHint();
+        if (l->alignment() & Qt::AlignHCenter && l->width() > 0) {
+            int cx = l->x() + l->width() / 2;
+            l->setGeometry(cx - hint.width() / 2, l->y(), hint.width(), hint.height());
+        } else {
+            l->resize(hint);
+        }
+    }
+}
+
+// ---- TEdit
+
+TEdit::TEdit(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QLineEdit)) {
+    FImpl->attach(this);
+    auto* e = widgetOf<QLineEdit>(this);
+    QObject::connect(e, &QLineEdit::textChanged, [this] {
+        if (OnChange) RunHandler([&] { OnChange(this); });
+    });
+}
+
+void TEdit::Apply(const Props& p) {
+    auto* e = widgetOf<QLineEdit>(this);
+    ApplyWinControlProps(p);
+    e->setAlignment(qtAlign(p.Alignment));
+    e->setReadOnly(p.ReadOnly);
+    if (p.MaxLength > 0) e->setMaxLength(p.MaxLength);
+    if (p.Password) e->setEchoMode(QLineEdit::Password);
+    e->setText(toQ(p.Text));
+    OnChange = p.OnChange;
+}
+
+std::string TEdit::Caption() const { return fromQ(widgetOf<QLineEdit>(this)->text()); }
+void TEdit::SetCaption(const std::string& text) { widgetOf<QLineEdit>(this)->setText(toQ(text)); }
+void TEdit::SetReadOnly(bool v) { widgetOf<QLineEdit>(this)->setReadOnly(v); }
+void TEdit::SetMaxLength(int n) { widgetOf<QLineEdit>(this)->setMaxLength(n > 0 ? n : 32767); }
+int TEdit::SelStart() const { return widgetOf<QLineEdit>(this)->cursorPosition(); }
+void TEdit::SetSelStart(int pos) { widgetOf<QLineEdit>(this)->setCursorPosition(pos); }
+void TEdit::SelectAll() { widgetOf<QLineEdit>(this)->selectAll(); }
+
+// ---- TButton
+
+TButton::TButton(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QPushButton)) {
+    FImpl->attach(this);
+    QObject::connect(widgetOf<QPushButton>(this), &QPushButton::clicked, [this] { Click(); });
+}
+
+void TButton::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    SetCaption(p.Caption);
+    FModalResult = p.ModalResult;
+    widgetOf<QPushButton>(this)->setDefault(p.Default);
+    widgetOf<QPushButton>(this)->setAutoDefault(false);
+}
+
+std::string TButton::Caption() const { return fromQ(widgetOf<QPushButton>(this)->text()); }
+void TButton::SetCaption(const std::string& text) { widgetOf<QPushButton>(this)->setText(toQ(text)); }
+
+void TButton::Click() {
+    if (FModalResult != mrNone) {
+        TComponent* c = Owner();
+        while (c && !dynamic_cast<TForm*>(c)) c = c->Owner();
+        if (auto* f = dynamic_cast<TForm*>(c)) f->SetModalResult(FModalResult);
+    }
+    TControl::Click();
+}
+
+// ---- TMemo
+
+TMemo::TMemo(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QPlainTextEdit)) {
+    FImpl->attach(this);
+}
+
+void TMemo::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    widgetOf<QPlainTextEdit>(this)->setReadOnly(p.ReadOnly);
+    if (!p.ScrollBars) widgetOf<QPlainTextEdit>(this)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SetLines(p.Lines);
+}
+
+void TMemo::SetLines(std::vector<std::string> lines) {
+    FLines = std::move(lines);
+    QStringList all;
+    for (auto& l : FLines) all << toQ(l);
+    widgetOf<QPlainTextEdit>(this)->setPlainText(all.join(QLatin1Char('\n')));
+}
+
+void TMemo::AddLine(const std::string& line) {
+    FLines.push_back(line);
+    widgetOf<QPlainTextEdit>(this)->appendPlainText(toQ(line));
+}
+
+void TMemo::Clear() {
+    FLines.clear();
+    widgetOf<QPlainTextEdit>(this)->clear();
+}
+
+// ---- TCheckBox, TRadioButton
+
+TCheckBox::TCheckBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QCheckBox)) {
+    FImpl->attach(this);
+    QObject::connect(widgetOf<QCheckBox>(this), &QCheckBox::clicked, [this] { Click(); });
+}
+void TCheckBox::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    SetCaption(p.Caption);
+    SetChecked(p.Checked);
+}
+std::string TCheckBox::Caption() const { return fromQ(widgetOf<QCheckBox>(this)->text()); }
+void TCheckBox::SetCaption(const std::string& text) { widgetOf<QCheckBox>(this)->setText(toQ(text)); }
+bool TCheckBox::Checked() const { return widgetOf<QCheckBox>(this)->isChecked(); }
+void TCheckBox::SetChecked(bool v) { widgetOf<QCheckBox>(this)->setChecked(v); }
+
+TRadioButton::TRadioButton(TComponent* owner, TWinControl* parent)
+    : TWinControl(owner, parent, implFor(new QRadioButton)) {
+    FImpl->attach(this);
+    QObject::connect(widgetOf<QRadioButton>(this), &QRadioButton::clicked, [this] { Click(); });
+}
+void TRadioButton::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    SetCaption(p.Caption);
+    SetChecked(p.Checked);
+}
+std::string TRadioButton::Caption() const { return fromQ(widgetOf<QRadioButton>(this)->text()); }
+void TRadioButton::SetCaption(const std::string& text) { widgetOf<QRadioButton>(this)->setText(toQ(text)); }
+bool TRadioButton::Checked() const { return widgetOf<QRadioButton>(this)->isChecked(); }
+void TRadioButton::SetChecked(bool v) { widgetOf<QRadioButton>(this)->setChecked(v); }
+
+// ---- TComboBox
+
+TComboBox::TComboBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QComboBox)) {
+    FImpl->attach(this);
+    auto* cb = widgetOf<QComboBox>(this);
+    // Only a choice of the user runs OnChange; the program sets ItemIndex quietly.
+    QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [this](int) {
+        if (OnChange) RunHandler([&] { OnChange(this); });
+    });
+}
+
+void TComboBox::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    widgetOf<QComboBox>(this)->setEditable(p.Editable);
+    SetItems(p.Items);
+    SetItemIndex(p.ItemIndex);
+    OnChange = p.OnChange;
+}
+
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+    auto* cb = widgetOf<QComboBox>(this);
+    cb->clear();
+    for (auto& s : items) cb->addItem(toQ(s));
+}
+int TComboBox::ItemCount() const { return widgetOf<QComboBox>(this)->count(); }
+std::string TComboBox::Item(int i) const { return fromQ(widgetOf<QComboBox>(this)->itemText(i)); }
+int TComboBox::ItemIndex() const { return widgetOf<QComboBox>(this)->currentIndex(); }
+void TComboBox::SetItemIndex(int i) {
+    auto* cb = widgetOf<QComboBox>(this);
+    cb->setCurrentIndex(i >= 0 && i < cb->count() ? i : -1);
+}
+std::string TComboBox::Caption() const { return fromQ(widgetOf<QComboBox>(this)->currentText()); }
+
+// ---- TGroupBox, TPanel
+
+TGroupBox::TGroupBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QGroupBox)) {
+    FImpl->attach(this);
+}
+void TGroupBox::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    SetCaption(p.Caption);
+}
+std::string TGroupBox::Caption() const { return fromQ(widgetOf<QGroupBox>(this)->title()); }
+void TGroupBox::SetCaption(const std::string& text) { widgetOf<QGroupBox>(this)->setTitle(toQ(text)); }
+
+TPanel::TPanel(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QLabel)) {
+    FImpl->attach(this);
+    auto* l = widgetOf<QLabel>(this);
+    l->setAlignment(Qt::AlignCenter);
+}
+void TPanel::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    auto* l = widgetOf<QLabel>(this);
+    l->setFrameStyle(p.BevelOuter == bvNone ? QFrame::NoFrame
+                                            : (QFrame::Panel | (p.BevelOuter == bvRaised ? QFrame::Raised : QFrame::Sunken)));
+    SetCaption(p.Caption);
+}
+std::string TPanel::Caption() const { return FCaption; }
+void TPanel::SetCaption(const std::string& text) {
+    FCaption = text;
+    widgetOf<QLabel>(this)->setText(toQ(text));
+}

@@ -1,0 +1,196 @@
+#pragma once
+// Standard controls: labels, edits, buttons, memos, check and radio buttons,
+// combo boxes, group boxes and panels.
+
+#include "platform/ui/Controls.h"
+
+class TLabel : public TControl {
+public:
+    struct Props {
+        TIRO_CONTROL_SETTINGS
+        std::string Caption;
+        TAlignment Alignment = taLeftJustify;
+        bool AutoSize = true;
+        bool Transparent = true;
+        bool WordWrap = false;
+        TIRO_CONTROL_EVENTS
+    };
+    TLabel(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    void SetAlignment(TAlignment a);
+    void SetCaption(const std::string& text) override;
+
+private:
+    bool FAutoSize = true;
+};
+
+class TEdit : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Text;
+        TAlignment Alignment = taLeftJustify;
+        bool ReadOnly = false;
+        int MaxLength = 0;
+        bool Password = false;
+        TNotifyEvent OnChange;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TEdit(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+    void SetReadOnly(bool v);
+    void SetMaxLength(int n);
+    int SelStart() const;
+    void SetSelStart(int pos);
+    void SelectAll();
+
+    TNotifyEvent OnChange;
+};
+
+// TCurvyEdit is an edit with rounded corners; it behaves as TEdit.
+class TCurvyEdit : public TEdit {
+public:
+    using TEdit::TEdit;
+};
+
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+class TButton : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Caption;
+        int ModalResult = mrNone;
+        bool Default = false;
+        bool Cancel = false;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TButton(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+    void Click() override;
+    int ModalResult() const { return FModalResult; }
+
+private:
+    int FModalResult = mrNone;
+};
+
+class TMemo : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::vector<std::string> Lines;
+        bool ReadOnly = false;
+        bool ScrollBars = true;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TMemo(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    // The lines are kept here as the program reads them; the widget shows them.
+    const std::vector<std::string>& Lines() const { return FLines; }
+    void SetLines(std::vector<std::string> lines);
+    void AddLine(const std::string& line);
+    void Clear();
+
+private:
+    std::vector<std::string> FLines;
+};
+
+class TCheckBox : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Caption;
+        bool Checked = false;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TCheckBox(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+    bool Checked() const;
+    void SetChecked(bool v);  // does not run OnClick
+};
+
+class TRadioButton : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Caption;
+        bool Checked = false;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TRadioButton(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+    bool Checked() const;
+    void SetChecked(bool v);  // does not run OnClick
+};
+
+class TComboBox : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::vector<std::string> Items;
+        int ItemIndex = -1;
+        bool Editable = false;
+        TNotifyEvent OnChange;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TComboBox(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    void SetItems(const std::vector<std::string>& items);
+    int ItemCount() const;
+    std::string Item(int i) const;
+    int ItemIndex() const;
+    void SetItemIndex(int i);  // does not run OnChange, as the program sets it
+    std::string Caption() const override;
+
+    TNotifyEvent OnChange;
+};
+
+class TRzComboBox : public TComboBox {
+public:
+    using TComboBox::TComboBox;
+};
+
+class TGroupBox : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Caption;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TGroupBox(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+};
+
+class TRzGroupBox : public TGroupBox {
+public:
+    using TGroupBox::TGroupBox;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+class TPanel : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Caption;
+        TBevelCut BevelOuter = bvRaised;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TPanel(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override;
+    void SetCaption(const std::string& text) override;
+
+private:
+    std::string FCaption;
+};

@@ -1,0 +1,115 @@
+#include "platform/ui/TestDriver.h"
+
+#include "platform/ui/private/FormImpl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+QWidget* w(TControl* c) { return c->impl()->widget.data(); }
+Qt::MouseButton qb(TMouseButton b) { return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton; }
+} // namespace
+
+namespace TestDriver {
+
+void ShowForm(TForm* form) {
+    form->Show();
+    QApplication::processEvents();
+}
+
+void Wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qSleep(1);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() >= ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+void Click(TControl* c) {
+    QWidget* widget = w(c);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    QApplication::processEvents();
+}
+
+void ClickAt(TControl* c, int x, int y) {
+    QTest::mouseClick(w(c), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QApplication::processEvents();
+}
+
+void MouseDown(TControl* c, int x, int y, TMouseButton b) { QTest::mousePress(w(c), qb(b), Qt::NoModifier, QPoint(x, y)); }
+void MouseUp(TControl* c, int x, int y, TMouseButton b) { QTest::mouseRelease(w(c), qb(b), Qt::NoModifier, QPoint(x, y)); }
+
+void MouseMove(TControl* c, int x, int y) {
+    // QTest's move does not carry the pressed buttons; send the event directly.
+    QWidget* widget = w(c);
+    QPointF local(x, y);
+    QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton,
+                  QApplication::mouseButtons() | Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+}
+
+void Wheel(TControl* c, int x, int y, int delta) {
+    QWidget* widget = w(c);
+    QPointF local(x, y);
+    QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &e);
+}
+
+void Focus(TWinControl* c) {
+    QWidget* widget = w(c);
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+}
+
+void TypeText(TWinControl* c, const std::string& text) { QTest::keyClicks(w(c), QString::fromStdString(text)); }
+
+void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift) {
+    Qt::KeyboardModifiers m;
+    if (shift & ssShift) m |= Qt::ShiftModifier;
+    if (shift & ssCtrl) m |= Qt::ControlModifier;
+    if (shift & ssAlt) m |= Qt::AltModifier;
+    QTest::keyClick(w(c), static_cast<Qt::Key>(qtKeyOf(vk)), m);
+}
+
+void Tab(TWinControl* from) {
+    QWidget* widget = w(from);
+    QWidget* next = widget->nextInFocusChain();
+    while (next && next != widget && !(next->focusPolicy() & Qt::TabFocus && next->isVisible() && next->isEnabled()))
+        next = next->nextInFocusChain();
+    if (next) next->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+void CloseBox(TForm* form) {
+    form->formImpl()->form->close();
+    QApplication::processEvents();
+}
+
+bool RenderToPng(TForm* form, const std::string& path) {
+    QWidget* widget = form->formImpl()->form;
+    QPixmap pm = widget->grab();
+    return pm.save(QString::fromStdString(path), "PNG");
+}
+
+bool RenderControlToPng(TControl* c, const std::string& path) {
+    return w(c)->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool ModalFormShowing() { return QApplication::activeModalWidget() != nullptr; }
+
+} // namespace TestDriver

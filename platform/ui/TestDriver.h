@@ -1,0 +1,42 @@
+#pragma once
+// Drives forms as a user does, through real window-system events, and renders
+// them to pictures. For tests and tools only.
+
+#include "platform/ui/Forms.h"
+
+#include <string>
+
+namespace TestDriver {
+
+// Makes a form exist on screen (offscreen under test) without running the
+// program's message loop: shows it and lets pending events run.
+void ShowForm(TForm* form);
+// Runs the event loop for `ms` milliseconds (timers fire, posted messages run).
+void Wait(int ms);
+// Runs the event loop until `done` is true or `ms` milliseconds have passed.
+bool WaitFor(const std::function<bool()>& done, int ms);
+
+void Click(TControl* c);
+void ClickAt(TControl* c, int x, int y);
+void MouseDown(TControl* c, int x, int y, TMouseButton b = mbLeft);
+void MouseMove(TControl* c, int x, int y);
+void MouseUp(TControl* c, int x, int y, TMouseButton b = mbLeft);
+void Wheel(TControl* c, int x, int y, int delta);
+void Focus(TWinControl* c);
+// Types text into the focused control `c` as key presses.
+void TypeText(TWinControl* c, const std::string& text);
+void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift = 0);
+// Moves the focus to the next control, as the Tab key does.
+void Tab(TWinControl* from);
+// Closes the form through the window system, as its close box does.
+void CloseBox(TForm* form);
+
+// Renders the form's client area (with its menu bar) to a PNG file.
+bool RenderToPng(TForm* form, const std::string& path);
+// Renders one control only.
+bool RenderControlToPng(TControl* c, const std::string& path);
+
+// The widget-level name of the window that is modal right now, if any.
+bool ModalFormShowing();
+
+} // namespace TestDriver

@@ -1,0 +1,40 @@
+#pragma once
+// Qt side of a control. Only files of platform/ui include this.
+
+#include "platform/ui/Controls.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+QString toQ(const std::string& s);
+std::string fromQ(const QString& s);
+QColor toQColor(TColor c);
+QFont toQFont(const TFont& f);
+uint16_t virtualKeyOf(int qtKey);
+int qtKeyOf(uint16_t vk);
+TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
+
+// Routes the widget's input events to the control's event handlers.
+class ControlEventFilter : public QObject {
+public:
+    explicit ControlEventFilter(TControl* control) : QObject(nullptr), FControl(control) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    TControl* FControl;
+    bool FAlive = true;
+};
+
+struct ControlImpl {
+    explicit ControlImpl(QWidget* w);
+    virtual ~ControlImpl();
+    QPointer<QWidget> widget;
+    ControlEventFilter* filter = nullptr;
+    // Widget that receives the input events (the widget itself by default).
+    void attach(TControl* control, QWidget* eventSource = nullptr);
+    void detach();
+    static ControlImpl* of(const TControl* c) { return c->impl(); }
+};
+
+// The widget in which a control's children are placed (a form's client area).
+QWidget* childHost(TWinControl* parent);
