@@ -1,0 +1,94 @@
+#pragma once
+
+#include "dsp/FrequencyGrid.h"
+
+#include <array>
+
+namespace dsp {
+
+// Section kinds: how a section is designed.
+enum SectionKind : int {
+    kPeak = 1,
+    kLowShelf = 2,
+    kHighShelf = 3,
+    kHighPass2 = 4,
+    kLowPass2 = 5,
+    kBandPass2 = 6,
+    kAllPass1Inverted = 7,
+    kLowPass1 = 8,
+    kAllPass1 = 9,
+    kUnity = 10,
+    kProtoLowPass1 = 11,          // 1/(A s + 1)
+    kProtoLowPass2 = 12,          // 1/(s^2 + A s + 1)
+    kProtoLowPass2General = 13,   // 1/(B s^2 + A s + 1)
+    kProtoHighPass1 = 14,         // s/(s + A)
+    kProtoHighPass2 = 15,         // s^2/(s^2 + A s + 1)
+    kProtoHighPass2General = 16,  // s^2/(s^2 + A s + B)
+    kAllPass2 = 17,
+};
+
+// Section kind of an equaliser band by its band type (0 Peak, 1 Low Shelf,
+// 2 High Shelf, 3 Low Pass, 4 High Pass, 5 Allpass 1, 6 Allpass 2).
+inline constexpr std::array<int, 7> BandKindMap = {1, 2, 3, 5, 4, 7, 17};
+
+// The kind a band is designed with. A band type that the unit or a file got
+// wrong gives 0, a kind that evaluates as flat.
+int BandSectionKind(int peqBandType, bool bypassed);
+
+// One designed filter and its curve on the frequency grid: dB in magnitude
+// mode, tens of degrees in phase mode.
+struct FilterSection {
+    float A = 0.0f; // analog prototype coefficients (kinds 11 to 16)
+    float B = 0.0f;
+    bool PhaseMode = false;
+    int Kind = kUnity;
+    double Freq = 1000.0;
+    double Gain = 0.0;
+    double Q = 0.4;
+    std::array<double, kGridPoints> Curve{};
+
+    // The curve is known to be 0 at every point, so a sum may skip it.
+    bool Flat = true;
+    // Evaluate point by point with the section's own trigonometry instead of
+    // the grid tables; kept to check and measure the fast path against.
+    bool Direct = false;
+};
+
+struct BiquadCoefficients {
+    double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
+};
+
+// Designs the section by the bilinear transform at 96 kHz. Returns false and
+// leaves c alone for a kind outside 1..17, and for parameters the design has
+// no answer for: a frequency that is not inside (0, 48000) Hz, a Q that is
+// not a positive number where the kind uses Q, a gain or prototype
+// coefficient that is not finite, or a zero divisor coefficient.
+bool DesignBiquad(const FilterSection& s, BiquadCoefficients& c);
+
+// Stores the parameters (A and B keep their values) and computes the curve.
+void SetSection(FilterSection& s, double gain, double freq, double q, int kind);
+// As SetSection, and stores A and B as well.
+void SetPrototypeSection(FilterSection& s, double gain, double freq, double q, int kind,
+                         float a, float b);
+
+// Designs the section and fills Curve. A section that cannot be designed is
+// flat. Curve values are always finite and within +-kCurveLimit.
+void ComputeSectionCurve(FilterSection& s);
+
+// The plain evaluation: trigonometry, absolute values and logarithm per point,
+// exactly as the curve is defined. Same results as ComputeSectionCurve.
+void ComputeSectionCurveDirect(FilterSection& s);
+
+// A bound on curve values, so that a pole or zero on the grid or a design
+// beyond its range cannot hand an infinity or NaN to the plot.
+inline constexpr double kCurveLimit = 10000.0;
+
+struct Complex {
+    double re = 0.0;
+    double im = 0.0;
+};
+
+Complex ComplexAdd(Complex x, Complex y);
+double ComplexAbs(double re, double im);
+
+} // namespace dsp

@@ -1,0 +1,108 @@
+#include "dsp/Plot.h"
+
+#include "dsp/PlotColors.h"
+
+#include <cmath>
+
+namespace dsp {
+
+namespace {
+
+// Values that reach the plot become pixel positions or printed numbers.
+double Finite(double v)
+{
+    if (std::isnan(v))
+        return 0.0;
+    if (v > kCurveLimit)
+        return kCurveLimit;
+    if (v < -kCurveLimit)
+        return -kCurveLimit;
+    return v;
+}
+
+} // namespace
+
+Plot::Plot(PlotTarget* draw) : FDraw(draw)
+{
+    for (auto& section : FSections) {
+        section = std::make_unique<FilterSection>();
+        SetSection(*section, 0.0, 1000.0, 0.4, kHighShelf);
+    }
+}
+
+void Plot::SetPhaseMode(bool phase)
+{
+    FPhaseMode = phase;
+    for (auto& section : FSections)
+        section->PhaseMode = phase;
+}
+
+void Plot::SetDirectEvaluation(bool direct)
+{
+    FDirect = direct;
+    for (auto& section : FSections)
+        section->Direct = direct;
+}
+
+void Plot::DrawBandHandle(int slot, float level, int shape)
+{
+    if (slot < 0 || slot >= kSlotCount || !FDraw)
+        return;
+    const FilterSection& s = *FSections[slot];
+    FDraw->DrawBlock(Finite(level), GridX(s.Freq), BandColors[slot], slot, false, shape);
+    FDraw->SetBlockParameter(slot, Finite(s.Freq), Finite(s.Gain), Finite(s.Q), s.Kind);
+}
+
+void Plot::SumSections(int colourIndex)
+{
+    std::array<double, kGridPoints>& total = FSections[kTotalSlot]->Curve;
+    total.fill(0.0);
+    for (int slot = 0; slot <= kLastSummedSlot; ++slot) {
+        const FilterSection& s = *FSections[slot];
+        // A flat curve adds nothing; the reference mode adds it anyway.
+        if (s.Flat && !FDirect)
+            continue;
+        for (int i = 0; i < kGridPoints; ++i)
+            total[i] += s.Curve[i];
+    }
+    if (FPhaseMode) {
+        // Two steps at most: a sum beyond +-90 (tens of degrees) stays outside
+        // the axis, as the plot has always shown it.
+        for (double& t : total) {
+            if (t > 18) {
+                t -= 36;
+                if (t > 18)
+                    t -= 36;
+            } else if (t < -18) {
+                t += 36;
+                if (t < -18)
+                    t += 36;
+            }
+        }
+    }
+    if (!FDraw)
+        return;
+    const bool known = colourIndex >= 0 && colourIndex < static_cast<int>(ChannelColors.size());
+    FDraw->FFTDraw(total.data(), kGridPoints, kTotalKey, ChannelColors[known ? colourIndex : 0], 0);
+}
+
+void Plot::ShowSelectedBand(int type, int slot, float gain, float q, bool show)
+{
+    if (!FDraw)
+        return;
+    if (!show) {
+        FDraw->SetCurveDisplay(false);
+        return;
+    }
+    if (slot < 0)
+        slot = 0;
+    if (slot >= kSlotCount)
+        return;
+    const FilterSection& s = *FSections[slot];
+    FDraw->DrawParam(type, Finite(gain), GridX(s.Freq), static_cast<float>(Finite(s.Freq)),
+                     Finite(q), kYellow);
+    FDraw->DrawCurveFill(type, s.Curve.data(), kGridPoints);
+    FDraw->SetCurveDisplay(true);
+}
+
+} // namespace dsp
