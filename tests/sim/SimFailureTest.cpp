@@ -1,0 +1,218 @@
+// Each failure switch of the simulated unit, on the answer plan it makes.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/sim/SimUnit.h"
+
+using namespace tiro::sim;
+using namespace std::chrono_literals;
+
+namespace {
+
+Bytes AllBytes(const AnswerPlan& plan)
+{
+    Bytes all;
+    for (const auto& c : plan.chunks)
+        all.insert(all.end(), c.bytes.begin(), c.bytes.end());
+    return all;
+}
+
+struct FailureCase {
+    const char* name;
+    FailureRule rule;
+    uint8_t code;
+    Bytes payload;
+    std::function<void(const AnswerPlan&, const Bytes& normal)> check;
+};
+
+} // namespace
+
+TEST(SimFailures, EachSwitchDoesWhatItSays)
+{
+    auto rule = [](Failure f, std::optional<uint8_t> code = std::nullopt) { return FailureRule::On(f, code); };
+    FailureRule delay = rule(Failure::Delay);
+    delay.delay = 250ms;
+    FailureRule wrongId = rule(Failure::WrongUnitId);
+    wrongId.unitId = 77;
+    FailureRule identity = rule(Failure::WrongIdentity, 0x13);
+    identity.text = "TIRO48 V010";
+    FailureRule shortLock = rule(Failure::ShortLockAnswer, 0x2C);
+    shortLock.length = 3;
+    FailureRule garbage = rule(Failure::GarbageBefore);
+    garbage.bytes = {0xEE, 0x10, 0x00};
+    FailureRule tail = rule(Failure::SplitWrites);
+    tail.tail = 5;
+    tail.gap = 40ms;
+    FailureRule pieces = rule(Failure::SplitWrites);
+    pieces.pieces = {1, 2};
+    FailureRule nameIndex = rule(Failure::NameIndexAbove11, 0x29);
+    nameIndex.index = 12;
+
+    const FailureCase cases[] = {
+        {"silence", rule(Failure::Silence), 0x10, {},
+         [](const AnswerPlan& p, const Bytes&) { EXPECT_TRUE(p.chunks.empty()); EXPECT_FALSE(p.disconnect); }},
+        {"delay", delay, 0x10, {},
+         [](const AnswerPlan& p, const Bytes& normal) {
+             ASSERT_EQ(p.chunks.size(), 1u);
+             EXPECT_EQ(p.chunks[0].delayBefore, 250ms);
+             EXPECT_EQ(p.chunks[0].bytes, normal);
+         }},
+        {"duplicate", rule(Failure::Duplicate), 0x14, {},
+         [](const AnswerPlan& p, const Bytes& normal) {
+             ASSERT_EQ(p.chunks.size(), 2u);
+             EXPECT_EQ(p.chunks[0].bytes, normal);
+             EXPECT_EQ(p.chunks[1].bytes, normal);
+             EXPECT_GT(p.chunks[1].delayBefore.count(), 0);
+         }},
+        {"wrong unit ID", wrongId, 0x10, {},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(f->byte2, 77);
+             EXPECT_TRUE(f->checkOk);
+         }},
+        {"wrong identity", identity, 0x13, {},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(std::string(f->payload.begin(), f->payload.end()), "TIRO48 V010");
+         }},
+        {"short lock answer", shortLock, 0x2C, {},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(f->payload, (Bytes{0, '0', '9'}));
+         }},
+        {"password refused", rule(Failure::PasswordRefused, 0x2D), 0x2D, {0, '0', '9', '5', '8'},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(f->payload, (Bytes{0, 0}));
+         }},
+        {"name index above 11", nameIndex, 0x29, {4},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(f->payload.at(0), 12);
+             EXPECT_EQ(f->payload.size(), 15u);
+         }},
+        {"no Dante", rule(Failure::NoDante, 0x43), 0x43, {},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(f->payload.at(52) & 0x20, 0x20);
+         }},
+        {"garbage before the frame", garbage, 0x10, {},
+         [](const AnswerPlan& p, const Bytes& normal) {
+             ASSERT_EQ(p.chunks.size(), 1u);
+             Bytes expect{0xEE, 0x10, 0x00};
+             expect.insert(expect.end(), normal.begin(), normal.end());
+             EXPECT_EQ(p.chunks[0].bytes, expect);
+         }},
+        {"split with a short tail", tail, 0x13, {},
+         [](const AnswerPlan& p, const Bytes& normal) {
+             ASSERT_EQ(p.chunks.size(), 2u);
+             EXPECT_EQ(p.chunks[1].bytes.size(), 5u);
+             EXPECT_EQ(p.chunks[1].delayBefore, 40ms);
+             EXPECT_EQ(AllBytes(p), normal);
+         }},
+        {"split into pieces", pieces, 0x10, {},
+         [](const AnswerPlan& p, const Bytes& normal) {
+             ASSERT_EQ(p.chunks.size(), 3u);
+             EXPECT_EQ(p.chunks[0].bytes.size(), 1u);
+             EXPECT_EQ(p.chunks[1].bytes.size(), 2u);
+             EXPECT_EQ(AllBytes(p), normal);
+         }},
+        {"two frames in one write", rule(Failure::TwoFramesInOneWrite), 0x14, {},
+         [](const AnswerPlan& p, const Bytes& normal) {
+             ASSERT_EQ(p.chunks.size(), 1u);
+             Bytes twice = normal;
+             twice.insert(twice.end(), normal.begin(), normal.end());
+             EXPECT_EQ(p.chunks[0].bytes, twice);
+         }},
+        {"wrong check byte", rule(Failure::WrongCheckByte), 0x10, {},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_FALSE(f->checkOk);
+             EXPECT_TRUE(f->endOk);
+         }},
+        {"wrong end bytes", rule(Failure::WrongEndBytes), 0x10, {},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_FALSE(f->endOk);
+             EXPECT_TRUE(f->checkOk) << "only the end bytes are wrong";
+         }},
+        {"disconnect", rule(Failure::Disconnect), 0x27, {0},
+         [](const AnswerPlan& p, const Bytes&) {
+             EXPECT_TRUE(p.chunks.empty());
+             EXPECT_TRUE(p.disconnect);
+         }},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUnit plain;
+        const auto normal = plain.HandleFrame(BuildRequestFrame(1, c.code, c.payload));
+        ASSERT_EQ(normal.chunks.size(), 1u);
+        SimUnit unit;
+        unit.AddFailure(c.rule);
+        c.check(unit.HandleFrame(BuildRequestFrame(1, c.code, c.payload)), normal.chunks[0].bytes);
+        // Every switch leaves the request recorded.
+        EXPECT_EQ(unit.RequestCount(), 1u);
+    }
+}
+
+TEST(SimFailures, FastDropsTheUnitsLatency)
+{
+    SimUnitConfig cfg;
+    cfg.latency = 20ms;
+    SimUnit unit(cfg);
+    unit.AddFailure(FailureRule::On(Failure::Fast, 0x27));
+    EXPECT_EQ(unit.HandleFrame(BuildRequestFrame(1, 0x10)).chunks.at(0).delayBefore, 20ms);
+    // A whole read of 45 blocks is then answered without any wait.
+    for (uint8_t n = 0; n <= kLastBlock; ++n)
+        EXPECT_EQ(unit.HandleFrame(BuildRequestFrame(1, 0x27, Bytes{n})).chunks.at(0).delayBefore, 0ms);
+}
+
+TEST(SimFailures, AnswerConnectButNeverTheVersion)
+{
+    SimUnit unit;
+    unit.AddFailure(FailureRule::On(Failure::Silence, 0x13));
+    EXPECT_EQ(unit.HandleFrame(BuildRequestFrame(1, 0x10)).chunks.size(), 1u);
+    for (int resend = 0; resend < 3; ++resend)
+        EXPECT_TRUE(unit.HandleFrame(BuildRequestFrame(1, 0x13)).chunks.empty());
+    EXPECT_EQ(unit.RequestCount(), 4u);
+}
+
+TEST(SimFailures, RulesApplyPerCodeAfterNFramesAndForACount)
+{
+    SimUnit unit;
+    unit.AddFailure(FailureRule::On(Failure::Silence).After(3).Times(2));
+    const auto ask = [&](uint8_t code) { return !unit.HandleFrame(BuildRequestFrame(1, code)).chunks.empty(); };
+    // Frames 1..3 answered, 4 and 5 silent, then answered again.
+    EXPECT_TRUE(ask(0x12));
+    EXPECT_TRUE(ask(0x12));
+    EXPECT_TRUE(ask(0x12));
+    EXPECT_FALSE(ask(0x12));
+    EXPECT_FALSE(ask(0x14));
+    EXPECT_TRUE(ask(0x12));
+
+    unit.ClearFailures();
+    unit.AddFailure(FailureRule::On(Failure::Silence, 0x14));
+    EXPECT_TRUE(ask(0x12));
+    EXPECT_FALSE(ask(0x14));
+    EXPECT_FALSE(ask(0x14));
+}
+
+TEST(SimFailures, SilencedRequestsStillTakeEffect)
+{
+    // The unit received the request; only its answer is lost.
+    SimUnit unit;
+    unit.AddFailure(FailureRule::On(Failure::Silence, 0xBB));
+    EXPECT_TRUE(unit.HandleFrame(BuildRequestFrame(1, 0xBB, Bytes{5})).chunks.empty());
+    EXPECT_EQ(unit.UnitId(), 5);
+}

@@ -1,0 +1,154 @@
+#include "tests/sim/SimTcpServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <list>
+
+namespace tiro::sim {
+
+SimTcpServer::SimTcpServer(SimUnit& unit) : unit_(unit) {}
+
+SimTcpServer::~SimTcpServer()
+{
+    Stop();
+}
+
+bool SimTcpServer::Start(const std::string& address, uint16_t port, std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what + ": " + std::strerror(errno);
+        if (listenFd_ >= 0) {
+            ::close(listenFd_);
+            listenFd_ = -1;
+        }
+        return false;
+    };
+    if (thread_.joinable()) {
+        errno = EALREADY;
+        return fail("already started");
+    }
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+        errno = EINVAL;
+        return fail("not an IPv4 address '" + address + "'");
+    }
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0)
+        return fail("socket");
+    const int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return fail("bind " + address + ":" + std::to_string(port));
+    if (::listen(listenFd_, 8) != 0)
+        return fail("listen");
+    socklen_t len = sizeof sa;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    stop_ = std::make_unique<StopSignal>();
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void SimTcpServer::Stop()
+{
+    if (thread_.joinable()) {
+        stop_->Signal();
+        thread_.join();
+    }
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+}
+
+void SimTcpServer::Run()
+{
+    struct Client {
+        int fd;
+        SimSession session;
+    };
+    std::list<Client> clients;
+    auto closeClient = [&](std::list<Client>::iterator it) {
+        ::shutdown(it->fd, SHUT_RDWR);
+        ::close(it->fd);
+        --open_;
+        return clients.erase(it);
+    };
+
+    std::vector<pollfd> fds;
+    bool running = true;
+    while (running) {
+        fds.clear();
+        fds.push_back({stop_->Fd(), POLLIN, 0});
+        fds.push_back({listenFd_, POLLIN, 0});
+        for (const auto& c : clients)
+            fds.push_back({c.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents)
+            break;
+        if (fds[1].revents & POLLIN) {
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0) {
+                // Every write must leave as its own segment, or the split
+                // and two-in-one switches would not mean what they say.
+                const int one = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                clients.push_back({fd, SimSession(unit_, Transport::Tcp)});
+                ++accepted_;
+                ++open_;
+            }
+        }
+        size_t i = 2;
+        for (auto it = clients.begin(); it != clients.end() && i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                ++it;
+                continue;
+            }
+            uint8_t buf[4096];
+            const ssize_t n = ::recv(it->fd, buf, sizeof buf, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                it = closeClient(it);
+                continue;
+            }
+            if (n < 0) {
+                ++it;
+                continue;
+            }
+            bool keep = true;
+            for (const auto& plan : it->session.Feed(std::span<const uint8_t>(buf, static_cast<size_t>(n)))) {
+                const PlanResult r = ExecutePlan(it->fd, plan, *stop_);
+                if (r == PlanResult::Stopped) {
+                    running = false;
+                    break;
+                }
+                if (r != PlanResult::Done) {
+                    if (r == PlanResult::Disconnect)
+                        ++dropped_;
+                    keep = false;
+                    break;
+                }
+            }
+            if (!running)
+                break;
+            it = keep ? std::next(it) : closeClient(it);
+        }
+    }
+    while (!clients.empty())
+        closeClient(clients.begin());
+}
+
+} // namespace tiro::sim

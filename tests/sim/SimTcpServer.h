@@ -1,0 +1,50 @@
+#pragma once
+// The simulated unit behind a TCP listening socket, as the unit serves its
+// network port. Each accepted connection has its own frame assembler; the
+// unit answers on the connection the request came from.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/sim/FdIo.h"
+#include "tests/sim/SimUnit.h"
+
+namespace tiro::sim {
+
+class SimTcpServer {
+public:
+    explicit SimTcpServer(SimUnit& unit);
+    ~SimTcpServer();
+    SimTcpServer(const SimTcpServer&) = delete;
+    SimTcpServer& operator=(const SimTcpServer&) = delete;
+
+    // Listens on `address` (dotted IPv4) and `port`; port 0 takes a free one,
+    // see Port(). Returns false with a reason in `error` when it cannot.
+    bool Start(const std::string& address, uint16_t port, std::string* error = nullptr);
+    // Closes every connection and the listening socket; waits for the server
+    // thread. Safe to call more than once.
+    void Stop();
+
+    uint16_t Port() const { return port_.load(); }
+    size_t AcceptedConnections() const { return accepted_.load(); }
+    size_t OpenConnections() const { return open_.load(); }
+    // Connections the unit dropped by its Disconnect switch.
+    size_t DroppedConnections() const { return dropped_.load(); }
+
+private:
+    void Run();
+
+    SimUnit& unit_;
+    int listenFd_ = -1;
+    std::unique_ptr<StopSignal> stop_;
+    std::thread thread_;
+    std::atomic<uint16_t> port_{0};
+    std::atomic<size_t> accepted_{0};
+    std::atomic<size_t> open_{0};
+    std::atomic<size_t> dropped_{0};
+};
+
+} // namespace tiro::sim
