@@ -170,6 +170,25 @@ face '#30343a' '#26292e' '#1a1c1f' "$work/face_disabled.miff"
   "$work/link_disabled.png"
 save_png "$work/link_disabled.png" "$out/link_disabled.png"
 
+# The same faces without the LED, for plain bitmap buttons of the top bar
+# (bStore, bRecall) and any later button that needs no status light.
+"${IM[@]}" "$work/face_up.miff" \
+  -stroke '#7d858f' -draw "line 5,1 $((FACE_W - 6)),1" \
+  -stroke '#1d2025' -draw "line 5,$((FACE_H - 2)) $((FACE_W - 6)),$((FACE_H - 2))" \
+  "$work/button_up.png"
+save_png "$work/button_up.png" "$out/button_up.png"
+"${IM[@]}" "$work/face_down.miff" \
+  -stroke '#08090b' -draw "line 5,1 $((FACE_W - 6)),1" \
+  -stroke '#111316' -draw "line 5,2 $((FACE_W - 6)),2" \
+  -stroke '#3c424a' -draw "line 5,$((FACE_H - 2)) $((FACE_W - 6)),$((FACE_H - 2))" \
+  -stroke "$ACCENT" -draw "stroke-opacity 0.6 line 12,$((FACE_H - 4)) $((FACE_W - 13)),$((FACE_H - 4))" \
+  "$work/button_down.png"
+save_png "$work/button_down.png" "$out/button_down.png"
+"${IM[@]}" "$work/face_disabled.miff" \
+  -stroke '#3e434a' -draw "line 5,1 $((FACE_W - 6)),1" \
+  "$work/button_disabled.png"
+save_png "$work/button_disabled.png" "$out/button_disabled.png"
+
 # ---------------------------------------------------------------- dialog icons
 # The pictures of the message window (fmInformation) and of the factory-default
 # confirmation (fmFactory): 64 x 64 with a transparent surround and a soft
