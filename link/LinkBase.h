@@ -1,0 +1,66 @@
+#pragma once
+// What the three link engines share: opening the I/O thread, closing it
+// with a limited wait, the transmit path and the answer time-out settings,
+// and (for the queued links) the send queue and keep-alive.
+
+#include "link/LinkCore.h"
+#include "platform/io/StoppableThread.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tiro::link {
+
+class LinkBase {
+public:
+    virtual ~LinkBase();
+    LinkBase(const LinkBase&) = delete;
+    LinkBase& operator=(const LinkBase&) = delete;
+
+    // Ends the I/O thread: waits up to the close wait for it (cause 5 is
+    // posted when it does not end) and empties the send queue. Nothing
+    // reaches the owner window after Close returns. Called while the thread
+    // hands a frame to the owner (from inside the owner's handler, say),
+    // it does not wait: the thread ends by itself once the handler returns.
+    virtual void Close();
+
+    // Places a frame for writing; does nothing unless the link is running.
+    virtual void Write(const uint8_t* bytes, int length);
+    virtual void Write(const std::vector<uint8_t>& frame);
+
+    // The answer time-out takes effect at the I/O thread's next wait.
+    virtual void SetTimeout(int ms) { FCore->SetTimeout(ms); }
+    int GetTimeout() const { return FCore->GetTimeout(); }
+    void SetRetries(int n) { FCore->SetRetries(n); }
+
+    bool Running() const { return FCore->Running(); }
+
+protected:
+    LinkBase(LinkKind kind, bool queued, std::shared_ptr<io::MessageSink> owner,
+             WritePortFn writePort, const LinkTiming& timing, int unitId);
+
+    // Starts the I/O thread once; false when already opened, closed, or it
+    // cannot start.
+    bool StartThread();
+
+    // Bytes from the device side (HID input report, socket read).
+    void Received(const uint8_t* bytes, int length);
+
+    // Queued links.
+    void Send(const std::vector<uint8_t>& frame, bool force) { FCore->Send(frame, force); }
+    void SetPollSuspended(bool suspended) { FCore->SetPollSuspended(suspended); }
+    void SetUnitId(int id) { FCore->SetUnitId(id); }
+    bool IsBusy() const { return FCore->Busy(); }
+    size_t QueuedCount() const { return FCore->QueuedCount(); }
+    std::vector<Frame> QueuedFrames() const { return FCore->QueuedFrames(); }
+
+    std::shared_ptr<LinkCore> FCore;
+
+private:
+    io::StoppableThread FThread;
+    bool FOpened = false;
+    bool FClosed = false;
+};
+
+} // namespace tiro::link

@@ -1,0 +1,388 @@
+#include "link/LinkCore.h"
+
+#include "device/Lcmd.h"
+#include "link/LinkMessages.h"
+#include "link/LinkTrace.h"
+
+#include <algorithm>
+
+namespace tiro::link {
+
+namespace {
+constexpr uint8_t kPollCode = 0x12;
+constexpr size_t kUnitIdOffset = 3;
+// USB and network count this many further time-outs after the last resend
+// before they report; the serial link reports at once.
+constexpr int kFurtherTimeouts = 4;
+constexpr int kNormalBaud = 115200;
+// A port that keeps waking the thread without giving bytes has failed.
+constexpr int kEmptyWakeLimit = 1000;
+} // namespace
+
+LinkCore::LinkCore(LinkKind kind, bool queued, std::shared_ptr<io::MessageSink> owner,
+                   WritePortFn writePort, const LinkTiming& timing)
+    : FKind(kind)
+    , FQueued(queued)
+    , FTiming(timing)
+    , FOwner(std::move(owner))
+    , FWritePort(std::move(writePort))
+    , FTransmit(TransmitCapacity(), 0)
+    , FTimeoutMs(timing.engineAnswerTimeoutMs)
+    , FRetryLimit(timing.engineRetryLimit)
+{
+    FReceive.reserve(kReceiveCapacity);
+}
+
+size_t LinkCore::TransmitCapacity() const
+{
+    return FKind == LinkKind::Comm ? 1024 : 128;
+}
+
+void LinkCore::MarkRunning()
+{
+    io::ReentrantGuard guard(FLock);
+    FRunning.store(true);
+    FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
+}
+
+void LinkCore::SetTrace(TraceFn trace)
+{
+    io::ReentrantGuard guard(FLock);
+    FTrace = std::move(trace);
+}
+
+void LinkCore::Write(std::span<const uint8_t> bytes)
+{
+    TraceFn trace;
+    {
+        io::ReentrantGuard guard(FLock);
+        if (!FRunning.load() || FClosed.load())
+            return;
+        // No frame comes near the buffer; a longer one would only go out cut.
+        if (bytes.empty() || bytes.size() > FTransmit.size())
+            return;
+        std::copy(bytes.begin(), bytes.end(), FTransmit.begin());
+        FTransmitLength = bytes.size();
+        if (FKind == LinkKind::Comm)
+            trace = FTrace;
+        FEvents.SignalTransmit();
+    }
+    if (trace)
+        trace(FormatTraceLine("COM W ", bytes));
+}
+
+void LinkCore::Received(std::span<const uint8_t> bytes)
+{
+    io::ReentrantGuard guard(FLock);
+    if (!FRunning.load() || FClosed.load())
+        return;
+    // Bytes not yet taken are kept; what does not fit is dropped, and the
+    // assembler finds the next start after the gap.
+    const size_t room = kReceiveCapacity - FReceive.size();
+    const size_t take = std::min(room, bytes.size());
+    FReceive.insert(FReceive.end(), bytes.begin(), bytes.begin() + take);
+    FDroppedBytes += bytes.size() - take;
+    FEvents.SignalReceive();
+}
+
+void LinkCore::ClosePort()
+{
+    io::ReentrantGuard guard(FLock);
+    FPort.Close();
+}
+
+uint8_t LinkCore::PendingUnitId() const
+{
+    io::ReentrantGuard guard(FLock);
+    return FTransmit[kUnitIdOffset];
+}
+
+void LinkCore::WriteTransmitBuffer()
+{
+    io::ReentrantGuard guard(FLock);
+    if (FTransmitLength == 0)
+        return;
+    const std::span<const uint8_t> frame(FTransmit.data(), FTransmitLength);
+    if (FKind == LinkKind::Comm)
+        FPort.Write(frame);
+    else if (FWritePort)
+        FWritePort(frame);
+    FLastWrite = Clock::now();
+}
+
+void LinkCore::OnTimeout()
+{
+    if (FRetryCount < FRetryLimit.load()) {
+        FFurther = 0;
+        {
+            io::ReentrantGuard guard(FLock);
+            if (FTransmit[0] != 0 && FTransmitLength > 0) {
+                const std::span<const uint8_t> frame(FTransmit.data(), FTransmitLength);
+                if (FKind == LinkKind::Comm)
+                    FPort.Write(frame);
+                else if (FWritePort)
+                    FWritePort(frame);
+            }
+        }
+        ++FRetryCount;
+        return;
+    }
+    if (FKind == LinkKind::Comm || FFurther >= kFurtherTimeouts) {
+        FRetryCount = 0;
+        uint8_t unit;
+        {
+            io::ReentrantGuard guard(FLock);
+            unit = FTransmit[kUnitIdOffset];
+            FTransmit[0] = 0;
+        }
+        Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
+        return;
+    }
+    ++FFurther;
+}
+
+long LinkCore::ReadPort()
+{
+    uint8_t chunk[256];
+    long total = 0;
+    for (;;) {
+        ssize_t n;
+        {
+            io::ReentrantGuard guard(FLock);
+            n = FPort.Read(chunk, sizeof chunk);
+        }
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return total;
+        total += n;
+        // The lock is not held here: a complete frame goes to the owner,
+        // whose handler sends on this link.
+        for (ssize_t i = 0; i < n; ++i)
+            OnByte(chunk[i]);
+        if (FStop.stop_requested())
+            return total;
+    }
+}
+
+void LinkCore::ThreadProc(std::stop_token stop)
+{
+    FStop = stop;
+    FFurther = 0;
+    const int portFd = FKind == LinkKind::Comm ? FPort.Fd() : -1;
+    int emptyWakes = 0;
+
+    while (!stop.stop_requested()) {
+        // The answer time-out is read once per wait; keep-alive ticks that
+        // fall inside the wait do not restart it.
+        const auto deadline = Clock::now() + FTiming.Real(FTimeoutMs.load());
+        io::Wake wake;
+        for (;;) {
+            auto until = deadline;
+            bool tickFirst = false;
+            if (FQueued) {
+                io::ReentrantGuard guard(FLock);
+                if (FNextTick < deadline) {
+                    until = FNextTick;
+                    tickFirst = true;
+                }
+            }
+            wake = FEvents.WaitUntil(until, portFd);
+            if (wake == io::Wake::Timeout && tickFirst) {
+                OnPollTimer();
+                continue;
+            }
+            break;
+        }
+        if (stop.stop_requested())
+            break;
+
+        bool end = false;
+        switch (wake) {
+        case io::Wake::Receive:
+            if (FKind == LinkKind::Comm) {
+                const long n = ReadPort();
+                emptyWakes = n == 0 ? emptyWakes + 1 : 0;
+                if (n < 0 || emptyWakes > kEmptyWakeLimit) {
+                    Post(WM_LINK_EVENT, kCausePortError, 0);
+                    end = true;
+                }
+            } else {
+                std::vector<uint8_t> bytes;
+                {
+                    io::ReentrantGuard guard(FLock);
+                    bytes.swap(FReceive);
+                    FReceive.reserve(kReceiveCapacity);
+                }
+                for (uint8_t b : bytes) {
+                    if (stop.stop_requested())
+                        break;
+                    OnByte(b);
+                }
+            }
+            break;
+        case io::Wake::Transmit:
+            FRetryCount = 0;
+            WriteTransmitBuffer();
+            break;
+        case io::Wake::Timeout:
+            OnTimeout();
+            break;
+        case io::Wake::Stop:
+            end = true;
+            break;
+        case io::Wake::PortError:
+            Post(WM_LINK_EVENT, kCausePortError, 0);
+            end = true;
+            break;
+        case io::Wake::Failed:
+            if (FKind == LinkKind::Comm)
+                Post(WM_LINK_EVENT, kCauseWaitFailed, PendingUnitId());
+            end = true;
+            break;
+        }
+        if (end)
+            break;
+    }
+    FRunning.store(false);
+}
+
+void LinkCore::OnByte(uint8_t byte)
+{
+    if (!FQueued) {
+        Post(WM_LINK_BYTE, byte, 0);
+        return;
+    }
+    const size_t resyncsBefore = FAssembler.Resyncs();
+    const size_t droppedBefore = FAssembler.DroppedBytes();
+    const bool complete = FAssembler.Push(byte);
+    FResyncs += FAssembler.Resyncs() - resyncsBefore;
+    FDroppedBytes += FAssembler.DroppedBytes() - droppedBefore;
+    if (complete)
+        Deliver(FAssembler.Frame());
+}
+
+void LinkCore::Deliver(const Frame& frame)
+{
+    if (FStop.stop_requested() || !FOwner)
+        return;
+    uint32_t msg = WM_LINK_FRAME;
+    if (FKind == LinkKind::Comm) {
+        TraceFn trace;
+        {
+            io::ReentrantGuard guard(FLock);
+            trace = FTrace;
+            if (FPort.BaudRate() != kNormalBaud)
+                msg = WM_LINK_FRAME_ALT;
+        }
+        if (trace)
+            trace(FormatTraceLine("COM R ", frame));
+    }
+    Clock::time_point written;
+    {
+        io::ReentrantGuard guard(FLock);
+        written = FLastWrite;
+    }
+    const auto elapsed = FTiming.TableMs(Clock::now() - written);
+
+    // The owner handles the frame while no lock is held: its handler sends
+    // the next request, which only queues behind busy.
+    FDelivering.store(true);
+    if (!FStop.stop_requested())
+        FOwner->Send({msg, reinterpret_cast<uintptr_t>(&frame), intptr_t(elapsed)}, FStop);
+    FDelivering.store(false);
+    if (FStop.stop_requested())
+        return;
+    SkipMissedTicks(Clock::now());
+    SendNext();
+}
+
+void LinkCore::SkipMissedTicks(Clock::time_point now)
+{
+    // Ticks that fell while the owner handled the frame found the link busy
+    // and would have sent nothing; they are not made up afterwards.
+    io::ReentrantGuard guard(FLock);
+    const auto interval = FTiming.Real(FTiming.keepAliveIntervalMs);
+    if (interval.count() <= 0)
+        return;
+    while (FNextTick <= now)
+        FNextTick += interval;
+}
+
+void LinkCore::SendNext()
+{
+    io::ReentrantGuard guard(FLock);
+    if (auto next = FQueue.Next())
+        Write(*next);
+}
+
+void LinkCore::OnPollTimer()
+{
+    io::ReentrantGuard guard(FLock);
+    const auto now = Clock::now();
+    if (now < FNextTick)
+        return;
+    SkipMissedTicks(now);
+    if (FQueue.Busy() || FQueue.Size() > 0 || FPollSuspended.load())
+        return;
+    FTimeoutMs.store(FKind == LinkKind::Comm ? FTiming.serialKeepAliveAnswerTimeoutMs
+                                             : FTiming.keepAliveAnswerTimeoutMs);
+    Send(LCmd(uint8_t(FUnitId.load()), kPollCode).GetPacket(1), false);
+}
+
+void LinkCore::Send(const Frame& frame, bool force)
+{
+    io::ReentrantGuard guard(FLock);
+    if (!FRunning.load() || FClosed.load())
+        return;
+    FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
+    if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
+        Write(frame);
+}
+
+bool LinkCore::Busy() const
+{
+    io::ReentrantGuard guard(FLock);
+    return FQueue.Busy();
+}
+
+size_t LinkCore::QueuedCount() const
+{
+    io::ReentrantGuard guard(FLock);
+    return FQueue.Size();
+}
+
+std::vector<Frame> LinkCore::QueuedFrames() const
+{
+    io::ReentrantGuard guard(FLock);
+    return {FQueue.Frames().begin(), FQueue.Frames().end()};
+}
+
+void LinkCore::BeginClose()
+{
+    {
+        std::lock_guard guard(FPostLock);
+        FClosed.store(true);
+    }
+    {
+        io::ReentrantGuard guard(FLock);
+        FQueue.Clear();
+    }
+    FEvents.SignalStop();
+}
+
+void LinkCore::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    std::lock_guard guard(FPostLock);
+    if (FClosed.load() || !FOwner)
+        return;
+    FOwner->Post({msg, wParam, lParam});
+}
+
+void LinkCore::PostFromClose(uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (FOwner)
+        FOwner->Post({msg, wParam, lParam});
+}
+
+} // namespace tiro::link

@@ -1,0 +1,144 @@
+#pragma once
+// The state and the I/O thread body shared by every link kind.
+//
+// The link objects the main window holds (LUsb, LNet, LComm and their queued
+// variants) are thin owners of one LinkCore; the I/O thread holds a second
+// reference, so a thread that outlives its link's Close keeps using live
+// memory and only ends later. After Close nothing reaches the owner window:
+// posts check the closed flag under a lock, and the synchronous hand-over is
+// released by the stop token.
+
+#include "link/FrameAssembler.h"
+#include "link/LinkTiming.h"
+#include "link/SendQueue.h"
+#include "platform/io/LinkEvents.h"
+#include "platform/io/MessageSink.h"
+#include "platform/io/ReentrantLock.h"
+#include "platform/io/SerialPort.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tiro::link {
+
+enum class LinkKind { Usb, Net, Comm };
+
+// Puts bytes on the wire; runs on the I/O thread. Whatever it captures must
+// stay valid as long as the link's thread may run (hold it by shared_ptr).
+using WritePortFn = std::function<void(std::span<const uint8_t>)>;
+// Receives trace lines ("COM W ...", "COM R ..."); called on the thread that
+// produced the line.
+using TraceFn = std::function<void(const std::string&)>;
+
+class LinkCore {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    LinkCore(LinkKind kind, bool queued, std::shared_ptr<io::MessageSink> owner,
+             WritePortFn writePort, const LinkTiming& timing);
+
+    LinkKind Kind() const { return FKind; }
+    const LinkTiming& Timing() const { return FTiming; }
+
+    // Engine side.
+    bool EventsValid() const { return FEvents.Valid(); }
+    // Open sets running before the thread starts; the thread clears it when it
+    // ends (or Open, when the thread could not start).
+    void MarkRunning();
+    void MarkStopped() { FRunning.store(false); }
+    bool Running() const { return FRunning.load(); }
+    void Write(std::span<const uint8_t> bytes);
+    void Received(std::span<const uint8_t> bytes);
+    void SetTimeout(int ms) { FTimeoutMs.store(ms); }
+    int GetTimeout() const { return FTimeoutMs.load(); }
+    void SetRetries(int n) { FRetryLimit.store(n); }
+    void SetTrace(TraceFn trace);
+    void ThreadProc(std::stop_token stop);
+
+    // Serial side: the core owns the port so that it closes only when the
+    // thread no longer reads it.
+    io::SerialPort& Port() { return FPort; }
+    void ClosePort();
+
+    // Queued-link side.
+    void Send(const Frame& frame, bool force);
+    void SetPollSuspended(bool suspended) { FPollSuspended.store(suspended); }
+    bool PollSuspended() const { return FPollSuspended.load(); }
+    void SetUnitId(int id) { FUnitId.store(id); }
+    int UnitId() const { return FUnitId.load(); }
+    bool Busy() const;
+    size_t QueuedCount() const;
+    std::vector<Frame> QueuedFrames() const;
+
+    // Close side: after BeginClose nothing is posted or delivered any more.
+    void BeginClose();
+    bool Delivering() const { return FDelivering.load(); }
+    void Post(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // Reports that happen during Close itself (cause 5).
+    void PostFromClose(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+
+    // Assembler counters, for diagnostics.
+    size_t DroppedBytes() const { return FDroppedBytes.load(); }
+    size_t Resyncs() const { return FResyncs.load(); }
+
+    // Bytes that Received may hold before the I/O thread takes them.
+    static constexpr size_t kReceiveCapacity = 1024;
+
+private:
+    void OnByte(uint8_t byte);
+    void Deliver(const Frame& frame);
+    void SendNext();
+    void OnPollTimer();
+    void SkipMissedTicks(Clock::time_point now);
+    void OnTimeout();
+    void WriteTransmitBuffer();
+    long ReadPort(); // bytes read, -1 when the port failed
+    uint8_t PendingUnitId() const;
+    size_t TransmitCapacity() const;
+
+    const LinkKind FKind;
+    const bool FQueued;
+    const LinkTiming FTiming;
+    const std::shared_ptr<io::MessageSink> FOwner;
+    const WritePortFn FWritePort;
+    TraceFn FTrace;
+
+    // Guards the transmit and receive buffers, the pending state and the queue.
+    mutable io::ReentrantLock FLock;
+    io::LinkEvents FEvents;
+    io::SerialPort FPort;
+
+    std::vector<uint8_t> FTransmit; // the last frame placed; [0] != 0 while pending
+    size_t FTransmitLength = 0;
+    std::vector<uint8_t> FReceive;
+    Clock::time_point FLastWrite{};
+
+    std::atomic<bool> FRunning{false};
+    std::atomic<int> FTimeoutMs;
+    std::atomic<int> FRetryLimit;
+    int FRetryCount = 0; // I/O thread only
+    int FFurther = 0;    // I/O thread only
+
+    SendQueue FQueue;
+    FrameAssembler FAssembler; // I/O thread only
+    Clock::time_point FNextTick{};
+    std::atomic<bool> FPollSuspended{true};
+    std::atomic<int> FUnitId{1};
+
+    std::mutex FPostLock; // orders posts against BeginClose
+    std::atomic<bool> FClosed{false};
+    std::stop_token FStop;
+    std::atomic<bool> FDelivering{false};
+    std::atomic<size_t> FDroppedBytes{0};
+    std::atomic<size_t> FResyncs{0};
+};
+
+} // namespace tiro::link

@@ -1,0 +1,26 @@
+#pragma once
+// Window messages a link sends to its owner, and the causes of WM_LINK_EVENT.
+
+#include <cstdint>
+
+namespace tiro::link {
+
+// Posted per received byte by a bare engine; the main window ignores it.
+inline constexpr uint32_t WM_LINK_BYTE = 0x54F;
+// Sent synchronously with a complete frame. wParam: pointer to a
+// `const std::vector<uint8_t>` valid during the call; lParam: milliseconds
+// since the request it answers was written.
+inline constexpr uint32_t WM_LINK_FRAME = 0x550;
+// Posted on a link failure. wParam: the cause; lParam: see the causes.
+inline constexpr uint32_t WM_LINK_EVENT = 0x551;
+// A serial frame received while the port runs at another rate than 115200.
+inline constexpr uint32_t WM_LINK_FRAME_ALT = 0x552;
+
+enum LinkEventCause : int {
+    kCauseNoAnswer = 0,     // lParam: unit ID of the unanswered request
+    kCausePortError = 1,    // serial only; lParam 0
+    kCauseStopTimeout = 5,  // the I/O thread outlived the close wait; lParam 0
+    kCauseWaitFailed = 6,   // serial only; lParam: unit ID of the pending request
+};
+
+} // namespace tiro::link

@@ -1,0 +1,59 @@
+#pragma once
+// The network link. LNet is the bare engine (it posts every received byte as
+// WM_LINK_BYTE); LNetProc, the one the main window opens, adds the send queue,
+// the frame assembly with synchronous delivery and the keep-alive.
+//
+// The TCP connection belongs to the main window: the write port gets each
+// frame on the I/O thread and must hand it to the socket without waiting for
+// the user-interface thread; the socket's reads come back through Received.
+
+#include "link/LinkBase.h"
+
+namespace tiro::link {
+
+class LNet : public LinkBase {
+public:
+    LNet(std::shared_ptr<io::MessageSink> owner, WritePortFn writePort,
+         const LinkTiming& timing = {})
+        : LinkBase(LinkKind::Net, false, std::move(owner), std::move(writePort), timing, 1) {}
+
+    // Starts the I/O thread. False when already opened or it cannot start;
+    // a link is opened once.
+    virtual bool Open() { return StartThread(); }
+
+    // Bytes read from the socket.
+    void Received(const uint8_t* bytes, int length) { LinkBase::Received(bytes, length); }
+
+protected:
+    LNet(std::shared_ptr<io::MessageSink> owner, WritePortFn writePort, const LinkTiming& timing,
+         int unitId, bool queued)
+        : LinkBase(LinkKind::Net, queued, std::move(owner), std::move(writePort), timing, unitId) {}
+};
+
+class LNetProc : public LNet {
+public:
+    LNetProc(std::shared_ptr<io::MessageSink> owner, WritePortFn writePort, int unitId,
+             const LinkTiming& timing = {})
+        : LNet(std::move(owner), std::move(writePort), timing, unitId, true) {}
+
+    // Both write forms enter the queue as replaceable frames.
+    void Write(const uint8_t* bytes, int length) override
+    {
+        if (bytes && length > 0)
+            Send(std::vector<uint8_t>(bytes, bytes + length), false);
+    }
+    void Write(const std::vector<uint8_t>& frame) override { Send(frame, false); }
+
+    // The one way frames enter the link: written at once when idle, else
+    // queued; an unforced frame replaces the waiting unforced frame that sets
+    // the same thing.
+    using LinkBase::Send;
+    // Keep-alive: suspended from construction until the unit has answered.
+    using LinkBase::SetPollSuspended;
+    using LinkBase::SetUnitId;
+    using LinkBase::IsBusy;
+    using LinkBase::QueuedCount;
+    using LinkBase::QueuedFrames;
+};
+
+} // namespace tiro::link
