@@ -2,6 +2,7 @@
 
 #include "dsp/FastMath.h"
 
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
@@ -357,45 +358,128 @@ namespace {
 // 10 / ln(10): dB of a power ratio from its natural logarithm.
 constexpr double kDbPerNeper = 4.342944819032518276511;
 
+// The grid loops are built twice where the compiler can: for the vector
+// units of current x86-64 processors and for the baseline, picked at load time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define TIRO_GRID_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define TIRO_GRID_LOOP
+#endif
+
+// Numerator N and denominator D of the section at grid point i.
 template <bool SecondOrder>
-void FastMagnitude(FilterSection& s, const BiquadCoefficients& c, const GridTables& g)
-{
-    double* out = s.Curve.data();
-    for (int i = 0; i < kGridPoints; ++i) {
-        double nRe = c.b0 + c.b1 * g.cos1[i];
-        double nIm = c.b1 * g.sin1[i];
-        double dRe = c.a0 + c.a1 * g.cos1[i];
-        double dIm = c.a1 * g.sin1[i];
+struct PointResponse {
+    double nRe, nIm, dRe, dIm;
+    PointResponse(const BiquadCoefficients& c, const GridTables& g, int i)
+    {
+        nRe = c.b0 + c.b1 * g.cos1[i];
+        nIm = c.b1 * g.sin1[i];
+        dRe = c.a0 + c.a1 * g.cos1[i];
+        dIm = c.a1 * g.sin1[i];
         if constexpr (SecondOrder) {
             nRe += c.b2 * g.cos2[i];
             nIm += c.b2 * g.sin2[i];
             dRe += c.a2 * g.cos2[i];
             dIm += c.a2 * g.sin2[i];
         }
-        const double ratio = (nRe * nRe + nIm * nIm) / (dRe * dRe + dIm * dIm);
-        out[i] = kDbPerNeper * fastmath::Ln(ratio);
     }
+};
+
+// |N/D| in dB as 10 log10 of the power ratio. Returns false when some ratio
+// lies outside the fast logarithm's range (a zero or pole on the grid, an
+// overflow); those points then still hold the logarithm of 1.
+template <bool SecondOrder>
+TIRO_GRID_LOOP bool MagnitudeCurve(const BiquadCoefficients& c, const GridTables& g, double* out)
+{
+    int outside = 0;
+    for (int i = 0; i < kGridPoints; ++i) {
+        const PointResponse<SecondOrder> r(c, g, i);
+        const double ratio = (r.nRe * r.nRe + r.nIm * r.nIm) / (r.dRe * r.dRe + r.dIm * r.dIm);
+        const bool covered = fastmath::LnCoreCovers(ratio);
+        outside |= !covered;
+        out[i] = kDbPerNeper * fastmath::LnCore(covered ? ratio : 1.0);
+    }
+    return outside == 0;
 }
 
 template <bool SecondOrder>
-void FastPhase(FilterSection& s, const BiquadCoefficients& c, const GridTables& g)
+void MagnitudeCurveOutsidePoints(const BiquadCoefficients& c, const GridTables& g, double* out)
 {
-    double* out = s.Curve.data();
     for (int i = 0; i < kGridPoints; ++i) {
-        double nRe = c.b0 + c.b1 * g.cos1[i];
-        double nIm = c.b1 * g.sin1[i];
-        double dRe = c.a0 + c.a1 * g.cos1[i];
-        double dIm = c.a1 * g.sin1[i];
-        if constexpr (SecondOrder) {
-            nRe += c.b2 * g.cos2[i];
-            nIm += c.b2 * g.sin2[i];
-            dRe += c.a2 * g.cos2[i];
-            dIm += c.a2 * g.sin2[i];
-        }
-        out[i] = fastmath::Atan((dRe * nIm - dIm * nRe) / (dRe * nRe + dIm * nIm)) * PhaseScale;
+        const PointResponse<SecondOrder> r(c, g, i);
+        const double ratio = (r.nRe * r.nRe + r.nIm * r.nIm) / (r.dRe * r.dRe + r.dIm * r.dIm);
+        if (!fastmath::LnCoreCovers(ratio))
+            out[i] = kDbPerNeper * std::log(ratio);
     }
-    for (int i = 0; i < kGridPoints; ++i)
-        out[i] = CorrectPhase(s, out[i], g.freqBack[i]);
+}
+
+// The folded phase of N/D, before the kind's corrections.
+template <bool SecondOrder>
+TIRO_GRID_LOOP void PhaseCurve(const BiquadCoefficients& c, const GridTables& g, double* out)
+{
+    for (int i = 0; i < kGridPoints; ++i) {
+        const PointResponse<SecondOrder> r(c, g, i);
+        const double t = (r.dRe * r.nIm - r.dIm * r.nRe) / (r.dRe * r.nRe + r.dIm * r.nIm);
+        out[i] = fastmath::Atan(t) * PhaseScale;
+    }
+}
+
+TIRO_GRID_LOOP void AddWhere(double* p, bool below, double limit, double step)
+{
+    if (below) {
+        for (int i = 0; i < kGridPoints; ++i)
+            p[i] = p[i] < limit ? p[i] + step : p[i];
+    } else {
+        for (int i = 0; i < kGridPoints; ++i)
+            p[i] = p[i] > limit ? p[i] + step : p[i];
+    }
+}
+
+// The same corrections as CorrectPhase, one kind at a time over the grid.
+void CorrectPhaseCurve(const FilterSection& s, double* p, const GridTables& g)
+{
+    switch (s.Kind) {
+    case kHighPass2:
+    case kProtoHighPass2:
+    case kProtoHighPass2General:
+        AddWhere(p, true, 0.0, 18.0);
+        break;
+    case kLowPass2:
+    case kAllPass1Inverted:
+    case kProtoLowPass2:
+    case kProtoLowPass2General:
+        AddWhere(p, false, 0.0, -18.0);
+        break;
+    case kAllPass2:
+        AddWhere(p, false, 0.0, -18.0);
+        for (int i = 0; i < kGridPoints; ++i)
+            p[i] = g.freqBack[i] > s.Freq ? p[i] + 18 : p[i];
+        break;
+    case kLowShelf:
+        if (s.Gain > 0)
+            AddWhere(p, false, 0.0, -18.0);
+        else if (s.Gain < 0)
+            AddWhere(p, true, 0.0, 18.0);
+        break;
+    case kHighShelf:
+        if (s.Gain > 0)
+            AddWhere(p, true, 0.0, 18.0);
+        else if (s.Gain < 0)
+            AddWhere(p, false, 0.0, -18.0);
+        break;
+    default:
+        break;
+    }
+}
+
+TIRO_GRID_LOOP void BoundCurve(double* v)
+{
+    for (int i = 0; i < kGridPoints; ++i) {
+        double x = v[i];
+        x = x > kCurveLimit ? kCurveLimit : x;
+        x = x < -kCurveLimit ? -kCurveLimit : x;
+        v[i] = x == x ? x : 0.0;
+    }
 }
 
 } // namespace
@@ -413,19 +497,24 @@ void ComputeSectionCurve(FilterSection& s)
     }
     const GridTables& g = Grid();
     const bool secondOrder = c.b2 != 0.0 || c.a2 != 0.0;
+    double* out = s.Curve.data();
     if (!s.PhaseMode) {
-        if (secondOrder)
-            FastMagnitude<true>(s, c, g);
-        else
-            FastMagnitude<false>(s, c, g);
+        const bool covered =
+            secondOrder ? MagnitudeCurve<true>(c, g, out) : MagnitudeCurve<false>(c, g, out);
+        if (!covered) {
+            if (secondOrder)
+                MagnitudeCurveOutsidePoints<true>(c, g, out);
+            else
+                MagnitudeCurveOutsidePoints<false>(c, g, out);
+        }
     } else {
         if (secondOrder)
-            FastPhase<true>(s, c, g);
+            PhaseCurve<true>(c, g, out);
         else
-            FastPhase<false>(s, c, g);
+            PhaseCurve<false>(c, g, out);
+        CorrectPhaseCurve(s, out, g);
     }
-    for (double& v : s.Curve)
-        v = Bounded(v);
+    BoundCurve(out);
     s.Flat = false;
 }
 

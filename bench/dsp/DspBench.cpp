@@ -1,0 +1,90 @@
+#include "dsp/Crossover.h"
+#include "dsp/Plot.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct NullPlot : dsp::PlotTarget {
+    bool FFTDraw(const double* y, int, int, dsp::Color, int) override
+    {
+        benchmark::DoNotOptimize(y);
+        return true;
+    }
+    void DrawBlock(double, double, dsp::Color, int, bool, int) override {}
+    int SetBlockParameter(int index, double, double, double, int) override { return index; }
+    void DrawParam(int, double, double, float, double, dsp::Color) override {}
+    void DrawCurveFill(int, const double*, int) override {}
+    bool SetCurveDisplay(bool on) override { return on; }
+};
+
+struct Band {
+    double gain, freq, q;
+    int type;
+};
+
+// An output channel as a user sets one up: five active bands, a 24 dB
+// Butterworth high-pass and a 24 dB Linkwitz-Riley low-pass, the steepest
+// slopes the windows offer.
+constexpr Band kBands[5] = {
+    {4.5, 63.0, 0.71, 1}, {-3.0, 250.0, 2.0, 0}, {2.5, 1000.0, 1.41, 0},
+    {-6.0, 4000.0, 4.5, 0}, {3.0, 10000.0, 0.71, 2}};
+constexpr int kHighPassType = 8;  // "BW -24dB"
+constexpr int kLowPassType = 10;  // "LK -24dB"
+
+void SetBand(dsp::Plot& plot, int i, double gainOffset)
+{
+    const Band& b = kBands[i];
+    dsp::SetSection(plot.Section(i), b.gain + gainOffset, b.freq, b.q,
+                    dsp::BandSectionKind(b.type, false));
+    plot.DrawBandHandle(i, static_cast<float>(b.gain + gainOffset), 1);
+}
+
+void RecomputeChannel(dsp::Plot& plot)
+{
+    for (int i = 0; i < 5; ++i)
+        SetBand(plot, i, 0.0);
+    dsp::BuildCrossoverCurve(plot, true, kHighPassType, 80.0, 10);
+    dsp::BuildCrossoverCurve(plot, false, kLowPassType, 16000.0, 10);
+    plot.SumSections(18);
+}
+
+void ChannelRecompute(benchmark::State& state)
+{
+    NullPlot target;
+    dsp::Plot plot(&target);
+    plot.SetPhaseMode(state.range(0) != 0);
+    plot.SetDirectEvaluation(state.range(1) != 0);
+    for (auto _ : state) {
+        RecomputeChannel(plot);
+        benchmark::DoNotOptimize(plot.Section(dsp::Plot::kTotalSlot).Curve.data());
+    }
+    state.SetLabel(std::string(state.range(0) ? "phase" : "magnitude") +
+                   (state.range(1) ? ", plain" : ", fast"));
+}
+
+// One drag step on a band: that band is redesigned and the channel summed.
+void BandChange(benchmark::State& state)
+{
+    NullPlot target;
+    dsp::Plot plot(&target);
+    plot.SetPhaseMode(state.range(0) != 0);
+    plot.SetDirectEvaluation(state.range(1) != 0);
+    RecomputeChannel(plot);
+    double offset = 0.0;
+    for (auto _ : state) {
+        offset = offset > 2.0 ? 0.0 : offset + 0.1;
+        SetBand(plot, 2, offset);
+        plot.SumSections(18);
+        benchmark::DoNotOptimize(plot.Section(dsp::Plot::kTotalSlot).Curve.data());
+    }
+    state.SetLabel(std::string(state.range(0) ? "phase" : "magnitude") +
+                   (state.range(1) ? ", plain" : ", fast"));
+}
+
+} // namespace
+
+BENCHMARK(ChannelRecompute)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BandChange)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
