@@ -649,7 +649,9 @@ void LUnitControl::ShowDefaultPresetNames()
 
 void LUnitControl::ShowPresetName(int row, std::span<const std::uint8_t> payload)
 {
-    if (!FHost)
+    // The row comes from the unit's slot byte; the lists have rows for the
+    // twelve user presets only.
+    if (!FHost || row < 1 || row > int(kPresetCount))
         return;
     // Always 14 characters wide, zero bytes (and bytes a short answer lacks)
     // shown as blanks, so the list columns stay aligned.

@@ -121,7 +121,8 @@ public:
 
     // --- preset lists ---------------------------------------------------
     void ShowDefaultPresetNames();
-    // payload of answer 0x29: slot byte, then 14 name bytes.
+    // payload of answer 0x29: slot byte, then 14 name bytes; row 1..12
+    // (slot + 1), other rows are ignored.
     void ShowPresetName(int row, std::span<const std::uint8_t> payload);
 
     // --- members after the image (filled by transfers) ------------------
@@ -130,6 +131,7 @@ public:
     std::array<std::uint8_t, kUnitInfoSize>& UnitInfo() { return FUnitInfo; }
     const std::array<std::uint8_t, kUnitInfoSize>& UnitInfo() const { return FUnitInfo; }
     std::array<std::uint8_t, kBlockCount * kBlockSize>& BlockBuffer() { return FBlockBuffer; }
+    const std::array<std::uint8_t, kBlockCount * kBlockSize>& BlockBuffer() const { return FBlockBuffer; }
     std::array<PresetCell, kPresetCount>& PresetCells() { return FPresetCells; }
     const std::array<PresetCell, kPresetCount>& PresetCells() const { return FPresetCells; }
 
