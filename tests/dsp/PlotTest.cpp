@@ -1,0 +1,267 @@
+#include "dsp/Crossover.h"
+#include "dsp/Plot.h"
+#include "dsp/PlotColors.h"
+#include "tests/dsp/RecordingPlot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace dsp;
+
+namespace {
+
+void SetCurve(Plot& plot, int slot, double value)
+{
+    FilterSection& s = plot.Section(slot);
+    s.Curve.fill(value);
+    s.Flat = value == 0.0;
+}
+
+} // namespace
+
+TEST(Plot, StartsFlatInMagnitudeMode)
+{
+    RecordingPlot target;
+    Plot plot(&target);
+    EXPECT_FALSE(plot.GetPhaseMode());
+    EXPECT_EQ(plot.FCount, 36);
+    for (int slot = 0; slot < Plot::kSlotCount; ++slot) {
+        const FilterSection& s = plot.Section(slot);
+        EXPECT_EQ(s.Kind, kHighShelf);
+        EXPECT_EQ(s.Freq, 1000.0);
+        EXPECT_EQ(s.Q, 0.4);
+        EXPECT_EQ(s.Gain, 0.0);
+        for (double v : s.Curve)
+            ASSERT_EQ(v, 0.0);
+    }
+    EXPECT_TRUE(target.calls.empty());
+}
+
+TEST(Plot, PhaseSumWrapsAtMostTwice)
+{
+    struct Case {
+        double sum;
+        double shown;
+    };
+    const Case cases[] = {{18, 18},  {-18, -18}, {20, -16}, {-20, 16},  {60, -12},
+                          {-60, 12}, {100, 28},  {-100, -28}, {17.5, 17.5}, {0, 0}};
+    for (const Case& c : cases) {
+        RecordingPlot target;
+        Plot plot(&target);
+        plot.SetPhaseMode(true);
+        // Split over two slots so the wrap sees a sum, not one section.
+        SetCurve(plot, 0, c.sum / 2);
+        SetCurve(plot, 11, c.sum / 2);
+        plot.SumSections(0);
+        EXPECT_DOUBLE_EQ(plot.Section(Plot::kTotalSlot).Curve[100], c.shown) << c.sum;
+        ASSERT_EQ(target.curves.size(), 1u);
+        EXPECT_DOUBLE_EQ(target.curves[0].y[100], c.shown) << c.sum;
+    }
+}
+
+TEST(Plot, MagnitudeSumIsNotWrapped)
+{
+    RecordingPlot target;
+    Plot plot(&target);
+    SetCurve(plot, 0, 60.0);
+    SetCurve(plot, 4, 40.0);
+    plot.SumSections(0);
+    EXPECT_EQ(plot.Section(Plot::kTotalSlot).Curve[7], 100.0);
+}
+
+TEST(Plot, SumTakesSlotsZeroToElevenOnly)
+{
+    RecordingPlot target;
+    Plot plot(&target);
+    for (int slot = 0; slot < Plot::kSlotCount; ++slot)
+        if (slot != Plot::kTotalSlot)
+            SetCurve(plot, slot, slot < 12 ? 1.0 : 1000.0);
+    plot.Section(Plot::kTotalSlot).Kind = kPeak;
+    plot.SumSections(25);
+    EXPECT_EQ(plot.Section(Plot::kTotalSlot).Curve[0], 12.0);
+    EXPECT_EQ(plot.Section(Plot::kTotalSlot).Kind, kPeak);
+    ASSERT_EQ(target.curves.size(), 1u);
+    EXPECT_EQ(target.curves[0].key, 12);
+    EXPECT_EQ(target.curves[0].style, 0);
+    EXPECT_EQ(target.curves[0].y.size(), 4096u);
+    EXPECT_EQ(target.curves[0].colour, ChannelColors[25]);
+}
+
+TEST(Plot, ChannelAndBandColours)
+{
+    EXPECT_EQ(ChannelColors[0], kMaroon);
+    EXPECT_EQ(ChannelColors[6], 0xA56E3Au);
+    EXPECT_EQ(ChannelColors[8], kRed);
+    EXPECT_EQ(ChannelColors[16], kPurple);
+    EXPECT_EQ(ChannelColors[17], kTeal);
+    EXPECT_EQ(ChannelColors[18], kRed);
+    EXPECT_EQ(ChannelColors[25], kCream);
+    EXPECT_EQ(ChannelColors[26], kMaroon);
+    EXPECT_EQ(ChannelColors[33], kGray);
+    const Color bands[5] = {kRed, kYellow, kFuchsia, kAqua, kLime};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(BandColors[i], bands[i]);
+    EXPECT_EQ(BandColors[10], kCream);
+    EXPECT_EQ(BandColors[11], kOlive);
+    EXPECT_EQ(BandColors[14], kRed);
+    EXPECT_EQ(BandColors[41], kNavy);
+
+    // An unknown colour index draws with channel 0's colour.
+    for (int index : {-1, 34, 1000}) {
+        RecordingPlot target;
+        Plot plot(&target);
+        plot.SumSections(index);
+        EXPECT_EQ(target.curves.at(0).colour, ChannelColors[0]);
+    }
+}
+
+TEST(Plot, BandHandleCarriesTheSectionsParameters)
+{
+    RecordingPlot target;
+    Plot plot(&target);
+    SetSection(plot.Section(2), -4.5, 1000.0, 2.2, kLowShelf);
+    plot.DrawBandHandle(2, -4.5f, 1);
+    ASSERT_EQ(target.blocks.size(), 1u);
+    const auto& b = target.blocks[0];
+    EXPECT_EQ(b.y, -4.5);
+    EXPECT_NEAR(b.x, 2624.94, 0.005);
+    EXPECT_EQ(b.colour, kFuchsia);
+    EXPECT_EQ(b.index, 2);
+    EXPECT_FALSE(b.hidden);
+    EXPECT_EQ(b.shape, 1);
+    ASSERT_EQ(target.parameters.size(), 1u);
+    const auto& p = target.parameters[0];
+    EXPECT_EQ(p.index, 2);
+    EXPECT_EQ(p.freq, 1000.0);
+    EXPECT_EQ(p.gain, -4.5);
+    EXPECT_EQ(p.q, 2.2);
+    EXPECT_EQ(p.kind, kLowShelf);
+    EXPECT_EQ(target.calls, (std::vector<const char*>{"DrawBlock", "SetBlockParameter"}));
+}
+
+// NaN and infinity must not reach a pixel position on the plot.
+TEST(Plot, HandlesAndAnnotationsGetFiniteNumbers)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double freq : {0.0, -10.0, nan, inf, -inf}) {
+        for (float level : {float(nan), float(inf), float(-inf), 3.0f}) {
+            RecordingPlot target;
+            Plot plot(&target);
+            FilterSection& s = plot.Section(1);
+            s.Freq = freq;
+            s.Gain = level;
+            s.Q = nan;
+            plot.DrawBandHandle(1, level, 1);
+            plot.ShowSelectedBand(0, 1, level, float(inf), true);
+            const auto& b = target.blocks.at(0);
+            EXPECT_TRUE(std::isfinite(b.x) && std::isfinite(b.y)) << freq << " " << level;
+            const auto& p = target.parameters.at(0);
+            EXPECT_TRUE(std::isfinite(p.freq) && std::isfinite(p.gain) && std::isfinite(p.q));
+            const auto& a = target.params.at(0);
+            EXPECT_TRUE(std::isfinite(a.x) && std::isfinite(a.gain) && std::isfinite(a.freq) &&
+                        std::isfinite(a.q));
+        }
+    }
+}
+
+TEST(Plot, HandleOutsideTheSlotsIsIgnored)
+{
+    RecordingPlot target;
+    Plot plot(&target);
+    plot.DrawBandHandle(-1, 0, 1);
+    plot.DrawBandHandle(36, 0, 1);
+    plot.ShowSelectedBand(0, 36, 0, 1, true);
+    EXPECT_TRUE(target.calls.empty());
+}
+
+TEST(Plot, ShowSelectedBand)
+{
+    RecordingPlot target;
+    Plot plot(&target);
+    SetSection(plot.Section(0), 5.0, 250.0, 1.4, kPeak);
+    SetSection(plot.Section(3), 6.0, 1000.0, 1.41, kPeak);
+
+    plot.ShowSelectedBand(0, 3, 6.0f, 1.41f, true);
+    EXPECT_EQ(target.calls,
+              (std::vector<const char*>{"DrawParam", "DrawCurveFill", "SetCurveDisplay"}));
+    const auto& a = target.params.at(0);
+    EXPECT_EQ(a.type, 0);
+    EXPECT_EQ(a.gain, 6.0);
+    EXPECT_NEAR(a.x, 2624.94, 0.005);
+    EXPECT_EQ(a.freq, 1000.0f);
+    EXPECT_NEAR(a.q, 1.41, 1e-6);
+    EXPECT_EQ(a.colour, kYellow);
+    EXPECT_EQ(target.fills.at(0).type, 0);
+    EXPECT_EQ(target.fills.at(0).curve,
+              std::vector<double>(plot.Section(3).Curve.begin(), plot.Section(3).Curve.end()));
+    EXPECT_TRUE(target.displays.at(0));
+
+    // A negative slot means the first band.
+    plot.ShowSelectedBand(1, -5, 5.0f, 1.4f, true);
+    EXPECT_EQ(target.params.at(1).freq, 250.0f);
+
+    // Hiding touches nothing but the display switch.
+    target.calls.clear();
+    plot.ShowSelectedBand(0, 3, 0, 0, false);
+    EXPECT_EQ(target.calls, (std::vector<const char*>{"SetCurveDisplay"}));
+    EXPECT_FALSE(target.displays.back());
+}
+
+TEST(Plot, PhaseModeSwitchRecomputesNothing)
+{
+    RecordingPlot target;
+    Plot plot(&target);
+    SetSection(plot.Section(0), 6.0, 1000.0, 1.41, kPeak);
+    const double before = plot.Section(0).Curve[2625];
+    plot.SetPhaseMode(true);
+    EXPECT_TRUE(plot.GetPhaseMode());
+    for (int slot = 0; slot < Plot::kSlotCount; ++slot)
+        EXPECT_TRUE(plot.Section(slot).PhaseMode);
+    EXPECT_EQ(plot.Section(0).Curve[2625], before);
+    SetSection(plot.Section(0), 6.0, 1000.0, 1.41, kPeak);
+    EXPECT_NEAR(plot.Section(0).Curve[2625], 0.0, 0.01);
+}
+
+// A whole output channel, built once with the fast loops and once with the
+// plain evaluation, in both views: the totals agree within 1e-9.
+TEST(Plot, FastChannelEqualsPlainChannel)
+{
+    struct Band {
+        double gain, freq, q;
+        int type;
+        bool bypassed;
+    };
+    const Band bands[5] = {{4.5, 63, 0.71, 1, false},  {-3, 250, 2, 0, false},
+                           {0, 1000, 1.41, 0, false},   {-6, 4000, 4.5, 6, false},
+                           {3, 10000, 0.71, 2, true}};
+    for (bool phase : {false, true}) {
+        for (int hp : {0, 3, 8, 10, 19}) {
+            std::vector<double> totals[2];
+            for (bool direct : {false, true}) {
+                RecordingPlot target;
+                Plot plot(&target);
+                plot.SetDirectEvaluation(direct);
+                plot.SetPhaseMode(phase);
+                for (int i = 0; i < 5; ++i) {
+                    const Band& b = bands[i];
+                    SetSection(plot.Section(i), b.bypassed ? 0 : b.gain, b.freq, b.q,
+                               BandSectionKind(b.type, b.bypassed));
+                    plot.DrawBandHandle(i, float(b.gain), 1);
+                }
+                BuildCrossoverCurve(plot, true, hp, 80.0, 10);
+                BuildCrossoverCurve(plot, false, 20 - hp, 12000.0, 10);
+                plot.SumSections(20);
+                totals[direct] = target.curves.at(0).y;
+            }
+            double worst = 0;
+            for (int i = 0; i < kGridPoints; ++i)
+                worst = std::max(worst, std::fabs(totals[0][i] - totals[1][i]));
+            EXPECT_LE(worst, 1e-9) << (phase ? "phase" : "magnitude") << " high-pass " << hp;
+        }
+    }
+}
