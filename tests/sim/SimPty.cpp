@@ -91,8 +91,8 @@ void SimPty::Run()
             if (r == PlanResult::Stopped)
                 return;
             if (r == PlanResult::Disconnect || r == PlanResult::WriteFailed) {
+                closed_ = true;  // before the hang-up, so a peer that sees it can rely on Closed()
                 CloseFds();
-                closed_ = true;
                 return;
             }
         }
