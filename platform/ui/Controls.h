@@ -163,6 +163,8 @@ public:
     virtual void Click();
 
     ControlImpl* impl() const { return FImpl.get(); }
+    // Puts the control at its place on the parent (natural size where 0).
+    void Place(const TPlace& place);
 
 protected:
     TControl(TComponent* owner, TWinControl* parent, std::unique_ptr<ControlImpl> impl);
@@ -182,7 +184,6 @@ protected:
         OnMouseUp = p.OnMouseUp;
         OnMouseWheel = p.OnMouseWheel;
     }
-    void Place(const TPlace& place);
 
     friend struct ControlImpl;
     std::unique_ptr<ControlImpl> FImpl;

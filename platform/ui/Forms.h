@@ -115,9 +115,9 @@ public:
     // Creates a form owned by the application and stores it in `ref` before
     // its OnCreate runs, so handlers can reach the global instance. The first
     // form created becomes the main form.
-    template <class T>
-    void CreateForm(T*& ref) {
-        auto f = std::make_unique<T>(this);
+    template <class T, class... A>
+    void CreateForm(T*& ref, A&&... args) {
+        auto f = std::make_unique<T>(this, std::forward<A>(args)...);
         ref = f.get();
         if (!FMainForm) FMainForm = ref;
         InsertComponent(std::move(f));

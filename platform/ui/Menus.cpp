@@ -4,6 +4,7 @@
 #include "platform/ui/private/FormImpl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -100,6 +101,9 @@ TMenuItem* TMainMenu::AddItem(std::string name, const TMenuItem::Props& p) {
     if (form && !bar) {
         bar = new QMenuBar(form->formImpl()->form);
         bar->setNativeMenuBar(false);
+        // The menu keeps the desktop's colours whatever the form's background.
+        bar->setPalette(QApplication::palette());
+        bar->setAutoFillBackground(true);
         form->formImpl()->menuBar = bar;
         form->formImpl()->form->layout->setMenuBar(bar);
     }

@@ -1,0 +1,59 @@
+#pragma once
+// Dialogs whose own content comes with their features; until then each is a
+// window of its size with a way out, so the start-up order and every menu
+// item are real.
+
+#include "platform/ui/Forms.h"
+
+#include <string>
+
+class TDialogShell : public TForm {
+public:
+    TDialogShell(TComponent* owner, const std::string& caption, int clientWidth, int clientHeight);
+    TButton* btnClose;
+};
+
+#define TIRO_DIALOG_SHELL(Name, Caption, W, H)                                          \
+    class Name : public TDialogShell {                                                  \
+    public:                                                                             \
+        explicit Name(TComponent* owner) : TDialogShell(owner, Caption, W, H) {}       \
+    };
+
+TIRO_DIALOG_SHELL(TfmHidData, "HID Data", 420, 300)
+TIRO_DIALOG_SHELL(TfmMemo, "Memo", 420, 300)
+TIRO_DIALOG_SHELL(TfmAbout, "About", 360, 220)
+TIRO_DIALOG_SHELL(TfmRs232Code, "RS232 Code Table", 600, 420)
+TIRO_DIALOG_SHELL(TfmRs232CodeEnglish, "RS232 Code Table", 600, 420)
+TIRO_DIALOG_SHELL(TfmCopy, "Channel Copy", 360, 220)
+TIRO_DIALOG_SHELL(TfmTest, "Input Signal Select", 360, 220)
+TIRO_DIALOG_SHELL(TfmNetworkSetup, "Setting ID/IP", 360, 260)
+TIRO_DIALOG_SHELL(TfmLockPassWord, "UnLock Setting", 300, 160)
+TIRO_DIALOG_SHELL(TfmStoreName, "Name", 300, 140)
+TIRO_DIALOG_SHELL(TfmLockSetup, "Lock Setting", 300, 160)
+TIRO_DIALOG_SHELL(TfmSubCtrl, "Sub Control Setting", 420, 300)
+
+// The preset lists keep their title label, which the main window sets.
+class TfmPresetList : public TDialogShell {
+public:
+    TfmPresetList(TComponent* owner, const std::string& caption);
+    TLabel* lPresetSelect;
+};
+
+class TfmRecallPreset : public TfmPresetList {
+public:
+    explicit TfmRecallPreset(TComponent* owner) : TfmPresetList(owner, "Recall Preset") {}
+};
+
+class TfmStorePreset : public TfmPresetList {
+public:
+    explicit TfmStorePreset(TComponent* owner) : TfmPresetList(owner, "Store Preset") {}
+};
+
+// The connect window: "Demo" leaves the editor off-line.
+class TfmNetwork : public TDialogShell {
+public:
+    explicit TfmNetwork(TComponent* owner);
+    void btnDemoClick(TObject* Sender);
+    TLabel* lbScan;
+    TButton* btnDemo;
+};

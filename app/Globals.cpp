@@ -1,0 +1,121 @@
+#include "app/Globals.h"
+
+TfmMain* fmMain = nullptr;
+TfmHidData* fmHidData = nullptr;
+TfmMemo* fmMemo = nullptr;
+TfmAbout* fmAbout = nullptr;
+TfmMatrix* fmMatrix = nullptr;
+TfmInGain* fmInGain = nullptr;
+TfmOutDelay* fmOutDelay = nullptr;
+TfmRs232Code* fmRs232Code = nullptr;
+TfmRs232CodeEnglish* fmRs232CodeEnglish = nullptr;
+TfmChNameList* fmChNameList = nullptr;
+TfmChannelName* fmChannelName = nullptr;
+TfmCopy* fmCopy = nullptr;
+TfmTest* fmTest = nullptr;
+TfmExit* fmExit = nullptr;
+TfmNetwork* fmNetwork = nullptr;
+TfmNetworkSetup* fmNetworkSetup = nullptr;
+TfmProcess* fmProcess = nullptr;
+TfmInformation* fmInformation = nullptr;
+TfmLockPassWord* fmLockPassWord = nullptr;
+TfmRecallPreset* fmRecallPreset = nullptr;
+TfmStorePreset* fmStorePreset = nullptr;
+TfmStoreName* fmStoreName = nullptr;
+TfmLinkSel* fmLinkSel = nullptr;
+TfmLockSetup* fmLockSetup = nullptr;
+TfmPeqAux* fmPeqAux = nullptr;
+TfmPeqEff* fmPeqEff = nullptr;
+TfmPeqRst* fmPeqRst = nullptr;
+TfmEff* fmEff = nullptr;
+TfmAux* fmAux = nullptr;
+TfmOutGain* fmOutGain = nullptr;
+TfmDanteInGain* fmDanteInGain = nullptr;
+TfmDanteOutGain* fmDanteOutGain = nullptr;
+TfmDanteDelay* fmDanteDelay = nullptr;
+TfmCompAux* fmCompAux = nullptr;
+TfmFactory* fmFactory = nullptr;
+TfmSubCtrl* fmSubCtrl = nullptr;
+std::array<TfmPeqIn*, 8> fmPeqIn{};
+std::array<TfmPeqOut*, 8> fmPeqOut{};
+std::array<TfmPeqOutDante*, 8> fmPeqOutDante{};
+std::array<TfmGateIn*, 8> fmGateIn{};
+std::array<TfmCompOut*, 16> fmCompOut{};
+
+namespace {
+template <class T, class... A>
+void create(TApplication& app, const std::string& name, T*& ref, A&&... args) {
+    app.CreateForm(ref, std::forward<A>(args)...);
+    ref->SetName(name);
+}
+std::string lettered(const char* family, int k) { return family + std::string(1, static_cast<char>('A' + k)); }
+
+// Letters A..P of the windows of one design.
+constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7, I = 8, J = 9, K = 10, L = 11, M = 12, N = 13,
+              O = 14, P = 15;
+
+void peqOut(TApplication& app, int k) {
+    if (k < I) create(app, lettered("fmPeqOut", k), fmPeqOut[k], 18 + k);
+    else create(app, lettered("fmPeqOut", k), fmPeqOutDante[k - I], 18 + k);
+}
+void compOut(TApplication& app, int k) { create(app, lettered("fmCompOut", k), fmCompOut[k], 18 + k); }
+} // namespace
+
+void CreateAllForms(TApplication& app) {
+    create(app, "fmMain", fmMain);
+    create(app, "fmHidData", fmHidData);
+    create(app, "fmMemo", fmMemo);
+    create(app, "fmAbout", fmAbout);
+    create(app, "fmMatrix", fmMatrix);
+    create(app, "fmInGain", fmInGain);
+    create(app, "fmOutDelay", fmOutDelay);
+    create(app, "fmRs232Code", fmRs232Code);
+    create(app, "fmRs232CodeEnglish", fmRs232CodeEnglish);
+    create(app, "fmChNameList", fmChNameList);
+    create(app, "fmChannelName", fmChannelName);
+    create(app, "fmCopy", fmCopy);
+    create(app, "fmTest", fmTest);
+    create(app, "fmExit", fmExit);
+    create(app, "fmNetwork", fmNetwork);
+    create(app, "fmNetworkSetup", fmNetworkSetup);
+    create(app, "fmProcess", fmProcess);
+    create(app, "fmInformation", fmInformation);
+    create(app, "fmLockPassWord", fmLockPassWord);
+    create(app, "fmRecallPreset", fmRecallPreset);
+    create(app, "fmStorePreset", fmStorePreset);
+    create(app, "fmStoreName", fmStoreName);
+    create(app, "fmLinkSel", fmLinkSel);
+    create(app, "fmLockSetup", fmLockSetup);
+
+    compOut(app, B);
+    create(app, "fmPeqAux", fmPeqAux);
+    for (int k : {B, C, D, E, F, G}) peqOut(app, k);
+    create(app, "fmEff", fmEff);
+    peqOut(app, A);
+    create(app, "fmPeqRst", fmPeqRst);
+    create(app, "fmOutGain", fmOutGain);
+    create(app, "fmCompAux", fmCompAux);
+    for (int k = A; k <= G; ++k) create(app, lettered("fmGateIn", k), fmGateIn[k], k);
+    create(app, "fmDanteDelay", fmDanteDelay);
+    create(app, "fmGateInH", fmGateIn[H], H);
+    for (int k : {H, P, J, I}) peqOut(app, k);
+    compOut(app, A);
+    create(app, "fmPeqEff", fmPeqEff);
+    peqOut(app, K);
+    create(app, "fmAux", fmAux);
+    create(app, "fmFactory", fmFactory);
+    create(app, "fmSubCtrl", fmSubCtrl);
+    create(app, "fmPeqInA", fmPeqIn[A], A);
+
+    for (int k = C; k <= K; ++k) compOut(app, k);
+    for (int k = B; k <= H; ++k) create(app, lettered("fmPeqIn", k), fmPeqIn[k], k);
+    create(app, "fmDanteInGain", fmDanteInGain);
+    create(app, "fmDanteOutGain", fmDanteOutGain);
+    compOut(app, P);
+    compOut(app, L);
+    peqOut(app, L);
+    compOut(app, M);
+    compOut(app, N);
+    compOut(app, O);
+    for (int k : {M, N, O}) peqOut(app, k);
+}

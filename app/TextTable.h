@@ -1,0 +1,17 @@
+#pragma once
+// The text table: key lines followed by their text lines, as the main
+// window's memos hold them. Lines beginning with "//" are section comments.
+
+#include <string>
+#include <vector>
+
+namespace texts {
+
+// The English table, one entry per line, embedded at build time.
+const std::vector<std::string>& EnglishLines();
+
+// The line after the first line equal to `key` (letter case ignored); the
+// table's first line when the key is missing.
+std::string Lookup(const std::vector<std::string>& lines, const std::string& key);
+
+} // namespace texts

@@ -1,0 +1,154 @@
+#include "platform/ui/Automation.h"
+
+#include "platform/ui/Forms.h"
+#include "platform/ui/private/FormImpl.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+Clock::time_point gStart = Clock::now();
+std::vector<std::pair<std::string, long>> gMarks;
+
+long sinceStart() {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count());
+}
+
+TForm* formNamed(const std::string& name) {
+    return Application ? dynamic_cast<TForm*>(Application->FindComponent(name)) : nullptr;
+}
+
+void realClick(QWidget* w) {
+    QPointF p = QRectF(w->rect()).center();
+    QPointF g = w->mapToGlobal(p);
+    QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class Runner : public QObject {
+public:
+    explicit Runner(std::vector<std::string> steps) : FSteps(std::move(steps)) {
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+        FTimer.start();
+        FStepStart = Clock::now();
+    }
+
+private:
+    void Fail(const std::string& why) {
+        std::fprintf(stderr, "automation: step %zu \"%s\": %s\n", FIndex + 1, FSteps[FIndex].c_str(), why.c_str());
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+
+    void Tick() {
+        if (FBusy) return;
+        FBusy = true;
+        while (FIndex < FSteps.size()) {
+            bool done = false;
+            std::string error;
+            Run(FSteps[FIndex], done, error);
+            if (!error.empty()) Fail(error);
+            if (!done) {
+                if (Clock::now() - FStepStart > std::chrono::seconds(20)) Fail("timed out");
+                break;
+            }
+            ++FIndex;
+            FStepStart = Clock::now();
+        }
+        if (FIndex >= FSteps.size()) FTimer.stop();
+        FBusy = false;
+    }
+
+    void Run(const std::string& line, bool& done, std::string& error) {
+        std::istringstream in(line);
+        std::string op, a, b;
+        in >> op >> a;
+        std::getline(in >> std::ws, b);
+        if (op == "wait-shown") {
+            TForm* f = formNamed(a);
+            done = f && f->Visible();
+        } else if (op == "wait-modal") {
+            TForm* f = formNamed(a);
+            done = f && f->Modal() && f->Visible();
+        } else if (op == "wait-forms") {
+            done = Application && Application->FormsCreated() >= std::atoi(a.c_str());
+        } else if (op == "click") {
+            TForm* f = formNamed(a);
+            auto* c = f ? f->Find<TControl>(b) : nullptr;
+            if (!c) return void(error = "no such control");
+            done = true;
+            // The click may open a modal window; finish this step first.
+            QWidget* w = c->impl()->widget;
+            QTimer::singleShot(0, w, [w] { realClick(w); });
+        } else if (op == "close") {
+            TForm* f = formNamed(a);
+            if (!f) return void(error = "no such form");
+            done = true;
+            QWidget* w = f->formImpl()->form;
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        } else if (op == "screenshot") {
+            TForm* f = formNamed(a);
+            if (!f) return void(error = "no such form");
+            if (!f->formImpl()->form->grab().save(QString::fromStdString(b), "PNG")) error = "cannot write " + b;
+            done = true;
+        } else if (op == "mark") {
+            Automation::Mark(a);
+            done = true;
+        } else if (op == "report") {
+            std::ofstream out(a);
+            for (auto& [name, ms] : gMarks) out << name << ' ' << ms << '\n';
+            if (!out) error = "cannot write " + a;
+            done = true;
+        } else if (op == "sleep") {
+            done = Clock::now() - FStepStart >= std::chrono::milliseconds(std::atoi(a.c_str()));
+        } else {
+            error = "unknown step";
+        }
+    }
+
+    std::vector<std::string> FSteps;
+    size_t FIndex = 0;
+    bool FBusy = false;
+    QTimer FTimer;
+    Clock::time_point FStepStart;
+};
+
+Runner* gRunner = nullptr;
+} // namespace
+
+namespace Automation {
+
+void ProgramStarted() { gStart = Clock::now(); }
+
+void Mark(const std::string& name) { gMarks.emplace_back(name, sinceStart()); }
+
+void Start() {
+    const char* path = std::getenv("TIRO_AUTOMATION");
+    if (!path || !*path || gRunner) return;
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "automation: cannot read %s\n", path);
+        std::_Exit(3);
+    }
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);) {
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        steps.push_back(line.substr(first));
+    }
+    gRunner = new Runner(std::move(steps));
+}
+
+} // namespace Automation

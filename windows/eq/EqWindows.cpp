@@ -1,0 +1,44 @@
+#include "windows/eq/EqWindows.h"
+
+#include "app/FMain.h"
+
+#include <string>
+
+TChannelEqWindow::TChannelEqWindow(TComponent* owner, int channel) : TModelWindow(owner), FChannel(channel) {}
+
+void TChannelEqWindow::LoadParams(LUnitControl* model) {
+    if (!model) return;
+    ++FBusy;
+    CountLoad();
+    --FBusy;
+}
+
+void TChannelEqWindow::FormActivate(TObject*) {
+    if (FNeedReload == 1) {
+        FNeedReload = 0;
+        LoadParams(fmMain->FUnitControl.get());
+    }
+}
+
+TfmPeqIn::TfmPeqIn(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
+    SetupForm("Parametric EQ & Crossover: In" + std::to_string(channel + 1), 750, 480);
+    OnActivate = Method(static_cast<TChannelEqWindow*>(this), &TChannelEqWindow::FormActivate);
+}
+
+TfmPeqOut::TfmPeqOut(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
+    SetupForm("Parametric EQ & Crossover: Out" + std::to_string(channel - 17), 750, 480);
+    OnActivate = Method(static_cast<TChannelEqWindow*>(this), &TChannelEqWindow::FormActivate);
+}
+
+TfmPeqOutDante::TfmPeqOutDante(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
+    SetupForm("Crossover: DOut" + std::to_string(channel - 25), 750, 480);
+}
+
+TfmPeqAux::TfmPeqAux(TComponent* owner) : TChannelEqWindow(owner, 16) { SetupForm("Parametric EQ : Aux", 750, 480); }
+
+TfmPeqEff::TfmPeqEff(TComponent* owner) : TChannelEqWindow(owner, 17) { SetupForm("Parametric EQ : Eff", 750, 480); }
+
+TfmPeqRst::TfmPeqRst(TComponent* owner) : TForm(owner) {
+    Apply({.Caption = "Information", .ClientWidth = 272, .ClientHeight = 174, .BorderStyle = bsDialog, .BorderIcons = 0,
+           .Position = poScreenCenter});
+}

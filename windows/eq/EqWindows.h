@@ -1,0 +1,55 @@
+#pragma once
+// The equaliser and crossover windows, as far as the main window uses them:
+// created hidden at start-up, filled from the model, reloaded on activation
+// when a linked channel changed.
+
+#include "windows/common/ModelWindow.h"
+
+class LUnitControl;
+
+// One design for the equaliser windows of a kind; the window's channel is
+// the only difference between its members.
+class TChannelEqWindow : public TModelWindow {
+public:
+    TChannelEqWindow(TComponent* owner, int channel);
+    virtual void LoadParams(LUnitControl* model);
+    void FormActivate(TObject* Sender);
+
+    int FChannel;
+    int FNeedReload = 0;
+};
+
+// Inputs In1..In8: five bands and a high-pass filter (channels 0..7).
+class TfmPeqIn : public TChannelEqWindow {
+public:
+    TfmPeqIn(TComponent* owner, int channel);
+};
+
+// Outputs Out1..Out8: five bands, high-pass and low-pass (channels 18..25).
+class TfmPeqOut : public TChannelEqWindow {
+public:
+    TfmPeqOut(TComponent* owner, int channel);
+};
+
+// Dante outputs DOut1..DOut8: high-pass and low-pass (channels 26..33).
+class TfmPeqOutDante : public TChannelEqWindow {
+public:
+    TfmPeqOutDante(TComponent* owner, int channel);
+};
+
+// The AUX (16) and EFF (17) bus equalisers.
+class TfmPeqAux : public TChannelEqWindow {
+public:
+    explicit TfmPeqAux(TComponent* owner);
+};
+
+class TfmPeqEff : public TChannelEqWindow {
+public:
+    explicit TfmPeqEff(TComponent* owner);
+};
+
+// The EQ-reset confirmation shared by the equaliser windows.
+class TfmPeqRst : public TForm {
+public:
+    explicit TfmPeqRst(TComponent* owner);
+};

@@ -1,0 +1,132 @@
+#include "windows/routing/RoutingWindows.h"
+
+#include "app/FMain.h"
+#include "device/Lunitcontrol.h"
+#include "windows/common/LevelMeter.h"
+
+// ---- TfmMatrix
+
+TfmMatrix::TfmMatrix(TComponent* owner) : TModelWindow(owner) { SetupForm("Matrix", 1000, 445); }
+
+void TfmMatrix::LoadParams(LUnitControl* model) {
+    if (!model) return;
+    CountLoad();
+}
+
+void TfmMatrix::ApplyDanteLayout() { FDanteShown = fmMain->GetDantePresent() != 0; }
+
+// ---- TfmAux
+
+TfmAux::TfmAux(TComponent* owner) : TModelWindow(owner) {
+    SetupForm("AutoMix", 640, 420);
+    pbLevelAux = Add<TVrLevelBar>("pbLevelAux", {560, 60, 14, 200});
+    pbLimitAux = Add<TVrLevelBar>("pbLimitAux", {590, 60, 14, 14}, {.Palette1 = clRed, .Palette2 = clRed});
+    lbMixShowSlop = Add<TLabel>("lbMixShowSlop", {40, 340}, {.Caption = ""});
+    lbCameraShowPosition = Add<TLabel>("lbCameraShowPosition", {40, 370}, {.Visible = false, .Caption = ""});
+    for (int k = 0; k < 8; ++k) {
+        iledMixIn[k] = Add<TShape>("iledMixIn" + Letter(k), {40 + k * 50, 300, 12, 12},
+                                   {.Shape = stCircle, .Brush = {kLedOff}});
+        iledCameraIn[k] = Add<TShape>("iledCameraIn" + Letter(k), {40 + k * 50, 320, 12, 12},
+                                      {.Visible = false, .Shape = stCircle, .Brush = {kLedOff}});
+    }
+}
+
+void TfmAux::LoadParams(LUnitControl* model) {
+    if (!model) return;
+    CountLoad();
+}
+
+void TfmAux::SetLevel(float dB) {
+    if (pbLevelAux) pbLevelAux->SetPosition(meter::Position(dB));
+}
+
+void TfmAux::SetLimit(float position) { pbLimitAux->SetPosition(meter::LampPosition(position)); }
+
+namespace {
+bool inAuxBus(int input) {
+    auto* model = fmMain->FUnitControl.get();
+    return model && input >= 0 && input < 8 && (model->GetMatrix(16) >> input) & 1u;
+}
+} // namespace
+
+void TfmAux::SetMixLed(int input, bool lit) {
+    if (input < 0 || input >= 8 || !iledMixIn[input]) return;
+    iledMixIn[input]->SetBrushColor(lit && inAuxBus(input) ? kLedOn : kLedOff);
+}
+
+void TfmAux::SetCameraLed(int input, bool lit) {
+    if (input < 0 || input >= 8 || !iledCameraIn[input]) return;
+    iledCameraIn[input]->SetBrushColor(lit && inAuxBus(input) ? kLedOn : kLedOff);
+}
+
+// ---- TfmEff
+
+TfmEff::TfmEff(TComponent* owner) : TModelWindow(owner) {
+    SetupForm("Echo & Reverb : Effect", 640, 420);
+    pbLevelEff = Add<TVrLevelBar>("pbLevelEff", {560, 60, 14, 200});
+}
+
+void TfmEff::LoadParams(LUnitControl* model) {
+    if (!model) return;
+    CountLoad();
+}
+
+void TfmEff::SetLevel(float dB) {
+    if (pbLevelEff) pbLevelEff->SetPosition(meter::Position(dB));
+}
+
+// ---- TfmLinkSel
+
+TfmLinkSel::TfmLinkSel(TComponent* owner) : TForm(owner) {
+    Apply({.Caption = "Link Selection", .ClientWidth = 648, .ClientHeight = 412, .BorderStyle = bsDialog,
+           .Position = poScreenCenter});
+}
+
+namespace {
+int linkColumn(int channel) {
+    if (channel >= 0 && channel < 8) return channel;
+    if (channel >= 18 && channel < 26) return channel - 10;
+    return -1;
+}
+} // namespace
+
+void TfmLinkSel::LoadLinkMask(int channel, uint16_t mask) {
+    int col = linkColumn(channel);
+    if (col >= 0) FMasks[col] = mask;
+}
+
+uint16_t TfmLinkSel::ShownMask(int channel) const {
+    int col = linkColumn(channel);
+    return col >= 0 ? FMasks[col] : 0;
+}
+
+// ---- TfmChNameList, TfmChannelName
+
+TfmChNameList::TfmChNameList(TComponent* owner) : TForm(owner) {
+    Apply({.Caption = "Channel Name List", .ClientWidth = 374, .ClientHeight = 473, .BorderStyle = bsDialog,
+           .Position = poScreenCenter});
+}
+
+void TfmChNameList::ApplyDanteLayout() {}
+
+TfmChannelName::TfmChannelName(TComponent* owner) : TForm(owner) {
+    Apply({.Caption = "Channel Name", .ClientWidth = 240, .ClientHeight = 148, .BorderStyle = bsDialog,
+           .Position = poScreenCenter});
+    lbChannel = Add<TLabel>("lbChannel", {24, 30}, {.Caption = "In1:"});
+    edName = Add<TEdit>("edName", {80, 26, 120, 21}, {.MaxLength = 8});
+}
+
+void TfmChannelName::SetChannel(int channel) {
+    FChannel = channel;
+    if (channel >= 0 && channel < 8) lbChannel->SetCaption("In" + std::to_string(channel + 1) + ":");
+    else if (channel >= 8 && channel < 16) lbChannel->SetCaption("DIn" + std::to_string(channel - 7) + ":");
+    else if (channel >= 18 && channel < 26) lbChannel->SetCaption("Out" + std::to_string(channel - 17) + ":");
+    else if (channel >= 26 && channel < 34) lbChannel->SetCaption("DOut" + std::to_string(channel - 25) + ":");
+}
+
+void TfmChannelName::SetNameText(const std::string& name) {
+    std::string s = name.substr(0, std::min<size_t>(name.size(), 8));
+    if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    edName->SetText(s);
+}
