@@ -1,9 +1,11 @@
 #include "tests/sim/SimImage.h"
 
+#include "device/DefaultImage.h"
+
+static_assert(tiro::sim::kImageSize == kPresetImageSize);
+
 #include <algorithm>
 #include <cstring>
-#include <string>
-#include <string_view>
 
 namespace tiro::sim {
 
@@ -128,12 +130,6 @@ bool SetCrossover(Image& im, uint8_t ch, bool lowPass, std::span<const uint8_t> 
     return true;
 }
 
-void PutName(Image& im, size_t at, std::string_view name, size_t width)
-{
-    std::memset(im.data() + at, 0, width);
-    std::memcpy(im.data() + at, name.data(), std::min(width, name.size()));
-}
-
 } // namespace
 
 uint16_t ReadWord(std::span<const uint8_t> image, size_t offset)
@@ -149,31 +145,7 @@ void WriteWord(std::span<uint8_t> image, size_t offset, uint16_t value)
 
 Image FactoryDefaultImage()
 {
-    // Names and a few recognisable values only; the full defaults live in
-    // the device model, and tests that care hand the unit their own image.
-    Image im{};
-    PutName(im, kPresetNameOffset, "Default Preset", kPresetNameSize);
-    for (int ch = 0; ch < 34; ++ch) {
-        if (ch == 16) { PutName(im, kAuxBase, "Aux Mix", 8); continue; }
-        if (ch == 17) { PutName(im, kEffBase, "Eff Mix", 8); continue; }
-        std::string name;
-        if (ch < 8) name = "In" + std::to_string(ch + 1);
-        else if (ch < 16) name = "Dante " + std::to_string(ch - 7);
-        else if (ch < 26) name = "Out" + std::to_string(ch - 17);
-        else name = "Dante " + std::to_string(ch - 25);
-        PutName(im, RecordOf(static_cast<uint8_t>(ch)), name, 8);
-    }
-    for (uint8_t ch = 0; ch < 8; ++ch)
-        WriteWord(im, RecordOf(ch) + 62, static_cast<uint16_t>(1u << ch));
-    for (uint8_t k = 0; k < 8; ++k) {
-        const size_t out = RecordOf(static_cast<uint8_t>(18 + k));
-        WriteWord(im, out + 8, static_cast<uint16_t>((1u << k) | (1u << (8 + k))));
-        WriteWord(im, out + 100, static_cast<uint16_t>(1u << k));
-    }
-    WriteWord(im, kSubCtrlBase, 100);
-    WriteWord(im, kSubCtrlBase + 4, 100);
-    WriteWord(im, kWorkingStatus, 1);
-    return im;
+    return DefaultPresetImageBytes();
 }
 
 bool ApplySetter(Image& im, uint8_t code, std::span<const uint8_t> p)
