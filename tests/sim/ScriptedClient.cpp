@@ -23,7 +23,8 @@ ScriptedClient::~ScriptedClient()
 }
 
 ScriptedClient::ScriptedClient(ScriptedClient&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), unitId_(other.unitId_), assembler_(std::move(other.assembler_))
+    : fd_(std::exchange(other.fd_, -1)), unitId_(other.unitId_), peerClosed_(other.peerClosed_),
+      assembler_(std::move(other.assembler_))
 {
 }
 
@@ -33,6 +34,7 @@ ScriptedClient& ScriptedClient::operator=(ScriptedClient&& other) noexcept
         Close();
         fd_ = std::exchange(other.fd_, -1);
         unitId_ = other.unitId_;
+        peerClosed_ = other.peerClosed_;
         assembler_ = std::move(other.assembler_);
     }
     return *this;
@@ -94,10 +96,16 @@ Bytes ScriptedClient::ReadOnce(std::chrono::milliseconds timeout)
     if (fd_ < 0)
         return {};
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0 || !(p.revents & POLLIN))
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
         return {};
+    if (!(p.revents & POLLIN)) {
+        peerClosed_ = (p.revents & (POLLHUP | POLLERR)) != 0;
+        return {};
+    }
     uint8_t buf[4096];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+        peerClosed_ = true;
     if (n <= 0)
         return {};
     return Bytes(buf, buf + n);
@@ -114,11 +122,7 @@ std::optional<ParsedFrame> ScriptedClient::Receive(std::chrono::milliseconds tim
             return std::nullopt;
         Bytes got = ReadOnce(left);
         if (got.empty()) {
-            if (std::chrono::steady_clock::now() >= end)
-                return std::nullopt;
-            // A hang-up also wakes poll; do not spin on it.
-            pollfd p{fd_, POLLIN, 0};
-            if (fd_ < 0 || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR))))
+            if (peerClosed_ || fd_ < 0)
                 return std::nullopt;
             continue;
         }

@@ -29,6 +29,8 @@ public:
     static std::optional<ScriptedClient> OpenPty(const std::string& slavePath);
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The unit closed its end (seen by a read).
+    bool PeerClosed() const { return peerClosed_; }
     void Close();
     void SetUnitId(uint8_t id) { unitId_ = id; }
 
@@ -63,6 +65,7 @@ private:
 
     int fd_ = -1;
     uint8_t unitId_ = 1;
+    bool peerClosed_ = false;
     FrameAssembler assembler_;
 };
 

@@ -187,6 +187,19 @@ TEST(SimPty, ConnectChainAndFullReadReturnTheGivenImage)
     EXPECT_EQ(unit.Requests().front().frame, BuildRequestFrame(1, 0x10));
 }
 
+TEST(SimPty, ServesAgainAfterThePeerClosedAndReopened)
+{
+    SimUnit unit;
+    SimPty pty(unit);
+    ASSERT_TRUE(pty.Start());
+    for (int round = 0; round < 3; ++round) {
+        auto client = ScriptedClient::OpenPty(pty.SlavePath());
+        ASSERT_TRUE(client);
+        EXPECT_EQ(client->Request(0x10)->code, 0x10) << "round " << round;
+    }
+    EXPECT_EQ(unit.RequestCount(), 3u);
+}
+
 TEST(SimPty, DisconnectClosesThePseudoTerminal)
 {
     SimUnit unit;
@@ -243,11 +256,7 @@ struct HidReceiver {
 
 Bytes Report(uint8_t code, Bytes payload = {}, size_t length = 65)
 {
-    Bytes r{0};
-    const auto f = BuildRequestFrame(1, code, payload);
-    r.insert(r.end(), f.begin(), f.end());
-    r.resize(length, 0);
-    return r;
+    return tiro::io::BuildOutputReport(BuildRequestFrame(1, code, payload), length);
 }
 
 std::optional<ParsedFrame> FrameOfReport(const Bytes& data)
