@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/sim/FailureSpec.h"
 #include "tests/sim/SimPty.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
@@ -34,6 +35,8 @@ void Usage()
         "  --preset N        current preset 0..12 (default 0)\n"
         "  --image FILE      current parameters: 2208 raw image bytes\n"
         "  --latency MS      time before each answer (default 2)\n"
+        "  --fail SPEC       add a failure switch, e.g. silence,code=0x13 or\n"
+        "                    delay,code=0x27,after=20,times=1,value=3000 (repeatable)\n"
         "  --quiet           do not list the requests\n");
 }
 
@@ -67,6 +70,7 @@ int main(int argc, char** argv)
     bool pty = false;
     bool quiet = false;
     std::optional<Image> image;
+    std::vector<FailureRule> failures;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -128,6 +132,14 @@ int main(int argc, char** argv)
             }
             image.emplace();
             std::copy(bytes.begin(), bytes.end(), image->begin());
+        } else if (arg == "--fail") {
+            std::string error;
+            const auto rule = ParseFailureSpec(value(), &error);
+            if (!rule) {
+                std::fprintf(stderr, "--fail: %s\n", error.c_str());
+                return 2;
+            }
+            failures.push_back(*rule);
         } else if (arg == "--quiet") {
             quiet = true;
         } else {
@@ -151,6 +163,8 @@ int main(int argc, char** argv)
     SimUnit unit(config);
     if (image)
         unit.SetCurrentImage(*image);
+    for (const auto& rule : failures)
+        unit.AddFailure(rule);
     unit.ConfigureLevels([](LevelGenerator& g) { g.SetAnimated(true); });
     if (!quiet) {
         unit.SetRequestObserver([](const RecordedRequest& r) {
