@@ -84,6 +84,21 @@ TMouseButton buttonOf(Qt::MouseButton b) {
 bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
     if (!FAlive || !FControl) return false;
     TControl* c = FControl;
+    // A disabled control takes no input, as on the screen.
+    if (auto* w = qobject_cast<QWidget*>(watched); w && !w->isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            break;
+        }
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -166,7 +181,6 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    (void)watched;
     return false;
 }
 

@@ -56,6 +56,8 @@ void TLabel::SetAlignment(TAlignment a) {
     l->setAlignment(h | Qt::AlignTop);
 }
 
+std::string TLabel::Caption() const { return fromQ(widgetOf<QLabel>(this)->text()); }
+
 void TLabel::SetCaption(const std::string& text) {
     auto* l = widgetOf<QLabel>(this);
     l->setText(toQ(text));

@@ -18,6 +18,7 @@ public:
     TLabel(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
     void SetAlignment(TAlignment a);
+    std::string Caption() const override;
     void SetCaption(const std::string& text) override;
 
 private:

@@ -1,0 +1,211 @@
+#include "app/Globals.h"
+#include "platform/ui/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string outputPath(const std::string& name) {
+    const char* dir = std::getenv("TIRO_TEST_OUTPUT");
+    return std::string(dir ? dir : "/tmp") + "/" + name;
+}
+
+// Acts on a modal window from inside its modal loop: polls until `form` is
+// shown modally, then runs `act` once.
+class WhenModal {
+public:
+    WhenModal(TForm* form, std::function<void()> act) : FForm(form), FAct(std::move(act)), FOwner(nullptr) {
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
+                           if (FForm->Modal() && FForm->Visible()) {
+                               FTimer->SetEnabled(false);
+                               FAct();
+                               FDone = true;
+                           }
+                       }});
+    }
+    bool Done() const { return FDone; }
+
+private:
+    TForm* FForm;
+    std::function<void()> FAct;
+    TComponent FOwner;
+    TTimer* FTimer;
+    bool FDone = false;
+};
+
+// Frames the main window hands to a link, as a link would receive them.
+struct LinkRecorder {
+    std::vector<std::vector<uint8_t>> frames;
+    void Attach() {
+        fmMain->FLinkWrite = [this](const std::vector<uint8_t>& f, SendMode) { frames.push_back(f); };
+    }
+    ~LinkRecorder() { fmMain->FLinkWrite = nullptr; }
+};
+
+std::vector<std::string> formNames() {
+    std::vector<std::string> names;
+    for (auto& c : Application->Components())
+        if (dynamic_cast<TForm*>(c.get())) names.push_back(c->Name());
+    return names;
+}
+
+TEST(Startup, EveryWindowIsCreatedOnceInTheFixedOrder) {
+    const std::vector<std::string> expected = {
+        "fmMain", "fmHidData", "fmMemo", "fmAbout", "fmMatrix", "fmInGain", "fmOutDelay", "fmRs232Code",
+        "fmRs232CodeEnglish", "fmChNameList", "fmChannelName", "fmCopy", "fmTest", "fmExit", "fmNetwork",
+        "fmNetworkSetup", "fmProcess", "fmInformation", "fmLockPassWord", "fmRecallPreset", "fmStorePreset",
+        "fmStoreName", "fmLinkSel", "fmLockSetup",
+        "fmCompOutB", "fmPeqAux", "fmPeqOutB", "fmPeqOutC", "fmPeqOutD", "fmPeqOutE", "fmPeqOutF", "fmPeqOutG",
+        "fmEff", "fmPeqOutA", "fmPeqRst", "fmOutGain", "fmCompAux", "fmGateInA", "fmGateInB", "fmGateInC",
+        "fmGateInD", "fmGateInE", "fmGateInF", "fmGateInG", "fmDanteDelay", "fmGateInH", "fmPeqOutH", "fmPeqOutP",
+        "fmPeqOutJ", "fmPeqOutI", "fmCompOutA", "fmPeqEff", "fmPeqOutK", "fmAux", "fmFactory", "fmSubCtrl",
+        "fmPeqInA",
+        "fmCompOutC", "fmCompOutD", "fmCompOutE", "fmCompOutF", "fmCompOutG", "fmCompOutH", "fmCompOutI",
+        "fmCompOutJ", "fmCompOutK", "fmPeqInB", "fmPeqInC", "fmPeqInD", "fmPeqInE", "fmPeqInF", "fmPeqInG",
+        "fmPeqInH", "fmDanteInGain", "fmDanteOutGain", "fmCompOutP", "fmCompOutL", "fmPeqOutL", "fmCompOutM",
+        "fmCompOutN", "fmCompOutO", "fmPeqOutM", "fmPeqOutN", "fmPeqOutO"};
+    EXPECT_EQ(formNames(), expected);
+    EXPECT_EQ(Application->MainForm(), fmMain);
+    // Windows of one design carry their channel.
+    EXPECT_EQ(fmPeqIn[7]->FChannel, 7);
+    EXPECT_EQ(fmPeqOutDante[0]->FChannel, 26);
+    EXPECT_EQ(fmCompOut[15]->FChannel, 33);
+    EXPECT_EQ(fmCompOut[15]->Caption(), "Compressor : DOut8");
+    EXPECT_EQ(fmPeqOut[0]->Caption(), "Parametric EQ & Crossover: Out1");
+}
+
+TEST(Startup, MainWindowCreationState) {
+    EXPECT_EQ(Application->Title(), "Tiro47 DSP PROCESSOR Editor V1.03");
+    EXPECT_EQ(fmMain->Caption(), "Tiro47 DSP Processor Editor V1.03");
+    EXPECT_EQ(fmMain->GetUnitId(), 1);
+    EXPECT_EQ(fmMain->lbShowIdNumber->Caption(), "ID : 1");
+    EXPECT_EQ(fmMain->FLanguage, "English");
+    EXPECT_TRUE(fmMain->English->Checked());
+    EXPECT_FALSE(fmMain->ChineseSimplified->Checked());
+    EXPECT_EQ(fmMain->FDantePresent, 1);
+    EXPECT_EQ(fmMain->FUnitIp, 0xC0A80165u);
+    EXPECT_EQ(fmMain->FUnitPort, 9761);
+    EXPECT_EQ(fmMain->FUnitAddress, "192.168.1.101");
+    EXPECT_TRUE(fmMain->NetworkSetup->Visible());
+    EXPECT_FALSE(fmMain->Help->Visible());
+    EXPECT_EQ(fmMain->FUnitControl->GetPresetNameText(), "Default Preset");
+    EXPECT_EQ(fmMain->ClientWidth(), 1054);
+    EXPECT_EQ(fmMain->ClientHeight(), 509);
+    for (auto& c : Application->Components()) {
+        if (auto* f = dynamic_cast<TForm*>(c.get())) {
+            EXPECT_FALSE(f->Visible()) << c->Name() << " is visible before the loop";
+        }
+    }
+}
+
+TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
+    LinkRecorder link;
+    link.Attach();
+    bool sawModal = false;
+    WhenModal demo(fmNetwork, [&] {
+        sawModal = true;
+        TestDriver::RenderToPng(fmMain, outputPath("main-window-startup.png"));
+        TestDriver::Click(fmNetwork->btnDemo);
+    });
+    fmMain->Show();
+    // Filled from the default preset before the user sees anything.
+    for (auto* w : fmPeqIn) EXPECT_EQ(w->LoadCount(), 1);
+    for (auto* w : fmCompOut) EXPECT_EQ(w->LoadCount(), 1);
+    EXPECT_EQ(fmMatrix->LoadCount(), 1);
+    EXPECT_EQ(fmEff->LoadCount(), 1);
+    EXPECT_EQ(fmMain->lbPstNum->Caption(), "F00   :");
+    EXPECT_EQ(fmMain->lbPstName->Caption(), "Default Preset");
+    EXPECT_TRUE(fmMain->Forget->Checked());
+    EXPECT_FALSE(fmMain->asScreen->Visible());
+    EXPECT_FALSE(fmMain->IsLoading());
+
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Modal(); }, 3000));
+    EXPECT_TRUE(sawModal);
+    EXPECT_FALSE(fmMain->tmStartConnect->Enabled());
+    EXPECT_FALSE(fmMain->rzbMenuLink->Down());
+    // The routing lines were drawn by the one-shot timer too.
+    EXPECT_FALSE(fmMain->tmMatrixDraw->Enabled());
+    EXPECT_GE(fmMain->FRoutingDraws, 2);
+    EXPECT_TRUE(link.frames.empty());  // a refresh sends nothing
+    EXPECT_TRUE(fmMain->Visible());
+}
+
+TEST(Menu, FactoryDefaultOfflineAsksToConnectFirst) {
+    std::string shown, caption;
+    WhenModal info(fmInformation, [&] {
+        shown = fmInformation->lbMessage->Caption();
+        caption = fmInformation->Caption();
+        TestDriver::Click(fmInformation->btnOK);
+    });
+    fmMain->FactoryDefaultItem->Click();
+    EXPECT_TRUE(info.Done());
+    EXPECT_EQ(shown, "You Must Connect First !!");
+    EXPECT_EQ(caption, "Information");
+    EXPECT_FALSE(fmInformation->Visible());
+}
+
+TEST(Menu, WorkingStatusOfflineChangesModelAndTicksOnly) {
+    fmMain->U01->Click();
+    EXPECT_TRUE(fmMain->U01->Checked());
+    EXPECT_FALSE(fmMain->Forget->Checked());
+    EXPECT_EQ(fmMain->FUnitControl->GetWorkingStatus(), 2);
+    LinkRecorder link;
+    link.Attach();
+    fmMain->Memorize->Click();
+    ASSERT_EQ(link.frames.size(), 1u);
+    EXPECT_EQ(link.frames[0], (std::vector<uint8_t>{0x10, 0x02, 0x00, 0x01, 0x02, 0x6A, 0x00, 0x10, 0x03,
+                                                    static_cast<uint8_t>(0x10 ^ 0x02 ^ 0x01 ^ 0x02 ^ 0x6A ^ 0x10 ^ 0x03)}));
+    fmMain->Forget->Click();
+}
+
+TEST(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
+    LinkRecorder link;
+    link.Attach();
+    fmMain->FConnected = 1;
+    WhenModal confirm(fmFactory, [&] {
+        EXPECT_EQ(fmFactory->lbMessage->Caption(), "Are you Sure to Return Factory Default?");
+        TestDriver::Click(fmFactory->bnCancel);
+    });
+    fmMain->FactoryDefaultItem->Click();
+    EXPECT_TRUE(link.frames.empty());
+    WhenModal accept(fmFactory, [&] { TestDriver::Click(fmFactory->btnOK); });
+    fmMain->FactoryDefaultItem->Click();
+    ASSERT_EQ(link.frames.size(), 1u);
+    EXPECT_EQ(link.frames[0][5], 0x23);
+    fmMain->FConnected = 0;
+}
+
+// Runs last: the quit dialog's OK ends the program.
+TEST(Shutdown, CloseAsksFirstThenOkSendsDisconnectAndEnds) {
+    LinkRecorder link;
+    link.Attach();
+    TestDriver::CloseBox(fmMain);
+    EXPECT_TRUE(fmExit->Visible());
+    EXPECT_TRUE(fmMain->Visible());
+    EXPECT_EQ(fmExit->lbExit->Caption(), "Are you sure to quit ?");
+    EXPECT_TRUE(link.frames.empty());
+
+    TestDriver::Click(fmExit->btnCancel);
+    EXPECT_FALSE(fmExit->Visible());
+    EXPECT_EQ(fmMain->FExitConfirmed, 0);
+    TestDriver::CloseBox(fmMain);  // asks again
+    EXPECT_TRUE(fmExit->Visible());
+    EXPECT_TRUE(fmMain->Visible());
+    EXPECT_FALSE(Application->Terminated());
+
+    TestDriver::Click(fmExit->btnOK);
+    EXPECT_EQ(fmMain->FExitConfirmed, 1);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(fmMain->Visible());
+    ASSERT_EQ(link.frames.size(), 1u);
+    EXPECT_EQ(link.frames[0], (std::vector<uint8_t>{0x10, 0x02, 0x00, 0x01, 0x01, 0x11, 0x10, 0x03,
+                                                    static_cast<uint8_t>(0x10 ^ 0x02 ^ 0x01 ^ 0x01 ^ 0x11 ^ 0x10 ^ 0x03)}));
+}
+
+} // namespace

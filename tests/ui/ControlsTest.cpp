@@ -1,0 +1,180 @@
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/Vendor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Owner : TComponent {
+    Owner() : TComponent(nullptr) {}
+};
+
+class TfmControls : public TForm {
+public:
+    explicit TfmControls(TComponent* owner) : TForm(owner) {
+        Apply({.Caption = "Controls", .ClientWidth = 400, .ClientHeight = 300});
+        auto onBand = Method(this, &TfmControls::rzbBandClick);
+        // Rows of like controls are declared once, each taking its index from Tag.
+        for (int k = 0; k < 3; ++k)
+            Add<TRzBmpButton>("rzbBand" + std::to_string(k + 1), {10 + k * 50, 10, 44, 20},
+                              {.Tag = k, .Caption = std::to_string(k + 1), .GroupIndex = 1, .OnClick = onBand});
+        rzbToggle = Add<TRzBmpButton>("rzbToggle", {200, 10, 60, 20},
+                                      {.Caption = "Bypass", .GroupIndex = 3, .AllowAllUp = true});
+        rzbPush = Add<TRzBmpButton>("rzbPush", {270, 10, 60, 20}, {.Caption = "Push"});
+        edValue = Add<TEdit>("edValue", {10, 50, 80, 21},
+                             {.OnKeyDown = Method(this, &TfmControls::edValueKeyDown),
+                              .OnExit = Method(this, &TfmControls::edValueExit)});
+        edOther = Add<TEdit>("edOther", {100, 50, 80, 21});
+        udValue = Add<TUpDown>("udValue", {92, 50, 16, 21},
+                               {.Min = -2, .Max = 2, .Position = 1,
+                                .OnChangingEx = Method(this, &TfmControls::udValueChangingEx)});
+        pbDraw = Add<TPaintBox>("pbDraw", {10, 100, 100, 60}, {.OnPaint = Method(this, &TfmControls::pbDrawPaint)});
+        pbDraw->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int x, int y) { log.push_back("down " + std::to_string(x) + "," + std::to_string(y)); };
+        pbDraw->OnMouseMove = [this](TObject*, TShiftState s, int x, int y) {
+            if (s & ssLeft) log.push_back("drag " + std::to_string(x) + "," + std::to_string(y));
+        };
+        pbDraw->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int x, int y) { log.push_back("up " + std::to_string(x) + "," + std::to_string(y)); };
+    }
+    void rzbBandClick(TObject* sender) { log.push_back("band " + std::to_string(static_cast<TComponent*>(sender)->Tag())); }
+    void edValueKeyDown(TObject*, uint16_t& key, TShiftState) {
+        if (key == VK_RETURN) log.push_back("enter " + edValue->Text());
+    }
+    void edValueExit(TObject*) { log.push_back("exit " + edValue->Text()); }
+    void udValueChangingEx(TObject*, bool& allow, int value, int direction) {
+        log.push_back("step " + std::to_string(value) + (direction == updUp ? " up" : " down"));
+        allow = value != 2;  // the handler may refuse a step
+    }
+    void pbDrawPaint(TObject*, TCanvas& canvas) {
+        ++paints;
+        canvas.Brush.Color = clRed;
+        canvas.FillRect({0, 0, 100, 60});
+    }
+
+    TRzBmpButton *rzbToggle, *rzbPush;
+    TEdit *edValue, *edOther;
+    TUpDown* udValue;
+    TPaintBox* pbDraw;
+    std::vector<std::string> log;
+    int paints = 0;
+};
+
+TEST(BmpButton, GroupKeepsOneDownAndClickRunsHandler) {
+    Owner owner;
+    TfmControls f(&owner);
+    TestDriver::ShowForm(&f);
+    auto* b1 = f.Find<TRzBmpButton>("rzbBand1");
+    auto* b2 = f.Find<TRzBmpButton>("rzbBand2");
+    TestDriver::Click(b1);
+    TestDriver::Click(b2);
+    EXPECT_FALSE(b1->Down());
+    EXPECT_TRUE(b2->Down());
+    TestDriver::Click(b2);  // a group without AllowAllUp keeps its button down
+    EXPECT_TRUE(b2->Down());
+    b1->Click();  // programmatic click behaves as the user's
+    EXPECT_TRUE(b1->Down());
+    EXPECT_FALSE(b2->Down());
+    EXPECT_EQ(f.log, (std::vector<std::string>{"band 0", "band 1", "band 1", "band 0"}));
+}
+
+TEST(BmpButton, ToggleAndPushButtons) {
+    Owner owner;
+    TfmControls f(&owner);
+    TestDriver::ShowForm(&f);
+    TestDriver::Click(f.rzbToggle);
+    EXPECT_TRUE(f.rzbToggle->Down());
+    TestDriver::Click(f.rzbToggle);
+    EXPECT_FALSE(f.rzbToggle->Down());
+    f.rzbPush->SetDown(true);  // a push button never stays down
+    EXPECT_FALSE(f.rzbPush->Down());
+    f.rzbToggle->SetEnabled(false);
+    TestDriver::Click(f.rzbToggle);
+    EXPECT_FALSE(f.rzbToggle->Down());
+}
+
+TEST(Edit, TypingEnterAndLeavingTheField) {
+    Owner owner;
+    TfmControls f(&owner);
+    TestDriver::ShowForm(&f);
+    TestDriver::Focus(f.edValue);
+    TestDriver::TypeText(f.edValue, "12.5dB");
+    TestDriver::KeyDown(f.edValue, VK_RETURN);
+    TestDriver::Focus(f.edOther);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"enter 12.5dB", "exit 12.5dB"}));
+}
+
+TEST(UpDown, StepsClampAndCanBeRefused) {
+    Owner owner;
+    TfmControls f(&owner);
+    f.udValue->Step(+1);  // to 2: refused by the handler
+    EXPECT_EQ(f.udValue->Position(), 1);
+    f.udValue->Step(-1);
+    f.udValue->Step(-1);
+    f.udValue->Step(-1);  // clamped at Min
+    EXPECT_EQ(f.udValue->Position(), -2);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"step 2 up", "step 0 down", "step -1 down", "step -2 down"}));
+}
+
+TEST(PaintBox, PaintsInsideThePaintCycleAndReportsDrags) {
+    Owner owner;
+    TfmControls f(&owner);
+    TestDriver::ShowForm(&f);
+    TBitmap shot;
+    std::string path = "/tmp/tiro-paintbox-test.png";
+    ASSERT_TRUE(TestDriver::RenderControlToPng(f.pbDraw, path));
+    ASSERT_TRUE(shot.LoadFromFile(path));
+    EXPECT_GT(f.paints, 0);
+    EXPECT_EQ(shot.Pixel(50, 30), clRed);
+    TestDriver::MouseDown(f.pbDraw, 5, 6);
+    TestDriver::MouseMove(f.pbDraw, 20, 25);
+    TestDriver::MouseUp(f.pbDraw, 20, 25);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"down 5,6", "drag 20,25", "up 20,25"}));
+}
+
+TEST(Timer, OneShotByDisablingAndRestart) {
+    Owner owner;
+    TfmControls f(&owner);
+    int fired = 0;
+    TTimer* once = f.AddComponent<TTimer>("tmOnce", {.Enabled = true, .Interval = 10});
+    once->OnTimer = [&](TObject*) {
+        ++fired;
+        once->SetEnabled(false);
+    };
+    TestDriver::Wait(80);
+    EXPECT_EQ(fired, 1);
+    once->SetEnabled(true);
+    TestDriver::Wait(80);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST(Menu, ItemsClickCheckAndHide) {
+    Owner owner;
+    TfmControls f(&owner);
+    auto* menu = f.AddComponent<TMainMenu>("MainMenu");
+    int clicks = 0;
+    auto* file = menu->AddItem("File", {.Caption = "File"});
+    auto* open = file->AddItem("Open", {.Caption = "Open", .OnClick = [&](TObject*) { ++clicks; }});
+    auto* hidden = menu->AddItem("Help", {.Caption = "Help", .Visible = false});
+    open->Click();
+    open->SetEnabled(false);
+    open->Click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(hidden->Visible());
+    EXPECT_EQ(f.FindComponent("Open"), open);
+    EXPECT_EQ(f.ClientHeight(), 300);
+}
+
+TEST(LevelBar, Position) {
+    Owner owner;
+    TfmControls f(&owner);
+    auto* bar = f.Add<TVrLevelBar>("pbLevel", {300, 100, 12, 100});
+    bar->SetPosition(55);
+    EXPECT_EQ(bar->Position(), 55);
+}
+
+} // namespace
