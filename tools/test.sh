@@ -13,7 +13,6 @@ sh tools/deps.sh
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/.ccache}"
 
 run_suite() {  # build-dir, cmake options, ctest options
   dir=$1; opts=$2; shift 2
