@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+
+#include <time.h>
+#include <unistd.h>
 #include <sstream>
 #include <vector>
 
@@ -19,8 +23,32 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point gStart = Clock::now();
 std::vector<std::pair<std::string, long>> gMarks;
 
+long gBeforeMainMs = 0;  // from process start to main(): loading the libraries
+
 long sinceStart() {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count());
+    return gBeforeMainMs +
+           static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - gStart).count());
+}
+
+// Milliseconds since this process started, from its start time in
+// /proc/self/stat (clock ticks since boot) and the boot clock.
+long processAgeMs() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 22) {
+            double startS = std::strtod(field.c_str(), nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+            timespec now{};
+            clock_gettime(CLOCK_BOOTTIME, &now);
+            double age = static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - startS;
+            return age > 0 && age < 60 ? static_cast<long>(age * 1000) : 0;
+        }
+    }
+    return 0;
 }
 
 TForm* formNamed(const std::string& name) {
@@ -130,7 +158,10 @@ Runner* gRunner = nullptr;
 
 namespace Automation {
 
-void ProgramStarted() { gStart = Clock::now(); }
+void ProgramStarted() {
+    gStart = Clock::now();
+    if (std::getenv("TIRO_AUTOMATION")) gBeforeMainMs = processAgeMs();
+}
 
 void Mark(const std::string& name) { gMarks.emplace_back(name, sinceStart()); }
 
