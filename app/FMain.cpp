@@ -8,7 +8,6 @@
 #include <cstdio>
 
 namespace {
-const TFont kTopBarFont{.Name = "Times New Roman", .Height = -16, .Color = clWhite, .Style = fsBold};
 constexpr int kClientWidth = 1054;
 constexpr int kClientHeight = 509;
 } // namespace
@@ -34,25 +33,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     BuildMenu();
     SetClientSize(kClientWidth, kClientHeight);
 
-    imLeftDown = Add<TImage>("imLeftDown", {0, kClientHeight - 714, 1246, 714}, {.Picture = ":/art/main_bottom_left.jpg"});
-    imRightDown = Add<TImage>("imRightDown", {728, kClientHeight - 732, 326, 732}, {.Picture = ":/art/main_bottom_right.jpg"});
-    imLeftUp = Add<TImage>("imLeftUp", {0, 0, 1206, 86}, {.Picture = ":/art/main_top_left.jpg"});
-    imRightUp = Add<TImage>("imRightUp", {900, 0, 154, 86}, {.Picture = ":/art/main_top_right.jpg"});
-    lbPstNum = Add<TLabel>("lbPstNum", {16, 8}, {.Font = kTopBarFont, .Caption = "F00   :"});
-    lbPstName = Add<TLabel>("lbPstName", {88, 8}, {.Font = kTopBarFont, .Caption = " Default Preset"});
-    bStore = Add<TButton>("bStore", {256, 6, 64, 24}, {.Caption = "Store", .OnClick = Method(this, &TfmMain::bStoreClick)});
-    bRecall = Add<TButton>("bRecall", {326, 6, 64, 24}, {.Caption = "Recall", .OnClick = Method(this, &TfmMain::bRecallClick)});
-    lbShowIdNumber = Add<TLabel>("lbShowIdNumber", {420, 8}, {.Font = kTopBarFont, .Caption = "ID : 1"});
-    lbLinkPort = Add<TLabel>("lbLinkPort", {520, 8}, {.Font = kTopBarFont, .Caption = ""});
-    lbStatus = Add<TLabel>("lbStatus", {800, 8}, {.Visible = false, .Font = kTopBarFont, .Caption = ""});
-    rzbMenuLink = Add<TRzBmpButton>("rzbMenuLink", {924, 28, 120, 30},
-                                    {.Font = TFont{.Name = "Tahoma", .Height = -13, .Color = clWhite, .Style = fsBold},
-                                     .Caption = "OffLine", .PictureUp = ":/art/link_up.png",
-                                     .PictureDown = ":/art/link_down.png", .PictureDisabled = ":/art/link_disabled.png",
-                                     .GroupIndex = 9, .AllowAllUp = true,
-                                     .OnClick = Method(this, &TfmMain::rzbMenuLinkClick)});
-    pbMatrix = Add<TPaintBox>("pbMatrix", {0, 40, kClientWidth, kClientHeight - 40},
-                              {.OnPaint = Method(this, &TfmMain::pbMatrixPaint)});
+    BuildDiagram();
 
     moEnglish = Add<TMemo>("moEnglish", {0, 0, 10, 10}, {.Visible = false, .Lines = texts::EnglishLines(), .ReadOnly = true});
     moSimplified = Add<TMemo>("moSimplified", {0, 0, 10, 10}, {.Visible = false, .ReadOnly = true});
@@ -64,51 +45,6 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
 }
 
 TfmMain::~TfmMain() = default;
-
-void TfmMain::BuildMenu() {
-    MainMenu = AddComponent<TMainMenu>("MainMenu");
-    auto dialog = Method(this, &TfmMain::ShowDialogClick);
-    File = MainMenu->AddItem("File", {.Caption = "File"});
-    Open = File->AddItem("Open", {.Caption = "Open"});
-    Save = File->AddItem("Save", {.Caption = "Save"});
-    N1 = File->AddItem("N1", {.Caption = "-"});
-    Upload = File->AddItem("Upload", {.Caption = "Upload"});
-    Download = File->AddItem("Download", {.Caption = "Download"});
-    N2 = File->AddItem("N2", {.Caption = "-"});
-    FactoryDefaultItem = File->AddItem("FactoryDefault", {.Caption = "Factory Default",
-                                                          .OnClick = Method(this, &TfmMain::FactoryDefaultClick)});
-    N3 = File->AddItem("N3", {.Caption = "-"});
-    Exit = File->AddItem("Exit", {.Caption = "Exit", .OnClick = Method(this, &TfmMain::ExitClick)});
-    Link = MainMenu->AddItem("Link", {.Caption = "Link", .OnClick = dialog});
-    Copy = MainMenu->AddItem("Copy", {.Caption = "Copy", .OnClick = dialog});
-    Lock = MainMenu->AddItem("Lock", {.Caption = "Lock", .OnClick = dialog});
-    WorkingStatus = MainMenu->AddItem("WorkingStatus", {.Caption = "Working Status"});
-    auto memorize = Method(this, &TfmMain::MemorizeClick);
-    Memorize = WorkingStatus->AddItem("Memorize", {.Caption = "Memorize", .RadioItem = true, .Tag = 0, .OnClick = memorize});
-    Forget = WorkingStatus->AddItem("Forget", {.Caption = "Forget", .Checked = true, .RadioItem = true, .Tag = 1, .OnClick = memorize});
-    U01 = WorkingStatus->AddItem("U01", {.Caption = "U01", .RadioItem = true, .Tag = 2, .OnClick = memorize});
-    SettingID = MainMenu->AddItem("SettingID", {.Caption = "Setting ID", .Visible = false});
-    NetworkSetup = MainMenu->AddItem("NetworkSetup", {.Caption = "Setting ID/IP", .OnClick = dialog});
-    TestTone = MainMenu->AddItem("TestTone", {.Caption = "Test Tone", .OnClick = dialog});
-    ChNameList = MainMenu->AddItem("ChNameList", {.Caption = "Channel Name", .OnClick = dialog});
-    SubCtrl = MainMenu->AddItem("SubCtrl", {.Caption = "Sub Control", .OnClick = dialog});
-    LanguageSel = MainMenu->AddItem("LanguageSel", {.Caption = "Language", .Visible = false});
-    ChineseSimplified = LanguageSel->AddItem("ChineseSimplified", {.Caption = "Simplified Chinese"});
-    ChineseTraditional = LanguageSel->AddItem("ChineseTraditional", {.Caption = "Traditional Chinese"});
-    English = LanguageSel->AddItem("English", {.Caption = "English", .Checked = true});
-    Help = MainMenu->AddItem("Help", {.Caption = "Help", .Visible = false});
-    Rs232Code = Help->AddItem("Rs232Code", {.Caption = "RS232 Code Table", .OnClick = dialog});
-    MemoShow = Help->AddItem("MemoShow", {.Caption = "Memo Show"});
-    HidData = Help->AddItem("HidData", {.Caption = "HidData"});
-    LockSetup = Help->AddItem("LockSetup", {.Caption = "Lock"});
-    BlockDiagram = MainMenu->AddItem("BlockDiagram", {.Caption = "Diagram", .Visible = false});
-    Connect = MainMenu->AddItem("Connect", {.Caption = "Connect", .Visible = false});
-    Connected = Connect->AddItem("Connected", {.Caption = "Connect"});
-    ConnectHelp = Connect->AddItem("ConnectHelp", {.Caption = "Connect Help"});
-    About = MainMenu->AddItem("About", {.Caption = "About"});
-    About->AddItem("AboutBox", {.Caption = "About", .OnClick = dialog});
-    SetMenu(MainMenu);
-}
 
 // ---- start-up and shut-down
 
@@ -265,72 +201,4 @@ void TfmMain::RefreshAllFromModel(LUnitControl* model) {
     default: break;
     }
     FLoading = 0;
-}
-
-void TfmMain::DrawRouting() {
-    ++FRoutingDraws;
-    pbMatrix->Invalidate();
-}
-
-void TfmMain::pbMatrixPaint(TObject*, TCanvas&) {}
-
-void TfmMain::ResetMeters() {
-    for (int ch = 0; ch < 8; ++ch) fmInGain->SetLevel(ch, -43);
-    for (int ch = 8; ch < 16; ++ch) fmDanteInGain->SetLevel(ch, -43);
-    for (int ch = 18; ch < 26; ++ch) fmOutGain->SetLevel(ch, -43);
-    for (int ch = 26; ch < 34; ++ch) fmDanteOutGain->SetLevel(ch, -43);
-    for (auto* w : fmGateIn) w->SetLevel(-43);
-    for (auto* w : fmCompOut) w->SetLevel(-43);
-    fmCompAux->SetLevel(-43);
-    fmAux->SetLevel(-43);
-    fmEff->SetLevel(-43);
-}
-
-// ---- menu
-
-void TfmMain::FactoryDefaultClick(TObject*) {
-    if (FConnected) fmFactory->ShowModal();
-    else ShowInformation("SID_INFO_CON_FIRST");
-}
-
-void TfmMain::FactoryDefault() {
-    ResetMeters();
-    SetLinkTimeout(10000);
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_FACTORY_RESET), SendMode::Forced);
-}
-
-void TfmMain::MemorizeClick(TObject* Sender) {
-    auto* item = dynamic_cast<TMenuItem*>(Sender);
-    if (!item) return;
-    Memorize->SetChecked(false);
-    Forget->SetChecked(false);
-    U01->SetChecked(false);
-    item->SetChecked(true);
-    FUnitControl->SetWorkingStatus(static_cast<std::uint16_t>(item->Tag()));
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_WORKING_STATUS, static_cast<std::uint8_t>(item->Tag())), SendMode::Forced);
-    SetLinkTimeout(10000);
-}
-
-void TfmMain::ShowDialogClick(TObject* Sender) {
-    TForm* target = nullptr;
-    if (Sender == Link) target = fmLinkSel;
-    else if (Sender == Copy) target = fmCopy;
-    else if (Sender == Lock) target = fmLockSetup;
-    else if (Sender == NetworkSetup) target = fmNetworkSetup;
-    else if (Sender == TestTone) target = fmTest;
-    else if (Sender == ChNameList) target = fmChNameList;
-    else if (Sender == SubCtrl) target = fmSubCtrl;
-    else if (Sender == Rs232Code) target = FLanguage == "English" ? static_cast<TForm*>(fmRs232CodeEnglish) : fmRs232Code;
-    else target = fmAbout;
-    target->ShowModal();
-}
-
-void TfmMain::bStoreClick(TObject*) {
-    fmStorePreset->lPresetSelect->SetCaption("Store Preset");
-    fmStorePreset->ShowModal();
-}
-
-void TfmMain::bRecallClick(TObject*) {
-    fmRecallPreset->lPresetSelect->SetCaption("Recall Preset");
-    fmRecallPreset->ShowModal();
 }

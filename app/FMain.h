@@ -42,8 +42,6 @@ public:
     void SetLoading(int loading) { FLoading = static_cast<std::uint8_t>(loading); }
     void RefreshAllFromModel(LUnitControl* model);
     int GetDantePresent() const { return FDantePresent; }
-    void DrawRouting();
-    void ResetMeters();
     void FactoryDefault();
     void SetLinkTimeout(unsigned ms);
     // Shows the message window with a text of the table.
@@ -63,12 +61,6 @@ public:
     void asScreenClose(TObject* Sender);
     void rzbMenuLinkClick(TObject* Sender);
     void ExitClick(TObject* Sender);
-    void FactoryDefaultClick(TObject* Sender);
-    void MemorizeClick(TObject* Sender);
-    void ShowDialogClick(TObject* Sender);
-    void bStoreClick(TObject* Sender);
-    void bRecallClick(TObject* Sender);
-    void pbMatrixPaint(TObject* Sender, TCanvas& Canvas);
 
     // ---- state
     std::string FLanguage;
@@ -101,8 +93,19 @@ public:
     TTimer *tmMatrixDraw, *tmStartConnect;
     TAdvSmoothSplashScreen* asScreen;
 
-private:
+    // ==== signal-flow diagram, level meters, main menu and status line
+    // (app/MainDiagram.cpp, app/MainMeters.cpp, app/MainMenu.cpp)
+    void BuildDiagram();
     void BuildMenu();
+    void DrawRouting();
+    void pbMatrixPaint(TObject* Sender, TCanvas& Canvas);
+    void ResetMeters();
+    void FactoryDefaultClick(TObject* Sender);
+    void MemorizeClick(TObject* Sender);
+    void ShowDialogClick(TObject* Sender);
+    void bStoreClick(TObject* Sender);
+    void bRecallClick(TObject* Sender);
+    // ==== end of diagram, meters and menu
 };
 
 extern TfmMain* fmMain;
