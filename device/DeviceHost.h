@@ -3,6 +3,7 @@
 #include "device/Lcmd.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What the model needs of its owner (the main window): the unit ID to
@@ -24,4 +25,8 @@ public:
     // Puts a 14-character preset name (display text, UTF-8) into row r of
     // one of the preset lists.
     virtual void SetPresetRow(PresetList list, int row, const std::string& name) = 0;
+    // Shows the unit save dialog ("*.unt|*.unt", overwrite prompt) and
+    // gives the chosen name, or nothing when it was cancelled. A host
+    // without such a dialog never saves a unit file.
+    virtual std::optional<std::string> AskUnitFileName() { return std::nullopt; }
 };

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 // The editor's model of one unit: the parameter image of the current preset
 // plus what the editor keeps about the unit's stored presets. Windows read
@@ -135,7 +137,60 @@ public:
     std::array<PresetCell, kPresetCount>& PresetCells() { return FPresetCells; }
     const std::array<PresetCell, kPresetCount>& PresetCells() const { return FPresetCells; }
 
+    // --- block transfers, preset and unit files --------------------------
+    // Payload of answer 0x24 (block number, then up to 50 data bytes). The
+    // block numbered 44 completes the transfer: image bytes 2..2207 are
+    // replaced from the stream and true is returned. Data of a block above
+    // 44, and data beyond 50 bytes, has no place in the stream and is
+    // dropped; such a block still ends the transfer, as the unit will not
+    // send another.
+    bool ReceiveUploadBlock(std::span<const std::uint8_t> payload);
+    // Payload of answer 0x28 for user preset k (1..12): the same, and the
+    // completed stream fills preset cell k. A k outside 1..12 fills no cell.
+    bool ReceivePresetBlock(int k, std::span<const std::uint8_t> payload);
+    // Payload of answer 0x19; at most 19 bytes are taken.
+    void SetUnitInfo(std::span<const std::uint8_t> payload);
+
+    // Takes image bytes 2..2191 from the first 2190 bytes (a preset file from
+    // its byte 16) and sends the whole preset to the unit: 670 commands, all
+    // forced, in the unit's fixed order. The loading flag does not stop them:
+    // the File > Open handler holds it around the whole open so that only the
+    // refresh that follows stays silent. Fewer than 2190 bytes change nothing
+    // and send nothing; the result says whether the bytes were taken.
+    bool ApplyPresetFile(std::span<const std::uint8_t> bytes);
+    // The signature and image bytes 2..2191: 2206 bytes, zeros included.
+    std::vector<std::uint8_t> BuildPresetFile() const;
+
+    enum class SaveOutcome { Saved, Cancelled, Failed };
+    struct SaveResult {
+        SaveOutcome outcome = SaveOutcome::Cancelled;
+        std::string path;      // the name the file was (or would have been) written under
+        std::error_code error; // why it failed
+    };
+    // Asks the host for a name (LDeviceHost::AskUnitFileName) and writes the
+    // unit file under it.
+    SaveResult SaveUnitFile() const;
+    // Writes the unit file under the chosen name, after the ".unt" name rule.
+    // A failed write leaves any file of that name as it was.
+    SaveResult SaveUnitFileAs(const std::string& chosen) const;
+    // The unit file's bytes from the unit information, the preset-in-use
+    // flags and the preset cells.
+    std::vector<std::uint8_t> BuildUnitFile() const;
+
+    // Copies the processing settings of src onto dst (both inputs 0..7 or
+    // both outputs 18..25) in the model; names, route masks, crosspoints and
+    // link masks stay. Sends nothing.
+    void CopyChannel(ChannelIndex src, ChannelIndex dst);
+    // The off-line channel copy: CopyChannel from src onto every member of
+    // dst's link group. Only mask bits 0..7 name channels, so a mask from a
+    // file or the unit with higher bits set cannot reach past the eighth
+    // channel of the kind. src equal to dst does nothing.
+    void CopyChannelToLinkGroup(ChannelIndex src, ChannelIndex dst);
+
 private:
+    bool storeBlock(std::span<const std::uint8_t> payload);
+    void sendPreset();
+
     // Channels whose fields a linkable setter writes: the link group's
     // members for inputs and outputs, the channel alone otherwise. Bits are
     // ChannelIndex values relative to the first channel of the kind.
