@@ -2,13 +2,13 @@
 
 #include "device/DeviceHost.h"
 #include "device/ModelRecords.h"
+#include "device/WholeFile.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 // The editor's model of one unit: the parameter image of the current preset
@@ -161,12 +161,8 @@ public:
     // The signature and image bytes 2..2191: 2206 bytes, zeros included.
     std::vector<std::uint8_t> BuildPresetFile() const;
 
-    enum class SaveOutcome { Saved, Cancelled, Failed };
-    struct SaveResult {
-        SaveOutcome outcome = SaveOutcome::Cancelled;
-        std::string path;      // the name the file was (or would have been) written under
-        std::error_code error; // why it failed
-    };
+    using SaveOutcome = files::SaveOutcome;
+    using SaveResult = files::SaveResult;
     // Asks the host for a name (LDeviceHost::AskUnitFileName) and writes the
     // unit file under it.
     SaveResult SaveUnitFile() const;

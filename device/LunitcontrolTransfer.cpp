@@ -206,11 +206,7 @@ LUnitControl::SaveResult LUnitControl::SaveUnitFile() const
 
 LUnitControl::SaveResult LUnitControl::SaveUnitFileAs(const std::string& chosen) const
 {
-    SaveResult result;
-    result.path = files::UnitFileName(chosen);
-    result.error = files::WriteWholeFile(result.path, BuildUnitFile());
-    result.outcome = result.error ? SaveOutcome::Failed : SaveOutcome::Saved;
-    return result;
+    return files::SaveWholeFile(files::UnitFileName(chosen), BuildUnitFile());
 }
 
 // --- channel copy ----------------------------------------------------------------

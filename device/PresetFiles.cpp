@@ -1,7 +1,5 @@
 #include "device/PresetFiles.h"
 
-#include "device/WholeFile.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -38,6 +36,11 @@ std::vector<std::uint8_t> PresetFileBytes(std::span<const std::uint8_t> built)
     out.push_back(0x0D);
     out.push_back(0x0A);
     return out;
+}
+
+SaveResult SavePresetFile(std::span<const std::uint8_t> built, std::string_view chosen)
+{
+    return SaveWholeFile(PresetFileName(chosen), PresetFileBytes(built));
 }
 
 PresetFileRead CheckPresetFile(std::span<const std::uint8_t> bytes)

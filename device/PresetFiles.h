@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/ModelRecords.h"
+#include "device/WholeFile.h"
 
 #include <array>
 #include <cstddef>
@@ -90,6 +91,10 @@ bool HasSignature(std::span<const std::uint8_t> bytes);
 
 // What LUnitControl::BuildPresetFile gives, with the CR LF that ends the file.
 std::vector<std::uint8_t> PresetFileBytes(std::span<const std::uint8_t> built);
+
+// Saves a preset file: the name rule for ".prs", then what
+// LUnitControl::BuildPresetFile gave with its CR LF, written whole.
+SaveResult SavePresetFile(std::span<const std::uint8_t> built, std::string_view chosen);
 
 // The checks of a preset file: exactly 2208 bytes and the signature in its
 // exact letter case. The final two bytes are not looked at.

@@ -108,6 +108,15 @@ std::error_code WriteWholeFile(const std::filesystem::path& target, std::span<co
     return {};
 }
 
+SaveResult SaveWholeFile(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    SaveResult result;
+    result.path = path;
+    result.error = WriteWholeFile(path, bytes);
+    result.outcome = result.error ? SaveOutcome::Failed : SaveOutcome::Saved;
+    return result;
+}
+
 BoundedRead ReadFileStart(const std::filesystem::path& path, std::size_t maxBytes)
 {
     BoundedRead result;

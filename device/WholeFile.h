@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace files {
 // was, the temporary file is removed and the cause is returned. A target
 // that already exists keeps its permission bits.
 std::error_code WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// What became of a save the user asked for.
+enum class SaveOutcome { Saved, Cancelled, Failed };
+struct SaveResult {
+    SaveOutcome outcome = SaveOutcome::Cancelled;
+    std::string path;      // the name the file was (or would have been) written under
+    std::error_code error; // why it failed
+};
+
+// WriteWholeFile with its outcome as a SaveResult.
+SaveResult SaveWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 struct BoundedRead {
     std::error_code error;       // set when the file could not be opened or read

@@ -21,9 +21,9 @@ std::string text(const Bytes& b, std::size_t at, std::size_t n) { return std::st
 // Saves the model the way File > Save does, under the name rule.
 std::string save(const LUnitControl& m, const TempFolder& dir, const std::string& chosen)
 {
-    const std::string path = files::PresetFileName((dir / chosen).string());
-    EXPECT_FALSE(files::WriteWholeFile(path, presetFileOf(m)));
-    return path;
+    const files::SaveResult r = files::SavePresetFile(m.BuildPresetFile(), (dir / chosen).string());
+    EXPECT_EQ(r.outcome, files::SaveOutcome::Saved) << r.error.message();
+    return r.path;
 }
 
 } // namespace
@@ -50,6 +50,7 @@ TEST(PresetFile, SaveChangeAndReopenRoundTripsByteForByte)
     LUnitControl original;
     const std::string plain = save(original, dir, "plain");
     EXPECT_EQ(ReadAll(plain), presetFileOf(original));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain.prs"});
 
     LUnitControl edited;
     edited.SetGain(3, 412);
