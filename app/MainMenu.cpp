@@ -6,37 +6,37 @@
 
 void TfmMain::BuildMenu() {
     MainMenu = AddComponent<TMainMenu>("MainMenu");
-    auto dialog = Method(this, &TfmMain::ShowDialogClick);
+    auto on = [this](void (TfmMain::*h)(TObject*)) { return TNotifyEvent([this, h](TObject* s) { (this->*h)(s); }); };
     File = MainMenu->AddItem("File", {.Caption = "File"});
-    Open = File->AddItem("Open", {.Caption = "Open"});
-    Save = File->AddItem("Save", {.Caption = "Save"});
+    Open = File->AddItem("Open", {.Caption = "Open", .OnClick = on(&TfmMain::OpenClick)});
+    Save = File->AddItem("Save", {.Caption = "Save", .OnClick = on(&TfmMain::SaveClick)});
     N1 = File->AddItem("N1", {.Caption = "-"});
-    Upload = File->AddItem("Upload", {.Caption = "Upload"});
-    Download = File->AddItem("Download", {.Caption = "Download"});
+    Upload = File->AddItem("Upload", {.Caption = "Upload", .OnClick = on(&TfmMain::UploadClick)});
+    Download = File->AddItem("Download", {.Caption = "Download", .OnClick = on(&TfmMain::DownloadClick)});
     N2 = File->AddItem("N2", {.Caption = "-"});
     FactoryDefaultItem = File->AddItem("FactoryDefault", {.Caption = "Factory Default",
-                                                          .OnClick = Method(this, &TfmMain::FactoryDefaultClick)});
+                                                          .OnClick = on(&TfmMain::FactoryDefaultClick)});
     N3 = File->AddItem("N3", {.Caption = "-"});
-    Exit = File->AddItem("Exit", {.Caption = "Exit", .OnClick = Method(this, &TfmMain::ExitClick)});
-    Link = MainMenu->AddItem("Link", {.Caption = "Link", .OnClick = dialog});
-    Copy = MainMenu->AddItem("Copy", {.Caption = "Copy", .OnClick = dialog});
-    Lock = MainMenu->AddItem("Lock", {.Caption = "Lock", .OnClick = dialog});
+    Exit = File->AddItem("Exit", {.Caption = "Exit", .OnClick = on(&TfmMain::ExitClick)});
+    Link = MainMenu->AddItem("Link", {.Caption = "Link", .OnClick = on(&TfmMain::LinkClick)});
+    Copy = MainMenu->AddItem("Copy", {.Caption = "Copy", .OnClick = on(&TfmMain::CopyClick)});
+    Lock = MainMenu->AddItem("Lock", {.Caption = "Lock", .OnClick = on(&TfmMain::LockClick)});
     WorkingStatus = MainMenu->AddItem("WorkingStatus", {.Caption = "Working Status"});
-    auto memorize = Method(this, &TfmMain::MemorizeClick);
+    auto memorize = on(&TfmMain::MemorizeClick);
     Memorize = WorkingStatus->AddItem("Memorize", {.Caption = "Memorize", .RadioItem = true, .Tag = 0, .OnClick = memorize});
     Forget = WorkingStatus->AddItem("Forget", {.Caption = "Forget", .Checked = true, .RadioItem = true, .Tag = 1, .OnClick = memorize});
     U01 = WorkingStatus->AddItem("U01", {.Caption = "U01", .RadioItem = true, .Tag = 2, .OnClick = memorize});
     SettingID = MainMenu->AddItem("SettingID", {.Caption = "Setting ID", .Visible = false});
-    NetworkSetup = MainMenu->AddItem("NetworkSetup", {.Caption = "Setting ID/IP", .OnClick = dialog});
-    TestTone = MainMenu->AddItem("TestTone", {.Caption = "Test Tone", .OnClick = dialog});
-    ChNameList = MainMenu->AddItem("ChNameList", {.Caption = "Channel Name", .OnClick = dialog});
-    SubCtrl = MainMenu->AddItem("SubCtrl", {.Caption = "Sub Control", .OnClick = dialog});
-    LanguageSel = MainMenu->AddItem("LanguageSel", {.Caption = "Language", .Visible = false});
-    ChineseSimplified = LanguageSel->AddItem("ChineseSimplified", {.Caption = "Simplified Chinese"});
-    ChineseTraditional = LanguageSel->AddItem("ChineseTraditional", {.Caption = "Traditional Chinese"});
+    NetworkSetup = MainMenu->AddItem("NetworkSetup", {.Caption = "Setting ID/IP", .OnClick = on(&TfmMain::NetworkSetupClick)});
+    TestTone = MainMenu->AddItem("TestTone", {.Caption = "Test Tone", .OnClick = on(&TfmMain::TestToneClick)});
+    ChNameList = MainMenu->AddItem("ChNameList", {.Caption = "Channel Name", .OnClick = on(&TfmMain::ChNameListClick)});
+    SubCtrl = MainMenu->AddItem("SubCtrl", {.Caption = "Sub Control", .OnClick = on(&TfmMain::SubCtrlClick)});
+    LanguageSel = MainMenu->AddItem("LanguageSel", {.Caption = "语言", .Visible = false});
+    ChineseSimplified = LanguageSel->AddItem("ChineseSimplified", {.Caption = "中文"});
+    ChineseTraditional = LanguageSel->AddItem("ChineseTraditional", {.Caption = "Troditional Chinese"});
     English = LanguageSel->AddItem("English", {.Caption = "English", .Checked = true});
     Help = MainMenu->AddItem("Help", {.Caption = "Help", .Visible = false});
-    Rs232Code = Help->AddItem("Rs232Code", {.Caption = "RS232 Code Table", .OnClick = dialog});
+    Rs232Code = Help->AddItem("Rs232Code", {.Caption = "RS232 Code Table", .OnClick = on(&TfmMain::Rs232CodeClick)});
     MemoShow = Help->AddItem("MemoShow", {.Caption = "Memo Show"});
     HidData = Help->AddItem("HidData", {.Caption = "HidData"});
     LockSetup = Help->AddItem("LockSetup", {.Caption = "Lock"});
@@ -44,13 +44,18 @@ void TfmMain::BuildMenu() {
     Connect = MainMenu->AddItem("Connect", {.Caption = "Connect", .Visible = false});
     Connected = Connect->AddItem("Connected", {.Caption = "Connect"});
     ConnectHelp = Connect->AddItem("ConnectHelp", {.Caption = "Connect Help"});
-    About = MainMenu->AddItem("About", {.Caption = "About"});
-    About->AddItem("AboutBox", {.Caption = "About", .OnClick = dialog});
+    About = MainMenu->AddItem("About", {.Caption = "About", .OnClick = on(&TfmMain::AboutClick)});
     SetMenu(MainMenu);
 }
 
+// ---- File
 
-// ---- menu
+// The preset-file and unit-transfer operations come with the transfer code;
+// until then these items do nothing.
+void TfmMain::OpenClick(TObject*) {}
+void TfmMain::SaveClick(TObject*) {}
+void TfmMain::UploadClick(TObject*) {}
+void TfmMain::DownloadClick(TObject*) {}
 
 void TfmMain::FactoryDefaultClick(TObject*) {
     if (FConnected) fmFactory->ShowModal();
@@ -63,31 +68,71 @@ void TfmMain::FactoryDefault() {
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_FACTORY_RESET), SendMode::Forced);
 }
 
+// ---- dialogs
+
+void TfmMain::LinkClick(TObject*) { fmLinkSel->ShowModal(); }
+void TfmMain::CopyClick(TObject*) { fmCopy->ShowModal(); }
+void TfmMain::LockClick(TObject*) { fmLockSetup->ShowModal(); }
+void TfmMain::TestToneClick(TObject*) { fmTest->ShowModal(); }
+void TfmMain::ChNameListClick(TObject*) { fmChNameList->ShowModal(); }
+void TfmMain::SubCtrlClick(TObject*) { fmSubCtrl->ShowModal(); }
+void TfmMain::AboutClick(TObject*) { fmAbout->ShowModal(); }
+
+void TfmMain::Rs232CodeClick(TObject*) {
+    if (FLanguage == "English") fmRs232CodeEnglish->ShowModal();
+    else fmRs232Code->ShowModal();
+}
+
+// ---- working status
+
 void TfmMain::MemorizeClick(TObject* Sender) {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!item) return;
     Memorize->SetChecked(false);
     Forget->SetChecked(false);
     U01->SetChecked(false);
-    item->SetChecked(true);
+    for (TMenuItem* i : {Memorize, Forget, U01})
+        if (i->Tag() == item->Tag()) i->SetChecked(true);
     FUnitControl->SetWorkingStatus(static_cast<std::uint16_t>(item->Tag()));
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_WORKING_STATUS, static_cast<std::uint8_t>(item->Tag())), SendMode::Forced);
     SetLinkTimeout(10000);
 }
 
-void TfmMain::ShowDialogClick(TObject* Sender) {
-    TForm* target = nullptr;
-    if (Sender == Link) target = fmLinkSel;
-    else if (Sender == Copy) target = fmCopy;
-    else if (Sender == Lock) target = fmLockSetup;
-    else if (Sender == NetworkSetup) target = fmNetworkSetup;
-    else if (Sender == TestTone) target = fmTest;
-    else if (Sender == ChNameList) target = fmChNameList;
-    else if (Sender == SubCtrl) target = fmSubCtrl;
-    else if (Sender == Rs232Code) target = FLanguage == "English" ? static_cast<TForm*>(fmRs232CodeEnglish) : fmRs232Code;
-    else target = fmAbout;
-    target->ShowModal();
+// ---- network setup
+
+namespace {
+void enable(TForm* form, const char* name, bool on) {
+    if (auto* c = form->Find<TControl>(name)) c->SetEnabled(on);
 }
+void editState(TForm* form, const char* name, bool on) {
+    if (auto* c = form->Find<TControl>(name)) {
+        c->SetEnabled(on);
+        c->SetColor(on ? clWindow : clSilver);
+    }
+}
+bool radioChecked(TForm* form, const char* name) {
+    auto* r = form->Find<TRadioButton>(name);
+    return r && r->Checked();
+}
+} // namespace
+
+void TfmMain::NetworkSetupClick(TObject*) {
+    const bool online = rzbMenuLink->Caption() == GetLangText("SID_ONLINE");
+    // On-line over USB the label names the port "USB" (the link owner writes it).
+    const bool usb = online && lbLinkPort->Caption() == "Connected Port => USB";
+    auto* dlg = fmNetworkSetup;
+
+    const bool groups = usb || !online;
+    for (const char* name : {"gbIpSetting", "gbIdSetting", "rbManualSetting", "rbAutoSetting"}) enable(dlg, name, groups);
+    editState(dlg, "edId", groups);
+
+    const bool edits = usb || !(radioChecked(dlg, "rbAutoSetting") || online);
+    for (const char* name : {"edIp1", "edIp2", "edIp3", "edIp4", "edId"}) editState(dlg, name, edits);
+
+    dlg->ShowModal();
+}
+
+// ---- top bar
 
 void TfmMain::bStoreClick(TObject*) {
     fmStorePreset->lPresetSelect->SetCaption("Store Preset");

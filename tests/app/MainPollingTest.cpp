@@ -1,0 +1,377 @@
+// Level polling against the simulated unit, the block labels, the menu and
+// the stretching of the main window. Runs before the start-up tests with the
+// main window hidden; each test puts back what it changed.
+#include "app/Globals.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/sim/SimUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string outputPath(const std::string& name) {
+    const char* dir = std::getenv("TIRO_TEST_OUTPUT");
+    return std::string(dir ? dir : "/tmp") + "/" + name;
+}
+
+class WhenModal {
+public:
+    WhenModal(TForm* form, std::function<void()> act) : FForm(form), FAct(std::move(act)), FOwner(nullptr) {
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
+                           if (FForm->Modal() && FForm->Visible()) {
+                               FTimer->SetEnabled(false);
+                               FAct();
+                               FDone = true;
+                           }
+                       }});
+    }
+    bool Done() const { return FDone; }
+
+private:
+    TForm* FForm;
+    std::function<void()> FAct;
+    TComponent FOwner;
+    TTimer* FTimer;
+    bool FDone = false;
+};
+
+// The simulated unit behind the main window's send entry: every frame the
+// window sends reaches the unit, and level answers come back the way the
+// answer dispatcher hands them over.
+class SimulatedLink {
+public:
+    explicit SimulatedLink(tiro::sim::SimUnitConfig config = {}) : unit(config) {
+        fmMain->FLinkWrite = [this](const std::vector<uint8_t>& frame, SendMode mode) {
+            sent.push_back({Clock::now(), frame[5], mode});
+            tiro::sim::AnswerPlan plan = unit.HandleFrame(frame);
+            std::vector<uint8_t> answer;
+            for (const auto& chunk : plan.chunks) answer.insert(answer.end(), chunk.bytes.begin(), chunk.bytes.end());
+            if (answer.size() < 9) return;
+            const uint8_t code = answer[5];
+            const size_t len = answer[4] - 1u;
+            const uint8_t* payload = answer.data() + 6;
+            if (code == 0x42) fmMain->ShowInputLevels(answer[3], payload, len);
+            if (code == 0x43) fmMain->ShowOutputLevels(answer[3], payload, len);
+        };
+        fmMain->FConnected = 1;
+        fmMain->FLinkUp = 1;
+    }
+    ~SimulatedLink() {
+        fmMain->tmInLevelDet->SetEnabled(false);
+        fmMain->FLinkWrite = nullptr;
+        fmMain->FConnected = 0;
+        fmMain->FLinkUp = 0;
+    }
+    struct Sent {
+        Clock::time_point at;
+        uint8_t code;
+        SendMode mode;
+    };
+    std::vector<Sent> sent;
+    tiro::sim::SimUnit unit;
+};
+
+int position(TForm* form, const std::string& name) {
+    auto* b = form->Find<TVrLevelBar>(name);
+    EXPECT_NE(b, nullptr) << name;
+    return b ? b->Position() : -1;
+}
+
+TEST(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
+    SimulatedLink link;
+    EXPECT_EQ(fmMain->tmInLevelDet->Interval(), 200u);
+    EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
+    const int first = fmMain->FLevelPollCount;
+    fmMain->tmInLevelDet->SetEnabled(true);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 6; }, 3000));
+    fmMain->tmInLevelDet->SetEnabled(false);
+
+    for (size_t i = 0; i < link.sent.size(); ++i) {
+        const bool odd = (first + static_cast<int>(i)) % 2 != 0;
+        EXPECT_EQ(link.sent[i].code, odd ? 0x42 : 0x43) << "request " << i;
+        EXPECT_EQ(link.sent[i].mode, SendMode::Replaceable);
+    }
+    // Paced by the timer: no two requests closer than a tick allows.
+    for (size_t i = 1; i < link.sent.size(); ++i)
+        EXPECT_GE(link.sent[i].at - link.sent[i - 1].at, std::chrono::milliseconds(150)) << "request " << i;
+    EXPECT_EQ(fmMain->FLevelPollCount, first + static_cast<int>(link.sent.size()));
+}
+
+TEST(LevelPolling, MetersFollowTheUnitsLevelsThenClearWhenPollingStops) {
+    SimulatedLink link;
+    link.unit.ConfigureLevels([](tiro::sim::LevelGenerator& g) {
+        g.SetInputLevel(0, 0.5f);     // -6.02 dB
+        g.SetInputLevel(1, 0.1f);     // -20 dB
+        g.SetInputLevel(9, 0.02f);    // Dante input 2, -33.98 dB
+        g.SetInputLevel(16, 0.25f);   // AUX, -12.04 dB
+        g.SetOutputLevel(0, 0.05f);   // -26.02 dB, whole dB -26
+        g.SetOutputLevel(8, 1.0f);    // Dante output 1, 0 dB
+        g.SetOutputLevel(16, 0.004f); // EFF, -47.96 dB
+    });
+    fmMain->tmInLevelDet->SetEnabled(true);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 2; }, 2000));
+    fmMain->tmInLevelDet->SetEnabled(false);
+
+    EXPECT_EQ(position(fmInGain, "pbLevelInA"), 99);
+    EXPECT_EQ(position(fmInGain, "pbLevelInB"), 61);
+    EXPECT_EQ(fmGateIn[0]->pbLevel->Position(), 99);
+    EXPECT_EQ(fmGateIn[1]->pbLevel->Position(), 61);
+    EXPECT_EQ(position(fmDanteInGain, "pbLevelInJ"), 22);
+    EXPECT_EQ(fmAux->pbLevelAux->Position(), 83);
+    EXPECT_EQ(fmCompAux->pbLevel->Position(), 83);
+    EXPECT_EQ(position(fmOutGain, "pbLevelOutA"), 44);
+    EXPECT_EQ(fmCompOut[0]->pbLevel->Position(), 44);
+    EXPECT_EQ(position(fmDanteOutGain, "pbLevelOutI"), 100);
+    EXPECT_EQ(fmCompOut[8]->pbLevel->Position(), 100);
+    EXPECT_EQ(fmEff->pbLevelEff->Position(), 0);
+    TestDriver::RenderToPng(fmInGain, outputPath("input-gain-meters.png"));
+
+    fmMain->ResetMeters();
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(position(fmInGain, "pbLevelIn" + Letter(k)), 0);
+        EXPECT_EQ(position(fmDanteInGain, "pbLevelIn" + Letter(8 + k)), 0);
+        EXPECT_EQ(position(fmOutGain, "pbLevelOut" + Letter(k)), 0);
+        EXPECT_EQ(position(fmDanteOutGain, "pbLevelOut" + Letter(8 + k)), 0);
+        EXPECT_EQ(fmGateIn[k]->pbLevel->Position(), 0);
+    }
+    for (auto* w : fmCompOut) EXPECT_EQ(w->pbLevel->Position(), 0);
+    EXPECT_EQ(fmAux->pbLevelAux->Position(), 83);  // the AUX meter keeps its last state
+}
+
+TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
+    tiro::sim::SimUnitConfig config;
+    config.dantePresent = false;
+    SimulatedLink link(config);
+    fmMain->FDanteCheckPending = 1;  // the identity check passed
+    fmMain->tmInLevelDet->SetEnabled(true);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 2; }, 2000));
+    fmMain->tmInLevelDet->SetEnabled(false);
+
+    EXPECT_EQ(fmMain->FDantePresent, 0);
+    EXPECT_EQ(fmMain->FDanteCheckPending, 0);
+    for (int k = 8; k < 16; ++k) {
+        EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixIn" + Letter(k))->Visible());
+        EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixOut" + Letter(k))->Visible());
+    }
+    EXPECT_FALSE(fmMatrix->DanteShown());
+    // The analog rows spread over the freed height.
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 46);
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixAux")->Top(), 394);
+    TestDriver::RenderToPng(fmMain, outputPath("main-window-no-dante.png"));
+
+    // Later answers of the same connection leave the flag alone.
+    link.unit.SetDantePresent(true);
+    const size_t before = link.sent.size();
+    fmMain->tmInLevelDet->SetEnabled(true);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= before + 2; }, 2000));
+    fmMain->tmInLevelDet->SetEnabled(false);
+    EXPECT_EQ(fmMain->FDantePresent, 0);
+
+    // The next connection asks again.
+    fmMain->FDanteCheckPending = 1;
+    fmMain->tmInLevelDet->SetEnabled(true);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fmMain->FDanteCheckPending == 0; }, 2000));
+    fmMain->tmInLevelDet->SetEnabled(false);
+    EXPECT_EQ(fmMain->FDantePresent, 1);
+    EXPECT_TRUE(fmMain->Find<TPanel>("plMatrixInP")->Visible());
+    EXPECT_TRUE(fmMatrix->DanteShown());
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 26);
+    fmMain->ResetMeters();
+}
+
+// ---- block labels
+
+TEST(DiagramLabels, EachLabelOpensItsWindow) {
+    struct Case {
+        const char* label;
+        TForm* window;
+    };
+    const std::vector<Case> cases = {
+        {"lbMatrixGainInC", fmInGain},       {"lbMatrixGateInB", fmGateIn[1]},   {"lbMatrixFbqInH", fmGateIn[7]},
+        {"lbMatrixPeqInA", fmPeqIn[0]},       {"lbMatrixHpLpInE", fmPeqIn[4]},    {"lbMatrixSelInD", fmAux},
+        {"lbMatrixGainAux", fmAux},           {"lbMatrixAutoMixAux", fmAux},      {"lbMatrixCameraAux", fmAux},
+        {"lbMatrixPeqAux", fmPeqAux},         {"lbMatrixCompAux", fmCompAux},     {"lbMatrixGainEff", fmEff},
+        {"lbMatrixEfxEff", fmEff},            {"lbMatrixPeqEff", fmPeqEff},       {"lbMatrixDanteInI", fmDanteInGain},
+        {"lbMatrixGainInK", fmDanteInGain},   {"lbMatrixPhaseInP", fmDanteInGain}, {"lbMatrixXoverOutA", fmPeqOut[0]},
+        {"lbMatrixPeqOutH", fmPeqOut[7]},     {"lbMatrixXoverOutI", fmPeqOutDante[0]}, {"lbMatrixPeqOutP", fmPeqOutDante[7]},
+        {"lbMatrixGainOutB", fmOutGain},      {"lbMatrixPhaseOutC", fmOutGain},   {"lbMatrixMuteOutD", fmOutGain},
+        {"lbMatrixGainOutJ", fmDanteOutGain}, {"lbMatrixMuteOutP", fmDanteOutGain}, {"lbMatrixCompOutA", fmCompOut[0]},
+        {"lbMatrixCompOutP", fmCompOut[15]},  {"lbMatrixDelayOutE", fmOutDelay},  {"lbMatrixDelayOutL", fmDanteDelay},
+        {"lbMatrix", fmMatrix},               {"lbInSource", fmMatrix},
+    };
+    for (const auto& c : cases) {
+        auto* label = fmMain->Find<TLabel>(c.label);
+        ASSERT_NE(label, nullptr) << c.label;
+        ASSERT_FALSE(c.window->Visible()) << c.label;
+        label->Click();
+        EXPECT_TRUE(c.window->Visible()) << c.label << " did not open " << c.window->Name();
+        c.window->Hide();
+    }
+    fmMain->pbMatrix->Click();
+    EXPECT_TRUE(fmMatrix->Visible());
+    fmMatrix->Hide();
+}
+
+TEST(DiagramLabels, FixedCaptionsAndChannelTags) {
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixHpLpInA")->Caption(), "HPF");
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixXoverOutA")->Caption(), "XOVER");
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixXoverOutI")->Caption(), "HPF");
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixPeqOutI")->Caption(), "LPF");
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameAux")->Caption(), "AutoMix");
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrix")->Caption(), "MATRIX");
+    EXPECT_EQ(fmMain->lbBottomName->Caption(), "32 BIT DIGITAL DSP PROCESSOR");
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixGateInC")->Tag(), 2);
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixDanteInI")->Tag(), 8);
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixCompOutP")->Tag(), 33);
+    EXPECT_NE(fmMain->Find<TShape>("spMatrixCompOutP"), nullptr);
+    EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixEff")->Visible());
+    EXPECT_FALSE(fmMain->Find<TLabel>("lbMatrixCompAux")->Visible());
+}
+
+TEST(DiagramLabels, ChannelNameOpensTheRenameDialogForThatChannel) {
+    struct Case {
+        const char* label;
+        const char* caption;
+        int channel;
+    };
+    const Case cases[] = {{"lbMatrixChNameInB", "In2:", 1}, {"lbMatrixChNameInJ", "DIn2:", 9},
+                          {"lbMatrixChNameOutC", "Out3:", 20}, {"lbMatrixChNameOutP", "DOut8:", 33}};
+    for (const auto& c : cases) {
+        auto* label = fmMain->Find<TLabel>(c.label);
+        label->SetCaption("Name " + std::to_string(c.channel));
+        std::string shown, text;
+        WhenModal rename(fmChannelName, [&] {
+            shown = fmChannelName->lbChannel->Caption();
+            text = fmChannelName->edName->Text();
+            fmChannelName->SetModalResult(mrCancel);
+        });
+        label->Click();
+        EXPECT_TRUE(rename.Done()) << c.label;
+        EXPECT_EQ(shown, c.caption);
+        EXPECT_EQ(text, "Name " + std::to_string(c.channel));
+        EXPECT_EQ(fmChannelName->FChannel, c.channel);
+    }
+    fmMain->ShowChannelNames();
+    // A sender that is not a label opens nothing.
+    fmMain->lbMatrixChNameClick(fmMain->pbMatrix);
+    fmMain->lbMatrixGateInClick(nullptr);
+    EXPECT_FALSE(fmChannelName->Visible());
+}
+
+// ---- menu
+
+TEST(MainMenu, EachItemOpensItsDialog) {
+    struct Case {
+        TMenuItem* item;
+        TForm* dialog;
+    };
+    const std::vector<Case> cases = {
+        {fmMain->Link, fmLinkSel},       {fmMain->Copy, fmCopy},         {fmMain->Lock, fmLockSetup},
+        {fmMain->NetworkSetup, fmNetworkSetup}, {fmMain->TestTone, fmTest}, {fmMain->ChNameList, fmChNameList},
+        {fmMain->SubCtrl, fmSubCtrl},     {fmMain->About, fmAbout},       {fmMain->Rs232Code, fmRs232CodeEnglish},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.item->OnClick != nullptr) << c.item->Name();
+        WhenModal close(c.dialog, [&] { c.dialog->SetModalResult(mrCancel); });
+        c.item->Click();
+        EXPECT_TRUE(close.Done()) << c.item->Name() << " did not open " << c.dialog->Name();
+    }
+    for (TMenuItem* item : {fmMain->Open, fmMain->Save, fmMain->Upload, fmMain->Download, fmMain->Exit})
+        EXPECT_TRUE(item->OnClick != nullptr) << item->Name();
+    for (TMenuItem* item : {fmMain->SettingID, fmMain->LanguageSel, fmMain->Help, fmMain->BlockDiagram, fmMain->Connect})
+        EXPECT_FALSE(item->Visible()) << item->Name();
+}
+
+TEST(MainMenu, PresetButtonsTitleTheirList) {
+    std::string title;
+    WhenModal store(fmStorePreset, [&] {
+        title = fmStorePreset->lPresetSelect->Caption();
+        fmStorePreset->SetModalResult(mrCancel);
+    });
+    fmMain->bStore->Click();
+    EXPECT_TRUE(store.Done());
+    EXPECT_EQ(title, "Store Preset");
+    WhenModal recall(fmRecallPreset, [&] {
+        title = fmRecallPreset->lPresetSelect->Caption();
+        fmRecallPreset->SetModalResult(mrCancel);
+    });
+    fmMain->bRecall->Click();
+    EXPECT_TRUE(recall.Done());
+    EXPECT_EQ(title, "Recall Preset");
+}
+
+TEST(MainMenu, WorkingStatusWithALinkSendsForcedAndTicksOne) {
+    std::vector<std::pair<std::vector<uint8_t>, SendMode>> frames;
+    unsigned timeout = 0;
+    fmMain->FLinkWrite = [&](const std::vector<uint8_t>& f, SendMode m) { frames.emplace_back(f, m); };
+    fmMain->FLinkTimeout = [&](unsigned ms) { timeout = ms; };
+    fmMain->U01->Click();
+    fmMain->FLinkWrite = nullptr;
+    fmMain->FLinkTimeout = nullptr;
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first[5], 0x6A);
+    EXPECT_EQ(frames[0].first[6], 2);
+    EXPECT_EQ(frames[0].second, SendMode::Forced);
+    EXPECT_EQ(timeout, 10000u);
+    EXPECT_TRUE(fmMain->U01->Checked());
+    EXPECT_FALSE(fmMain->Memorize->Checked());
+    EXPECT_FALSE(fmMain->Forget->Checked());
+    fmMain->MemorizeClick(fmMain->pbMatrix);  // not a menu item: nothing
+    EXPECT_TRUE(fmMain->U01->Checked());
+    fmMain->Forget->Click();
+}
+
+// ---- stretching
+
+TEST(DiagramResize, StretchesAndReturnsToTheDesignLayout) {
+    fmMain->SetLoading(1);
+    fmMain->FUnitControl->SetMatrix(18, 0x10001);
+    fmMain->FUnitControl->SetMatrix(20, 0x3);
+    fmMain->FUnitControl->SetMatrix(27, 0x100);
+    fmMain->FUnitControl->SetChannelNameText(0, "Vocal");
+    fmMain->FUnitControl->SetChannelNameText(18, "Main L");
+    fmMain->SetLoading(0);
+    fmMain->ShowChannelNames();
+    TestDriver::RenderToPng(fmMain, outputPath("main-window-design.png"));
+
+    fmMain->SetClientSize(1054 + 300, 509 + 200);
+    fmMain->FormResize(fmMain);
+    EXPECT_EQ(fmMain->FDiagramStretch, 200);
+    EXPECT_EQ(fmMain->pbMatrix->Height(), 587);
+    EXPECT_EQ(fmMain->pbMatrix->Left(), 526);
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 37);   // 26 + 200 / 18
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixOutA")->Top(), 59);  // 48 + 200 / 17
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixOutA")->Left(), 730);
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixSelInA")->Left(), 362 + 100 * 7 / 8);
+    EXPECT_EQ(fmMain->rzbMenuLink->Left(), 1080);
+    TestDriver::RenderToPng(fmMain, outputPath("main-window-stretched.png"));
+
+    // Smaller than the design size: back to the design layout.
+    fmMain->SetClientSize(900, 450);
+    fmMain->FormResize(fmMain);
+    EXPECT_EQ(fmMain->FDiagramStretch, 0);
+    EXPECT_EQ(fmMain->pbMatrix->Height(), 387);
+    EXPECT_EQ(fmMain->pbMatrix->Left(), 426);
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 26);
+    EXPECT_EQ(fmMain->Find<TPanel>("plMatrixOutA")->Left(), 530);
+    EXPECT_EQ(fmMain->rzbMenuLink->Left(), 880);
+
+    fmMain->SetClientSize(1054, 509);
+    fmMain->FormResize(fmMain);
+    fmMain->SetLoading(1);
+    fmMain->FUnitControl->LoadDefaults();
+    fmMain->SetLoading(0);
+    fmMain->ShowChannelNames();
+    fmMain->tmMatrixDraw->SetEnabled(true);  // as at start-up
+}
+
+} // namespace
