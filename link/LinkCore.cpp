@@ -63,6 +63,7 @@ void LinkCore::Write(std::span<const uint8_t> bytes)
             return;
         std::copy(bytes.begin(), bytes.end(), FTransmit.begin());
         FTransmitLength = bytes.size();
+        FTransmitPlaced = true;
         if (FKind == LinkKind::Comm)
             trace = FTrace;
         FEvents.SignalTransmit();
@@ -99,31 +100,42 @@ uint8_t LinkCore::PendingUnitId() const
 
 void LinkCore::WriteTransmitBuffer()
 {
-    io::ReentrantGuard guard(FLock);
-    if (FTransmitLength == 0)
-        return;
-    const std::span<const uint8_t> frame(FTransmit.data(), FTransmitLength);
+    std::vector<uint8_t> frame;
+    {
+        io::ReentrantGuard guard(FLock);
+        // Already written by SendNext: the transmit event it left set must
+        // not put the frame on the wire twice.
+        if (!FTransmitPlaced || FTransmitLength == 0)
+            return;
+        FTransmitPlaced = false;
+        frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
+        FLastWrite = Clock::now();
+    }
+    PutOnWire(frame);
+}
+
+void LinkCore::PutOnWire(std::span<const uint8_t> frame)
+{
+    // Outside the lock: a port that blocks must never hold up the
+    // user-interface thread, which takes the lock to send or close.
     if (FKind == LinkKind::Comm)
         FPort.Write(frame);
     else if (FWritePort)
         FWritePort(frame);
-    FLastWrite = Clock::now();
 }
 
 void LinkCore::OnTimeout()
 {
     if (FRetryCount < FRetryLimit.load()) {
         FFurther = 0;
+        std::vector<uint8_t> frame;
         {
             io::ReentrantGuard guard(FLock);
-            if (FTransmit[0] != 0 && FTransmitLength > 0) {
-                const std::span<const uint8_t> frame(FTransmit.data(), FTransmitLength);
-                if (FKind == LinkKind::Comm)
-                    FPort.Write(frame);
-                else if (FWritePort)
-                    FWritePort(frame);
-            }
+            if (FTransmit[0] != 0)
+                frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
         }
+        if (!frame.empty())
+            PutOnWire(frame);
         ++FRetryCount;
         return;
     }
@@ -311,9 +323,18 @@ void LinkCore::SkipMissedTicks(Clock::time_point now)
 
 void LinkCore::SendNext()
 {
-    io::ReentrantGuard guard(FLock);
-    if (auto next = FQueue.Next())
+    {
+        io::ReentrantGuard guard(FLock);
+        auto next = FQueue.Next();
+        if (!next)
+            return;
         Write(*next);
+    }
+    // Written here and now, not at the thread's next wait: a second answer
+    // already waiting in the same hand-over would otherwise place the frame
+    // after this one over it before it ever reached the wire.
+    FRetryCount = 0;
+    WriteTransmitBuffer();
 }
 
 void LinkCore::OnPollTimer()

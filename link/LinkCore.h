@@ -100,6 +100,7 @@ private:
     void SkipMissedTicks(Clock::time_point now);
     void OnTimeout();
     void WriteTransmitBuffer();
+    void PutOnWire(std::span<const uint8_t> frame);
     long ReadPort(); // bytes read, -1 when the port failed
     uint8_t PendingUnitId() const;
     size_t TransmitCapacity() const;
@@ -118,6 +119,7 @@ private:
 
     std::vector<uint8_t> FTransmit; // the last frame placed; [0] != 0 while pending
     size_t FTransmitLength = 0;
+    bool FTransmitPlaced = false; // placed and not yet written
     std::vector<uint8_t> FReceive;
     Clock::time_point FLastWrite{};
 

@@ -1,0 +1,242 @@
+// Delivery of answers to the owner, the queue behind a request on the wire,
+// the keep-alive and closing a link while it hands a frame over.
+
+#include "tests/link/LinkHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace linktest;
+using namespace std::chrono_literals;
+
+namespace {
+
+Bytes Cat(const Bytes& a, const Bytes& b)
+{
+    Bytes out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+std::vector<Bytes> WrittenFrames(const FakePort& port)
+{
+    std::vector<Bytes> out;
+    for (const auto& w : port.Writes())
+        out.push_back(w.bytes);
+    return out;
+}
+
+class Queued : public ::testing::TestWithParam<LinkKind> {};
+
+TEST_P(Queued, EachAnswerIsHandedOverThenTheNextQueuedFrameGoesOut)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    const Bytes a = Request(1, 0x10), b = Request(1, 0x34, {1, 0x18, 1}), c = Request(1, 0x3D, {2, 'N', 'A', 'M', 'E', ' ', ' ', ' ', ' '});
+    h.Send(a, true);
+    h.Send(b, false);
+    h.Send(c, true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    EXPECT_EQ(h.QueuedCount(), 2u);
+
+    // Both answers in one hand-over, the second split from a later one.
+    const Bytes ansA = Answer(1, 0x10), ansB = Answer(1, 0x01), ansC = Answer(1, 0x01);
+    h.Answer(Cat(ansA, ansB));
+    ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() == 2 && h.port->Count() == 3; }));
+    EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{a, b, c}));
+    EXPECT_TRUE(h.IsBusy());
+
+    h.Answer(Bytes(ansC.begin(), ansC.begin() + 4));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(h.sink->FrameCount(), 2u);
+    h.Answer(Bytes(ansC.begin() + 4, ansC.end()));
+    ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() == 3; }));
+    EXPECT_EQ(h.sink->Frames(), (std::vector<Bytes>{ansA, ansB, ansC}));
+    ASSERT_TRUE(WaitUntil([&] { return !h.IsBusy(); }));
+    EXPECT_EQ(h.sink->FrameMessages(), (std::vector<uint32_t>(3, tiro::link::WM_LINK_FRAME)));
+}
+
+TEST_P(Queued, RequestFromInsideTheHandlerGoesOutAfterItReturns)
+{
+    LinkHarness<UiThreadSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    const Bytes next = Request(1, 0x13);
+    std::atomic<bool> handlerReturned{false};
+    std::atomic<int> nextWrittenWhileHandling{0};
+    h.port->onWrite = [&](const Bytes& f) {
+        if (f == next && !handlerReturned)
+            ++nextWrittenWhileHandling;
+    };
+    h.sink->onFrame = [&](const Bytes&) {
+        h.Send(next, true);
+        // Leave the I/O thread every chance to write it too early.
+        std::this_thread::sleep_for(30ms);
+        handlerReturned = true;
+    };
+    h.Send(Request(1, 0x10), true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    h.Answer(Answer(1, 0x10));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    EXPECT_EQ(h.port->Writes()[1].bytes, next);
+    EXPECT_EQ(nextWrittenWhileHandling.load(), 0);
+    h.port->onWrite = nullptr;
+    h.sink->onFrame = nullptr;
+}
+
+// --- keep-alive (interval 2000 table ms = 20 ms real) ---
+
+constexpr double kKeepAliveScale = 0.01;
+
+TEST_P(Queued, KeepAliveSilentWhileSuspended)
+{
+    const auto timing = LinkTiming::Scaled(kKeepAliveScale);
+    LinkHarness<DirectSink> h(GetParam(), timing);
+    ASSERT_TRUE(h.Open()); // suspended from construction
+    std::this_thread::sleep_for(timing.Real(2000) * 8);
+    EXPECT_EQ(h.port->Count(), 0u);
+}
+
+TEST_P(Queued, KeepAliveSilentWhileBusyAndQueued)
+{
+    const auto timing = LinkTiming::Scaled(kKeepAliveScale);
+    LinkHarness<DirectSink> h(GetParam(), timing);
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(1000000); // no resend while we watch
+    h.SetPollSuspended(false);
+    h.Send(Request(1, 0x27, {0}), true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    std::this_thread::sleep_for(timing.Real(2000) * 4);
+    h.Send(Request(1, 0x27, {1}), true);
+    std::this_thread::sleep_for(timing.Real(2000) * 4);
+    EXPECT_EQ(h.port->Count(), 1u);
+    EXPECT_EQ(h.QueuedCount(), 1u);
+    EXPECT_EQ(h.Base().GetTimeout(), 1000000);
+}
+
+TEST_P(Queued, KeepAliveAfterTwoIdleSecondsWithCurrentUnitId)
+{
+    const auto timing = LinkTiming::Scaled(kKeepAliveScale);
+    LinkHarness<DirectSink> h(GetParam(), timing);
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(3000); // longer than the keep-alive: no idle resend first
+    h.SetPollSuspended(false);
+    h.SetUnitId(7);
+    // A request answered at once: the keep-alive counts its 2000 ms from it.
+    h.port->onWrite = [&](const Bytes& f) {
+        if (f[5] == 0x14)
+            h.Answer(Answer(7, 0x14, {3}));
+    };
+    h.Send(Request(7, 0x14), true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    h.port->onWrite = nullptr;
+    const auto writes = h.port->Writes();
+    EXPECT_EQ(writes[1].bytes, Request(7, 0x12));
+    EXPECT_GE(timing.TableMs(writes[1].at - writes[0].at), 2000 - 10);
+    const int expected = GetParam() == LinkKind::Comm ? 2000 : 5000;
+    EXPECT_EQ(h.Base().GetTimeout(), expected);
+}
+
+TEST_P(Queued, KeepAliveRepeatsWhileTheUnitAnswers)
+{
+    const auto timing = LinkTiming::Scaled(kKeepAliveScale);
+    LinkHarness<DirectSink> h(GetParam(), timing);
+    ASSERT_TRUE(h.Open());
+    h.SetPollSuspended(false);
+    h.port->onWrite = [&](const Bytes& f) { h.Answer(Answer(f[3], f[5])); };
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() >= 4; }));
+    h.port->onWrite = nullptr;
+    const auto writes = h.port->Writes();
+    for (size_t k = 1; k < 4; ++k) {
+        EXPECT_EQ(writes[k].bytes, Request(1, 0x12));
+        EXPECT_GE(timing.TableMs(writes[k].at - writes[k - 1].at), 2000 - 10);
+    }
+    EXPECT_TRUE(h.sink->PostedMessages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, Queued, ::testing::Values(LinkKind::Usb, LinkKind::Net, LinkKind::Comm),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
+
+// --- closing while a frame is being handed over ---
+
+TEST(QueuedClose, CloseWhileTheHandOverWaitsForTheUiThread)
+{
+    LinkHarness<UiThreadSink> h(LinkKind::Usb, LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    h.Send(Request(1, 0x10), true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    Clock::duration closeTook{};
+    // The UI thread is busy when the answer arrives, then closes the link.
+    h.sink->RunOnUi([&] {
+        h.Answer(Answer(1, 0x10));
+        ASSERT_TRUE(WaitUntil([&] { return h.sink->SendsWaiting() > 0; }));
+        const auto start = Clock::now();
+        h.Base().Close();
+        closeTook = Clock::now() - start;
+    });
+    h.sink->RunOnUi([] {}); // anything still queued for the UI thread has run
+    EXPECT_LT(closeTook, 1000ms);
+    EXPECT_EQ(h.sink->FrameCount(), 0u) << "delivered after close";
+    EXPECT_TRUE(h.sink->PostedMessages().empty());
+    EXPECT_FALSE(h.Base().Running());
+}
+
+TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
+{
+    LinkHarness<UiThreadSink> h(LinkKind::Net, LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    h.Send(Request(1, 0x10), true);
+    h.Send(Request(1, 0x13), true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    Clock::duration closeTook{};
+    h.sink->onFrame = [&](const Bytes&) {
+        const auto start = Clock::now();
+        h.Base().Close();
+        h.Destroy();
+        closeTook = Clock::now() - start;
+    };
+    h.Answer(Cat(Answer(1, 0x10), Answer(1, 0x13)));
+    ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() >= 1; }));
+    // The I/O thread ends on its own and lets go of the link's state.
+    ASSERT_TRUE(WaitUntil([&] { return h.port.use_count() == 1; }));
+    h.sink->RunOnUi([] {});
+    EXPECT_LT(closeTook, 1000ms);
+    EXPECT_EQ(h.sink->FrameCount(), 1u) << "the second frame of the hand-over came after close";
+    EXPECT_EQ(h.port->Count(), 1u) << "the queued request went out after close";
+    EXPECT_TRUE(h.sink->PostedMessages().empty());
+    h.sink->onFrame = nullptr;
+}
+
+TEST(QueuedClose, ThreadThatOutlivesCloseUsesNoFreedMemory)
+{
+    LinkTiming timing;
+    timing.closeWaitMs = 50;
+    LinkHarness<DirectSink> h(LinkKind::Usb, timing);
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(5);
+    h.Base().SetRetries(0);
+    std::atomic<bool> release{false};
+    std::atomic<bool> stuck{false};
+    h.port->onWrite = [&](const Bytes&) {
+        stuck = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    };
+    h.Send(Request(1, 0x10), true);
+    ASSERT_TRUE(WaitUntil([&] { return stuck.load(); }));
+    h.Base().Close();
+    const auto posted = h.sink->PostedMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_EVENT);
+    EXPECT_EQ(posted[0].wParam, uintptr_t(tiro::link::kCauseStopTimeout));
+    h.Destroy();
+    release = true;
+    ASSERT_TRUE(WaitUntil([&] { return h.port.use_count() == 1; }));
+    // Its time-outs passed while it was stuck, yet nothing more was reported.
+    EXPECT_EQ(h.sink->PostedMessages().size(), 1u);
+    h.port->onWrite = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// Resend schedule and missing-answer report of each link kind, on a scaled
+// clock: every case runs its answer time-out as 40 ms of real time.
+
+#include "tests/link/LinkHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace linktest;
+using tiro::link::WM_LINK_EVENT;
+
+namespace {
+
+constexpr double kRealTimeoutMs = 40.0;
+
+struct ResendCase {
+    const char* name;
+    LinkKind kind;
+    int timeoutMs;
+    int retries;
+    int reportAfterTimeouts; // counted from the first write
+};
+
+class ResendSchedule : public ::testing::TestWithParam<ResendCase> {};
+
+TEST_P(ResendSchedule, ResendsThenReportsOnceAndGoesQuiet)
+{
+    const auto& c = GetParam();
+    const auto timing = LinkTiming::Scaled(kRealTimeoutMs / c.timeoutMs);
+    const auto T = timing.Real(c.timeoutMs);
+    LinkHarness<DirectSink> h(c.kind, timing);
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(c.timeoutMs);
+    h.Base().SetRetries(c.retries);
+    const Bytes frame = Request(7, 0x10);
+    h.Send(frame, true);
+
+    ASSERT_TRUE(WaitUntil([&] { return !h.sink->PostedMessages().empty(); },
+                          std::chrono::milliseconds(int(kRealTimeoutMs * (c.reportAfterTimeouts + 4)) + 2000)));
+    const auto report = h.sink->PostedMessages().front();
+    auto writes = h.port->Writes();
+
+    EXPECT_EQ(report.msg, WM_LINK_EVENT);
+    EXPECT_EQ(report.wParam, 0u);
+    EXPECT_EQ(report.lParam, 7);
+    ASSERT_EQ(writes.size(), size_t(1 + c.retries)) << "written once, then resent retry-limit times";
+    // Serial writes are seen when the fake unit reads the pseudo-terminal,
+    // a little after the link wrote them.
+    const auto seenLate = c.kind == LinkKind::Comm ? std::chrono::milliseconds(8) : std::chrono::milliseconds(0);
+    for (size_t k = 0; k < writes.size(); ++k) {
+        EXPECT_EQ(writes[k].bytes, frame);
+        EXPECT_GE(writes[k].at - writes[0].at + seenLate, k * T) << "resend " << k << " came early";
+    }
+    EXPECT_GE(report.at - writes[0].at + seenLate, c.reportAfterTimeouts * T);
+    // The time-outs after the last resend run one after the other; allow
+    // one time-out of lateness in all.
+    EXPECT_LT(report.at - writes.back().at, (c.reportAfterTimeouts - c.retries + 1) * T);
+
+    // The report cleared the pending frame: later time-outs resend nothing.
+    std::this_thread::sleep_for(4 * T);
+    EXPECT_EQ(h.port->Count(), writes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ResendSchedule,
+    ::testing::Values(
+        // USB and network count five further time-outs after the last resend.
+        ResendCase{"usb_after_open", LinkKind::Usb, 100, 3, 8},
+        ResendCase{"usb_after_identify", LinkKind::Usb, 5000, 2, 7},
+        ResendCase{"net_after_open", LinkKind::Net, 4000, 0, 5},
+        ResendCase{"net_after_identify", LinkKind::Net, 5000, 2, 7},
+        // The serial link reports right after its last resend.
+        ResendCase{"comm_after_open", LinkKind::Comm, 1000, 0, 1},
+        ResendCase{"comm_after_identify", LinkKind::Comm, 5000, 2, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class EveryKind : public ::testing::TestWithParam<LinkKind> {};
+
+TEST_P(EveryKind, WriteBeforeOpenDoesNothing)
+{
+    const auto timing = LinkTiming::Scaled(0.1);
+    LinkHarness<DirectSink> h(GetParam(), timing);
+    const Bytes frame = Request(1, 0x10);
+    h.Base().Write(frame);
+    h.Send(frame, true);
+    EXPECT_FALSE(h.IsBusy());
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(100);
+    h.Base().SetRetries(3);
+    // Several time-outs pass: nothing was placed, so nothing is (re)sent.
+    std::this_thread::sleep_for(timing.Real(100) * 6);
+    EXPECT_EQ(h.port->Count(), 0u);
+    EXPECT_EQ(h.QueuedCount(), 0u);
+}
+
+TEST_P(EveryKind, OpensOnceOnly)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    if (h.comm)
+        EXPECT_FALSE(h.comm->Open(h.pty.SlavePath(), 115200, 8, 0, 0));
+    else
+        EXPECT_FALSE(h.usb ? h.usb->Open() : h.net->Open());
+    h.Base().Close();
+    EXPECT_FALSE(h.Base().Running());
+    // A closed link stays closed.
+    if (!h.comm) {
+        EXPECT_FALSE(h.usb ? h.usb->Open() : h.net->Open());
+    }
+}
+
+TEST_P(EveryKind, IdleTimeOutResendsTheAnsweredRequest)
+{
+    // An answer does not clear the pending frame: a link left silent for
+    // longer than its time-out resends its last request, never the answer.
+    const auto timing = LinkTiming::Scaled(0.1);
+    LinkHarness<DirectSink> h(GetParam(), timing);
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(300);
+    h.Base().SetRetries(1);
+    const Bytes request = Request(1, 0x13);
+    h.Send(request, true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    h.Answer(Answer(1, 0x13, {'T', 'I', 'R', 'O'}));
+    ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    EXPECT_EQ(h.port->Writes()[1].bytes, request);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, EveryKind, ::testing::Values(LinkKind::Usb, LinkKind::Net, LinkKind::Comm),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
+
+TEST(Engine, BareEnginePostsEachByte)
+{
+    auto sink = std::make_shared<DirectSink>();
+    auto port = std::make_shared<FakePort>();
+    tiro::link::LUsb usb(sink, PortFn(port));
+    ASSERT_TRUE(usb.Open());
+    const Bytes bytes{0x10, 0x02, 0xAA};
+    usb.Received(bytes.data(), int(bytes.size()));
+    ASSERT_TRUE(WaitUntil([&] { return sink->PostedMessages().size() == 3; }));
+    const auto posted = sink->PostedMessages();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        EXPECT_EQ(posted[i].msg, tiro::link::WM_LINK_BYTE);
+        EXPECT_EQ(posted[i].wParam, bytes[i]);
+    }
+    EXPECT_EQ(sink->FrameCount(), 0u);
+}
+
+} // namespace
