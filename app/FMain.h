@@ -97,12 +97,65 @@ public:
     // (app/MainDiagram.cpp, app/MainMeters.cpp, app/MainMenu.cpp)
     void BuildDiagram();
     void BuildMenu();
+
+    // -- diagram
     void DrawRouting();
     void pbMatrixPaint(TObject* Sender, TCanvas& Canvas);
+    void ShowChannelNames();
+    // An 8-byte name for channel 0..15 or 18..33; other channels are ignored.
+    void SetChannelName(int channel, const std::uint8_t* name);
+    void ShowTestSignal();
+    void LayoutDante();
+    void FormResize(TObject* Sender);
+    void lbMatrixGainInClick(TObject* Sender);
+    void lbMatrixGateInClick(TObject* Sender);
+    void lbMatrixPeqClick(TObject* Sender);
+    void lbMatrixAuxClick(TObject* Sender);
+    void lbMatrixCompAuxClick(TObject* Sender);
+    void lbMatrixEffClick(TObject* Sender);
+    void lbMatrixDanteInClick(TObject* Sender);
+    void lbMatrixOutGainClick(TObject* Sender);
+    void lbMatrixDanteOutGainClick(TObject* Sender);
+    void lbMatrixCompClick(TObject* Sender);
+    void lbMatrixOutDelayClick(TObject* Sender);
+    void lbMatrixDanteDelayClick(TObject* Sender);
+    void lbMatrixClick(TObject* Sender);
+    void lbMatrixChNameClick(TObject* Sender);
+    int FDiagramStretch = 0;
+    int FDiagramWiden = 0;
+    TRzGroupBox* rzgFftMatrix;
+    TShape* spMatrix;
+    TLabel *lbMatrix, *lbInSource, *lbBottomName;
+    TShape* ledInSource;
+
+    // -- level polling and meters
+    void tmInLevelDetTimer(TObject* Sender);
+    // Level answers 0x42 and 0x43, from the answer dispatcher.
+    void ShowInputLevels(std::uint8_t unitId, const std::uint8_t* payload, std::size_t len);
+    void ShowOutputLevels(std::uint8_t unitId, const std::uint8_t* payload, std::size_t len);
+    void ShowInputLevels(const std::uint8_t* payload, std::size_t len) { ShowInputLevels(FUnitId, payload, len); }
+    void ShowOutputLevels(const std::uint8_t* payload, std::size_t len) { ShowOutputLevels(FUnitId, payload, len); }
     void ResetMeters();
+    TTimer* tmInLevelDet;
+    int FLevelPollCount = 0;
+    std::uint8_t FDanteCheckPending = 0;
+
+    // -- main menu and top bar
+    void OpenClick(TObject* Sender);
+    void SaveClick(TObject* Sender);
+    void UploadClick(TObject* Sender);
+    void DownloadClick(TObject* Sender);
     void FactoryDefaultClick(TObject* Sender);
+    void LinkClick(TObject* Sender);
+    void CopyClick(TObject* Sender);
+    void LockClick(TObject* Sender);
     void MemorizeClick(TObject* Sender);
-    void ShowDialogClick(TObject* Sender);
+    void NetworkSetupClick(TObject* Sender);
+    void TestToneClick(TObject* Sender);
+    void ChNameListClick(TObject* Sender);
+    void SubCtrlClick(TObject* Sender);
+    void AboutClick(TObject* Sender);
+    void Rs232CodeClick(TObject* Sender);
     void bStoreClick(TObject* Sender);
     void bRecallClick(TObject* Sender);
     // ==== end of diagram, meters and menu
