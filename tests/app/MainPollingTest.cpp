@@ -163,6 +163,7 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
         EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixOut" + Letter(k))->Visible());
     }
     EXPECT_FALSE(fmMatrix->DanteShown());
+    EXPECT_FALSE(fmChNameList->DanteShown());
     // The analog rows spread over the freed height.
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 46);
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixAux")->Top(), 394);
@@ -184,6 +185,8 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
     EXPECT_EQ(fmMain->FDantePresent, 1);
     EXPECT_TRUE(fmMain->Find<TPanel>("plMatrixInP")->Visible());
     EXPECT_TRUE(fmMatrix->DanteShown());
+    EXPECT_TRUE(fmChNameList->DanteShown());
+    EXPECT_EQ(fmChNameList->ClientHeight(), 473);
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 26);
     fmMain->ResetMeters();
 }
@@ -289,6 +292,58 @@ TEST(MainMenu, EachItemOpensItsDialog) {
         EXPECT_TRUE(item->OnClick != nullptr) << item->Name();
     for (TMenuItem* item : {fmMain->SettingID, fmMain->LanguageSel, fmMain->Help, fmMain->BlockDiagram, fmMain->Connect})
         EXPECT_FALSE(item->Visible()) << item->Name();
+}
+
+// The ID and address fields of the network-setup dialog, by the link and
+// the address mode: over USB always editable; over a serial or network link
+// nothing while on-line; off-line the address only when set by hand.
+TEST(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
+    TForm* dlg = fmNetworkSetup;
+    // The dialog's own layout comes with the network-setup window; the fields
+    // this handler sets are found by name.
+    if (!dlg->Find<TControl>("edId")) {
+        dlg->Add<TGroupBox>("gbIpSetting", {8, 8, 10, 10});
+        dlg->Add<TGroupBox>("gbIdSetting", {8, 20, 10, 10});
+        dlg->Add<TRadioButton>("rbManualSetting", {8, 40, 10, 10}, {.Checked = true});
+        dlg->Add<TRadioButton>("rbAutoSetting", {8, 52, 10, 10});
+        for (const char* e : {"edIp1", "edIp2", "edIp3", "edIp4", "edId"}) dlg->Add<TEdit>(e, {8, 64, 10, 10});
+    }
+    auto* autoAddress = dlg->Find<TRadioButton>("rbAutoSetting");
+    auto* manual = dlg->Find<TRadioButton>("rbManualSetting");
+    struct Case {
+        const char* what;
+        const char* button;
+        const char* port;
+        bool automatic;
+        bool groups;
+        bool edits;
+    };
+    const Case cases[] = {
+        {"network on-line", "OnLine", "IP : 192.168.1.101", false, false, false},
+        {"serial on-line", "OnLine", "Connected Port => /dev/pts/3", false, false, false},
+        {"USB on-line", "OnLine", "Connected Port => USB", false, true, true},
+        {"off-line, manual address", "OffLine", "", false, true, true},
+        {"off-line, automatic address", "OffLine", "", true, true, false},
+    };
+    for (const auto& c : cases) {
+        fmMain->rzbMenuLink->SetCaption(c.button);
+        fmMain->lbLinkPort->SetCaption(c.port);
+        autoAddress->SetChecked(c.automatic);
+        manual->SetChecked(!c.automatic);
+        WhenModal close(dlg, [&] { dlg->SetModalResult(mrCancel); });
+        fmMain->NetworkSetup->Click();
+        EXPECT_TRUE(close.Done()) << c.what;
+        for (const char* g : {"gbIpSetting", "gbIdSetting", "rbManualSetting", "rbAutoSetting"})
+            EXPECT_EQ(dlg->Find<TControl>(g)->Enabled(), c.groups) << c.what << " " << g;
+        for (const char* e : {"edIp1", "edIp4", "edId"}) {
+            EXPECT_EQ(dlg->Find<TControl>(e)->Enabled(), c.edits) << c.what << " " << e;
+            EXPECT_EQ(dlg->Find<TControl>(e)->Color(), c.edits ? clWindow : clSilver) << c.what << " " << e;
+        }
+    }
+    fmMain->rzbMenuLink->SetCaption("OffLine");
+    fmMain->lbLinkPort->SetCaption("");
+    autoAddress->SetChecked(false);
+    manual->SetChecked(true);
 }
 
 TEST(MainMenu, PresetButtonsTitleTheirList) {

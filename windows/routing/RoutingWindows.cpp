@@ -107,7 +107,10 @@ TfmChNameList::TfmChNameList(TComponent* owner) : TForm(owner) {
            .Position = poScreenCenter});
 }
 
-void TfmChNameList::ApplyDanteLayout() {}
+void TfmChNameList::ApplyDanteLayout() {
+    FDanteShown = fmMain->GetDantePresent() != 0;
+    SetClientSize(374, FDanteShown ? 473 : 265);
+}
 
 TfmChannelName::TfmChannelName(TComponent* owner) : TForm(owner) {
     Apply({.Caption = "Channel Name", .ClientWidth = 240, .ClientHeight = 148, .BorderStyle = bsDialog,

@@ -61,7 +61,13 @@ private:
 class TfmChNameList : public TForm {
 public:
     explicit TfmChNameList(TComponent* owner);
+    // Shows the Dante name rows in a taller window, or hides them, by the
+    // main window's Dante flag.
     void ApplyDanteLayout();
+    bool DanteShown() const { return FDanteShown; }
+
+private:
+    bool FDanteShown = true;
 };
 
 class TfmChannelName : public TForm {
