@@ -103,6 +103,22 @@ void TCanvas::PolygonAlpha(const std::vector<TPointF>& points, TColor fill, int 
     p->restore();
 }
 
+void TCanvas::PolylineAlpha(const std::vector<TPointF>& points, TColor colour, int alpha, int width) {
+    if (points.size() < 2) return;
+    QPainter* p = FBackend->painter;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    QColor c = toQColor(colour);
+    c.setAlpha(alpha);
+    p->setPen(QPen(c, std::max(1, width)));
+    p->setBrush(Qt::NoBrush);
+    QPolygonF poly;
+    poly.reserve(static_cast<int>(points.size()));
+    for (auto& pt : points) poly << QPointF(pt.X, pt.Y);
+    p->drawPolyline(poly);
+    p->restore();
+}
+
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     QPainter* p = FBackend->painter;
     QFont f = toQFont(Font);
@@ -118,6 +134,7 @@ int TCanvas::TextHeight(const std::string&) const { return QFontMetrics(toQFont(
 
 void TCanvas::SetClip(const TRect& r) { FBackend->painter->setClipRect(r.Left, r.Top, r.Width(), r.Height()); }
 void TCanvas::ClearClip() { FBackend->painter->setClipping(false); }
+void TCanvas::SetAntialias(bool on) { FBackend->painter->setRenderHint(QPainter::Antialiasing, on); }
 
 // ---- TBitmap
 

@@ -106,12 +106,16 @@ public:
     void PolylineF(const std::vector<TPointF>& points, bool antialias);
     // Filled, translucent polygon (alpha 0..255) with an outline.
     void PolygonAlpha(const std::vector<TPointF>& points, TColor fill, int alpha, TColor outline, int outlineAlpha);
+    // Open, translucent line (alpha 0..255), antialiased.
+    void PolylineAlpha(const std::vector<TPointF>& points, TColor colour, int alpha, int width);
     void TextOut(int x, int y, const std::string& text);
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
     void Draw(int x, int y, const class TBitmap& bitmap);
     void SetClip(const TRect& r);
     void ClearClip();
+    // Smooth edges for the shapes and lines drawn after it (off by default).
+    void SetAntialias(bool on);
 
 private:
     TCanvasBackend* FBackend;

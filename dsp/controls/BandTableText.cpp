@@ -1,0 +1,179 @@
+#include "dsp/controls/BandTableText.h"
+
+#include "dsp/BandConversions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bandtext {
+
+std::string FormatFrequency(double hz)
+{
+    char buf[64];
+    if (hz >= 1000.0)
+        std::snprintf(buf, sizeof buf, "%4.2fKHz", hz / 1000.0);
+    else
+        std::snprintf(buf, sizeof buf, "%4.1fHz", hz);
+    return buf;
+}
+
+std::string FormatQ(int qCode)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%1.2f", dsp::QTable[std::clamp(qCode, 0, dsp::kMaxQCode)]);
+    return buf;
+}
+
+std::string FormatGain(double db)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%1.1fdB", std::clamp(db, -1e9, 1e9));
+    return buf;
+}
+
+double LeadingNumber(const std::string& text)
+{
+    // Digits with at most one point, after an optional sign.
+    size_t i = 0;
+    std::string number;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        number += text[i++];
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            number += c;
+        else if (c == '.' && !point) {
+            point = true;
+            number += c;
+        } else
+            break;
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+int SnapFrequencyOffset(double hz)
+{
+    if (!(hz > 0.0) || !std::isfinite(hz))
+        return -170;
+    double n = std::log(hz / 1000.0) / std::log(dsp::FreqRatio);
+    n = std::clamp(n, -100000.0, 100000.0);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%1.2f", n);
+    std::string s = buf;
+    const auto dot = s.find('.');
+    if (dot != std::string::npos && dot + 1 < s.size() && s[dot + 1] > '5') {
+        std::snprintf(buf, sizeof buf, "%1.2f", n >= 0 ? n + 1 : n - 1);
+        s = buf;
+    }
+    s = s.substr(0, s.find('.'));
+    return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+int TruncateGainTenths(double db)
+{
+    if (std::isnan(db))
+        return 0;
+    const double product = std::clamp(db * 10, -1e6, 1e6);
+    return static_cast<int>(product);
+}
+
+int RoundGainTenths(double db)
+{
+    if (std::isnan(db))
+        return 0;
+    const int t = static_cast<int>(std::clamp(db * 100, -1e7, 1e7));
+    int tenths = t / 10;
+    const int rest = t - 10 * tenths;
+    if (rest > 5)
+        ++tenths;
+    else if (rest < -5)
+        --tenths;
+    return tenths;
+}
+
+namespace {
+
+bool OnlyOf(const std::string& text, const std::string& allowed)
+{
+    return text.find_first_not_of(allowed) == std::string::npos;
+}
+
+size_t CountOf(const std::string& text, char c)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+void DropLast(std::string& text, size_t n)
+{
+    text.erase(text.size() - std::min(n, text.size()));
+}
+
+// The common refusals of a frequency or Q entry.
+bool PlainNumberText(const std::string& text)
+{
+    return !text.empty() && text != "." && text != "0" && OnlyOf(text, "0123456789.,") && CountOf(text, '.') <= 1;
+}
+
+} // namespace
+
+std::optional<int> ParseTypedFrequency(std::string text)
+{
+    // A unit anywhere in the text takes the last two characters with it,
+    // as the field has always treated "1kHz" and "20 HZ"-like entries.
+    for (const char* unit : {"HZ", "Hz", "hZ", "hz"})
+        if (Contains(text, unit))
+            DropLast(text, 2);
+    int kilo = 0;
+    for (const char* k : {"k", "K"})
+        if (Contains(text, k)) {
+            DropLast(text, 1);
+            kilo = 1;
+        }
+    if (!PlainNumberText(text))
+        return std::nullopt;
+    return std::clamp(dsp::BandFreqToIndex(LeadingNumber(text), kilo), 0, dsp::kMaxFreqIndex);
+}
+
+std::optional<int> ParseTypedQ(const std::string& text, bool onExit)
+{
+    if (!PlainNumberText(text))
+        return std::nullopt;
+    double q = LeadingNumber(text);
+    if (onExit) {
+        if (q > 128)
+            q = 128;
+        if (q <= 0.4)
+            q = 0.4;
+    }
+    return std::clamp(dsp::BandQToCode(q), 0, dsp::kMaxQCode);
+}
+
+std::optional<int> ParseTypedGain(std::string text)
+{
+    for (const char* unit : {"DB", "Db", "dB", "db"})
+        if (Contains(text, unit))
+            DropLast(text, 2);
+    if (text.empty() || text == "-" || text == "." || !OnlyOf(text, "0123456789.,-") || CountOf(text, '.') > 1 ||
+        CountOf(text, '-') > 1)
+        return std::nullopt;
+    const auto dot = text.find('.');
+    if (dot != std::string::npos) {
+        if (dot + 1 >= text.size())
+            return std::nullopt;
+        text.erase(dot + 2);
+    }
+    double db = std::clamp(LeadingNumber(text), -12.0, 12.0);
+    // Single precision, as the field has always multiplied: -0.7 gives -7.
+    const float tenths = static_cast<float>(db) * 10.0f;
+    return static_cast<int>(tenths);
+}
+
+} // namespace bandtext

@@ -1,0 +1,41 @@
+#pragma once
+// Texts and typed entries of the band table: how a row's values are written
+// into its fields and how a typed field is read back into a stored value.
+
+#include <optional>
+#include <string>
+
+namespace bandtext {
+
+// "%4.2fKHz" of kHz from 1000 Hz up, "%4.1fHz" below.
+std::string FormatFrequency(double hz);
+// "%1.2f" of the Q of a Q code; a code outside 0..100 is clamped first.
+std::string FormatQ(int qCode);
+// "%1.1fdB".
+std::string FormatGain(double db);
+
+// The number a text starts with, read as far as it forms one ("1,5" is 1,
+// "1-2" is 1); 0 when it starts with none.
+double LeadingNumber(const std::string& text);
+
+// Offset from 1 kHz in grid steps of a frequency given by program code:
+// away from zero when the first decimal written with two decimals is 6 or
+// more, toward zero otherwise. A frequency that is not a positive number
+// gives the lowest offset, -170; the result stays within +-100000.
+int SnapFrequencyOffset(double hz);
+
+// Gain tenths of a setter's dB value: truncated (the single-value setter) or
+// rounded at the hundredths (the whole-row setter).
+int TruncateGainTenths(double db);
+int RoundGainTenths(double db);
+
+// A typed entry: the value to store, or nothing when the text is refused.
+// Frequency: the frequency index 0..300 (not offset by 170).
+std::optional<int> ParseTypedFrequency(std::string text);
+// Q: the Q code 0..100; on leaving the field the Q is first held within
+// 0.4..128, on Enter it is converted as typed.
+std::optional<int> ParseTypedQ(const std::string& text, bool onExit);
+// Gain: tenths of a dB, -120..120.
+std::optional<int> ParseTypedGain(std::string text);
+
+} // namespace bandtext

@@ -1,0 +1,637 @@
+#include "dsp/controls/MyPEQAllpass.h"
+
+#include "dsp/BandConversions.h"
+#include "dsp/controls/BandTableText.h"
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+#include <cmath>
+
+const std::array<const char*, TMyPEQAllpass::kTypeCount> TMyPEQAllpass::BandTypeNames = {
+    " Peak       ", " Low Shelf  ", " High Shelf ", " Low Cut    ", " High Cut   ", " Allpass 1  ", " Allpass 2  "};
+
+const std::array<TColor, 14> TMyPEQAllpass::BandColors = {clRed,    clYellow, clFuchsia, clAqua,  clLime,
+                                                          clBlue,   0xF0CAA6, clPurple,  clTeal,  clMaroon,
+                                                          0xF0FBFF, clOlive,  clGray,    clNavy};
+
+namespace {
+constexpr const char* kBypassCaption = "   BYPASS   ";
+constexpr const char* kBandTitles[6] = {"EQ", "Frequency", "Q", "Gain", "Type", "Bypass"};
+} // namespace
+
+// A row's values live here, so that rows whose controls were never made
+// still store and answer; the controls mirror them once they exist.
+struct TMyPEQAllpass::Row {
+    int freqPos = 0;  // FreqIndex - 170
+    int qPos = 0;     // QCode
+    int gainPos = 0;  // tenths of a dB
+    int typeIndex = -1;
+    bool typeItems = false;
+    bool bypass = false;
+    std::string freqText, qText, gainText;
+    TColor textColor = clWindowText;
+    TColor bypassColor = clNone;
+    TLabel* label = nullptr;
+    TEdit* freq = nullptr;
+    TEdit* q = nullptr;
+    TEdit* gain = nullptr;
+    TRzComboBox* type = nullptr;
+    TButton* bypassButton = nullptr;
+    bool built() const { return label != nullptr; }
+};
+
+TMyPEQAllpass::TMyPEQAllpass(TComponent* owner, TWinControl* parent) : TRzGroupBox(owner, parent)
+{
+    SetBounds(Left(), Top(), 490, 420);
+    FLastWidth = 490;
+    FLastHeight = 420;
+    FColumnWidth = (490 - 68) / 5;
+    FRowHeight = (420 - FTopBottomSpace - TitleHeight() - 16) / FChannelNumber;
+    SetCaption("");
+    for (int r = 0; r < kRowCount; ++r) {
+        FRows[r] = std::make_unique<Row>();
+        FRows[r]->freqText = std::to_string(r);
+        FRows[r]->qText = bandtext::FormatQ(0);
+        FRows[r]->gainText = bandtext::FormatGain(FGain);
+    }
+    // The group box paints nothing of its own; a transparent box behind the
+    // rows tells when the table is painted, which is when it lays out.
+    FPaintHook = Own<TPaintBox>(this, this);
+    FPaintHook->SetBounds(0, 0, 4000, 4000);
+    FPaintHook->SendToBack();
+    FPaintHook->OnPaint = [this](TObject*, TCanvas&) {
+        if (FRelayoutPosted || !Application)
+            return;
+        const bool sizeChanged = Width() != FLastWidth || Height() != FLastHeight;
+        bool missing = false;
+        for (int r = 0; r < FChannelNumber; ++r)
+            missing = missing || !FRows[r]->built();
+        if (!sizeChanged && !missing)
+            return;
+        // Moving and making controls is not for the middle of a paint.
+        FRelayoutPosted = true;
+        std::weak_ptr<bool> alive = FAlive;
+        Application->Post([this, alive] {
+            if (alive.expired())
+                return;
+            FRelayoutPosted = false;
+            RePaint();
+            for (int r = 0; r < FChannelNumber; ++r)
+                Build(r);
+        });
+    };
+    CreateWnd();
+}
+
+TMyPEQAllpass::~TMyPEQAllpass() = default;
+
+void TMyPEQAllpass::Apply(const Props& p)
+{
+    ApplyWinControlProps(p);
+    OnChange = p.OnChange;
+    OnEditMouseDown = p.OnEditMouseDown;
+    OnPeqTypeMouseWheel = p.OnPeqTypeMouseWheel;
+    // The order in which a form sets them.
+    if (p.UpdownVisable) SetUpdownVisable(*p.UpdownVisable);
+    if (p.TitleVisable) SetTitleVisable(*p.TitleVisable);
+    if (p.TopBottomSpace) SetTopBottomSpace(*p.TopBottomSpace);
+    if (p.ChannelNumber) SetChannelNumber(*p.ChannelNumber);
+    if (p.LabelColor) SetLabelColor(*p.LabelColor);
+    if (p.EditBackColor) SetEditBackColor(*p.EditBackColor);
+    if (p.BypassBackColor) SetBypassBackColor(*p.BypassBackColor);
+}
+
+void TMyPEQAllpass::CreateWnd()
+{
+    for (int i = 0; i < kTypeCount; ++i)
+        FTypeNames[i] = BandTypeNames[i];
+    FBypassCaption = kBypassCaption;
+    for (int r = 0; r < FChannelNumber; ++r) {
+        FillTypes(*FRows[r]);
+        SelectType(*FRows[r], 1);
+    }
+}
+
+TMyPEQAllpass::Row* TMyPEQAllpass::RowAt(int row)
+{
+    return row >= 0 && row < kRowCount ? FRows[row].get() : nullptr;
+}
+
+const TMyPEQAllpass::Row* TMyPEQAllpass::RowAt(int row) const
+{
+    return row >= 0 && row < kRowCount ? FRows[row].get() : nullptr;
+}
+
+TMyPEQAllpass::Row& TMyPEQAllpass::Build(int row)
+{
+    Row& r = *FRows[row];
+    if (r.built())
+        return r;
+    r.label = Own<TLabel>(this, this);
+    r.label->Apply({.Tag = row, .Font = TFont{.Height = -16, .Color = BandColors[row % 14]},
+                    .Caption = std::to_string(row + 1), .Alignment = taCenter, .AutoSize = false});
+    auto edit = [&](std::string& text, auto keyDown, auto exit) {
+        TEdit* e = Own<TEdit>(this, this);
+        // No length limit on the field: the program writes texts of eight
+        // characters ("20.16KHz") that a limit of seven would cut.
+        e->Apply({.Tag = row, .Text = text, .Alignment = taCenter,
+                  .OnMouseDown = Method(this, &TMyPEQAllpass::EditMouseDown),
+                  .OnKeyDown = Method(this, keyDown), .OnExit = Method(this, exit)});
+        e->SetFontColor(r.textColor);
+        return e;
+    };
+    r.freq = edit(r.freqText, &TMyPEQAllpass::FrequencyKeyDown, &TMyPEQAllpass::FrequencyExit);
+    r.q = edit(r.qText, &TMyPEQAllpass::QfactorKeyDown, &TMyPEQAllpass::QfactorExit);
+    r.gain = edit(r.gainText, &TMyPEQAllpass::GainKeyDown, &TMyPEQAllpass::GainExit);
+    r.type = Own<TRzComboBox>(this, this);
+    r.type->Apply({.Tag = row, .OnChange = Method(this, &TMyPEQAllpass::PeqTypeChange),
+                   .OnMouseWheel = Method(this, &TMyPEQAllpass::PeqTypeMouseWheel)});
+    if (r.typeItems) {
+        r.type->SetItems({FTypeNames.begin(), FTypeNames.end()});
+        r.type->SetItemIndex(r.typeIndex);
+    }
+    r.bypassButton = Own<TButton>(this, this);
+    r.bypassButton->Apply({.Tag = row, .Caption = FBypassCaption, .OnClick = Method(this, &TMyPEQAllpass::ByPassClick)});
+    if (r.bypassColor != clNone)
+        r.bypassButton->SetColor(r.bypassColor);
+    if (FEditBackColor != 0) {
+        for (TControl* c : {static_cast<TControl*>(r.freq), static_cast<TControl*>(r.q),
+                            static_cast<TControl*>(r.gain), static_cast<TControl*>(r.type)})
+            c->SetColor(FEditBackColor);
+    }
+    if (row < FChannelNumber)
+        PlaceRow(row);
+    else
+        HideRow(row);
+    return r;
+}
+
+void TMyPEQAllpass::PlaceRow(int row)
+{
+    Row& r = *FRows[row];
+    const int w = FColumnWidth, rh = FRowHeight;
+    const int labelTop = FTopBottomSpace + TitleHeight() + rh * row + 8;
+    r.label->SetBounds(12, labelTop, 20, std::max(16, rh - 4));
+    r.label->SetCaption(std::to_string(row + 1));
+    const int x0 = 12 + 20;
+    const int t = labelTop - 1;
+    const int editWidth = FUpdownVisable ? w - 20 : w;
+    const int editHeight = 21;
+    r.freq->SetBounds(x0 + 8, t, editWidth, editHeight);
+    r.q->SetBounds(x0 + w + 16, t, editWidth, editHeight);
+    r.gain->SetBounds(x0 + 2 * w + 24, t, editWidth, editHeight);
+    r.type->SetBounds(x0 + 3 * w + 32, t, w + 8, std::max(rh, editHeight));
+    r.bypassButton->SetBounds(x0 + 4 * w + 46, t, w - 14, editHeight);
+    r.bypassButton->SetCaption(FBypassCaption);
+    for (TControl* c : {static_cast<TControl*>(r.label), static_cast<TControl*>(r.freq), static_cast<TControl*>(r.q),
+                        static_cast<TControl*>(r.gain), static_cast<TControl*>(r.type),
+                        static_cast<TControl*>(r.bypassButton)})
+        c->SetVisible(true);
+}
+
+void TMyPEQAllpass::HideRow(int row)
+{
+    Row& r = *FRows[row];
+    if (!r.built())
+        return;
+    for (TControl* c : {static_cast<TControl*>(r.label), static_cast<TControl*>(r.freq), static_cast<TControl*>(r.q),
+                        static_cast<TControl*>(r.gain), static_cast<TControl*>(r.type),
+                        static_cast<TControl*>(r.bypassButton)}) {
+        c->SetVisible(false);
+        c->SetTop(10000);
+    }
+}
+
+void TMyPEQAllpass::RePaint()
+{
+    if (Width() == FLastWidth && Height() == FLastHeight)
+        return;
+    const int h = TitleHeight();
+    FLastWidth = Width();
+    FLastHeight = Height();
+    FColumnWidth = (Width() - 68) / 5;
+    FRowHeight = (Height() - FTopBottomSpace - h - 16) / FChannelNumber;
+    FNormalColor = FRows[0]->textColor;
+    if (FTitleVisable) {
+        for (int i = 0; i < 6; ++i) {
+            if (!FTitles[i]) {
+                FTitles[i] = Own<TLabel>(this, this);
+                FTitles[i]->Apply({.Font = TFont{.Color = FLabelColor}, .Caption = kBandTitles[i],
+                                   .Alignment = taCenter, .AutoSize = false});
+            }
+            const int left = i == 0 ? 12 : 8 * i + (i - 1) * FColumnWidth + 33;
+            FTitles[i]->SetBounds(left, FTopBottomSpace, i == 0 ? 20 : FColumnWidth - 15, std::max(13, FRowHeight));
+            FTitles[i]->SetVisible(true);
+        }
+    }
+    for (int r = 0; r < FChannelNumber; ++r) {
+        Row& row = Build(r);
+        PlaceRow(r);
+        // Every layout starts the rows' types afresh at " Peak       ".
+        FillTypes(row);
+        SelectType(row, 0);
+    }
+    for (int r = FChannelNumber; r < kRowCount; ++r)
+        HideRow(r);
+}
+
+void TMyPEQAllpass::FillTypes(Row& r)
+{
+    r.typeItems = true;
+    if (r.type) {
+        r.type->SetItems({FTypeNames.begin(), FTypeNames.end()});
+        r.type->SetItemIndex(r.typeIndex);
+    }
+}
+
+void TMyPEQAllpass::SelectType(Row& r, int index)
+{
+    r.typeIndex = r.typeItems && index >= 0 && index < kTypeCount ? index : -1;
+    if (r.type)
+        r.type->SetItemIndex(r.typeIndex);
+}
+
+void TMyPEQAllpass::ShowText(Row&, TEdit* edit, std::string& store, std::string text)
+{
+    store = std::move(text);
+    if (edit)
+        edit->SetText(store);
+}
+
+void TMyPEQAllpass::ShowFreq(Row& r, double hz) { ShowText(r, r.freq, r.freqText, bandtext::FormatFrequency(hz)); }
+void TMyPEQAllpass::ShowQ(Row& r, int code) { ShowText(r, r.q, r.qText, bandtext::FormatQ(code)); }
+void TMyPEQAllpass::ShowGain(Row& r, double db) { ShowText(r, r.gain, r.gainText, bandtext::FormatGain(db)); }
+
+// ---- values
+
+void TMyPEQAllpass::SetChannelNumber(int count)
+{
+    // The count divides the layout and bounds the rows: 1 to 50.
+    count = std::clamp(count, 1, kRowCount);
+    if (count == FChannelNumber)
+        return;
+    FChannelNumber = count;
+    Change();
+}
+
+double TMyPEQAllpass::GetFreqValue(int row) const
+{
+    const Row* r = RowAt(row);
+    return r ? 1000.0 * std::pow(dsp::FreqRatio, r->freqPos) : 0.0;
+}
+
+double TMyPEQAllpass::GetQValue(int row) const
+{
+    const Row* r = RowAt(row);
+    return r ? dsp::QTable[std::clamp(r->qPos, 0, dsp::kMaxQCode)] : 0.0;
+}
+
+double TMyPEQAllpass::GetGainValue(int row) const
+{
+    const Row* r = RowAt(row);
+    return r ? r->gainPos * 0.1 : 0.0;
+}
+
+int TMyPEQAllpass::GetTypeValue(int row) const
+{
+    const Row* r = RowAt(row);
+    return r ? r->typeIndex : -1;
+}
+
+bool TMyPEQAllpass::GetBypassValue(int row) const
+{
+    const Row* r = RowAt(row);
+    return r && r->bypass;
+}
+
+void TMyPEQAllpass::SetFreqValue(int row, double hz)
+{
+    Row* r = RowAt(row);
+    if (!r)
+        return;
+    r->freqPos = bandtext::SnapFrequencyOffset(hz);
+    FFreq = 1000.0 * std::pow(dsp::FreqRatio, r->freqPos);
+    ShowFreq(*r, FFreq);
+    Change();
+}
+
+void TMyPEQAllpass::SetQValue(int row, double qCode)
+{
+    Row* r = RowAt(row);
+    if (!r)
+        return;
+    // A code from outside indexes the Q table: held within it.
+    r->qPos = std::isnan(qCode) ? 0 : static_cast<int>(std::clamp(qCode, 0.0, double(dsp::kMaxQCode)));
+    ShowQ(*r, r->qPos);
+    Change();
+}
+
+void TMyPEQAllpass::SetGainValue(int row, double db)
+{
+    Row* r = RowAt(row);
+    if (!r)
+        return;
+    r->gainPos = bandtext::TruncateGainTenths(db);
+    ShowGain(*r, db);
+    Change();
+}
+
+void TMyPEQAllpass::SetTypeValue(int row, int type)
+{
+    Row* r = RowAt(row);
+    if (!r)
+        return;
+    SelectType(*r, std::clamp(type, 0, kTypeCount - 1));
+    Change();
+}
+
+void TMyPEQAllpass::SetBypassValue(int row, bool bypass)
+{
+    Row* r = RowAt(row);
+    if (!r)
+        return;
+    r->bypass = bypass;
+    Change();
+}
+
+void TMyPEQAllpass::SetEqParamValue(int row, double hz, double qCode, double db, int type, bool bypass)
+{
+    Row* r = RowAt(row);
+    if (!r)
+        return;
+    r->freqPos = bandtext::SnapFrequencyOffset(hz);
+    FFreq = 1000.0 * std::pow(dsp::FreqRatio, r->freqPos);
+    ShowFreq(*r, FFreq);
+    r->gainPos = bandtext::RoundGainTenths(db);
+    ShowGain(*r, db);
+    SelectType(*r, std::clamp(type, 0, kTypeCount - 1));
+    r->bypass = bypass;
+    r->qPos = std::isnan(qCode) ? 0 : static_cast<int>(std::clamp(qCode, 0.0, double(dsp::kMaxQCode)));
+    ShowQ(*r, r->qPos);
+    Change();
+}
+
+void TMyPEQAllpass::SetColor(int row, TColor colour)
+{
+    if (row < 0 || row >= FChannelNumber)
+        return;
+    Row& r = *FRows[row];
+    r.textColor = colour;
+    for (TEdit* e : {r.gain, r.q, r.freq})
+        if (e)
+            e->SetFontColor(colour);
+}
+
+void TMyPEQAllpass::SetNowIndex(int row)
+{
+    if (row == -1) {
+        SetColor(FNowIndex, FNormalColor);
+        return;
+    }
+    if (row == FNowIndex) {
+        if (FNowIndex == FPrevIndex)
+            return;
+        SetColor(FPrevIndex, FNormalColor);
+        FPrevIndex = FNowIndex;
+        SetColor(FNowIndex, kCurrentRowColor);
+        return;
+    }
+    SetColor(FNowIndex, FNormalColor);
+    FNowIndex = row;
+    SetColor(row, kCurrentRowColor);
+}
+
+void TMyPEQAllpass::Change()
+{
+    if (!OnChange)
+        return;
+    for (int i = 0; i < FChannelNumber; ++i) {
+        Row& r = *FRows[i];
+        r.bypassColor = r.bypass ? kBypassedColor : FBypassBackColor;
+        if (r.bypassButton)
+            r.bypassButton->TControl::SetColor(r.bypassColor);
+    }
+    OnChange(this);
+}
+
+void TMyPEQAllpass::ChangeLanguage()
+{
+    for (int i = 0; i < FChannelNumber; ++i) {
+        Row& r = *FRows[i];
+        const int keep = r.typeIndex;
+        FillTypes(r);
+        SelectType(r, keep);
+        if (r.bypassButton)
+            r.bypassButton->SetCaption(FBypassCaption);
+    }
+}
+
+// ---- user actions
+
+void TMyPEQAllpass::Touch(int row)
+{
+    FPrevIndex = FNowIndex;
+    FNowIndex = row;
+}
+
+namespace {
+int RowOf(TObject* sender)
+{
+    auto* c = dynamic_cast<TComponent*>(sender);
+    return c ? c->Tag() : -1;
+}
+// A refused entry shows the stored value with the caret at its end.
+void Restore(TEdit* e, const std::string& text)
+{
+    e->SetText(text);
+    e->SetSelStart(static_cast<int>(text.size()));
+}
+} // namespace
+
+void TMyPEQAllpass::CommitFrequency(TObject* sender)
+{
+    Row* r = RowAt(RowOf(sender));
+    if (!r || !r->freq)
+        return;
+    if (auto index = bandtext::ParseTypedFrequency(r->freq->Text())) {
+        r->freqPos = *index - 170;
+        ShowFreq(*r, dsp::BandIndexToFreq(*index));
+    } else {
+        r->freqText = bandtext::FormatFrequency(dsp::BandIndexToFreq(r->freqPos + 170));
+        Restore(r->freq, r->freqText);
+    }
+    Touch(RowOf(sender));
+    Change();
+}
+
+void TMyPEQAllpass::CommitQ(TObject* sender, bool onExit)
+{
+    Row* r = RowAt(RowOf(sender));
+    if (!r || !r->q)
+        return;
+    if (auto code = bandtext::ParseTypedQ(r->q->Text(), onExit)) {
+        r->qPos = *code;
+        ShowQ(*r, r->qPos);
+    } else {
+        r->qText = bandtext::FormatQ(r->qPos);
+        Restore(r->q, r->qText);
+    }
+    Touch(RowOf(sender));
+    Change();
+}
+
+void TMyPEQAllpass::CommitGain(TObject* sender)
+{
+    Row* r = RowAt(RowOf(sender));
+    if (!r || !r->gain)
+        return;
+    if (auto tenths = bandtext::ParseTypedGain(r->gain->Text())) {
+        r->gainPos = *tenths;
+        ShowGain(*r, r->gainPos / 10.0);
+    } else {
+        r->gainText = bandtext::FormatGain(r->gainPos / 10.0);
+        Restore(r->gain, r->gainText);
+    }
+    Touch(RowOf(sender));
+    Change();
+}
+
+void TMyPEQAllpass::FrequencyExit(TObject* Sender) { CommitFrequency(Sender); }
+void TMyPEQAllpass::FrequencyKeyDown(TObject* Sender, uint16_t& Key, TShiftState)
+{
+    if (Key == VK_RETURN)
+        CommitFrequency(Sender);
+}
+void TMyPEQAllpass::QfactorExit(TObject* Sender) { CommitQ(Sender, true); }
+void TMyPEQAllpass::QfactorKeyDown(TObject* Sender, uint16_t& Key, TShiftState)
+{
+    if (Key == VK_RETURN)
+        CommitQ(Sender, false);
+}
+void TMyPEQAllpass::GainExit(TObject* Sender) { CommitGain(Sender); }
+void TMyPEQAllpass::GainKeyDown(TObject* Sender, uint16_t& Key, TShiftState)
+{
+    if (Key == VK_RETURN)
+        CommitGain(Sender);
+}
+
+void TMyPEQAllpass::EditMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Touch(RowOf(Sender));
+    if (OnEditMouseDown)
+        OnEditMouseDown(this, Button, Shift, X, Y);
+}
+
+void TMyPEQAllpass::PeqTypeChange(TObject* Sender)
+{
+    Row* r = RowAt(RowOf(Sender));
+    if (!r || !r->type)
+        return;
+    r->typeIndex = r->type->ItemIndex();
+    Touch(RowOf(Sender));
+    Change();
+}
+
+void TMyPEQAllpass::PeqTypeMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos,
+                                      bool& Handled)
+{
+    if (OnPeqTypeMouseWheel)
+        OnPeqTypeMouseWheel(Sender, Shift, WheelDelta, MousePos, Handled);
+}
+
+void TMyPEQAllpass::ByPassClick(TObject* Sender)
+{
+    const int row = RowOf(Sender);
+    Row* r = RowAt(row);
+    if (!r)
+        return;
+    Touch(row);
+    r->bypass = !r->bypass;
+    r->bypassColor = r->bypass ? kBypassedColor : FBypassBackColor;
+    if (r->bypassButton)
+        r->bypassButton->TControl::SetColor(r->bypassColor);
+    Change();
+}
+
+// ---- properties
+
+void TMyPEQAllpass::SetUpdownVisable(bool v)
+{
+    if (v == FUpdownVisable)
+        return;
+    FUpdownVisable = v;
+    RePaint();
+}
+
+void TMyPEQAllpass::SetTitleVisable(bool v)
+{
+    if (v == FTitleVisable)
+        return;
+    FTitleVisable = v;
+    for (TLabel* t : FTitles)
+        if (t)
+            t->SetVisible(v);
+    RePaint();
+}
+
+void TMyPEQAllpass::SetTopBottomSpace(int v) { FTopBottomSpace = v; }
+
+void TMyPEQAllpass::SetLabelColor(TColor c)
+{
+    if (c == FLabelColor)
+        return;
+    FLabelColor = c;
+    for (TLabel* t : FTitles)
+        if (t)
+            t->SetFontColor(c);
+    RePaint();
+}
+
+void TMyPEQAllpass::SetEditBackColor(TColor c)
+{
+    if (c == FEditBackColor)
+        return;
+    FEditBackColor = c;
+    for (int i = 0; i < FChannelNumber; ++i) {
+        Row& r = *FRows[i];
+        if (!r.built())
+            continue;
+        for (TControl* ctl : {static_cast<TControl*>(r.gain), static_cast<TControl*>(r.q),
+                              static_cast<TControl*>(r.freq), static_cast<TControl*>(r.type)})
+            ctl->SetColor(c);
+    }
+    RePaint();
+}
+
+void TMyPEQAllpass::SetBypassBackColor(TColor c)
+{
+    if (c == FBypassBackColor)
+        return;
+    FBypassBackColor = c;
+    for (int i = 0; i < FChannelNumber; ++i) {
+        Row& r = *FRows[i];
+        r.bypassColor = c;
+        if (r.bypassButton)
+            r.bypassButton->TControl::SetColor(c);
+    }
+    RePaint();
+}
+
+// ---- access
+
+TEdit* TMyPEQAllpass::FreqEdit(int row) { return RowAt(row) ? Build(row).freq : nullptr; }
+TEdit* TMyPEQAllpass::QEdit(int row) { return RowAt(row) ? Build(row).q : nullptr; }
+TEdit* TMyPEQAllpass::GainEdit(int row) { return RowAt(row) ? Build(row).gain : nullptr; }
+TRzComboBox* TMyPEQAllpass::TypeCombo(int row) { return RowAt(row) ? Build(row).type : nullptr; }
+TButton* TMyPEQAllpass::BypassButton(int row) { return RowAt(row) ? Build(row).bypassButton : nullptr; }
+TLabel* TMyPEQAllpass::BandLabel(int row) { return RowAt(row) ? Build(row).label : nullptr; }
+std::string TMyPEQAllpass::FreqText(int row) const { return RowAt(row) ? RowAt(row)->freqText : ""; }
+std::string TMyPEQAllpass::QText(int row) const { return RowAt(row) ? RowAt(row)->qText : ""; }
+std::string TMyPEQAllpass::GainText(int row) const { return RowAt(row) ? RowAt(row)->gainText : ""; }
+TColor TMyPEQAllpass::RowTextColor(int row) const { return RowAt(row) ? RowAt(row)->textColor : clNone; }
+TColor TMyPEQAllpass::RowBypassColor(int row) const { return RowAt(row) ? RowAt(row)->bypassColor : clNone; }
+
+int TMyPEQAllpass::RowsBuilt() const
+{
+    return static_cast<int>(std::count_if(FRows.begin(), FRows.end(), [](auto& r) { return r->built(); }));
+}
