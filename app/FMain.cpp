@@ -187,9 +187,11 @@ void TfmMain::RefreshAllFromModel(LUnitControl* model) {
     fmAux->LoadParams(model);
     fmEff->LoadParams(model);
 
+    ShowChannelNames();
     DrawRouting();
     for (int ch = 0; ch < 8; ++ch) fmLinkSel->LoadLinkMask(ch, model->GetLinkMask(static_cast<ChannelIndex>(ch)));
     for (int ch = 18; ch < 26; ++ch) fmLinkSel->LoadLinkMask(ch, model->GetLinkMask(static_cast<ChannelIndex>(ch)));
+    ShowTestSignal();
 
     Memorize->SetChecked(false);
     Forget->SetChecked(false);
