@@ -45,7 +45,13 @@ struct Posted {
 // on the thread that hands the frame over (the link's I/O thread).
 class DirectSink : public tiro::io::MessageSink {
 public:
-    std::function<void(const Bytes&)> onFrame;
+    // The handler of WM_LINK_FRAME; a frame counts as handed over once it
+    // has returned.
+    void SetOnFrame(std::function<void(const Bytes&)> fn)
+    {
+        std::lock_guard g(FLock);
+        FOnFrame = std::move(fn);
+    }
 
     void Post(const tiro::io::WindowMessage& m) override
     {
@@ -88,14 +94,19 @@ protected:
     void Handle(const tiro::io::WindowMessage& m)
     {
         const Bytes frame = *reinterpret_cast<const Bytes*>(m.wParam);
+        std::function<void(const Bytes&)> hook;
         {
             std::lock_guard g(FLock);
-            FFrames.push_back(frame);
-            FFrameMsgs.push_back(m.msg);
+            hook = FOnFrame;
         }
-        if (onFrame)
-            onFrame(frame);
+        if (hook)
+            hook(frame);
+        std::lock_guard g(FLock);
+        FFrames.push_back(frame);
+        FFrameMsgs.push_back(m.msg);
     }
+
+    std::function<void(const Bytes&)> FOnFrame;
 
     mutable std::mutex FLock;
     std::vector<Posted> FPosted;
@@ -213,19 +224,26 @@ struct Written {
 // on the I/O thread after recording (a fake unit answers from there).
 class FakePort {
 public:
-    std::function<void(const Bytes&)> onWrite;
+    // Runs on the writing thread; a write counts once the hook has returned.
+    void SetOnWrite(std::function<void(const Bytes&)> fn)
+    {
+        std::lock_guard g(FLock);
+        FOnWrite = std::move(fn);
+    }
 
     void Write(std::span<const uint8_t> bytes)
     {
+        const auto at = Clock::now();
         Bytes copy(bytes.begin(), bytes.end());
         std::function<void(const Bytes&)> hook;
         {
             std::lock_guard g(FLock);
-            FWrites.push_back({copy, Clock::now()});
-            hook = onWrite;
+            hook = FOnWrite;
         }
         if (hook)
             hook(copy);
+        std::lock_guard g(FLock);
+        FWrites.push_back({copy, at});
     }
     std::vector<Written> Writes() const
     {
@@ -240,6 +258,7 @@ public:
 
 private:
     mutable std::mutex FLock;
+    std::function<void(const Bytes&)> FOnWrite;
     std::vector<Written> FWrites;
 };
 

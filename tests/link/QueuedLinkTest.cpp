@@ -64,29 +64,32 @@ TEST_P(Queued, RequestFromInsideTheHandlerGoesOutAfterItReturns)
     const Bytes next = Request(1, 0x13);
     std::atomic<bool> handlerReturned{false};
     std::atomic<int> nextWrittenWhileHandling{0};
-    h.port->onWrite = [&](const Bytes& f) {
+    h.port->SetOnWrite([&](const Bytes& f) {
         if (f == next && !handlerReturned)
             ++nextWrittenWhileHandling;
-    };
-    h.sink->onFrame = [&](const Bytes&) {
+    });
+    h.sink->SetOnFrame([&](const Bytes&) {
         h.Send(next, true);
         // Leave the I/O thread every chance to write it too early.
         std::this_thread::sleep_for(30ms);
         handlerReturned = true;
-    };
+    });
     h.Send(Request(1, 0x10), true);
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
     h.Answer(Answer(1, 0x10));
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
     EXPECT_EQ(h.port->Writes()[1].bytes, next);
     EXPECT_EQ(nextWrittenWhileHandling.load(), 0);
-    h.port->onWrite = nullptr;
-    h.sink->onFrame = nullptr;
+    h.port->SetOnWrite(nullptr);
+    h.sink->SetOnFrame(nullptr);
 }
 
-// --- keep-alive (interval 2000 table ms = 20 ms real) ---
+// --- keep-alive (interval 2000 table ms = 100 ms real) ---
 
-constexpr double kKeepAliveScale = 0.01;
+constexpr double kKeepAliveScale = 0.05;
+// Writes are stamped when the fake unit sees them, a little after the send
+// that restarted the keep-alive timer (serial: after reading the terminal).
+constexpr auto kSeenLate = std::chrono::milliseconds(5);
 
 TEST_P(Queued, KeepAliveSilentWhileSuspended)
 {
@@ -123,16 +126,16 @@ TEST_P(Queued, KeepAliveAfterTwoIdleSecondsWithCurrentUnitId)
     h.SetPollSuspended(false);
     h.SetUnitId(7);
     // A request answered at once: the keep-alive counts its 2000 ms from it.
-    h.port->onWrite = [&](const Bytes& f) {
+    h.port->SetOnWrite([&](const Bytes& f) {
         if (f[5] == 0x14)
             h.Answer(Answer(7, 0x14, {3}));
-    };
+    });
     h.Send(Request(7, 0x14), true);
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
-    h.port->onWrite = nullptr;
+    h.port->SetOnWrite(nullptr);
     const auto writes = h.port->Writes();
     EXPECT_EQ(writes[1].bytes, Request(7, 0x12));
-    EXPECT_GE(timing.TableMs(writes[1].at - writes[0].at), 2000 - 10);
+    EXPECT_GE(timing.TableMs(writes[1].at - writes[0].at + kSeenLate), 2000);
     const int expected = GetParam() == LinkKind::Comm ? 2000 : 5000;
     EXPECT_EQ(h.Base().GetTimeout(), expected);
 }
@@ -143,13 +146,13 @@ TEST_P(Queued, KeepAliveRepeatsWhileTheUnitAnswers)
     LinkHarness<DirectSink> h(GetParam(), timing);
     ASSERT_TRUE(h.Open());
     h.SetPollSuspended(false);
-    h.port->onWrite = [&](const Bytes& f) { h.Answer(Answer(f[3], f[5])); };
+    h.port->SetOnWrite([&](const Bytes& f) { h.Answer(Answer(f[3], f[5])); });
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() >= 4; }));
-    h.port->onWrite = nullptr;
+    h.port->SetOnWrite(nullptr);
     const auto writes = h.port->Writes();
     for (size_t k = 1; k < 4; ++k) {
         EXPECT_EQ(writes[k].bytes, Request(1, 0x12));
-        EXPECT_GE(timing.TableMs(writes[k].at - writes[k - 1].at), 2000 - 10);
+        EXPECT_GE(timing.TableMs(writes[k].at - writes[k - 1].at + kSeenLate), 2000);
     }
     EXPECT_TRUE(h.sink->PostedMessages().empty());
 }
@@ -191,12 +194,12 @@ TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
     h.Send(Request(1, 0x13), true);
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
     Clock::duration closeTook{};
-    h.sink->onFrame = [&](const Bytes&) {
+    h.sink->SetOnFrame([&](const Bytes&) {
         const auto start = Clock::now();
         h.Base().Close();
         h.Destroy();
         closeTook = Clock::now() - start;
-    };
+    });
     h.Answer(Cat(Answer(1, 0x10), Answer(1, 0x13)));
     ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() >= 1; }));
     // The I/O thread ends on its own and lets go of the link's state.
@@ -206,7 +209,7 @@ TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
     EXPECT_EQ(h.sink->FrameCount(), 1u) << "the second frame of the hand-over came after close";
     EXPECT_EQ(h.port->Count(), 1u) << "the queued request went out after close";
     EXPECT_TRUE(h.sink->PostedMessages().empty());
-    h.sink->onFrame = nullptr;
+    h.sink->SetOnFrame(nullptr);
 }
 
 TEST(QueuedClose, ThreadThatOutlivesCloseUsesNoFreedMemory)
@@ -219,11 +222,11 @@ TEST(QueuedClose, ThreadThatOutlivesCloseUsesNoFreedMemory)
     h.Base().SetRetries(0);
     std::atomic<bool> release{false};
     std::atomic<bool> stuck{false};
-    h.port->onWrite = [&](const Bytes&) {
+    h.port->SetOnWrite([&](const Bytes&) {
         stuck = true;
         while (!release)
             std::this_thread::sleep_for(1ms);
-    };
+    });
     h.Send(Request(1, 0x10), true);
     ASSERT_TRUE(WaitUntil([&] { return stuck.load(); }));
     h.Base().Close();
@@ -236,7 +239,7 @@ TEST(QueuedClose, ThreadThatOutlivesCloseUsesNoFreedMemory)
     ASSERT_TRUE(WaitUntil([&] { return h.port.use_count() == 1; }));
     // Its time-outs passed while it was stuck, yet nothing more was reported.
     EXPECT_EQ(h.sink->PostedMessages().size(), 1u);
-    h.port->onWrite = nullptr;
+    h.port->SetOnWrite(nullptr);
 }
 
 } // namespace

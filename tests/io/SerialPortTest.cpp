@@ -1,0 +1,100 @@
+#include "platform/io/SerialPort.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace tiro::io;
+
+namespace {
+
+struct Pty {
+    int master = -1;
+    std::string slave;
+    Pty()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+            slave = ::ptsname(master);
+    }
+    ~Pty()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
+std::vector<uint8_t> ReadExactly(int fd, size_t n)
+{
+    std::vector<uint8_t> out;
+    while (out.size() < n) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            break;
+        uint8_t buf[256];
+        const ssize_t got = ::read(fd, buf, std::min(sizeof buf, n - out.size()));
+        if (got <= 0)
+            break;
+        out.insert(out.end(), buf, buf + got);
+    }
+    return out;
+}
+
+// Bytes a cooked terminal would translate, swallow or act on.
+const std::vector<uint8_t> kAwkward{0x10, 0x02, 0x0A, 0x0D, 0x11, 0x13, 0x03, 0x04, 0x7F, 0x00, 0xFF, 0x1A, 0x1C};
+
+} // namespace
+
+TEST(SerialPort, CarriesEveryByteValueUnchangedBothWays)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    SerialPort port;
+    ASSERT_TRUE(port.Open(pty.slave, SerialSettings{}));
+    EXPECT_EQ(port.BaudRate(), 115200);
+
+    ASSERT_TRUE(port.Write(kAwkward));
+    EXPECT_EQ(ReadExactly(pty.master, kAwkward.size()), kAwkward);
+
+    ASSERT_EQ(::write(pty.master, kAwkward.data(), kAwkward.size()), ssize_t(kAwkward.size()));
+    std::vector<uint8_t> got;
+    for (int i = 0; i < 200 && got.size() < kAwkward.size(); ++i) {
+        pollfd p{port.Fd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        uint8_t buf[64];
+        const ssize_t n = port.Read(buf, sizeof buf);
+        ASSERT_GE(n, 0);
+        got.insert(got.end(), buf, buf + n);
+    }
+    EXPECT_EQ(got, kAwkward);
+}
+
+TEST(SerialPort, ReadWithNothingQueuedReturnsAtOnce)
+{
+    Pty pty;
+    SerialPort port;
+    ASSERT_TRUE(port.Open(pty.slave, SerialSettings{}));
+    uint8_t buf[8];
+    EXPECT_EQ(port.Read(buf, sizeof buf), 0);
+}
+
+TEST(SerialPort, RefusesWhatItCannotDo)
+{
+    Pty pty;
+    SerialPort port;
+    EXPECT_FALSE(port.Open("/nonexistent/tty", SerialSettings{}));
+    EXPECT_FALSE(port.Open(pty.slave, SerialSettings{128000, 8, 0, 0})); // no termios rate
+    EXPECT_FALSE(port.Open(pty.slave, SerialSettings{115200, 9, 0, 0}));
+    EXPECT_FALSE(port.Open(pty.slave, SerialSettings{115200, 8, 3, 0}));
+    EXPECT_FALSE(port.Open(pty.slave, SerialSettings{115200, 8, 0, 1}));
+    EXPECT_FALSE(port.IsOpen());
+    ASSERT_TRUE(port.Open(pty.slave, SerialSettings{9600, 7, 2, 2}));
+    EXPECT_EQ(port.BaudRate(), 9600);
+    EXPECT_FALSE(port.Open(pty.slave, SerialSettings{})) << "already open";
+}
