@@ -57,6 +57,7 @@ void LMyFFTDrawPhase::Apply(const Props& p)
     FFTNuimber = p.FFTNuimber;
     SampleRate = p.SampleRate;
     SetXYMinMax(p.XMin, p.XMax, p.YMin, p.YMax);
+    FLayoutDirty = true;
     InvalidatePages();
 }
 
@@ -302,7 +303,7 @@ void LMyFFTDrawPhase::UpdateCurvePage() { Invalidate(); }
 
 void LMyFFTDrawPhase::InvalidatePages()
 {
-    FLayoutDirty = FFrameDirty = FGridDirty = FCurvesDirty = true;
+    FFrameDirty = FGridDirty = FCurvesDirty = true;
     for (auto& c : FCurves)
         c->Reduced = false;
 }

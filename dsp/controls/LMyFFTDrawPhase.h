@@ -112,7 +112,8 @@ public:
     // Paints the whole control onto a canvas of the control's size; the
     // paint handler calls it, and so can a benchmark or a picture.
     void PaintTo(TCanvas& canvas);
-    // Forgets every cached page, as a change of the whole look does.
+    // Forgets every cached page (the layout stays until the size or the
+    // look of labels and titles changes).
     void InvalidatePages();
 
     // ---- mouse navigation

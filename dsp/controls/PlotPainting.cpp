@@ -212,7 +212,7 @@ void LMyFFTDrawPhase::DrawCurve(TCanvas& c, Curve& curve)
             curve.Reduced = true;
         }
         for (const auto& run : curve.Runs)
-            c.PolylineF(ToCanvas(run), true);
+            c.PolylineSmooth(ToCanvas(run));
     }
     if (curve.Style >= 1 && curve.Style <= 4) {
         const bool filled = curve.Style == 1 || curve.Style == 3;

@@ -103,6 +103,38 @@ void TCanvas::PolygonAlpha(const std::vector<TPointF>& points, TColor fill, int 
     p->restore();
 }
 
+void TCanvas::PolylineSmooth(const std::vector<TPointF>& points) {
+    if (points.size() < 2 || Pen.Style == psClear) return;
+    if (Pen.Width > 2) {
+        PolylineF(points, true);
+        return;
+    }
+    QPainter* p = FBackend->painter;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(toQColor(Pen.Color), 1);
+    pen.setCosmetic(true);
+    p->setPen(pen);
+    QPolygonF poly;
+    poly.reserve(static_cast<int>(points.size()));
+    for (auto& pt : points) poly << QPointF(pt.X, pt.Y);
+    if (Pen.Width <= 1) {
+        p->drawPolyline(poly);
+    } else {
+        // Four hairlines half a pixel off in each direction cover a
+        // two-pixel band evenly whichever way the line runs.
+        poly.translate(0, -0.5);
+        p->drawPolyline(poly);
+        poly.translate(0.5, 0.5);
+        p->drawPolyline(poly);
+        poly.translate(-0.5, 0.5);
+        p->drawPolyline(poly);
+        poly.translate(-0.5, -0.5);
+        p->drawPolyline(poly);
+    }
+    p->restore();
+}
+
 void TCanvas::PolylineAlpha(const std::vector<TPointF>& points, TColor colour, int alpha, int width) {
     if (points.size() < 2) return;
     QPainter* p = FBackend->painter;

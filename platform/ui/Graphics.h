@@ -106,6 +106,9 @@ public:
     void PolylineF(const std::vector<TPointF>& points, bool antialias);
     // Filled, translucent polygon (alpha 0..255) with an outline.
     void PolygonAlpha(const std::vector<TPointF>& points, TColor fill, int alpha, TColor outline, int outlineAlpha);
+    // Antialiased line of the pen's colour and width, built from hairline
+    // passes for widths up to 2 (many times faster than a stroked line).
+    void PolylineSmooth(const std::vector<TPointF>& points);
     // Open, translucent line (alpha 0..255), antialiased.
     void PolylineAlpha(const std::vector<TPointF>& points, TColor colour, int alpha, int width);
     void TextOut(int x, int y, const std::string& text);
