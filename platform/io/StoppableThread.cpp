@@ -9,6 +9,7 @@ namespace tiro::io {
 struct StoppableThread::Done {
     std::mutex mutex;
     std::condition_variable cv;
+    bool ready = false; // the owner has stored the thread handle
     bool done = false;
 };
 
@@ -32,6 +33,12 @@ bool StoppableThread::Start(Body body)
     auto done = std::make_shared<Done>();
     try {
         FThread = std::thread([done, body = std::move(body), token = FStop.get_token()] {
+            {
+                // The body may ask about its own thread (Join, IsCurrentThread);
+                // it starts only once the handle is stored.
+                std::unique_lock lock(done->mutex);
+                done->cv.wait(lock, [&] { return done->ready; });
+            }
             body(token);
             std::lock_guard guard(done->mutex);
             done->done = true;
@@ -40,8 +47,13 @@ bool StoppableThread::Start(Body body)
     } catch (const std::system_error&) {
         return false;
     }
-    FDone = std::move(done);
+    FDone = done;
     FStarted = true;
+    {
+        std::lock_guard guard(done->mutex);
+        done->ready = true;
+    }
+    done->cv.notify_all();
     return true;
 }
 

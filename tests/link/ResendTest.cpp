@@ -129,6 +129,23 @@ TEST_P(EveryKind, IdleTimeOutResendsTheAnsweredRequest)
 INSTANTIATE_TEST_SUITE_P(Links, EveryKind, ::testing::Values(LinkKind::Usb, LinkKind::Net, LinkKind::Comm),
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
+TEST(Engine, NewTimeoutDoesNotShortenTheRunningWait)
+{
+    LinkHarness<DirectSink> h(LinkKind::Usb, LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(200);
+    h.Base().SetRetries(2);
+    h.Send(Request(1, 0x10), true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    h.Base().SetTimeout(10);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 3; }));
+    const auto writes = h.port->Writes();
+    EXPECT_GE(writes[1].at - writes[0].at, std::chrono::milliseconds(200));
+    // The next wait takes the new value.
+    EXPECT_LT(writes[2].at - writes[1].at, std::chrono::milliseconds(150));
+}
+
 TEST(Engine, BareEnginePostsEachByte)
 {
     auto sink = std::make_shared<DirectSink>();
