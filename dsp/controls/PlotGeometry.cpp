@@ -213,7 +213,10 @@ std::vector<YLabel> ValueLabels(const Axis& y, int plotHeight, int numHorzGrid, 
 {
     std::vector<YLabel> labels;
     auto text = [&](double v, bool plus) {
-        return (plus ? "+" : "") + FormatFloat(v, fmt.Format, fmt.Precision, fmt.Digits) + unit;
+        std::string s = plus ? "+" : "";
+        s += FormatFloat(v, fmt.Format, fmt.Precision, fmt.Digits);
+        s += unit;
+        return s;
     };
     if (y.Format == AxisFormat::Log) {
         if (!(y.LogMax > y.LogMin) || y.LogMax - y.LogMin > 400)
