@@ -56,8 +56,7 @@ TMyPEQAllpass::TMyPEQAllpass(TComponent* owner, TWinControl* parent) : TRzGroupB
     }
     // The group box paints nothing of its own; a transparent box behind the
     // rows tells when the table is painted, which is when it lays out.
-    FPaintHook = Own<TPaintBox>(this, this);
-    FPaintHook->SetBounds(0, 0, 4000, 4000);
+    FPaintHook = Add<TPaintBox>("", {0, 0, 4000, 4000});
     FPaintHook->SendToBack();
     FPaintHook->OnPaint = [this](TObject*, TCanvas&) {
         if (FRelayoutPosted || !Application)
@@ -127,14 +126,14 @@ TMyPEQAllpass::Row& TMyPEQAllpass::Build(int row)
     Row& r = *FRows[row];
     if (r.built())
         return r;
-    r.label = Own<TLabel>(this, this);
-    r.label->Apply({.Tag = row, .Font = TFont{.Height = -16, .Color = BandColors[row % 14]},
+    // The row's controls belong to the form, like every control on it, so
+    // that they go before the table when the form is freed.
+    r.label = Add<TLabel>("", {}, {.Tag = row, .Font = TFont{.Height = -16, .Color = BandColors[row % 14]},
                     .Caption = std::to_string(row + 1), .Alignment = taCenter, .AutoSize = false});
     auto edit = [&](std::string& text, auto keyDown, auto exit) {
-        TEdit* e = Own<TEdit>(this, this);
         // No length limit on the field: the program writes texts of eight
         // characters ("20.16KHz") that a limit of seven would cut.
-        e->Apply({.Tag = row, .Text = text, .Alignment = taCenter,
+        TEdit* e = Add<TEdit>("", {}, {.Tag = row, .Text = text, .Alignment = taCenter,
                   .OnMouseDown = Method(this, &TMyPEQAllpass::EditMouseDown),
                   .OnKeyDown = Method(this, keyDown), .OnExit = Method(this, exit)});
         e->SetFontColor(r.textColor);
@@ -143,15 +142,13 @@ TMyPEQAllpass::Row& TMyPEQAllpass::Build(int row)
     r.freq = edit(r.freqText, &TMyPEQAllpass::FrequencyKeyDown, &TMyPEQAllpass::FrequencyExit);
     r.q = edit(r.qText, &TMyPEQAllpass::QfactorKeyDown, &TMyPEQAllpass::QfactorExit);
     r.gain = edit(r.gainText, &TMyPEQAllpass::GainKeyDown, &TMyPEQAllpass::GainExit);
-    r.type = Own<TRzComboBox>(this, this);
-    r.type->Apply({.Tag = row, .OnChange = Method(this, &TMyPEQAllpass::PeqTypeChange),
+    r.type = Add<TRzComboBox>("", {}, {.Tag = row, .OnChange = Method(this, &TMyPEQAllpass::PeqTypeChange),
                    .OnMouseWheel = Method(this, &TMyPEQAllpass::PeqTypeMouseWheel)});
     if (r.typeItems) {
         r.type->SetItems({FTypeNames.begin(), FTypeNames.end()});
         r.type->SetItemIndex(r.typeIndex);
     }
-    r.bypassButton = Own<TButton>(this, this);
-    r.bypassButton->Apply({.Tag = row, .Caption = FBypassCaption, .OnClick = Method(this, &TMyPEQAllpass::ByPassClick)});
+    r.bypassButton = Add<TButton>("", {}, {.Tag = row, .Caption = FBypassCaption, .OnClick = Method(this, &TMyPEQAllpass::ByPassClick)});
     if (r.bypassColor != clNone)
         r.bypassButton->SetColor(r.bypassColor);
     if (FEditBackColor != 0) {
@@ -215,8 +212,7 @@ void TMyPEQAllpass::RePaint()
     if (FTitleVisable) {
         for (int i = 0; i < 6; ++i) {
             if (!FTitles[i]) {
-                FTitles[i] = Own<TLabel>(this, this);
-                FTitles[i]->Apply({.Font = TFont{.Color = FLabelColor}, .Caption = kBandTitles[i],
+                FTitles[i] = Add<TLabel>("", {}, {.Font = TFont{.Color = FLabelColor}, .Caption = kBandTitles[i],
                                    .Alignment = taCenter, .AutoSize = false});
             }
             const int left = i == 0 ? 12 : 8 * i + (i - 1) * FColumnWidth + 33;
