@@ -230,6 +230,33 @@ TEST_F(Fixture, ResizingStartsTheTypesAfresh)
     peq->SetBounds(180, 115, 430, 173);
     peq->RePaint();
     EXPECT_EQ(peq->GetTypeValue(1), 0);
+    // A shown table lays itself out when it is painted at its new size.
+    Make(true);
+    peq->SetTypeValue(1, 4);
+    peq->SetBounds(180, 115, 440, 200);
+    TestDriver::Wait(100);
+    EXPECT_EQ(peq->GetTypeValue(1), 0);
+    EXPECT_EQ(peq->QEdit(1)->Left(), 32 + (440 - 68) / 5 + 16);
+}
+
+TEST_F(Fixture, MouseDownInAFieldMakesItsRowCurrentWithoutAChange)
+{
+    Make(true);
+    std::vector<std::string> downs;
+    peq->OnEditMouseDown = [&](TObject* sender, TMouseButton, TShiftState, int, int) {
+        downs.push_back(sender == peq ? "table" : "other");
+    };
+    TestDriver::MouseDown(peq->QEdit(4), 5, 5);
+    TestDriver::MouseUp(peq->QEdit(4), 5, 5);
+    EXPECT_EQ(downs, (std::vector<std::string>{"table"}));
+    EXPECT_EQ(peq->GetNowIndex(), 4);
+    EXPECT_TRUE(form->log.empty());
+    // The window then shows the row touched; the row current before it
+    // goes back to the normal colour.
+    peq->SetColor(0, TMyPEQAllpass::kCurrentRowColor);
+    peq->SetNowIndex(4);
+    EXPECT_EQ(peq->RowTextColor(4), TMyPEQAllpass::kCurrentRowColor);
+    EXPECT_NE(peq->RowTextColor(0), TMyPEQAllpass::kCurrentRowColor);
 }
 
 TEST_F(Fixture, DrawnTable)
