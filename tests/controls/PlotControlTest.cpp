@@ -195,6 +195,12 @@ TEST(PlotControl, ScenePixelsHandlesAndTheSelectedArea)
     plot.ShowSelectedBand(0, scene::kSelected, 6, 2, true);
     Picture(fft);
     EXPECT_EQ(Picture(fft)->Pixel(x, y), veiled);
+    // A hidden handle keeps its place but is not painted.
+    const TPoint p4 = fft.GetBlockPos(4);
+    fft.DrawBlock(scene::kBands[4].gain, plotgeo::FrequencyToX(scene::kBands[4].freq, 4, 1), dsp::BandColors[4], 4,
+                  true, 1);
+    EXPECT_EQ(fft.GetBlockPos(4), p4);
+    EXPECT_NE(Picture(fft)->Pixel(r.Left + p4.X - 3, r.Top + p4.Y), dsp::BandColors[4]);
     // The margin at the right stays the background.
     EXPECT_EQ(shot->Pixel(fft.Width() - 3, 100), clBlack);
 }
