@@ -1,6 +1,9 @@
 #include "app/DialogShells.h"
 
 #include "app/FMain.h"
+#include "device/McsCommands.h"
+
+#include <array>
 
 TDialogShell::TDialogShell(TComponent* owner, const std::string& caption, int clientWidth, int clientHeight)
     : TForm(owner) {
@@ -14,13 +17,34 @@ TfmPresetList::TfmPresetList(TComponent* owner, const std::string& caption) : TD
     lPresetSelect = Add<TLabel>("lPresetSelect", {16, 12}, {.Caption = caption});
 }
 
-TfmNetwork::TfmNetwork(TComponent* owner) : TDialogShell(owner, "Connect", 320, 160) {
-    btnClose->Hide();
-    lbScan = Add<TLabel>("lbScan", {20, 30, 280, 16}, {.Caption = "No Device found.", .AutoSize = false});
-    btnDemo = Add<TButton>("btnDemo", {122, 110, 75, 25}, {.Caption = "Demo", .OnClick = Method(this, &TfmNetwork::btnDemoClick)});
+TfmMemo::TfmMemo(TComponent* owner) : TDialogShell(owner, "Memo", 520, 360) {
+    moTrace = Add<TMemo>("moTrace", {8, 8, 504, 300}, {.ReadOnly = true});
 }
 
-void TfmNetwork::btnDemoClick(TObject*) {
-    btnDemo->SetCaption(fmMain->GetLangText("SID_DEMO"));
-    SetModalResult(mrCancel);
+void TfmMemo::AddTrace(const std::string& line) {
+    // The list keeps the latest lines only.
+    if (moTrace->Lines().size() >= 2000) moTrace->Clear();
+    moTrace->AddLine(line);
+}
+
+TfmLockPassWord::TfmLockPassWord(TComponent* owner) : TDialogShell(owner, "UnLock Setting", 300, 160) {
+    Add<TLabel>("lbPassword", {20, 24}, {.Caption = "UnLock Password"});
+    edPassword = Add<TEdit>("edPassword", {20, 48, 120, 21}, {.MaxLength = 4, .Password = true});
+    btnOK = Add<TButton>("btnOK", {20, 123, 75, 25}, {.Caption = "OK", .OnClick = Method(this, &TfmLockPassWord::btnOKClick)});
+}
+
+void TfmLockPassWord::btnOKClick(TObject*) {
+    std::string text = edPassword->Text();
+    std::array<std::uint8_t, 4> code{};
+    for (size_t i = 0; i < code.size() && i < text.size(); ++i) code[i] = static_cast<std::uint8_t>(text[i]);
+    fmMain->SendCommand(CM_MCS_PASS_SUBMIT(fmMain->GetUnitId(), 0, code), SendMode::Forced);
+}
+
+void TfmLockPassWord::SetResult(int result) {
+    if (result == 1) {
+        fmMain->SendCommand(CM_MCS_CMD(fmMain->GetUnitId(), CM_MCS_READ_PRESET_FLAGS), SendMode::Replaceable);
+        Close();
+    } else {
+        MessageBox("Password Error!!", "Information", MB_OK);
+    }
 }

@@ -20,14 +20,12 @@ public:
     };
 
 TIRO_DIALOG_SHELL(TfmHidData, "HID Data", 420, 300)
-TIRO_DIALOG_SHELL(TfmMemo, "Memo", 420, 300)
 TIRO_DIALOG_SHELL(TfmAbout, "About", 360, 220)
 TIRO_DIALOG_SHELL(TfmRs232Code, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmRs232CodeEnglish, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmCopy, "Channel Copy", 360, 220)
 TIRO_DIALOG_SHELL(TfmTest, "Input Signal Select", 360, 220)
 TIRO_DIALOG_SHELL(TfmNetworkSetup, "Setting ID/IP", 360, 260)
-TIRO_DIALOG_SHELL(TfmLockPassWord, "UnLock Setting", 300, 160)
 TIRO_DIALOG_SHELL(TfmStoreName, "Name", 300, 140)
 TIRO_DIALOG_SHELL(TfmLockSetup, "Lock Setting", 300, 160)
 TIRO_DIALOG_SHELL(TfmSubCtrl, "Sub Control Setting", 420, 300)
@@ -49,11 +47,21 @@ public:
     explicit TfmStorePreset(TComponent* owner) : TfmPresetList(owner, "Store Preset") {}
 };
 
-// The connect window: "Demo" leaves the editor off-line.
-class TfmNetwork : public TDialogShell {
+// The trace window: lists every frame written and read while it is visible.
+class TfmMemo : public TDialogShell {
 public:
-    explicit TfmNetwork(TComponent* owner);
-    void btnDemoClick(TObject* Sender);
-    TLabel* lbScan;
-    TButton* btnDemo;
+    explicit TfmMemo(TComponent* owner);
+    void AddTrace(const std::string& line);
+    TMemo* moTrace;
+};
+
+// The unlock dialog, as far as the connect chain needs it: the unit's
+// answer to a submitted code continues the read or reports the error.
+class TfmLockPassWord : public TDialogShell {
+public:
+    explicit TfmLockPassWord(TComponent* owner);
+    void btnOKClick(TObject* Sender);
+    void SetResult(int result);
+    TEdit* edPassword;
+    TButton* btnOK;
 };

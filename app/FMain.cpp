@@ -40,11 +40,31 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
 
     tmMatrixDraw = AddComponent<TTimer>("tmMatrixDraw", {.Enabled = true, .Interval = 100,
                                                          .OnTimer = Method(this, &TfmMain::tmMatrixDrawTimer)});
+    ClientSocket = AddComponent<TClientSocket>(
+        "ClientSocket", {.Address = product::kDefaultUnitAddress, .Port = product::kTcpPort,
+                         .OnConnecting = Method(this, &TfmMain::ClientSocketConnecting),
+                         .OnConnect = Method(this, &TfmMain::ClientSocketConnect),
+                         .OnRead = Method(this, &TfmMain::ClientSocketRead),
+                         .OnError = Method(this, &TfmMain::ClientSocketError)});
+    auto oneShot = [this](const char* name, unsigned ms, TNotifyEvent onTimer) {
+        return AddComponent<TTimer>(name, {.Enabled = false, .Interval = ms, .OnTimer = std::move(onTimer)});
+    };
+    tmDisconnect = oneShot("tmDisconnect", 300, Method(this, &TfmMain::tmDisconnectTimer));
+    tmLinkBroken = oneShot("tmLinkBroken", 300, Method(this, &TfmMain::tmLinkBrokenTimer));
+    tmComScan = oneShot("tmComScan", 1, Method(this, &TfmMain::tmComScanTimer));
+    tmUnlock = oneShot("tmUnlock", 1000, Method(this, &TfmMain::tmUnlockTimer));
+    tmProcessShow = oneShot("tmProcessShow", 100, Method(this, &TfmMain::tmProcessShowTimer));
+    tmUpload = oneShot("tmUpload", 300, Method(this, &TfmMain::tmUploadTimer));
     tmStartConnect = AddComponent<TTimer>("tmStartConnect", {.Enabled = false, .Interval = 300,
                                                              .OnTimer = Method(this, &TfmMain::tmStartConnectTimer)});
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain() {
+    // A link's thread must not outlive the window it reports to.
+    if (FCommProc) FCommProc->Close();
+    if (FUsbProc) FUsbProc->Close();
+    if (FNetProc) FNetProc->Close();
+}
 
 // ---- start-up and shut-down
 
@@ -84,9 +104,14 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
         Action = caNone;
         return;
     }
-    // The open link is closed and dropped before the window goes.
-    FLinkWrite = nullptr;
-    FLinkTimeout = nullptr;
+    // The open links are closed and dropped before the window goes:
+    // serial, USB, then network.
+    for (auto* link : {static_cast<tiro::link::LinkBase*>(FCommProc.get()), static_cast<tiro::link::LinkBase*>(FUsbProc.get()),
+                       static_cast<tiro::link::LinkBase*>(FNetProc.get())})
+        if (link) link->Close();
+    FCommProc.reset();
+    FUsbProc.reset();
+    FNetProc.reset();
 }
 
 void TfmMain::ExitClick(TObject*) { fmExit->ShowModal(); }
@@ -96,19 +121,7 @@ void TfmMain::tmStartConnectTimer(TObject*) {
     rzbMenuLink->Click();
 }
 
-void TfmMain::rzbMenuLinkClick(TObject*) {
-    // Off-line the button opens the connect window; "Demo" leaves the editor off-line.
-    rzbMenuLink->SetDown(FLinkUp != 0);
-    fmNetwork->ShowModal();
-    rzbMenuLink->SetDown(FLinkUp != 0);
-}
-
 // ---- unit ID, texts
-
-void TfmMain::SetUnitId(int id) {
-    FUnitId = static_cast<std::uint8_t>(id);
-    lbShowIdNumber->SetCaption("ID : " + std::to_string(id));
-}
 
 std::string TfmMain::GetLangText(const std::string& key) const {
     const char* memo = FLanguage == "ChineseGB" ? "moSimplified" : FLanguage == "ChineseBIG5" ? "moTraditional" : "moEnglish";
@@ -142,18 +155,6 @@ void TfmMain::ApplyMenuTexts() {
 void TfmMain::ShowInformation(const std::string& key) {
     fmInformation->lbMessage->SetCaption(GetLangText(key));
     fmInformation->ShowModal();
-}
-
-// ---- sending
-
-void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
-    std::vector<std::uint8_t> packet = cmd.GetPacket();
-    if (packet.empty() || !FLinkWrite) return;
-    FLinkWrite(packet, mode);
-}
-
-void TfmMain::SetLinkTimeout(unsigned ms) {
-    if (FLinkTimeout) FLinkTimeout(ms);
 }
 
 void TfmMain::SetPresetRow(PresetList, int, const std::string&) {}

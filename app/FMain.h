@@ -4,15 +4,23 @@
 
 #include "device/DeviceHost.h"
 #include "device/Lunitcontrol.h"
+#include "link/LComm.h"
+#include "link/LinkTiming.h"
+#include "link/Lnet.h"
+#include "link/Lusb.h"
+#include "platform/io/HidDevice.h"
+#include "platform/ui/ClientSocket.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Vendor.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,10 +55,82 @@ public:
     // Shows the message window with a text of the table.
     void ShowInformation(const std::string& key);
 
-    // Sends through the open link; set by the link owner (a later step of the
-    // editor) and empty while no link is open.
+    // Taps for tests that drive the main window without a unit: when set,
+    // frames and answer time-outs go here instead of to the open link.
     std::function<void(const std::vector<std::uint8_t>& frame, SendMode mode)> FLinkWrite;
     std::function<void(unsigned ms)> FLinkTimeout;
+
+    // ==== link ownership and the network socket (app/MainLink.cpp)
+    bool IsConnected() const { return FConnected != 0; }
+    void SetLinkRetries(int count);
+    void SetKeepAliveSuspended(bool suspended);
+    void OpenCommLink();
+    void OpenUsbLink();
+    void OpenNetLink();
+    void CloseLink();
+    void SetPortName(const std::string& name) { FPortName = name; }
+    bool HasHidDevice() const { return FHidDevice != nullptr; }
+    bool HasUnitIp() const { return FUnitIp != 0; }
+    bool AnyLinkOpen() const { return FCommProc || FUsbProc || FNetProc; }
+    void ConnectTcpAddress();
+    // The network link's write port; runs on the link's I/O thread.
+    void NetWrite(const std::uint8_t* bytes, int length);
+    void ClientSocketConnecting(TObject* Sender);
+    void ClientSocketConnect(TObject* Sender);
+    void ClientSocketError(TObject* Sender, int& ErrorCode);
+    void ClientSocketRead(TObject* Sender);
+    void OnLinkEvent(int cause);
+    void tmDisconnectTimer(TObject* Sender);
+    void tmLinkBrokenTimer(TObject* Sender);
+    void tmComScanTimer(TObject* Sender);
+    intptr_t HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // Adds a line to the trace window while it is visible; any thread.
+    void Trace(const std::string& line);
+    // Sets a main-window timer's interval from the timing table.
+    void SetTimerMs(TTimer* timer, int tableMs);
+
+    tiro::link::LinkTiming FTiming;
+    std::shared_ptr<tiro::io::HidDevice> FHidDevice;
+    std::unique_ptr<tiro::link::LUsbProc> FUsbProc;
+    std::unique_ptr<tiro::link::LCommProc> FCommProc;
+    std::string FPortName;
+    std::unique_ptr<tiro::link::LNetProc> FNetProc;
+    std::uint8_t FAwaitingConnect = 0;
+    std::mutex FNetFrameLock;
+    std::array<std::uint8_t, 70> FNetFrame{};
+    std::uint8_t FNetFrameLength = 0;
+    TClientSocket* ClientSocket;
+    TTimer *tmDisconnect, *tmLinkBroken, *tmComScan;
+
+    // ==== connect sequence and answer dispatcher (app/MainDispatch.cpp)
+    enum OperationState {
+        ssIdle = 0, ssRecall = 1, ssStoreName = 2, ssFactory = 3, ssUploadSelect = 4, ssDownloadBlocks = 5,
+        ssReread = 6, ssUnlock = 8, ssStoreDone = 9, ssDownloadReset = 10,
+    };
+    void OnDeviceAnswer(const std::vector<std::uint8_t>& frame);
+    void OnAcknowledge(std::uint8_t unitId);
+    void OnConnectAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void OnVersionAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void OnLockStatusAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void OnPresetFlagsAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void OnPresetNoAnswer(std::uint8_t unitId, int preset);
+    void OnUnitIpAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void OnPresetNameAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void FollowUpCheck();
+    void tmUnlockTimer(TObject* Sender);
+    void tmProcessShowTimer(TObject* Sender);
+    void tmUploadTimer(TObject* Sender);
+    // Closes the progress window, modal or not.
+    void CloseProgress();
+    void UseProgramFolder();
+
+    int FOperationState = ssIdle;
+    int FFollowUp = 0;
+    int FUploadPreset = 0;
+    int FDownloadSlot = 0;
+    bool FReadRunning = false;
+    TTimer *tmUnlock, *tmProcessShow, *tmUpload;
 
     // ---- handlers
     void FormCreate(TObject* Sender);

@@ -5,6 +5,7 @@
 #include "app/DialogShells.h"
 #include "app/FMain.h"
 #include "app/SmallWindows.h"
+#include "link/ConnectWindow.h"
 #include "windows/dynamics/DynamicsWindows.h"
 #include "windows/eq/EqWindows.h"
 #include "windows/routing/RoutingWindows.h"

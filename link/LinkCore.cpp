@@ -86,6 +86,12 @@ void LinkCore::Received(std::span<const uint8_t> bytes)
     FEvents.SignalReceive();
 }
 
+bool LinkCore::AssemblingFrame() const
+{
+    io::ReentrantGuard guard(FLock);
+    return !FReceive.empty() || FAssemblerPending.load() > 0;
+}
+
 void LinkCore::ClosePort()
 {
     io::ReentrantGuard guard(FLock);
@@ -268,6 +274,7 @@ void LinkCore::OnByte(uint8_t byte)
     const size_t resyncsBefore = FAssembler.Resyncs();
     const size_t droppedBefore = FAssembler.DroppedBytes();
     const bool complete = FAssembler.Push(byte);
+    FAssemblerPending.store(FAssembler.Pending());
     FResyncs += FAssembler.Resyncs() - resyncsBefore;
     FDroppedBytes += FAssembler.DroppedBytes() - droppedBefore;
     if (complete)

@@ -89,6 +89,10 @@ public:
     size_t DroppedBytes() const { return FDroppedBytes.load(); }
     size_t Resyncs() const { return FResyncs.load(); }
 
+    // True while received bytes wait to be assembled or a frame has begun:
+    // a stream transport's short read then continues it.
+    bool AssemblingFrame() const;
+
     // Bytes that Received may hold before the I/O thread takes them.
     static constexpr size_t kReceiveCapacity = 1024;
 
@@ -131,6 +135,7 @@ private:
 
     SendQueue FQueue;
     FrameAssembler FAssembler; // I/O thread only
+    std::atomic<size_t> FAssemblerPending{0};
     Clock::time_point FNextTick{};
     std::atomic<bool> FPollSuspended{true};
     std::atomic<int> FUnitId{1};

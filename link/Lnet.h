@@ -23,6 +23,8 @@ public:
 
     // Bytes read from the socket.
     void Received(const uint8_t* bytes, int length) { LinkBase::Received(bytes, length); }
+    // True while a frame is being assembled from earlier reads.
+    bool AssemblingFrame() const { return FCore->AssemblingFrame(); }
 
 protected:
     LNet(std::shared_ptr<io::MessageSink> owner, WritePortFn writePort, const LinkTiming& timing,

@@ -22,7 +22,7 @@ std::map<std::string, long> runEditorOnce() {
     {
         std::ofstream s(script);
         s << "wait-forms 84\nwait-shown fmMain\nmark main-shown\nreport " << report
-          << "\nwait-modal fmNetwork\nclick fmNetwork btnDemo\nclose fmMain\nwait-shown fmExit\nclick fmExit btnOK\n";
+          << "\nwait-modal fmNetwork\nwait-enabled fmNetwork btnExit\nclick fmNetwork btnExit\nclose fmMain\nwait-shown fmExit\nclick fmExit btnOK\n";
     }
     std::remove(report.c_str());
     pid_t pid = fork();

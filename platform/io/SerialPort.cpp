@@ -83,6 +83,9 @@ void SerialPort::Close()
     if (FFd < 0)
         return;
     Purge();
+    // The exclusive mode outlives the descriptor on a pseudo-terminal whose
+    // other side stays open; release it so the port can be opened again.
+    ::ioctl(FFd, TIOCNXCL);
     ::close(FFd);
     FFd = -1;
 }

@@ -110,6 +110,19 @@ private:
         } else if (op == "wait-modal") {
             TForm* f = formNamed(a);
             done = f && f->Modal() && f->Visible();
+        } else if (op == "wait-enabled") {
+            TForm* f = formNamed(a);
+            auto* c = f ? f->Find<TControl>(b) : nullptr;
+            done = c && c->Enabled() && c->Visible();
+        } else if (op == "wait-text") {
+            // wait-text FORM CONTROL TEXT: until the control shows that text
+            TForm* f = formNamed(a);
+            std::istringstream rest(b);
+            std::string control, text;
+            rest >> control;
+            std::getline(rest >> std::ws, text);
+            auto* c = f ? f->Find<TControl>(control) : nullptr;
+            done = c && c->Caption() == text;
         } else if (op == "wait-forms") {
             done = Application && Application->FormsCreated() >= std::atoi(a.c_str());
         } else if (op == "click") {

@@ -9,6 +9,8 @@
 //   wait-shown FORM          until the form is visible
 //   wait-modal FORM          until the form is shown modally
 //   wait-forms N             until N forms exist
+//   wait-enabled FORM CONTROL  until the control can be used
+//   wait-text FORM CONTROL TEXT  until the control shows TEXT
 //   click FORM CONTROL       a left click in the middle of the control
 //   close FORM               the form's close box
 //   screenshot FORM PATH     the form's window as PNG

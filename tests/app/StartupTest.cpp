@@ -93,6 +93,7 @@ TEST(Startup, MainWindowCreationState) {
     EXPECT_EQ(fmMain->FUnitPort, 9761);
     EXPECT_EQ(fmMain->FUnitAddress, "192.168.1.101");
     EXPECT_TRUE(fmMain->NetworkSetup->Visible());
+    EXPECT_EQ(fmMain->Connected->Caption(), "Connect");
     EXPECT_FALSE(fmMain->Help->Visible());
     EXPECT_EQ(fmMain->FUnitControl->GetPresetNameText(), "Default Preset");
     EXPECT_EQ(fmMain->ClientWidth(), 1054);
@@ -111,7 +112,10 @@ TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
     WhenModal demo(fmNetwork, [&] {
         sawModal = true;
         TestDriver::RenderToPng(fmMain, outputPath("main-window-startup.png"));
-        TestDriver::Click(fmNetwork->btnDemo);
+        // The scan finds nothing here (loopback only); Demo then leaves it.
+        TestDriver::WaitFor([] { return fmNetwork->btnExit->Enabled(); }, 10000);
+        EXPECT_EQ(fmNetwork->lblScan->Caption(), "No Device found.");
+        TestDriver::Click(fmNetwork->btnExit);
     });
     fmMain->Show();
     // Filled from the default preset before the user sees anything.
@@ -124,15 +128,16 @@ TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
     EXPECT_TRUE(fmMain->Forget->Checked());
     EXPECT_FALSE(fmMain->asScreen->Visible());
     EXPECT_FALSE(fmMain->IsLoading());
+    EXPECT_TRUE(link.frames.empty());  // a refresh sends nothing
+    fmMain->FLinkWrite = nullptr;       // the scan's requests go to real links
 
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Modal(); }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Modal(); }, 15000));
     EXPECT_TRUE(sawModal);
     EXPECT_FALSE(fmMain->tmStartConnect->Enabled());
     EXPECT_FALSE(fmMain->rzbMenuLink->Down());
     // The routing lines were drawn by the one-shot timer too.
     EXPECT_FALSE(fmMain->tmMatrixDraw->Enabled());
     EXPECT_GE(fmMain->FRoutingDraws, 2);
-    EXPECT_TRUE(link.frames.empty());  // a refresh sends nothing
     EXPECT_TRUE(fmMain->Visible());
 }
 

@@ -39,7 +39,6 @@ TEST(TextTable, EveryKeyHasATextLine) {
 TEST(TextTable, MenuCaptionsComeFromTheTable) {
     EXPECT_EQ(fmMain->FactoryDefaultItem->Caption(), "Factory Default");
     EXPECT_EQ(fmMain->NetworkSetup->Caption(), "Setting ID/IP");
-    EXPECT_EQ(fmMain->Connected->Caption(), "Connect");
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
 }
 

@@ -29,7 +29,8 @@ struct ControlImpl {
     explicit ControlImpl(QWidget* w);
     virtual ~ControlImpl();
     QPointer<QWidget> widget;
-    ControlEventFilter* filter = nullptr;
+    // The filter is a child of the widget; Qt may delete it with a parent widget first.
+    QPointer<ControlEventFilter> filter;
     // Widget that receives the input events (the widget itself by default).
     void attach(TControl* control, QWidget* eventSource = nullptr);
     void detach();

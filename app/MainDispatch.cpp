@@ -1,0 +1,242 @@
+// Answers from the unit: the unit-ID filter, the dispatch by answer code, the
+// acknowledge table of the running operation, and the chain of requests that
+// reads a newly connected unit.
+
+#include "app/FMain.h"
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "link/ConnectWindow.h"
+
+#include <cstdio>
+
+void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
+    LCmd answer(frame, true);
+    // A frame with wrong start or end bytes never reaches the handlers.
+    if (!answer.IsValid()) return;
+    const std::uint8_t unitId = answer.GetUnitId();
+    const std::vector<std::uint8_t> payload = answer.GetPayload();
+
+    if ((FCommProc || FNetProc) && unitId != FUnitId) {
+        tmComScan->SetEnabled(true);
+        return;
+    }
+    if (FUsbProc) SetUnitId(unitId);
+
+    switch (answer.GetCode()) {
+    case CM_MCS_ACK: OnAcknowledge(unitId); break;
+    case CM_MCS_CONNECT: OnConnectAnswer(unitId, payload); break;
+    case CM_MCS_READ_VERSION:
+        fmNetwork->SetLinkResult(true);
+        OnVersionAnswer(unitId, payload);
+        break;
+    case CM_MCS_READ_PRESET_NO:
+        if (!payload.empty()) OnPresetNoAnswer(unitId, payload[0]);
+        break;
+    case 0x19:  // unit information of an upload
+        FUnitControl->SetUnitInfo(payload);
+        break;
+    case CM_MCS_READ_PRESET_FLAGS: OnPresetFlagsAnswer(unitId, payload); break;
+    case 0x24: OnParamBlockAnswer(unitId, payload); break;
+    case CM_MCS_READ_PRESET_NAME: OnPresetNameAnswer(unitId, payload); break;
+    case CM_MCS_READ_LOCK: OnLockStatusAnswer(unitId, payload); break;
+    case 0x2D:  // password answer: kind, result
+        if (payload.size() >= 2 && payload[0] == 0) fmLockPassWord->SetResult(payload[1]);
+        break;
+    case CM_MCS_READ_IN_LEVEL:
+        ShowInputLevels(unitId, payload.data(), payload.size());
+        FollowUpCheck();
+        break;
+    case CM_MCS_READ_OUT_LEVEL:
+        ShowOutputLevels(unitId, payload.data(), payload.size());
+        FollowUpCheck();
+        break;
+    case CM_MCS_READ_IP: OnUnitIpAnswer(unitId, payload); break;
+    default: break;  // 0x25 and 0x28 belong to the unit upload and download
+    }
+}
+
+void TfmMain::FollowUpCheck() {
+    if (FFollowUp != 12) return;
+    FFollowUp = 0;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+    CloseProgress();
+}
+
+void TfmMain::OnAcknowledge(std::uint8_t) {
+    const int state = FOperationState;
+    FOperationState = ssIdle;
+    switch (state) {
+    case ssRecall:
+        SetLinkTimeout(FTiming.transferTimeoutMs);
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_BLOCK, 0), SendMode::Forced);
+        break;
+    case ssStoreName:
+        SetLinkTimeout(FTiming.longTransferTimeoutMs);
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_STORE_PRESET, static_cast<std::uint8_t>(FCurrentPreset)), SendMode::Forced);
+        fmProcess->ProgressBar->SetPosition(1);
+        FOperationState = ssStoreDone;
+        break;
+    case ssFactory:
+    case ssReread:
+        SetLinkTimeout(FTiming.transferTimeoutMs);
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_FLAGS), SendMode::Forced);
+        break;
+    case ssUploadSelect:
+        SetLinkTimeout(FTiming.transferTimeoutMs);
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_BLOCK, 0), SendMode::Forced);
+        break;
+    case ssStoreDone:
+        fmProcess->ProgressBar->SetPosition(fmProcess->ProgressBar->Max());
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+        CloseProgress();
+        tmInLevelDet->SetEnabled(true);
+        break;
+    default:  // idle, unlock, and the download steps built with the unit transfers
+        break;
+    }
+}
+
+// ---- the connect chain
+
+void TfmMain::OnConnectAnswer(std::uint8_t, const std::vector<std::uint8_t>&) {
+    FAwaitingConnect = 0;
+    FConnected = 1;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_VERSION), SendMode::Forced);
+    SetKeepAliveSuspended(false);
+    SetLinkRetries(FTiming.connectedRetries);
+    SetLinkTimeout(FTiming.connectedTimeoutMs);
+}
+
+void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    const std::string identity(payload.begin(), payload.end());
+    const char* error = nullptr;
+    if (identity.compare(0, 6, "TIRO47") != 0 || identity.size() < 6) error = "SID_INFO_ERROR_UNIT";
+    else if (identity.size() < 11 || identity.compare(0, 11, "TIRO47 V010") != 0) error = "SID_INFO_ERROR_VERSION";
+    if (error) {
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT), SendMode::Forced);
+        SetKeepAliveSuspended(true);
+        fmNetwork->Hide();
+        fmInformation->lbMessage->SetCaption(GetLangText(error));
+        FConnected = 0;
+        fmInformation->ShowModal();
+        SetTimerMs(tmDisconnect, FTiming.disconnectMs);
+        tmDisconnect->SetEnabled(true);
+        return;
+    }
+    rzbMenuLink->SetCaption(GetLangText("SID_ONLINE"));
+    Connected->SetCaption(GetLangText("SID_DISCONNECT"));
+    if (FCommProc) {
+        lbLinkPort->SetCaption("Connected Port => " + FPortName);
+    } else if (FUsbProc) {
+        lbLinkPort->SetCaption("Connected Port => USB");
+    } else {
+        char ip[40];
+        std::snprintf(ip, sizeof ip, "IP : %u.%u.%u.%u", (FUnitIp >> 24) & 0xFF, (FUnitIp >> 16) & 0xFF,
+                      (FUnitIp >> 8) & 0xFF, FUnitIp & 0xFF);
+        lbLinkPort->SetCaption(ip);
+    }
+    rzbMenuLink->SetDown(true);
+    SetLinkTimeout(FUsbProc ? FTiming.usbTypeCheckedTimeoutMs : FTiming.otherTypeCheckedTimeoutMs);
+    FLinkUp = 1;
+    FDanteCheckPending = 1;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_LOCK), SendMode::Forced);
+}
+
+void TfmMain::OnLockStatusAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    // The panel-lock flag is byte 5; a shorter answer tells nothing.
+    if (payload.size() < 6) return;
+    if (payload[5] != 0) {
+        FOperationState = ssUnlock;
+        SetTimerMs(tmUnlock, FTiming.unlockDialogMs);
+        tmUnlock->SetEnabled(true);
+        return;
+    }
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_FLAGS), SendMode::Replaceable);
+}
+
+void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NO), SendMode::Forced);
+    FUnitControl->SetPresetUsedFlags(payload);
+    FUnitControl->ShowDefaultPresetNames();
+    fmProcess->StatusBar->SetSimpleText(GetLangText("SID_UPLOAD_PARAMETER"));
+    fmProcess->ProgressBar->SetPosition(0);
+    fmProcess->ProgressBar->SetMax(45);
+    FReadRunning = true;
+    SetTimerMs(tmProcessShow, FTiming.progressWindowMs);
+    tmProcessShow->SetEnabled(true);
+}
+
+void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
+    FCurrentPreset = preset;
+    if (FUsbProc) SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_IP), SendMode::Forced);
+    else SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NAME, 0), SendMode::Forced);
+}
+
+void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    if (payload.size() < 4) return;
+    FUnitIp = static_cast<std::uint32_t>(payload[0]) << 24 | static_cast<std::uint32_t>(payload[1]) << 16 |
+              static_cast<std::uint32_t>(payload[2]) << 8 | payload[3];
+    char ip[20];
+    std::snprintf(ip, sizeof ip, "%u.%u.%u.%u", payload[0], payload[1], payload[2], payload[3]);
+    FUnitAddress = ip;
+    ClientSocket->SetAddress(FUnitAddress);
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NAME, 0), SendMode::Forced);
+}
+
+void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    if (payload.empty()) return;
+    const int k = payload[0];
+    if (k > 11) return;
+    FUnitControl->ShowPresetName(k + 1, payload);
+    if (FCurrentPreset == k + 1 && payload.size() >= 15) {
+        std::array<std::uint8_t, kPresetNameSize> name{};
+        std::copy(payload.begin() + 1, payload.begin() + 15, name.begin());
+        FUnitControl->SetPresetName(name);
+    }
+    if (k + 1 < 12) SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NAME, static_cast<std::uint8_t>(k + 1)), SendMode::Forced);
+    else SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_BLOCK, 0), SendMode::Forced);
+}
+
+void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload) {
+    if (payload.empty()) return;
+    UseProgramFolder();
+    const int n = payload[0];
+    FUnitControl->ReceiveUploadBlock(payload);
+    if (n < 44) {
+        SendCommand(CM_MCS_CMD(unitId, CM_MCS_READ_BLOCK, static_cast<std::uint8_t>(n + 1)), SendMode::Forced);
+        fmProcess->ProgressBar->SetPosition(n);
+        return;
+    }
+    fmProcess->ProgressBar->SetPosition(45);
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+    FReadRunning = false;
+    CloseProgress();
+    RefreshAllFromModel(FUnitControl.get());
+    tmInLevelDet->SetEnabled(true);
+    rzbMenuLink->SetEnabled(true);
+    Connect->SetEnabled(true);
+    rzbMenuLink->SetDown(true);
+}
+
+// ---- timers of the chain
+
+void TfmMain::tmUnlockTimer(TObject*) {
+    tmUnlock->SetEnabled(false);
+    if (FOperationState == ssUnlock) fmLockPassWord->ShowModal();
+}
+
+void TfmMain::tmProcessShowTimer(TObject*) {
+    tmProcessShow->SetEnabled(false);
+    // A read that already ended (a fast unit) leaves no window to close.
+    if (!FReadRunning) return;
+    fmProcess->ShowModal();
+}
+
+void TfmMain::tmUploadTimer(TObject*) { tmUpload->SetEnabled(false); }
+
+void TfmMain::CloseProgress() {
+    if (!fmProcess) return;
+    if (fmProcess->Modal()) fmProcess->SetModalResult(mrOk);
+    else fmProcess->Hide();
+}

@@ -1,0 +1,302 @@
+// The main window's link: at most one open link to the unit (serial, USB or
+// network), the one send entry, the link's settings and events, and the TCP
+// client through which the network link talks.
+
+#include "app/FMain.h"
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "link/ConnectWindow.h"
+#include "link/LinkMessages.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace tiro;
+
+namespace {
+std::string hexBytes(const std::uint8_t* bytes, int count) {
+    std::string out;
+    char b[4];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(b, sizeof b, "%02X ", bytes[i]);
+        out += b;
+    }
+    return out;
+}
+} // namespace
+
+void TfmMain::SetTimerMs(TTimer* timer, int tableMs) {
+    long long real = std::chrono::duration_cast<std::chrono::milliseconds>(FTiming.Real(tableMs)).count();
+    timer->SetInterval(static_cast<unsigned>(std::max<long long>(1, real)));
+}
+
+// ---- the send entry and the link's settings
+
+void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
+    std::vector<std::uint8_t> packet = cmd.GetPacket();
+    if (packet.empty()) return;
+    if (FLinkWrite) {
+        FLinkWrite(packet, mode);
+        return;
+    }
+    const bool force = mode == SendMode::Forced;
+    if (FCommProc) FCommProc->Send(packet, force);
+    else if (FUsbProc) FUsbProc->Send(packet, force);
+    else if (FNetProc) FNetProc->Send(packet, force);
+}
+
+void TfmMain::SetUnitId(int id) {
+    if (id == FUnitId || id <= 0 || id > 250) return;
+    FUnitId = static_cast<std::uint8_t>(id);
+    lbShowIdNumber->SetCaption("ID : " + std::to_string(id));
+    if (FCommProc) FCommProc->SetUnitId(id);
+    if (FUsbProc) FUsbProc->SetUnitId(id);
+    if (FNetProc) FNetProc->SetUnitId(id);
+}
+
+void TfmMain::SetLinkTimeout(unsigned ms) {
+    if (FLinkTimeout) {
+        FLinkTimeout(ms);
+        return;
+    }
+    if (FCommProc) FCommProc->SetTimeout(static_cast<int>(ms));
+    else if (FUsbProc) FUsbProc->SetTimeout(static_cast<int>(ms));
+    else if (FNetProc) FNetProc->SetTimeout(static_cast<int>(ms));
+}
+
+void TfmMain::SetLinkRetries(int count) {
+    if (FCommProc) FCommProc->SetRetries(count);
+    else if (FUsbProc) FUsbProc->SetRetries(count);
+    else if (FNetProc) FNetProc->SetRetries(count);
+}
+
+void TfmMain::SetKeepAliveSuspended(bool suspended) {
+    if (FCommProc) FCommProc->SetPollSuspended(suspended);
+    else if (FUsbProc) FUsbProc->SetPollSuspended(suspended);
+    else if (FNetProc) FNetProc->SetPollSuspended(suspended);
+}
+
+// ---- opening and closing
+
+namespace {
+template <class Link>
+void closeAndForget(std::unique_ptr<Link>& link) {
+    if (!link) return;
+    link->Close();
+    link.reset();
+}
+} // namespace
+
+void TfmMain::OpenCommLink() {
+    FConnected = 0;
+    closeAndForget(FCommProc);
+    FCommProc = std::make_unique<link::LCommProc>(MessagesShared(), FUnitId, FTiming);
+    FCommProc->SetTrace([this](const std::string& line) { Trace(line); });
+    // The port comes from the connect window's list: a device path here.
+    if (!FCommProc->Open(FPortName, 115200, 8, 0, 1)) {
+        closeAndForget(FCommProc);
+        fmNetwork->LinkFailed();
+        return;
+    }
+    FCommProc->SetTimeout(FTiming.serialOpenTimeoutMs);
+    FCommProc->SetRetries(FTiming.serialOpenRetries);
+    FAwaitingConnect = 1;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
+}
+
+void TfmMain::OpenUsbLink() {
+    FConnected = 0;
+    closeAndForget(FUsbProc);
+    // No USB unit has been claimed on this machine: the attempt fails.
+    fmNetwork->SetLinkResult(false);
+}
+
+void TfmMain::OpenNetLink() {
+    FConnected = 0;
+    closeAndForget(FNetProc);
+    FNetProc = std::make_unique<link::LNetProc>(
+        MessagesShared(), [this](std::span<const std::uint8_t> frame) { NetWrite(frame.data(), static_cast<int>(frame.size())); },
+        FUnitId, FTiming);
+    if (!FNetProc->Open()) {
+        closeAndForget(FNetProc);
+        fmNetwork->SetLinkResult(false);
+        return;
+    }
+    FNetProc->SetTimeout(FTiming.netOpenTimeoutMs);
+    FNetProc->SetRetries(FTiming.netOpenRetries);
+    FAwaitingConnect = 1;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
+}
+
+void TfmMain::CloseLink() {
+    if (FCommProc) closeAndForget(FCommProc);
+    else if (FUsbProc) closeAndForget(FUsbProc);
+    else if (FNetProc) {
+        closeAndForget(FNetProc);
+        ClientSocket->SetActive(false);
+    }
+    // Whatever the attempt's outcome, a closed link is neither connected nor
+    // awaited: a later store, recall or download must not wait on it.
+    FConnected = 0;
+    FAwaitingConnect = 0;
+    if (!fmNetwork->GetLinkResult()) return;
+
+    UseProgramFolder();
+    Connected->SetCaption(GetLangText("SID_CONNECT"));
+    rzbMenuLink->SetCaption(GetLangText("SID_OFFLINE"));
+    SetCaption(std::string(product::kTitle) + " " + product::kVersion);
+    rzbMenuLink->SetEnabled(true);
+    Connect->SetEnabled(true);
+    rzbMenuLink->SetDown(false);
+    FLinkUp = 0;
+    SetEnabled(true);
+    tmInLevelDet->SetEnabled(false);
+    ResetMeters();
+    lbLinkPort->SetCaption("");
+}
+
+void TfmMain::UseProgramFolder() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return;
+    self[n] = 0;
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::path(self).parent_path(), ec);
+}
+
+// ---- events of the links
+
+intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (msg == link::WM_LINK_FRAME) {
+        if (const auto* frame = reinterpret_cast<const std::vector<std::uint8_t>*>(wParam)) OnDeviceAnswer(*frame);
+        return 0;
+    }
+    if (msg == link::WM_LINK_EVENT) {
+        OnLinkEvent(static_cast<int>(wParam));
+        return 0;
+    }
+    return TForm::HandleMessage(msg, wParam, lParam);
+}
+
+void TfmMain::OnLinkEvent(int cause) {
+    if (cause == link::kCauseNoAnswer && FAwaitingConnect) {
+        if (FCommProc) closeAndForget(FCommProc);
+        else if (FUsbProc) closeAndForget(FUsbProc);
+        else if (FNetProc) closeAndForget(FNetProc);
+        FAwaitingConnect = 0;
+        fmNetwork->SetLinkResult(false);
+    }
+    if (FConnected) {
+        CloseLink();
+        fmNetwork->pbScan->SetPosition(0);
+        fmNetwork->LinkFailed();
+        fmNetwork->ShowModal();
+    }
+}
+
+void TfmMain::rzbMenuLinkClick(TObject*) {
+    rzbMenuLink->SetEnabled(false);
+    Connect->SetEnabled(false);
+    rzbMenuLink->SetDown(false);
+    if (FLinkUp) {
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT), SendMode::Forced);
+        Connected->SetCaption(GetLangText("SID_CONNECT"));
+        tmDisconnect->SetEnabled(true);
+        return;
+    }
+    fmNetwork->btnOK->Click();
+    Connected->SetCaption(GetLangText("SID_DISCONNECT"));
+    fmNetwork->ShowModal();
+}
+
+void TfmMain::tmDisconnectTimer(TObject*) {
+    tmDisconnect->SetEnabled(false);
+    if (AnyLinkOpen()) {
+        CloseLink();
+        fmNetwork->LinkFailed();
+    }
+}
+
+void TfmMain::tmLinkBrokenTimer(TObject*) {
+    tmLinkBroken->SetEnabled(false);
+    CloseLink();
+    fmNetwork->pbScan->SetPosition(0);
+    fmNetwork->LinkFailed();
+    fmNetwork->ShowModal();
+}
+
+void TfmMain::tmComScanTimer(TObject*) {
+    tmComScan->SetEnabled(false);
+    if (!fmNetwork->Visible()) return;
+    if (FCommProc) {
+        closeAndForget(FCommProc);
+        fmNetwork->SetLinkResult(false);
+    }
+    if (FUsbProc) {
+        closeAndForget(FUsbProc);
+        fmNetwork->SetLinkResult(false);
+    }
+    if (FNetProc) {
+        closeAndForget(FNetProc);
+        fmNetwork->SetLinkResult(false);
+    }
+}
+
+// ---- the TCP client
+
+void TfmMain::ConnectTcpAddress() { ClientSocket->SetActive(true); }
+
+void TfmMain::NetWrite(const std::uint8_t* bytes, int length) {
+    if (!bytes || length <= 0) return;
+    {
+        std::lock_guard lock(FNetFrameLock);
+        FNetFrameLength = static_cast<std::uint8_t>(std::min<int>(length, static_cast<int>(FNetFrame.size())));
+        std::copy(bytes, bytes + FNetFrameLength, FNetFrame.begin());
+    }
+    ClientSocket->SendBuf(bytes, length);
+    Trace("NET W " + hexBytes(bytes, length));
+}
+
+void TfmMain::ClientSocketConnecting(TObject*) { fmNetwork->lblScan->SetCaption("Network Connecting"); }
+
+void TfmMain::ClientSocketConnect(TObject*) {
+    fmNetwork->lblScan->SetCaption("Connecting IP:" + ClientSocket->RemoteAddress());
+}
+
+void TfmMain::ClientSocketError(TObject*, int& ErrorCode) { ErrorCode = 0; }
+
+void TfmMain::ClientSocketRead(TObject*) {
+    std::uint8_t buffer[100];
+    int n = ClientSocket->ReceiveBuf(buffer, sizeof buffer);
+    if (n > 0) Trace("NET R " + hexBytes(buffer, n));
+    // A frame is at least 9 bytes, so 5 or fewer never hold one on their own.
+    // TCP may still split a frame anywhere: a short read that continues a
+    // frame being assembled belongs to it. Only a short read with nothing
+    // pending means the unit wants the last request again.
+    if (FNetProc && (n > 5 || (n > 0 && FNetProc->AssemblingFrame()))) {
+        FNetProc->Received(buffer, n);
+        return;
+    }
+    std::uint8_t frame[70];
+    int length = 0;
+    {
+        std::lock_guard lock(FNetFrameLock);
+        length = FNetFrameLength;
+        std::copy(FNetFrame.begin(), FNetFrame.begin() + length, frame);
+    }
+    if (length == 0) return;
+    ClientSocket->SendBuf(frame, length);
+    Trace("NET RW " + hexBytes(frame, length));
+}
+
+void TfmMain::Trace(const std::string& line) {
+    if (!fmMemo) return;
+    std::string copy = line;
+    auto show = [copy] {
+        if (fmMemo && fmMemo->Visible()) fmMemo->AddTrace(copy);
+    };
+    if (Application && Application->OnUiThread()) show();
+    else if (Application) Application->Post(show);
+}
