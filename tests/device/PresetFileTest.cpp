@@ -144,7 +144,7 @@ TEST(PresetFile, FilesThatCannotBeReadAreRefusedWithTheSameMessage)
     }
 }
 
-TEST(PresetFile, AHugeFileIsRefusedWithoutReadingIt)
+TEST(PresetFile, AHugeFileIsRefusedBySize)
 {
     TempFolder dir;
     const auto path = dir / "big.prs";
