@@ -148,20 +148,27 @@ void TTimer::Apply(const Props& p) {
 }
 
 void TTimer::SetEnabled(bool v) {
+    // Enabling a timer that runs already changes nothing: its interval is not
+    // restarted (a one-shot started twice still fires at the first time).
+    if (v == FEnabled) return;
     FEnabled = v;
-    // Enabling restarts the interval, as the window system's timers do.
     if (v && FInterval > 0) FImpl->timer.start(static_cast<int>(FInterval));
     else FImpl->timer.stop();
 }
 
 void TTimer::SetInterval(unsigned ms) {
+    // A changed interval starts counting from now; the same one changes nothing.
+    if (ms == FInterval) return;
     FInterval = ms;
-    if (FEnabled) SetEnabled(true);
+    if (FEnabled && ms > 0) FImpl->timer.start(static_cast<int>(ms));
 }
 
 void TTimer::SetPrecise(bool v) { FImpl->timer.setTimerType(v ? Qt::PreciseTimer : Qt::CoarseTimer); }
 
-void TTimer::Restart() { SetEnabled(true); }
+void TTimer::Restart() {
+    FEnabled = true;
+    if (FInterval > 0) FImpl->timer.start(static_cast<int>(FInterval));
+}
 
 // ---- TUpDown
 

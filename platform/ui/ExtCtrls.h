@@ -64,7 +64,8 @@ public:
 };
 
 // Timers run on the user-interface thread. A one-shot timer disables itself
-// in its handler; enabling a running timer again restarts its interval.
+// in its handler. Enabling a timer that already runs leaves its schedule as it
+// is; a changed interval, or Restart, starts the count again.
 class TTimer : public TComponent {
 public:
     struct Props {

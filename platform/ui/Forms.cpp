@@ -279,7 +279,12 @@ void TForm::Show() {
     fi->form->activateWindow();
 }
 
-void TForm::Hide() { formImpl()->form->hide(); }
+void TForm::Hide() {
+    // A hidden modal window could never be answered: hiding ends its modal
+    // show with Cancel, so the caller goes on.
+    if (FModalDepth > 0 && FModalResult == 0) SetModalResult(mrCancel);
+    formImpl()->form->hide();
+}
 
 int TForm::ShowModal() {
     auto* fi = formImpl();

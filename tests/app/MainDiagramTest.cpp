@@ -5,6 +5,7 @@
 #include "app/MainLevels.h"
 #include "app/MainRouting.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +16,8 @@
 
 namespace {
 
-std::string outputPath(const std::string& name) {
-    const char* dir = std::getenv("TIRO_TEST_OUTPUT");
-    return std::string(dir ? dir : "/tmp") + "/" + name;
-}
-
-// Runs `act` once `form` is shown modally (from inside its modal loop).
-class WhenModal {
-public:
-    WhenModal(TForm* form, std::function<void()> act) : FForm(form), FAct(std::move(act)), FOwner(nullptr) {
-        FTimer = FOwner.Own<TTimer>(&FOwner);
-        FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
-                           if (FForm->Modal() && FForm->Visible()) {
-                               FTimer->SetEnabled(false);
-                               FAct();
-                               FDone = true;
-                           }
-                       }});
-    }
-    bool Done() const { return FDone; }
-
-private:
-    TForm* FForm;
-    std::function<void()> FAct;
-    TComponent FOwner;
-    TTimer* FTimer;
-    bool FDone = false;
-};
+using apptest::outputPath;
+using apptest::WhenModal;
 
 LUnitControl& model() { return *fmMain->FUnitControl; }
 

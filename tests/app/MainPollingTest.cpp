@@ -3,6 +3,7 @@
 // main window hidden; each test puts back what it changed.
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/sim/SimUnit.h"
 
 #include <gtest/gtest.h>
@@ -17,32 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string outputPath(const std::string& name) {
-    const char* dir = std::getenv("TIRO_TEST_OUTPUT");
-    return std::string(dir ? dir : "/tmp") + "/" + name;
-}
-
-class WhenModal {
-public:
-    WhenModal(TForm* form, std::function<void()> act) : FForm(form), FAct(std::move(act)), FOwner(nullptr) {
-        FTimer = FOwner.Own<TTimer>(&FOwner);
-        FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
-                           if (FForm->Modal() && FForm->Visible()) {
-                               FTimer->SetEnabled(false);
-                               FAct();
-                               FDone = true;
-                           }
-                       }});
-    }
-    bool Done() const { return FDone; }
-
-private:
-    TForm* FForm;
-    std::function<void()> FAct;
-    TComponent FOwner;
-    TTimer* FTimer;
-    bool FDone = false;
-};
+using apptest::outputPath;
+using apptest::WhenModal;
 
 // The simulated unit behind the main window's send entry: every frame the
 // window sends reaches the unit, and level answers come back the way the

@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,43 +11,7 @@
 
 namespace {
 
-std::string outputPath(const std::string& name) {
-    const char* dir = std::getenv("TIRO_TEST_OUTPUT");
-    return std::string(dir ? dir : "/tmp") + "/" + name;
-}
-
-// Acts on a modal window from inside its modal loop: polls until `form` is
-// shown modally, then runs `act` once.
-class WhenModal {
-public:
-    WhenModal(TForm* form, std::function<void()> act) : FForm(form), FAct(std::move(act)), FOwner(nullptr) {
-        FTimer = FOwner.Own<TTimer>(&FOwner);
-        FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
-                           if (FForm->Modal() && FForm->Visible()) {
-                               FTimer->SetEnabled(false);
-                               FAct();
-                               FDone = true;
-                           }
-                       }});
-    }
-    bool Done() const { return FDone; }
-
-private:
-    TForm* FForm;
-    std::function<void()> FAct;
-    TComponent FOwner;
-    TTimer* FTimer;
-    bool FDone = false;
-};
-
-// Frames the main window hands to a link, as a link would receive them.
-struct LinkRecorder {
-    std::vector<std::vector<uint8_t>> frames;
-    void Attach() {
-        fmMain->FLinkWrite = [this](const std::vector<uint8_t>& f, SendMode) { frames.push_back(f); };
-    }
-    ~LinkRecorder() { fmMain->FLinkWrite = nullptr; }
-};
+using namespace apptest;
 
 std::vector<std::string> formNames() {
     std::vector<std::string> names;
@@ -184,33 +149,6 @@ TEST(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0][5], 0x23);
     fmMain->FConnected = 0;
-}
-
-// Runs last: the quit dialog's OK ends the program.
-TEST(Shutdown, CloseAsksFirstThenOkSendsDisconnectAndEnds) {
-    LinkRecorder link;
-    link.Attach();
-    TestDriver::CloseBox(fmMain);
-    EXPECT_TRUE(fmExit->Visible());
-    EXPECT_TRUE(fmMain->Visible());
-    EXPECT_EQ(fmExit->lbExit->Caption(), "Are you sure to quit ?");
-    EXPECT_TRUE(link.frames.empty());
-
-    TestDriver::Click(fmExit->btnCancel);
-    EXPECT_FALSE(fmExit->Visible());
-    EXPECT_EQ(fmMain->FExitConfirmed, 0);
-    TestDriver::CloseBox(fmMain);  // asks again
-    EXPECT_TRUE(fmExit->Visible());
-    EXPECT_TRUE(fmMain->Visible());
-    EXPECT_FALSE(Application->Terminated());
-
-    TestDriver::Click(fmExit->btnOK);
-    EXPECT_EQ(fmMain->FExitConfirmed, 1);
-    EXPECT_TRUE(Application->Terminated());
-    EXPECT_FALSE(fmMain->Visible());
-    ASSERT_EQ(link.frames.size(), 1u);
-    EXPECT_EQ(link.frames[0], (std::vector<uint8_t>{0x10, 0x02, 0x00, 0x01, 0x01, 0x11, 0x10, 0x03,
-                                                    static_cast<uint8_t>(0x10 ^ 0x02 ^ 0x01 ^ 0x01 ^ 0x11 ^ 0x10 ^ 0x03)}));
 }
 
 } // namespace

@@ -152,6 +152,29 @@ TEST(Timer, OneShotByDisablingAndRestart) {
     EXPECT_EQ(fired, 2);
 }
 
+TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
+    Owner owner;
+    TfmControls f(&owner);
+    int fired = 0;
+    TTimer* t = f.AddComponent<TTimer>("tmOnce", {.Enabled = true, .Interval = 60});
+    t->OnTimer = [&](TObject*) {
+        ++fired;
+        t->SetEnabled(false);
+    };
+    // Enabled again and again before it is due: it still fires on time.
+    for (int i = 0; i < 8; ++i) {
+        TestDriver::Wait(15);
+        t->SetEnabled(true);
+    }
+    EXPECT_EQ(fired, 1);
+    t->SetEnabled(true);
+    t->Restart();  // restarts the count
+    TestDriver::Wait(30);
+    EXPECT_EQ(fired, 1);
+    TestDriver::Wait(80);
+    EXPECT_EQ(fired, 2);
+}
+
 TEST(Menu, ItemsClickCheckAndHide) {
     Owner owner;
     TfmControls f(&owner);
