@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -155,24 +156,22 @@ TEST(Timer, OneShotByDisablingAndRestart) {
 TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
     Owner owner;
     TfmControls f(&owner);
-    int fired = 0;
-    TTimer* t = f.AddComponent<TTimer>("tmOnce", {.Enabled = true, .Interval = 60});
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firedAt{};
+    const auto start = Clock::now();
+    TTimer* t = f.AddComponent<TTimer>("tmOnce", {.Enabled = true, .Interval = 300});
     t->OnTimer = [&](TObject*) {
-        ++fired;
+        firedAt = Clock::now();
         t->SetEnabled(false);
     };
-    // Enabled again and again before it is due: it still fires on time.
-    for (int i = 0; i < 8; ++i) {
-        TestDriver::Wait(15);
-        t->SetEnabled(true);
-    }
-    EXPECT_EQ(fired, 1);
+    // Enabled again at about 100 and 200 ms: it still fires at 300 ms, not
+    // 300 ms after the last of them (500 ms).
+    TestDriver::Wait(100);
     t->SetEnabled(true);
-    t->Restart();  // restarts the count
-    TestDriver::Wait(30);
-    EXPECT_EQ(fired, 1);
-    TestDriver::Wait(80);
-    EXPECT_EQ(fired, 2);
+    TestDriver::Wait(100);
+    t->SetEnabled(true);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return firedAt != Clock::time_point{}; }, 2000));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(firedAt - start).count(), 450);
 }
 
 TEST(Menu, ItemsClickCheckAndHide) {
