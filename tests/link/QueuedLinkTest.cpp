@@ -84,12 +84,14 @@ TEST_P(Queued, RequestFromInsideTheHandlerGoesOutAfterItReturns)
     h.sink->SetOnFrame(nullptr);
 }
 
-// --- keep-alive (interval 2000 table ms = 100 ms real) ---
+// --- keep-alive (interval 2000 table ms = 200 ms real) ---
 
-constexpr double kKeepAliveScale = 0.05;
-// Writes are stamped when the fake unit sees them, a little after the send
-// that restarted the keep-alive timer (serial: after reading the terminal).
-constexpr auto kSeenLate = std::chrono::milliseconds(5);
+constexpr double kKeepAliveScale = 0.1;
+// Writes are stamped when the fake unit sees them, after the send that
+// restarted the keep-alive timer (serial: after reading the terminal); on a
+// loaded two-core machine under a sanitizer that can take tens of
+// milliseconds. A keep-alive at half its interval still fails the check.
+constexpr auto kSeenLate = std::chrono::milliseconds(40);
 
 TEST_P(Queued, KeepAliveSilentWhileSuspended)
 {

@@ -1,5 +1,6 @@
 // Resend schedule and missing-answer report of each link kind, on a scaled
-// clock: every case runs its answer time-out as 40 ms of real time.
+// clock: every case runs its answer time-out as 100 ms of real time, long
+// enough that a loaded machine under a sanitizer keeps the schedule apart.
 
 #include "tests/link/LinkHarness.h"
 
@@ -10,7 +11,7 @@ using tiro::link::WM_LINK_EVENT;
 
 namespace {
 
-constexpr double kRealTimeoutMs = 40.0;
+constexpr double kRealTimeoutMs = 100.0;
 
 struct ResendCase {
     const char* name;
