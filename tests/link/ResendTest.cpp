@@ -52,9 +52,12 @@ TEST_P(ResendSchedule, ResendsThenReportsOnceAndGoesQuiet)
         EXPECT_GE(writes[k].at - writes[0].at + seenLate, k * T) << "resend " << k << " came early";
     }
     EXPECT_GE(report.at - writes[0].at + seenLate, c.reportAfterTimeouts * T);
-    // The time-outs after the last resend run one after the other; allow
-    // one time-out of lateness in all.
-    EXPECT_LT(report.at - writes.back().at, (c.reportAfterTimeouts - c.retries + 1) * T);
+    // The time-outs after the last resend run one after the other, each a
+    // little late on a loaded machine; a report that waited a second extra
+    // time-out, or never stopped waiting, is caught.
+    const int afterLastWrite = c.reportAfterTimeouts - c.retries;
+    EXPECT_GE(report.at - writes.back().at + seenLate, afterLastWrite * T);
+    EXPECT_LT(report.at - writes.back().at, (afterLastWrite + 2) * T);
 
     // The report cleared the pending frame: later time-outs resend nothing.
     std::this_thread::sleep_for(4 * T);

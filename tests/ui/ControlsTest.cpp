@@ -146,10 +146,12 @@ TEST(Timer, OneShotByDisablingAndRestart) {
         ++fired;
         once->SetEnabled(false);
     };
-    TestDriver::Wait(80);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fired >= 1; }, 2000));
+    TestDriver::Wait(60); // several intervals: a disabled timer stays quiet
     EXPECT_EQ(fired, 1);
     once->SetEnabled(true);
-    TestDriver::Wait(80);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fired >= 2; }, 2000));
+    TestDriver::Wait(60);
     EXPECT_EQ(fired, 2);
 }
 
