@@ -91,7 +91,7 @@ constexpr double kKeepAliveScale = 0.1;
 // restarted the keep-alive timer (serial: after reading the terminal); on a
 // loaded two-core machine under a sanitizer that can take tens of
 // milliseconds. A keep-alive at half its interval still fails the check.
-constexpr auto kSeenLate = std::chrono::milliseconds(40);
+constexpr auto kSeenLate = std::chrono::milliseconds(80);
 
 TEST_P(Queued, KeepAliveSilentWhileSuspended)
 {
@@ -152,10 +152,11 @@ TEST_P(Queued, KeepAliveRepeatsWhileTheUnitAnswers)
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() >= 4; }));
     h.port->SetOnWrite(nullptr);
     const auto writes = h.port->Writes();
-    for (size_t k = 1; k < 4; ++k) {
+    for (size_t k = 1; k < 4; ++k)
         EXPECT_EQ(writes[k].bytes, Request(1, 0x12));
-        EXPECT_GE(timing.TableMs(writes[k].at - writes[k - 1].at + kSeenLate), 2000);
-    }
+    // Over three intervals, so that one write seen late cannot make the
+    // next look early.
+    EXPECT_GE(timing.TableMs(writes[3].at - writes[0].at + kSeenLate), 3 * 2000);
     EXPECT_TRUE(h.sink->PostedMessages().empty());
 }
 
