@@ -173,6 +173,34 @@ public:
     TTimer *tmMatrixDraw, *tmStartConnect;
     TAdvSmoothSplashScreen* asScreen;
 
+    // ==== shared conversions and link-group reloads
+    // (app/MainConversions.cpp, app/MainRefresh.cpp; the pure conversions
+    // live in app/Conversions.h)
+    int QToCode(double q) const;
+    int PeqGainToCode(double dB) const;
+    double PeqCodeToGain(int code) const;
+    int FreqToIndex(double hz) const;
+    double IndexToFreq(int index) const;
+    // Writes the gain text into `text` and returns it; the mode changes nothing.
+    std::string FormatGain(int position, int mode, std::string& text) const;
+    // Change one field of a compressor or gate and send the record; nothing
+    // happens while the windows are filled from the model.
+    void SetCompParam(int ch, int which, int value);
+    void SetGateParam(int ch, int which, int value);
+    // Display text to the unit's Windows-1252 bytes.
+    std::string WideToAnsi(const std::string& text) const;
+    int GetLinkMask(int ch) const;
+    int GetLinkGroup(int ch) const;
+    void SetLinkMask(int ch, int mask);
+    // Flag the per-channel windows of the channel's link group to reload
+    // from the model when next activated (inputs 0..7, outputs 18..25).
+    void ReloadLinkedPeqIn(int ch);
+    void ReloadLinkedPeqOut(int ch);
+    void ReloadLinkedGate(int ch);
+    void ReloadLinkedFbq(int ch);
+    void ReloadLinkedComp(int ch);
+    // ==== end of shared conversions and link-group reloads
+
     // ==== signal-flow diagram, level meters, main menu and status line
     // (app/MainDiagram.cpp, app/MainMeters.cpp, app/MainMenu.cpp)
     void BuildDiagram();

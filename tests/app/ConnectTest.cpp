@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -97,6 +98,14 @@ protected:
     std::string scanEndedWithout;
 };
 
+// How often each processing window has been filled from the model.
+std::vector<int> modelWindowLoads() {
+    std::vector<int> loads;
+    for (auto& c : Application->Components())
+        if (auto* w = dynamic_cast<TModelWindow*>(c.get())) loads.push_back(w->LoadCount());
+    return loads;
+}
+
 tiro::sim::Image patternedImage() {
     tiro::sim::Image image{};
     auto defaults = DefaultPresetImageBytes();
@@ -108,9 +117,11 @@ tiro::sim::Image patternedImage() {
 
 TEST_F(ConnectFixture, FindsTheUnitAtStartAddressAndReadsItWhole) {
     auto& sim = StartUnit();
-    const auto image = patternedImage();
+    auto image = patternedImage();
+    const std::string name = "Stage Left    ";
+    std::copy(name.begin(), name.end(), image.begin() + 2);
     sim.SetCurrentImage(image);
-    const int loadsBefore = fmPeqIn[0]->LoadCount();
+    const std::vector<int> loadsBefore = modelWindowLoads();
     PressLinkButton();
     ASSERT_TRUE(WaitReadComplete()) << "scan ended: " << scanEndedWithout;
 
@@ -131,13 +142,22 @@ TEST_F(ConnectFixture, FindsTheUnitAtStartAddressAndReadsItWhole) {
     EXPECT_EQ(fmMain->lbLinkPort->Caption(), "IP : 192.168.1.101");
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OnLine");
     EXPECT_TRUE(fmMain->rzbMenuLink->Down());
-    EXPECT_EQ(fmPeqIn[0]->LoadCount(), loadsBefore + 1);
+    const std::vector<int> loadsAfter = modelWindowLoads();
+    ASSERT_EQ(loadsAfter.size(), loadsBefore.size());
+    for (size_t i = 0; i < loadsAfter.size(); ++i) EXPECT_EQ(loadsAfter[i], loadsBefore[i] + 1) << "window " << i;
+    EXPECT_EQ(fmMain->lbPstNum->Caption(), "F00   :");
+    EXPECT_EQ(fmMain->lbPstName->Caption(), name);
+    EXPECT_FALSE(fmMain->IsLoading());
 
     // Nothing but level requests followed the read: the refresh sent nothing.
     ASSERT_TRUE(TestDriver::WaitFor([&] { return Codes().size() >= expected.size() + 4; }, 3000));
     codes = Codes();
     for (size_t i = expected.size(); i < codes.size(); ++i)
         EXPECT_TRUE(codes[i] == 0x43 || codes[i] == 0x42 || codes[i] == 0x12) << "request " << i << ": " << int(codes[i]);
+    // Level polling runs: both kinds of level request follow.
+    const std::vector<uint8_t> after(codes.begin() + static_cast<long>(expected.size()), codes.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), 0x43), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), 0x42), after.end());
     TestDriver::RenderToPng(fmMain, outputPath("main-window-connected.png"));
 }
 
@@ -169,8 +189,10 @@ TEST_F(ConnectFixture, IdentityCheckAcceptsOnlyTheRightTypeAndVersion) {
         auto& sim = StartUnit();
         sim.SetIdentity(c.identity);
         std::string shown;
+        bool openWhileShown = false;
         WhenModal message(fmInformation, [&] {
             shown = fmInformation->lbMessage->Caption();
+            openWhileShown = fmMain->AnyLinkOpen();
             TestDriver::Click(fmInformation->btnOK);
         });
         PressLinkButton();
@@ -182,6 +204,7 @@ TEST_F(ConnectFixture, IdentityCheckAcceptsOnlyTheRightTypeAndVersion) {
                 << "message shown: " << message.Done() << ", link open: " << fmMain->AnyLinkOpen()
                 << ", requests: " << ::testing::PrintToString(Codes());
             EXPECT_EQ(shown, c.message);
+            EXPECT_TRUE(openWhileShown) << "the link closes only after the message";
             EXPECT_FALSE(fmMain->IsConnected());
             EXPECT_FALSE(fmMain->FLinkUp);
             // The disconnect request went out before the link closed.
@@ -299,6 +322,51 @@ TEST_F(ConnectFixture, ShortReplyResendsTheLastFrame) {
     bool traced = false;
     for (const auto& line : fmMemo->moTrace->Lines()) traced = traced || line.rfind("NET RW 10 02 00 01 01 10 ", 0) == 0;
     EXPECT_TRUE(traced);
+}
+
+// Answers shorter than their handler reads are dropped whole; the complete
+// answer beside each shows the handler does act on the code.
+TEST(ConnectAnswers, ShortAnswersAreIgnored) {
+    ASSERT_FALSE(fmMain->AnyLinkOpen());
+    fmMain->SetUnitId(1);
+    LinkRecorder link;
+    link.Attach();
+    struct Case {
+        const char* what;
+        uint8_t code;
+        std::vector<uint8_t> payload;
+        int sent;  // the code of the one request it sends, or -1 for none
+    };
+    const Case cases[] = {
+        {"lock status of 5 bytes", 0x2C, {0, 0, 0, 0, 0}, -1},
+        {"lock status", 0x2C, {0, 0, 0, 0, 0, 0}, 0x22},
+        {"address of 3 bytes", 0xB0, {10, 0, 0}, -1},
+        {"address", 0xB0, {192, 168, 1, 101}, 0x29},
+        {"preset number without its byte", 0x14, {}, -1},
+        {"preset name without its index", 0x29, {}, -1},
+        {"preset name without the name", 0x29, {11}, 0x27},
+        {"parameter block without its number", 0x24, {}, -1},
+        {"code answer without its result", 0x2D, {0}, -1},
+        {"input levels, short", 0x42, {1, 2, 3}, -1},
+        {"output levels, short", 0x43, {1}, -1},
+        {"unit information, empty", 0x19, {}, -1},
+    };
+    const std::uint32_t ip = fmMain->FUnitIp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.frames.clear();
+        fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, c.code, c.payload));
+        if (c.sent < 0) {
+            EXPECT_TRUE(link.frames.empty());
+        } else {
+            ASSERT_EQ(link.frames.size(), 1u);
+            EXPECT_EQ(link.frames[0][5], c.sent);
+        }
+        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+        EXPECT_EQ(fmMain->FUnitIp, ip);
+    }
+    EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
+    EXPECT_FALSE(fmMain->tmUnlock->Enabled());
 }
 
 } // namespace
