@@ -13,10 +13,6 @@ TDialogShell::TDialogShell(TComponent* owner, const std::string& caption, int cl
                             {.Caption = "Exit", .ModalResult = mrCancel});
 }
 
-TfmPresetList::TfmPresetList(TComponent* owner, const std::string& caption) : TDialogShell(owner, caption, 360, 420) {
-    lPresetSelect = Add<TLabel>("lPresetSelect", {16, 12}, {.Caption = caption});
-}
-
 TfmMemo::TfmMemo(TComponent* owner) : TDialogShell(owner, "Memo", 520, 360) {
     moTrace = Add<TMemo>("moTrace", {8, 8, 504, 300}, {.ReadOnly = true});
 }

@@ -26,26 +26,8 @@ TIRO_DIALOG_SHELL(TfmRs232CodeEnglish, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmCopy, "Channel Copy", 360, 220)
 TIRO_DIALOG_SHELL(TfmTest, "Input Signal Select", 360, 220)
 TIRO_DIALOG_SHELL(TfmNetworkSetup, "Setting ID/IP", 360, 260)
-TIRO_DIALOG_SHELL(TfmStoreName, "Name", 300, 140)
 TIRO_DIALOG_SHELL(TfmLockSetup, "Lock Setting", 300, 160)
 TIRO_DIALOG_SHELL(TfmSubCtrl, "Sub Control Setting", 420, 300)
-
-// The preset lists keep their title label, which the main window sets.
-class TfmPresetList : public TDialogShell {
-public:
-    TfmPresetList(TComponent* owner, const std::string& caption);
-    TLabel* lPresetSelect;
-};
-
-class TfmRecallPreset : public TfmPresetList {
-public:
-    explicit TfmRecallPreset(TComponent* owner) : TfmPresetList(owner, "Recall Preset") {}
-};
-
-class TfmStorePreset : public TfmPresetList {
-public:
-    explicit TfmStorePreset(TComponent* owner) : TfmPresetList(owner, "Store Preset") {}
-};
 
 // The trace window: lists every frame written and read while it is visible.
 class TfmMemo : public TDialogShell {

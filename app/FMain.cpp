@@ -157,6 +157,9 @@ void TfmMain::ShowInformation(const std::string& key) {
     fmInformation->ShowModal();
 }
 
-void TfmMain::SetPresetRow(PresetList, int, const std::string&) {}
+void TfmMain::SetPresetRow(PresetList list, int row, const std::string& name) {
+    TfmPresetList* target = list == PresetList::Recall ? static_cast<TfmPresetList*>(fmRecallPreset) : fmStorePreset;
+    if (target) target->SetPresetRow(row, name);
+}
 
 // RefreshAllFromModel: app/MainRefresh.cpp

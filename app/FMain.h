@@ -132,6 +132,17 @@ public:
     bool FReadRunning = false;
     TTimer *tmUnlock, *tmProcessShow, *tmUpload;
 
+    // ==== preset store and recall, preset files (app/MainPreset.cpp)
+    // Store: user preset k (0..11) under a 14-byte name; recall: preset
+    // number n (0 = F00, 1..12 = U01..U12). Both return when the progress
+    // window closes, and do nothing while off-line.
+    void StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name);
+    void RecallPreset(int n);
+    void OpenPresetFile();
+    void SavePresetFile();
+    TOpenDialog* odOpenPreset = nullptr;
+    TSaveDialog* sdSavePreset = nullptr;
+
     // ---- handlers
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);

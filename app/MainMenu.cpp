@@ -50,10 +50,18 @@ void TfmMain::BuildMenu() {
 
 // ---- File
 
-// The preset-file and unit-transfer operations come with the transfer code;
-// until then these items do nothing.
-void TfmMain::OpenClick(TObject*) {}
-void TfmMain::SaveClick(TObject*) {}
+// The windows refresh from the opened preset while the loading flag keeps
+// the setters from sending it a second time.
+void TfmMain::OpenClick(TObject*) {
+    SetLoading(1);
+    OpenPresetFile();
+    SetLoading(0);
+}
+
+void TfmMain::SaveClick(TObject*) { SavePresetFile(); }
+
+// The unit transfers come with the transfer code; until then these items do
+// nothing.
 void TfmMain::UploadClick(TObject*) {}
 void TfmMain::DownloadClick(TObject*) {}
 

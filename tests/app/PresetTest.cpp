@@ -1,0 +1,434 @@
+// Storing and recalling presets through the real lists and name dialog, and
+// the preset files of the File menu, against the simulated unit over TCP at
+// the unit's default address (loopback in the test's own namespace).
+
+#include "app/Globals.h"
+#include "device/AnsiText.h"
+#include "device/DefaultImage.h"
+#include "device/McsCommands.h"
+#include "device/PresetFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimTcpServer.h"
+#include "tests/sim/SimUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kUnitAddress = "192.168.1.101";
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes imageBytes() {
+    auto image = fmMain->FUnitControl->GetImageBytes();
+    return Bytes(image.begin(), image.end());
+}
+
+// Image bytes 2..2191: what a preset file carries.
+Bytes presetPart(std::span<const uint8_t> image) { return Bytes(image.begin() + 2, image.begin() + 2192); }
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A preset that differs from the default one in fields of every part of the
+// file, each within what the unit stores.
+Bytes stagePresetFile() {
+    LUnitControl model;
+    const auto name = ansi::FromUtf8Padded("Stage Left", kPresetNameSize, ' ');
+    std::array<uint8_t, kPresetNameSize> fixed{};
+    std::copy(name.begin(), name.end(), fixed.begin());
+    model.SetPresetName(fixed);
+    model.SetChannelNameText(0, "Kick");
+    model.SetGain(3, 200);
+    model.SetMute(20, 1);
+    model.SetDelay(19, 480);
+    model.SetMixGain(18, 4, 90);
+    model.SetMatrix(18, 0x10011);
+    return files::PresetFileBytes(model.BuildPresetFile());
+}
+
+tiro::sim::Image patterned(int step, int factor) {
+    tiro::sim::Image image{};
+    auto defaults = DefaultPresetImageBytes();
+    std::copy(defaults.begin(), defaults.end(), image.begin());
+    for (size_t i = 40; i < image.size(); i += static_cast<size_t>(step)) image[i] = static_cast<uint8_t>(i * factor);
+    return image;
+}
+
+class PresetFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fmMain->FLinkWrite = nullptr;
+        fmMain->FLinkTimeout = nullptr;
+        fmMain->ClientSocket->SetActive(false);
+        fmMain->FTiming = tiro::link::LinkTiming{};
+        fmMain->SetUnitId(1);
+        DialogSeam::Reset();
+        DialogSeam::SetHeadless(true);
+        folder = fs::temp_directory_path() / ("tiro-preset-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        fmMain->tmInLevelDet->SetEnabled(false);
+        if (fmMain->FLinkUp) {
+            fmMain->rzbMenuLink->Click();
+            TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
+        }
+        fmMain->CloseLink();
+        fmMain->ClientSocket->SetActive(false);
+        for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect,
+                          fmNetwork->tmRunComConnect, fmNetwork->tmLinkBroken})
+            t->SetEnabled(false);
+        TestDriver::Wait(50);
+        if (server) server->Stop();
+        // The next tests start from a new model.
+        fmMain->FFollowUp = 0;
+        fmMain->FCurrentPreset = 0;
+        fmMain->SetLoading(1);
+        fmMain->FUnitControl->LoadDefaults();
+        fmMain->SetLoading(0);
+        fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+        fs::remove_all(folder);
+    }
+
+    tiro::sim::SimUnit& Connect(const tiro::sim::Image* current = nullptr) {
+        unit = std::make_unique<tiro::sim::SimUnit>();
+        if (current) unit->SetCurrentImage(*current);
+        server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
+        std::string error;
+        EXPECT_TRUE(server->Start(kUnitAddress, 9761, &error)) << error;
+        TComponent owner(nullptr);
+        TTimer* demo = owner.Own<TTimer>(&owner);
+        demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
+                         if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
+                     }});
+        fmMain->rzbMenuLink->Click();
+        demo->SetEnabled(false);
+        EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
+                                                    fmMain->tmInLevelDet->Enabled(); },
+                                        10000));
+        // The poll that ends the read may still be on its way.
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return !Requests().empty() && Requests().back().code == CM_MCS_POLL; }, 5000));
+        return *unit;
+    }
+
+    // Requests but the level polling, in arrival order.
+    std::vector<tiro::sim::RecordedRequest> Requests() const {
+        std::vector<tiro::sim::RecordedRequest> out;
+        for (const auto& r : unit->Requests())
+            if (r.code != CM_MCS_READ_IN_LEVEL && r.code != CM_MCS_READ_OUT_LEVEL) out.push_back(r);
+        return out;
+    }
+
+    static void ChooseRow(TfmPresetList* list, int gridRow) {
+        const TPoint p = list->vledPresetName->GridRowCentre(gridRow);
+        TestDriver::ClickAt(list->vledPresetName, p.X, p.Y);
+    }
+
+    fs::path folder;
+    std::unique_ptr<tiro::sim::SimUnit> unit;
+    std::unique_ptr<tiro::sim::SimTcpServer> server;
+};
+
+// ---- store and recall
+
+TEST_F(PresetFixture, StoreToU05SendsThePaddedNameThenTheStoreAndShowsU05) {
+    auto& sim = Connect();
+    sim.ClearRequests();
+    std::string title;
+    bool editable = false;
+    WhenModal name(fmStoreName, [&] {
+        title = fmStoreName->lTitle->Caption();
+        editable = fmStoreName->edName->Enabled();
+        TestDriver::TypeText(fmStoreName->edName, "Kick");
+        TestDriver::RenderToPng(fmStoreName, outputPath("preset-name-store.png"));
+        TestDriver::KeyDown(fmStoreName->edName, VK_RETURN);
+    });
+    WhenModal list(fmStorePreset, [&] {
+        TestDriver::RenderToPng(fmStorePreset, outputPath("preset-store-list.png"));
+        ChooseRow(fmStorePreset, 5);
+    });
+    TestDriver::Click(fmMain->bStore);
+    ASSERT_TRUE(list.Done());
+    ASSERT_TRUE(name.Done());
+    EXPECT_EQ(title, "U05 : ");
+    EXPECT_TRUE(editable);
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_FALSE(fmStorePreset->Visible());
+
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return Requests().size() >= 3; }, 5000));
+    const auto requests = Requests();
+    EXPECT_EQ(requests[0].code, 0x26);
+    EXPECT_EQ(requests[0].payload, text("Kick          "));
+    EXPECT_EQ(requests[1].code, CM_MCS_STORE_PRESET);
+    EXPECT_EQ(requests[1].payload, Bytes{5});
+    EXPECT_EQ(requests[2].code, CM_MCS_POLL);
+
+    EXPECT_EQ(fmMain->lbPstNum->Caption(), "U05");
+    EXPECT_EQ(fmMain->lbPstName->Caption(), "Kick          ");
+    EXPECT_EQ(fmMain->FCurrentPreset, 5);
+    EXPECT_TRUE(fmMain->FUnitControl->IsPresetUsed(4));
+    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    EXPECT_EQ(fmProcess->ProgressBar->Position(), 2);
+    EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
+    EXPECT_TRUE(sim.PresetInUse(5));
+    EXPECT_EQ(sim.PresetName(5), text("Kick          "));
+    // Both lists carry the new name: store row 4 and recall row 5.
+    EXPECT_EQ(fmStorePreset->PresetName(4), "Kick          ");
+    EXPECT_EQ(fmRecallPreset->PresetName(5), "Kick          ");
+}
+
+TEST_F(PresetFixture, RecallOfF00ReadsTheFactoryPresetIntoTheModel) {
+    const auto current = patterned(37, 7);
+    auto& sim = Connect(&current);
+    const auto factory = patterned(29, 11);
+    sim.SetFactoryImage(factory);
+    sim.ClearRequests();
+    std::string title, shown;
+    bool editable = true;
+    WhenModal name(fmStoreName, [&] {
+        title = fmStoreName->lTitle->Caption();
+        shown = fmStoreName->edName->Text();
+        editable = fmStoreName->edName->Enabled();
+        TestDriver::RenderToPng(fmStoreName, outputPath("preset-name-recall.png"));
+        TestDriver::Click(fmStoreName->btnOK);
+    });
+    WhenModal list(fmRecallPreset, [&] {
+        TestDriver::RenderToPng(fmRecallPreset, outputPath("preset-recall-list.png"));
+        ChooseRow(fmRecallPreset, 1);
+    });
+    TestDriver::Click(fmMain->bRecall);
+    ASSERT_TRUE(name.Done());
+    EXPECT_EQ(title, "F00 : ");
+    EXPECT_EQ(shown, "Default Preset");
+    EXPECT_FALSE(editable);
+
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return Requests().size() >= 47; }, 10000));
+    const auto requests = Requests();
+    EXPECT_EQ(requests[0].code, CM_MCS_RECALL_PRESET);
+    EXPECT_EQ(requests[0].payload, Bytes{0});
+    for (int n = 0; n < 45; ++n) {
+        EXPECT_EQ(requests[1 + n].code, CM_MCS_READ_BLOCK) << n;
+        EXPECT_EQ(requests[1 + n].payload, Bytes{static_cast<uint8_t>(n)});
+    }
+    EXPECT_EQ(requests[46].code, CM_MCS_POLL);
+
+    const Bytes model = imageBytes();
+    EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), factory.begin() + 2));
+    EXPECT_EQ(fmMain->lbPstNum->Caption(), "F00   :");
+    EXPECT_EQ(fmMain->FCurrentPreset, 0);
+    EXPECT_EQ(fmProcess->ProgressBar->Position(), 45);
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
+}
+
+TEST_F(PresetFixture, OffLineTheListsTakeTheNameButNothingIsStored) {
+    apptest::LinkRecorder link;
+    link.Attach();
+    const int presetBefore = fmMain->FCurrentPreset;
+    const std::string labelBefore = fmMain->lbPstNum->Caption();
+    bool listOpenAfterCancel = false;
+    std::unique_ptr<WhenModal> confirm;
+    // First the name dialog is cancelled, which leaves the list open; then
+    // an empty name is confirmed on U12.
+    WhenModal cancel(fmStoreName, [&] { TestDriver::Click(fmStoreName->bnCancel); });
+    WhenModal list(fmStorePreset, [&] {
+        ChooseRow(fmStorePreset, 12);
+        listOpenAfterCancel = fmStorePreset->Modal() && fmStorePreset->Visible();
+        confirm = std::make_unique<WhenModal>(fmStoreName, [&] {
+            fmStoreName->edName->SetText("");
+            TestDriver::Click(fmStoreName->btnOK);
+        });
+        ChooseRow(fmStorePreset, 12);
+    });
+    TestDriver::Click(fmMain->bStore);
+    EXPECT_TRUE(cancel.Done());
+    ASSERT_TRUE(confirm && confirm->Done());
+    EXPECT_TRUE(listOpenAfterCancel);
+    EXPECT_FALSE(fmStorePreset->Visible());
+    EXPECT_TRUE(link.frames.empty());
+    EXPECT_EQ(fmMain->FCurrentPreset, presetBefore);
+    EXPECT_EQ(fmMain->lbPstNum->Caption(), labelBefore);
+    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    // An empty name is fourteen blanks.
+    EXPECT_EQ(fmStorePreset->PresetName(11), std::string(14, ' '));
+    EXPECT_EQ(fmRecallPreset->PresetName(12), std::string(14, ' '));
+    EXPECT_EQ(fmRecallPreset->PresetName(0), "Default Preset");
+    EXPECT_EQ(fmRecallPreset->vledPresetName->Strings().size(), 351u);
+    EXPECT_EQ(fmStorePreset->vledPresetName->Strings().size(), 324u);
+    fmStorePreset->SetPresetRow(11, "Default Preset");
+    fmRecallPreset->SetPresetRow(12, "Default Preset");
+}
+
+// ---- preset files
+
+TEST_F(PresetFixture, OpeningAFileWhileConnectedSendsEveryParameterInTheUnitsOrder) {
+    auto& sim = Connect();
+    const Bytes file = stagePresetFile();
+    const fs::path path = folder / "stage.prs";
+    writeFile(path, file);
+    sim.ClearRequests();
+    DialogSeam::SetNextFileName(path.string());
+    fmMain->Open->Click();
+    // The open ends with the next level answer.
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_EQ(fmMain->FFollowUp, 0);
+    EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
+    EXPECT_EQ(fmMain->lbPstName->Caption(), "Stage Left    ");
+
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return Requests().size() >= 671; }, 20000)) << Requests().size();
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 671u);
+    EXPECT_EQ(requests.front().code, CM_MCS_PRESET_LOAD);
+    EXPECT_EQ(requests.front().payload, Bytes{1});
+    EXPECT_EQ(requests[1].code, 0x26);
+    EXPECT_EQ(requests[1].payload, text("Stage Left    "));
+    EXPECT_EQ(requests[2].code, 0x3D);
+    EXPECT_EQ(requests[669].code, 0x5B);
+    EXPECT_EQ(requests[669].payload.at(0), 1);
+    EXPECT_EQ(requests[670].code, CM_MCS_POLL);
+
+    // How many commands of each kind one preset takes.
+    const std::map<uint8_t, int> expected = {
+        {0x68, 1},  {0x26, 1},  {0x3D, 34}, {0x56, 8},  {0x55, 8},   {0x61, 8},  {0x3E, 8},
+        {0x32, 24}, {0x31, 24}, {0x34, 34}, {0x36, 32}, {0x3B, 16},  {0x3A, 18}, {0x57, 1},
+        {0x5A, 1},  {0x64, 2},  {0x30, 17}, {0x63, 1},  {0x62, 1},   {0x60, 1},  {0x65, 288},
+        {0x38, 16}, {0x35, 34}, {0x33, 90}, {0x5B, 2},
+    };
+    std::map<uint8_t, int> counted;
+    for (size_t i = 0; i < 670; ++i) ++counted[requests[i].code];
+    EXPECT_EQ(counted, expected);
+
+    // The unit and the model both hold the file's preset.
+    const Bytes body(file.begin() + 16, file.begin() + 2206);
+    const auto unitImage = sim.CurrentImage();
+    EXPECT_EQ(presetPart(unitImage), body);
+    EXPECT_EQ(presetPart(imageBytes()), body);
+}
+
+TEST_F(PresetFixture, OpeningAFileOffLineLoadsAndShowsItAndSendsNothing) {
+    apptest::LinkRecorder link;
+    link.Attach();
+    const Bytes file = stagePresetFile();
+    const fs::path path = folder / "stage.prs";
+    writeFile(path, file);
+    const int loadsBefore = fmPeqIn[0]->LoadCount();
+    DialogSeam::SetNextFileName(path.string());
+    fmMain->Open->Click();
+    EXPECT_TRUE(link.frames.empty());
+    EXPECT_FALSE(TestDriver::ModalFormShowing());
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_EQ(presetPart(imageBytes()), Bytes(file.begin() + 16, file.begin() + 2206));
+    EXPECT_EQ(fmPeqIn[0]->LoadCount(), loadsBefore + 1);
+    EXPECT_EQ(fmMain->lbPstName->Caption(), "Stage Left    ");
+    EXPECT_EQ(fmMain->FLoading, 0);
+}
+
+TEST_F(PresetFixture, RefusedFilesShowOpenFileErrorAndChangeNothing) {
+    apptest::LinkRecorder link;
+    link.Attach();
+    const Bytes good = stagePresetFile();
+    Bytes shorter(good.begin(), good.end() - 1);
+    Bytes longer = good;
+    longer.push_back(0);
+    Bytes lowerCase = good;
+    lowerCase[5] = 'i';  // "***TiRO47..."
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {{"2207 bytes", shorter}, {"2209 bytes", longer}, {"signature case", lowerCase}, {"missing", {}}};
+    const Bytes before = imageBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / (std::string(c.what) + ".prs");
+        if (!c.bytes.empty()) writeFile(path, c.bytes);
+        std::string shown;
+        WhenModal message(fmInformation, [&] {
+            shown = fmInformation->lbMessage->Caption();
+            TestDriver::Click(fmInformation->btnOK);
+        });
+        DialogSeam::SetNextFileName(path.string());
+        fmMain->Open->Click();
+        EXPECT_TRUE(message.Done());
+        EXPECT_EQ(shown, "Open File Error !!");
+        EXPECT_EQ(imageBytes(), before);
+    }
+    EXPECT_TRUE(link.frames.empty());
+}
+
+TEST_F(PresetFixture, SaveThenOpenRoundTripsByteForByte) {
+    fmMain->SetLoading(1);
+    fmMain->FUnitControl->SetGain(5, 123);
+    fmMain->FUnitControl->SetChannelNameText(26, "Delay1");
+    fmMain->FUnitControl->SetDelay(26, 1000);
+    fmMain->FUnitControl->SetMute(16, 1);
+    fmMain->SetLoading(0);
+    const Bytes saved = imageBytes();
+
+    // Upper-case PRS after a dot is the extension; the file ends in ".prs".
+    DialogSeam::SetNextFileName((folder / "round.PRS").string());
+    fmMain->Save->Click();
+    const Bytes first = readFile(folder / "round.prs");
+    ASSERT_EQ(first.size(), 2208u);
+    Bytes expected = text("***TIRO47V010***");
+    const Bytes part = presetPart(saved);
+    expected.insert(expected.end(), part.begin(), part.end());
+    expected.push_back(0x0D);
+    expected.push_back(0x0A);
+    EXPECT_EQ(first, expected);
+    EXPECT_FALSE(fs::exists(folder / "round.PRS"));
+    EXPECT_EQ(fs::current_path(), fs::canonical("/proc/self/exe").parent_path());
+
+    fmMain->SetLoading(1);
+    fmMain->FUnitControl->LoadDefaults();
+    fmMain->SetLoading(0);
+    DialogSeam::SetNextFileName((folder / "round.prs").string());
+    fmMain->Open->Click();
+    EXPECT_EQ(presetPart(imageBytes()), presetPart(saved));
+
+    DialogSeam::SetNextFileName((folder / "again").string());
+    fmMain->Save->Click();
+    EXPECT_EQ(readFile(folder / "again.prs"), first);
+}
+
+TEST_F(PresetFixture, ASaveThatCannotBeWrittenSaysSoAndACancelWritesNothing) {
+    const auto shownBefore = DialogSeam::History().size();
+    DialogSeam::SetNextFileName((folder / "no-such-folder" / "x.prs").string());
+    fmMain->Save->Click();
+    const auto& history = DialogSeam::History();
+    ASSERT_EQ(history.size(), shownBefore + 2);  // the file dialog, then the message
+    EXPECT_EQ(history.back().kind, "message");
+    EXPECT_NE(history.back().text.find("could not be saved"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
+
+    fmMain->Save->Click();  // no name queued: the dialog is cancelled
+    EXPECT_EQ(DialogSeam::History().back().kind, "file");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+} // namespace
