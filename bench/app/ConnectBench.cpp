@@ -1,0 +1,185 @@
+// Connecting to the simulated unit over TCP on loopback, as the user does it:
+// from the press of the link button (the connect request) through the scan,
+// the identity checks and the read of all 45 parameter blocks to the end of
+// the refresh of every window. Counters split the time into the deliberate
+// waits of the protocol on that path and the rest.
+//
+// The editor dials the unit's default address, so the benchmark always runs
+// in a private network namespace: it starts itself again through the
+// project's isolate script, where 192.168.1.101 is loopback.
+
+#include "app/Globals.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/sim/SimTcpServer.h"
+#include "tests/sim/SimUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUnitAddress = "192.168.1.101";
+constexpr const char* kInNamespace = "TIRO_CONNECT_BENCH_ISOLATED";
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+struct Run {
+    Clock::time_point pressed;
+    Clock::time_point refreshed;
+    Clock::time_point identifySeen;
+    // The wait of the connect window between the start of the scan and the
+    // opening of the network link, which sends the identify.
+    double scanWaitMs = 0;
+    size_t requests = 0;
+    bool progressShown = false;
+};
+
+// Back off-line with nothing left running, as after "Demo".
+void disconnect() {
+    fmMain->tmInLevelDet->SetEnabled(false);
+    if (fmMain->FLinkUp) {
+        fmMain->rzbMenuLink->Click();
+        TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
+    }
+    fmMain->CloseLink();
+    fmMain->ClientSocket->SetActive(false);
+    for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect, fmNetwork->tmRunComConnect,
+                      fmNetwork->tmLinkBroken})
+        t->SetEnabled(false);
+    TestDriver::Wait(20);
+}
+
+std::optional<Run> connectOnce(tiro::sim::SimUnit& unit) {
+    unit.ClearRequests();
+    TComponent owner(nullptr);
+    Run run;
+    bool done = false;
+    bool scanFailed = false;
+    // Checked every millisecond in whatever loop runs (the connect window's,
+    // the progress window's or none), so the end is known to about a
+    // millisecond: the read is over once level polling has been started,
+    // right after the refresh.
+    TTimer* watch = owner.Own<TTimer>(&owner);
+    watch->Apply({.Enabled = true, .Interval = 1, .OnTimer = [&](TObject*) {
+                      if (!done && fmMain->FLinkUp && !fmMain->FReadRunning && fmMain->tmInLevelDet->Enabled()) {
+                          run.refreshed = Clock::now();
+                          done = true;
+                      }
+                      if (fmProcess->Visible()) run.progressShown = true;
+                      // The scan ended without a unit: leave through "Demo".
+                      if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) {
+                          scanFailed = true;
+                          fmNetwork->btnExit->Click();
+                      }
+                  }});
+    run.pressed = Clock::now();
+    fmMain->rzbMenuLink->Click();
+    run.scanWaitMs = fmNetwork->tmRunNetConnect->Interval();
+    const bool finished = TestDriver::WaitFor([&] { return done || scanFailed; }, 20000);
+    watch->SetEnabled(false);
+    const auto requests = unit.Requests();
+    run.requests = requests.size();
+    if (!finished || scanFailed || requests.empty() || requests.front().code != 0x10) return std::nullopt;
+    run.identifySeen = requests.front().at;
+    return run;
+}
+
+// Argument: how long the unit takes before each answer, in ms.
+void BM_ConnectAndRead(benchmark::State& state) {
+    fmMain->FTiming = tiro::link::LinkTiming{};
+    fmMain->SetUnitId(1);
+    tiro::sim::SimUnit unit;
+    unit.SetLatency(std::chrono::milliseconds(state.range(0)));
+    tiro::sim::SimTcpServer server(unit);
+    std::string error;
+    if (!server.Start(kUnitAddress, 9761, &error)) {
+        state.SkipWithError(("the simulated unit cannot listen: " + error).c_str());
+        return;
+    }
+    double total = 0, toIdentify = 0, fromIdentify = 0, waits = 0;
+    size_t requests = 0;
+    int runs = 0, progressShown = 0;
+    for (auto _ : state) {
+        std::optional<Run> run = connectOnce(unit);
+        if (!run) {
+            disconnect();
+            state.SkipWithError("the editor did not connect and read the unit");
+            break;
+        }
+        const double ms = msBetween(run->pressed, run->refreshed);
+        state.SetIterationTime(ms / 1000.0);
+        total += ms;
+        toIdentify += msBetween(run->pressed, run->identifySeen);
+        fromIdentify += msBetween(run->identifySeen, run->refreshed);
+        waits += run->scanWaitMs;
+        progressShown += run->progressShown ? 1 : 0;
+        requests = run->requests;
+        ++runs;
+        disconnect();  // outside the measured time: the iteration time is set by hand
+    }
+    server.Stop();
+    if (runs == 0) return;
+    state.counters["connect_to_refresh_ms"] = total / runs;
+    state.counters["press_to_identify_ms"] = toIdentify / runs;
+    state.counters["identify_to_refresh_ms"] = fromIdentify / runs;
+    state.counters["deliberate_waits_ms"] = waits / runs;
+    state.counters["waits_share"] = waits / total;
+    state.counters["requests_until_refresh"] = static_cast<double>(requests);
+    // Runs in which the progress window opened: its 100 ms timer runs beside
+    // the read, never ahead of a request, so it is not counted as a wait.
+    state.counters["progress_window_runs"] = progressShown;
+}
+
+// A unit that answers at once, and one set to wait 5 ms before each answer
+// (the read then outlasts the connect window's and the progress window's
+// timers, and both windows come and go while it runs).
+BENCHMARK(BM_ConnectAndRead)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
+// The refresh pass alone, on the model as it stands.
+void BM_RefreshAllFromModel(benchmark::State& state) {
+    for (auto _ : state) fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+}
+BENCHMARK(BM_RefreshAllFromModel)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv(kInNamespace)) {
+        // Never dial the unit's address on a real network.
+        setenv(kInNamespace, "1", 1);
+        char self[4096];
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return 1;
+        self[n] = '\0';
+        std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(TIRO_ISOLATE_PATH), self};
+        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv("/bin/sh", args.data());
+        std::perror("cannot start the isolate script");
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    TApplication app;
+    app.Initialize(argc, argv);
+    app.SetTitle(product::kApplicationTitle);
+    DialogSeam::SetHeadless(true);
+    CreateAllForms(app);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
