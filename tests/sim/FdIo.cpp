@@ -40,14 +40,16 @@ bool StopSignal::WaitFor(std::chrono::milliseconds d) const
 {
     const auto end = std::chrono::steady_clock::now() + d;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        // Rounded up: poll() may also wake a little early, so a delayed
+        // answer never leaves before the delay it was given.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         pollfd p{read_, POLLIN, 0};
         const int r = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
         if (r > 0)
             return true;
-        if (r == 0)
+        if (r == 0 && std::chrono::steady_clock::now() >= end)
             return false;
-        if (errno != EINTR)
+        if (r < 0 && errno != EINTR)
             return false;
     }
 }
