@@ -45,24 +45,28 @@ struct Cell {
     bool visible = true;
 };
 
-// Input side: columns 1..7; output side: columns 0..7.
+// Input side: columns 1..7; output side: columns 0..7. A name sits on a
+// block as wide as the label itself, so that it is centred on its block.
+// The output names are a little narrower than the row's grid would give
+// them, so that the last column ends inside the group's frame.
+constexpr int kOutputNameWidth = 76;
 constexpr std::array<int, 8> kInputColumn = {0, 0, 77, 134, 191, 248, 305, 362};
 constexpr std::array<int, 8> kOutputColumn = {2, 61, 121, 180, 240, 298, 359, 418};
 
 const Cell kAnalogIn[] = {
-    {"ChName", "", 1, 1, 70, &TfmMain::lbMatrixChNameClick},  {"Gain", "GAIN", 2, 1, 50, &TfmMain::lbMatrixGainInClick},
+    {"ChName", "", 1, 1, 58, &TfmMain::lbMatrixChNameClick},  {"Gain", "GAIN", 2, 1, 50, &TfmMain::lbMatrixGainInClick},
     {"Gate", "GATE", 3, 1, 50, &TfmMain::lbMatrixGateInClick}, {"Fbq", "FBQ", 4, 1, 50, &TfmMain::lbMatrixGateInClick},
     {"Peq", "PEQ", 5, 1, 50, &TfmMain::lbMatrixPeqClick},      {"HpLp", "HPF", 6, 1, 50, &TfmMain::lbMatrixPeqClick},
     {"Sel", "SEL", 7, 1, 50, &TfmMain::lbMatrixAuxClick},
 };
 const Cell kDanteIn[] = {
-    {"ChName", "", 1, 1, 70, &TfmMain::lbMatrixChNameClick},
+    {"ChName", "", 1, 1, 58, &TfmMain::lbMatrixChNameClick},
     {"Dante", "DANTE", 2, 4, 221, &TfmMain::lbMatrixDanteInClick},
     {"Gain", "GAIN", 6, 1, 50, &TfmMain::lbMatrixDanteInClick},
     {"Phase", "PHASE", 7, 1, 50, &TfmMain::lbMatrixDanteInClick},
 };
 const Cell kAux[] = {
-    {"ChName", "AutoMix", 1, 1, 70, nullptr},
+    {"ChName", "AutoMix", 1, 1, 58, nullptr},
     {"Gain", "GAIN", 3, 2, 108, &TfmMain::lbMatrixAuxClick},
     {"Peq", "PEQ", 4, 1, 50, &TfmMain::lbMatrixPeqClick, false},
     {"AutoMix", "AutoMix", 5, 3, 165, &TfmMain::lbMatrixAuxClick},
@@ -70,7 +74,7 @@ const Cell kAux[] = {
     {"Comp", "COMP", 7, 1, 50, &TfmMain::lbMatrixCompAuxClick, false},
 };
 const Cell kEff[] = {
-    {"ChName", "Effect", 1, 1, 70, nullptr},
+    {"ChName", "Effect", 1, 1, 58, nullptr},
     {"Gain", "GAIN", 3, 1, 50, &TfmMain::lbMatrixEffClick},
     {"Peq", "PEQ", 4, 3, 164, &TfmMain::lbMatrixPeqClick},
     {"Efx", "EFX", 7, 1, 50, &TfmMain::lbMatrixEffClick},
@@ -79,7 +83,7 @@ const Cell kAnalogOut[] = {
     {"Xover", "XOVER", 0, 1, 50, &TfmMain::lbMatrixPeqClick},    {"Peq", "PEQ", 1, 1, 50, &TfmMain::lbMatrixPeqClick},
     {"Gain", "GAIN", 2, 1, 50, &TfmMain::lbMatrixOutGainClick},  {"Comp", "COMP", 3, 1, 50, &TfmMain::lbMatrixCompClick},
     {"Phase", "PHASE", 4, 1, 50, &TfmMain::lbMatrixOutGainClick}, {"Delay", "DELAY", 5, 1, 50, &TfmMain::lbMatrixOutDelayClick},
-    {"Mute", "MUTE", 6, 1, 50, &TfmMain::lbMatrixOutGainClick},   {"ChName", "", 7, 1, 80, &TfmMain::lbMatrixChNameClick},
+    {"Mute", "MUTE", 6, 1, 50, &TfmMain::lbMatrixOutGainClick},   {"ChName", "", 7, 1, kOutputNameWidth, &TfmMain::lbMatrixChNameClick},
 };
 const Cell kDanteOut[] = {
     {"Xover", "HPF", 0, 1, 50, &TfmMain::lbMatrixPeqClick},
@@ -89,7 +93,7 @@ const Cell kDanteOut[] = {
     {"Phase", "PHASE", 4, 1, 50, &TfmMain::lbMatrixDanteOutGainClick},
     {"Delay", "DELAY", 5, 1, 50, &TfmMain::lbMatrixDanteDelayClick},
     {"Mute", "MUTE", 6, 1, 50, &TfmMain::lbMatrixDanteOutGainClick},
-    {"ChName", "", 7, 1, 80, &TfmMain::lbMatrixChNameClick},
+    {"ChName", "", 7, 1, kOutputNameWidth, &TfmMain::lbMatrixChNameClick},
 };
 
 struct Row {
@@ -119,8 +123,6 @@ TPlace cellPlace(const Cell& c, bool output, int W) {
     return {kInputColumn[c.column] + third * c.column / 8, 2, width, 18};
 }
 
-bool isName(const Cell& c) { return std::string(c.role) == "ChName"; }
-
 void openWindow(TForm* form) {
     if (form) form->Show();
 }
@@ -149,8 +151,12 @@ void TfmMain::BuildDiagram() {
     lbShowIdNumber = Add<TLabel>("lbShowIdNumber", {18, 44}, {.Font = kTopBarFont, .Caption = "ID : 1"});
     lbLinkPort = Add<TLabel>("lbLinkPort", {120, 44}, {.Font = kTopBarFont, .Caption = ""});
     lbStatus = Add<TLabel>("lbStatus", {400, 44}, {.Visible = false, .Font = kTopBarFont, .Caption = ""});
-    bStore = Add<TButton>("bStore", {620, 26, 120, 30}, {.Caption = "Store", .OnClick = Method(this, &TfmMain::bStoreClick)});
-    bRecall = Add<TButton>("bRecall", {750, 26, 120, 30}, {.Caption = "Recall", .OnClick = Method(this, &TfmMain::bRecallClick)});
+    // The preset buttons take the dark face of the bar, so their captions are light.
+    const TFont buttonFont{.Name = "Tahoma", .Height = -13, .Color = clWhite, .Style = fsBold};
+    bStore = Add<TButton>("bStore", {620, 26, 120, 30},
+                          {.Font = buttonFont, .Caption = "Store", .OnClick = Method(this, &TfmMain::bStoreClick)});
+    bRecall = Add<TButton>("bRecall", {750, 26, 120, 30},
+                           {.Font = buttonFont, .Caption = "Recall", .OnClick = Method(this, &TfmMain::bRecallClick)});
     rzbMenuLink = Add<TRzBmpButton>("rzbMenuLink", {880, 26, 120, 30},
                                     {.Font = TFont{.Name = "Tahoma", .Height = -13, .Color = clWhite, .Style = fsBold},
                                      .Caption = "OffLine", .PictureUp = ":/art/link_up.png",
@@ -174,7 +180,7 @@ void TfmMain::BuildDiagram() {
     // AUX row. It lies under the rows, whose panels show the group's colour
     // through, so it runs between the blocks and behind the SEL blocks.
     g->Add<TShape>("AuxMixLine1", {392, 30, 2, 180}, {.Pen = {kBusColor}, .Brush = {kBusColor}});
-    g->Add<TShape>("AuxMixLine2", {105, 210, 290, 4}, {.Pen = {kBusColor}, .Brush = {kBusColor}});
+    g->Add<TShape>("AuxMixLine2", {105, 210, 290, 2}, {.Pen = {kBusColor}, .Brush = {kBusColor}});
     g->Add<TShape>("AuxMixLine5", {104, 210, 2, 2}, {.Pen = {kBusColor}, .Brush = {kBusColor}});
 
     // One panel per row, each block label over a shape of its own.
@@ -186,9 +192,7 @@ void TfmMain::BuildDiagram() {
         for (const Cell& c : r.cells) {
             const TPlace at = cellPlace(c, r.output, 0);
             const std::string tail = std::string(c.role) + r.suffix;
-            TPlace shape = at;
-            if (isName(c) && !r.output) shape.Width = 58;
-            panel->Add<TShape>("spMatrix" + tail, shape, {.Visible = c.visible, .Pen = {kCellRim}, .Brush = {kCellColor}});
+            panel->Add<TShape>("spMatrix" + tail, at, {.Visible = c.visible, .Pen = {kCellRim}, .Brush = {kCellColor}});
             TNotifyEvent click;
             if (c.onClick) click = [this, h = c.onClick](TObject* s) { (this->*h)(s); };
             panel->Add<TLabel>(
@@ -372,13 +376,12 @@ void TfmMain::FormResize(TObject*) {
         for (const Cell& c : r.cells) {
             const TPlace at = cellPlace(c, r.output, W);
             const std::string tail = std::string(c.role) + r.suffix;
-            const int shapeWidth = isName(c) && !r.output ? 58 + third / 7 : at.Width;
-            Find<TShape>("spMatrix" + tail)->SetBounds(at.Left, at.Top, shapeWidth, at.Height);
+            Find<TShape>("spMatrix" + tail)->SetBounds(at.Left, at.Top, at.Width, at.Height);
             Find<TLabel>("lbMatrix" + tail)->SetBounds(at.Left, at.Top + 2, at.Width, at.Height - 2);
         }
     }
     Find<TShape>("AuxMixLine1")->SetLeft(third + 392);
-    Find<TShape>("AuxMixLine2")->SetBounds(W / 8 + 105, Find<TShape>("AuxMixLine2")->Top(), W / 5 + 290, 4);
+    Find<TShape>("AuxMixLine2")->SetBounds(W / 8 + 105, Find<TShape>("AuxMixLine2")->Top(), W / 5 + 290, 2);
     Find<TShape>("AuxMixLine3")->SetLeft(W / 8 + 99);
     Find<TShape>("EffecfMixLine3")->SetLeft(W / 8 + 99);
     Find<TShape>("AuxMixLine4")->SetBounds(W / 8 + 99, 10, W / 8 + 40, 2);

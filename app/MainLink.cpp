@@ -7,8 +7,10 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "link/ConnectWindow.h"
+#include "link/HidWritePort.h"
 #include "link/LinkMessages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -95,7 +97,8 @@ void TfmMain::OpenCommLink() {
     FCommProc = std::make_unique<link::LCommProc>(MessagesShared(), FUnitId, FTiming);
     FCommProc->SetTrace([this](const std::string& line) { Trace(line); });
     // The port comes from the connect window's list: a device path here.
-    if (!FCommProc->Open(FPortName, 115200, 8, 0, 1)) {
+    // 8 data bits, no parity (0), one stop bit (0).
+    if (!FCommProc->Open(FPortName, 115200, 8, 0, 0)) {
         closeAndForget(FCommProc);
         fmNetwork->LinkFailed();
         return;
@@ -109,8 +112,24 @@ void TfmMain::OpenCommLink() {
 void TfmMain::OpenUsbLink() {
     FConnected = 0;
     closeAndForget(FUsbProc);
-    // No USB unit has been claimed on this machine: the attempt fails.
-    fmNetwork->SetLinkResult(false);
+    // The scan offers USB only for a claimed unit, but the unit may have gone
+    // since: without a device the attempt fails at once.
+    if (!FHidDevice) {
+        fmNetwork->SetLinkResult(false);
+        return;
+    }
+    auto port = std::make_shared<link::HidWritePort>();
+    port->SetDevice(FHidDevice);
+    FUsbProc = std::make_unique<link::LUsbProc>(MessagesShared(), link::HidWritePort::Bind(port), FUnitId, FTiming);
+    if (!FUsbProc->Open()) {
+        closeAndForget(FUsbProc);
+        fmNetwork->SetLinkResult(false);
+        return;
+    }
+    FUsbProc->SetTimeout(FTiming.usbOpenTimeoutMs);
+    FUsbProc->SetRetries(FTiming.usbOpenRetries);
+    FAwaitingConnect = 1;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
 }
 
 void TfmMain::OpenNetLink() {
@@ -270,7 +289,9 @@ void TfmMain::ClientSocketError(TObject*, int& ErrorCode) { ErrorCode = 0; }
 void TfmMain::ClientSocketRead(TObject*) {
     std::uint8_t buffer[100];
     int n = ClientSocket->ReceiveBuf(buffer, sizeof buffer);
-    if (n > 0) Trace("NET R " + hexBytes(buffer, n));
+    // The line shows one frame's worth (its length byte plus the 8 bytes
+    // around the payload), and never more than was read.
+    if (n > 0) Trace("NET R " + hexBytes(buffer, n >= 5 ? std::min(n, buffer[4] + 8) : n));
     // A frame is at least 9 bytes, so 5 or fewer never hold one on their own.
     // TCP may still split a frame anywhere: a short read that continues a
     // frame being assembled belongs to it. Only a short read with nothing

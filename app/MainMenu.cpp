@@ -126,8 +126,8 @@ bool radioChecked(TForm* form, const char* name) {
 
 void TfmMain::NetworkSetupClick(TObject*) {
     const bool online = rzbMenuLink->Caption() == GetLangText("SID_ONLINE");
-    // On-line over USB the label names the port "USB" (the link owner writes it).
-    const bool usb = online && lbLinkPort->Caption() == "Connected Port => USB";
+    // Over USB the unit takes its ID and address whatever its state.
+    const bool usb = FUsbProc != nullptr;
     auto* dlg = fmNetworkSetup;
 
     const bool groups = usb || !online;

@@ -102,7 +102,19 @@ TMenuItem* TMainMenu::AddItem(std::string name, const TMenuItem::Props& p) {
         bar = new QMenuBar(form->formImpl()->form);
         bar->setNativeMenuBar(false);
         // The menu keeps the desktop's colours whatever the form's background.
-        bar->setPalette(QApplication::palette());
+        // Every role is set one by one: a palette whose roles are not marked
+        // as set would take the form's dark window colour under the
+        // desktop's dark text.
+        const QPalette desktop = QApplication::palette();
+        QPalette own;
+        for (int g = 0; g < QPalette::NColorGroups; ++g)
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                const auto group = static_cast<QPalette::ColorGroup>(g);
+                const auto role = static_cast<QPalette::ColorRole>(r);
+                if (role == QPalette::NoRole) continue;
+                own.setBrush(group, role, desktop.brush(group, role));
+            }
+        bar->setPalette(own);
         bar->setAutoFillBackground(true);
         form->formImpl()->menuBar = bar;
         form->formImpl()->form->layout->setMenuBar(bar);

@@ -7,6 +7,8 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimHidDevice.h"
+#include "tests/sim/SimPty.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
@@ -19,7 +21,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,12 +73,13 @@ protected:
 
     // Presses the link button as the user does. The connect window is modal
     // until a unit is found; when the scan ends without one, "Demo" is pressed.
-    void PressLinkButton() {
+    void PressLinkButton(const std::string& screenshot = {}) {
         TComponent owner(nullptr);
         TTimer* demo = owner.Own<TTimer>(&owner);
         demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
                          if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) {
                              scanEndedWithout = fmNetwork->lblScan->Caption();
+                             if (!screenshot.empty()) TestDriver::RenderToPng(fmNetwork, outputPath(screenshot));
                              fmNetwork->btnExit->Click();
                          }
                      }});
@@ -225,7 +231,7 @@ TEST_F(ConnectFixture, AnswerFromAnotherUnitEndsTheNetworkAttempt) {
 }
 
 TEST_F(ConnectFixture, ScanWithoutUnitEndsInNoDeviceAndDemoStaysOffline) {
-    PressLinkButton();  // nothing listens at the unit's address
+    PressLinkButton("connect-window-no-device.png");  // nothing listens at the unit's address
     EXPECT_EQ(scanEndedWithout, "No Device found.");
     EXPECT_FALSE(fmMain->AnyLinkOpen());
     EXPECT_FALSE(fmMain->IsConnected());
@@ -267,19 +273,53 @@ TEST_F(ConnectFixture, LockedUnitAsksForTheCodeAboutOneSecondLater) {
     EXPECT_LE(shownAfter.count(), 3000);
 }
 
+// TCP keeps no frame boundaries: a frame whose last bytes come in a read of
+// their own is still one frame. The unit's type text is made 52 characters
+// long, so its answer is a 61-byte frame arriving as 58 + 3; the parameter
+// blocks (60-byte frames) arrive as 57 + 3.
 TEST_F(ConnectFixture, SplitFrameArrivesWhole) {
     auto& sim = StartUnit();
-    // Every parameter block answer comes in two writes, the last one 3 bytes.
-    auto split = FailureRule::On(Failure::SplitWrites, 0x27);
-    split.tail = 3;
-    split.gap = std::chrono::milliseconds(5);
-    sim.AddFailure(split);
+    const std::string identity = "TIRO47 V010 " + std::string(40, '-');
+    sim.SetIdentity(identity);
+    for (uint8_t code : {0x13, 0x27}) {
+        auto split = FailureRule::On(Failure::SplitWrites, code);
+        split.tail = 3;
+        split.gap = std::chrono::milliseconds(20);
+        sim.AddFailure(split);
+    }
     const auto image = patternedImage();
     sim.SetCurrentImage(image);
+    fmMemo->Show();
+    fmMemo->moTrace->Clear();
     PressLinkButton();
     ASSERT_TRUE(WaitReadComplete(20000));
+    fmMemo->Hide();
     auto model = fmMain->FUnitControl->GetImageBytes();
     EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), image.begin() + 2));
+
+    // The 3-byte tails continued their frames: nothing was asked for again.
+    const auto codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x13), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x27), 45);
+    // Each read is traced with exactly the bytes it brought.
+    std::map<int, int> readsOfLength;
+    int resends = 0;
+    for (const auto& line : fmMemo->moTrace->Lines()) {
+        if (line.rfind("NET RW ", 0) == 0) ++resends;
+        if (line.rfind("NET R ", 0) != 0) continue;
+        std::istringstream bytes(line.substr(6));
+        int count = 0;
+        for (std::string b; bytes >> b;) ++count;
+        ++readsOfLength[count];
+    }
+    // A busy machine may still take both writes of a frame in one read; the
+    // tails that did come alone are what this test is about.
+    EXPECT_GE(readsOfLength[3], 1);
+    EXPECT_LE(readsOfLength[3], 46);
+    EXPECT_EQ(readsOfLength[58] + readsOfLength[61], 1);
+    // The last block holds the image's last 8 bytes only.
+    EXPECT_EQ(readsOfLength[57] + readsOfLength[60], 44);
+    EXPECT_EQ(resends, 0);
 }
 
 // A unit that answers with a 2-byte reply makes the editor send its last
@@ -367,6 +407,166 @@ TEST(ConnectAnswers, ShortAnswersAreIgnored) {
     }
     EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
     EXPECT_FALSE(fmMain->tmUnlock->Enabled());
+}
+
+// Levels over the real link: the requests alternate, the gain windows'
+// meters follow the unit, and closing the link stops polling and clears them.
+TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
+    auto& sim = StartUnit();
+    sim.ConfigureLevels([](tiro::sim::LevelGenerator& g) {
+        g.SetInputLevel(0, 0.5f);    // -6.02 dB
+        g.SetInputLevel(2, 0.05f);   // -26.02 dB
+        g.SetOutputLevel(0, 0.1f);   // -20 dB
+        g.SetOutputLevel(1, 0.02f);  // -33.98 dB, whole dB -33
+    });
+    PressLinkButton();
+    ASSERT_TRUE(WaitReadComplete());
+    auto meter = [](TForm* form, const std::string& name) { return form->Find<TVrLevelBar>(name)->Position(); };
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return meter(fmInGain, "pbLevelInA") == 99 && meter(fmOutGain, "pbLevelOutA") == 61; },
+                                    3000));
+    EXPECT_EQ(meter(fmInGain, "pbLevelInC"), 44);
+    EXPECT_EQ(meter(fmOutGain, "pbLevelOutB"), 25);
+    EXPECT_EQ(fmGateIn[0]->pbLevel->Position(), 99);
+    EXPECT_EQ(fmCompOut[0]->pbLevel->Position(), 61);
+
+    // The two requests take turns, one per tick of the poll timer.
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Requests().size() >= 63 + 8; }, 5000));
+    std::vector<tiro::sim::RecordedRequest> polls;
+    for (const auto& r : sim.Requests())
+        if (r.code == 0x42 || r.code == 0x43) polls.push_back(r);
+    ASSERT_GE(polls.size(), 6u);
+    for (size_t i = 1; i < polls.size(); ++i) {
+        EXPECT_NE(polls[i].code, polls[i - 1].code) << "poll " << i;
+        EXPECT_GE(polls[i].at - polls[i - 1].at, std::chrono::milliseconds(120)) << "poll " << i;
+    }
+
+    // Screens of the running editor: the main window and a window with meters.
+    sim.ConfigureLevels([](tiro::sim::LevelGenerator& g) {
+        for (size_t k = 0; k < 8; ++k) g.SetInputLevel(k, 0.08f + 0.1f * static_cast<float>(k));
+        g.SetAnimated(true);
+    });
+    fmInGain->Show();
+    TestDriver::Wait(600);
+    TestDriver::RenderToPng(fmMain, outputPath("main-window-connected-polling.png"));
+    TestDriver::RenderToPng(fmInGain, outputPath("input-gain-connected-polling.png"));
+    fmInGain->Hide();
+
+    // Disconnecting stops the polling and empties the meters.
+    fmMain->rzbMenuLink->Click();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000));
+    EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
+    EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
+    EXPECT_EQ(fmMain->lbLinkPort->Caption(), "");
+    EXPECT_EQ(fmMain->Caption(), "Tiro47 DSP Processor Editor V1.03");
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(meter(fmInGain, "pbLevelIn" + Letter(k)), 0);
+        EXPECT_EQ(meter(fmOutGain, "pbLevelOut" + Letter(k)), 0);
+        EXPECT_EQ(fmGateIn[k]->pbLevel->Position(), 0);
+    }
+    const auto asked = Codes();
+    EXPECT_NE(std::find(asked.begin() + 63, asked.end(), 0x11), asked.end()) << "no disconnect request";
+    const size_t after = sim.Requests().size();
+    TestDriver::Wait(500);
+    EXPECT_EQ(sim.Requests().size(), after);  // nothing is polled any more
+}
+
+TEST_F(ConnectFixture, UnitWithoutDanteHidesTheDanteRows) {
+    StartUnit({.dantePresent = false});
+    PressLinkButton();
+    ASSERT_TRUE(WaitReadComplete());
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FDanteCheckPending == 0; }, 3000));
+    EXPECT_EQ(fmMain->FDantePresent, 0);
+    for (int k = 8; k < 16; ++k) {
+        EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixIn" + Letter(k))->Visible());
+        EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixOut" + Letter(k))->Visible());
+    }
+    TestDriver::Wait(200);  // the routing lines follow 100 ms later
+    TestDriver::RenderToPng(fmMain, outputPath("main-window-connected-no-dante.png"));
+    fmMain->FDantePresent = 1;
+    fmMain->LayoutDante();
+}
+
+// The candidates of one scan: a claimed USB unit leads, then every serial
+// port in order. Here the USB unit never answers (nothing delivers its
+// reports), the first port's unit is silent, and the second port's unit is
+// found and read.
+TEST_F(ConnectFixture, ScanTriesUsbThenEachSerialPortInTurn) {
+    tiro::sim::SimUnit usbUnit, silentUnit, serialUnit;
+    silentUnit.AddFailure(FailureRule::On(Failure::Silence));
+    tiro::sim::SimPty silentPort(silentUnit), unitPort(serialUnit);
+    ASSERT_TRUE(silentPort.Start());
+    ASSERT_TRUE(unitPort.Start());
+    const std::string first = silentPort.SlavePath(), second = unitPort.SlavePath();
+    setenv("TIRO_EXTRA_SERIAL_PORTS", (first + ":" + second).c_str(), 1);
+    fmMain->FHidDevice = std::make_shared<tiro::sim::SimHidDevice>(usbUnit);
+
+    std::vector<std::string> steps;
+    TComponent owner(nullptr);
+    TTimer* watch = owner.Own<TTimer>(&owner);
+    watch->Apply({.Enabled = true, .Interval = 5, .OnTimer = [&](TObject*) {
+                      const std::string step = fmNetwork->lblDeviceID->Caption() + " " + fmNetwork->lblScan->Caption();
+                      if (fmNetwork->Visible() && (steps.empty() || steps.back() != step)) {
+                          if (steps.empty()) TestDriver::RenderToPng(fmNetwork, outputPath("connect-window-scanning.png"));
+                          steps.push_back(step);
+                      }
+                  }});
+    PressLinkButton();
+    const bool read = WaitReadComplete(15000);
+    watch->SetEnabled(false);
+    unsetenv("TIRO_EXTRA_SERIAL_PORTS");
+    EXPECT_TRUE(read) << ::testing::PrintToString(steps);
+
+    auto seen = [&](const std::string& step) { return std::find(steps.begin(), steps.end(), step) - steps.begin(); };
+    const auto usb = seen("1/3 Scan USB"), port1 = seen("2/3 Scaning" + first + " ......"),
+               port2 = seen("3/3 Scaning" + second + " ......");
+    EXPECT_LT(usb, port1) << ::testing::PrintToString(steps);
+    EXPECT_LT(port1, port2) << ::testing::PrintToString(steps);
+    EXPECT_LT(port2, static_cast<long>(steps.size())) << ::testing::PrintToString(steps);
+    // Every candidate was asked who it is.
+    ASSERT_FALSE(usbUnit.Requests().empty());
+    EXPECT_EQ(usbUnit.Requests().front().code, 0x10);
+    ASSERT_FALSE(silentUnit.Requests().empty());
+    EXPECT_EQ(silentUnit.Requests().front().code, 0x10);
+    EXPECT_EQ(fmMain->lbLinkPort->Caption(), "Connected Port => " + second);
+
+    TearDown();
+    fmMain->FHidDevice.reset();
+    silentPort.Stop();
+    unitPort.Stop();
+}
+
+TEST(ConnectWindow, SerialPortsSortByTheirNumberKeepingTheListedOrderOfEqualOnes) {
+    EXPECT_EQ(TfmNetwork::SortPorts({{"/dev/ttyUSB11", 112}, {"/dev/ttyS2", 3}, {"/dev/ttyUSB6", 107}}),
+              (std::vector<std::string>{"/dev/ttyS2", "/dev/ttyUSB6", "/dev/ttyUSB11"}));
+    EXPECT_EQ(TfmNetwork::SortPorts({{"b", 5}, {"a", 1}, {"c", 5}, {"d", 2}}),
+              (std::vector<std::string>{"a", "d", "b", "c"}));
+    EXPECT_TRUE(TfmNetwork::SortPorts({}).empty());
+}
+
+TEST(LinkOwnership, UnitIdOutsideOneTo250IsIgnored) {
+    const struct {
+        int id;
+        int kept;
+    } cases[] = {{7, 7}, {251, 7}, {0, 7}, {-3, 7}, {250, 250}, {1, 1}};
+    for (const auto& c : cases) {
+        fmMain->SetUnitId(c.id);
+        EXPECT_EQ(fmMain->GetUnitId(), c.kept) << c.id;
+        EXPECT_EQ(fmMain->lbShowIdNumber->Caption(), "ID : " + std::to_string(c.kept)) << c.id;
+    }
+}
+
+// Closing after an attempt that did not connect leaves the window as it was,
+// but the link state goes with the link: nothing may wait on a closed link.
+TEST(LinkOwnership, ClosingAfterAFailedAttemptClearsOnlyTheLinkState) {
+    ASSERT_FALSE(fmNetwork->GetLinkResult());
+    fmMain->FConnected = 1;
+    fmMain->FAwaitingConnect = 1;
+    fmMain->lbLinkPort->SetCaption("as it was");
+    fmMain->CloseLink();
+    EXPECT_FALSE(fmMain->IsConnected());
+    EXPECT_FALSE(fmMain->FAwaitingConnect);
+    EXPECT_EQ(fmMain->lbLinkPort->Caption(), "as it was");
+    fmMain->lbLinkPort->SetCaption("");
 }
 
 } // namespace

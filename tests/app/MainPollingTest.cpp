@@ -291,20 +291,27 @@ TEST(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
         const char* what;
         const char* button;
         const char* port;
+        bool usbLink;
         bool automatic;
         bool groups;
         bool edits;
     };
     const Case cases[] = {
-        {"network on-line", "OnLine", "IP : 192.168.1.101", false, false, false},
-        {"serial on-line", "OnLine", "Connected Port => /dev/pts/3", false, false, false},
-        {"USB on-line", "OnLine", "Connected Port => USB", false, true, true},
-        {"off-line, manual address", "OffLine", "", false, true, true},
-        {"off-line, automatic address", "OffLine", "", true, true, false},
+        {"network on-line", "OnLine", "IP : 192.168.1.101", false, false, false, false},
+        {"serial on-line", "OnLine", "Connected Port => /dev/pts/3", false, false, false, false},
+        {"USB on-line", "OnLine", "Connected Port => USB", true, false, true, true},
+        {"off-line, manual address", "OffLine", "", false, false, true, true},
+        {"off-line, automatic address", "OffLine", "", false, true, true, false},
+        // The USB link is open while its unit is still being identified.
+        {"USB link open, not yet on-line, automatic address", "OffLine", "", true, true, true, true},
     };
     for (const auto& c : cases) {
         fmMain->rzbMenuLink->SetCaption(c.button);
         fmMain->lbLinkPort->SetCaption(c.port);
+        // A link that is never opened: it only has to be held.
+        if (c.usbLink)
+            fmMain->FUsbProc = std::make_unique<tiro::link::LUsbProc>(fmMain->MessagesShared(),
+                                                                      [](std::span<const uint8_t>) {}, 1);
         autoAddress->SetChecked(c.automatic);
         manual->SetChecked(!c.automatic);
         WhenModal close(dlg, [&] { dlg->SetModalResult(mrCancel); });
@@ -316,6 +323,7 @@ TEST(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
             EXPECT_EQ(dlg->Find<TControl>(e)->Enabled(), c.edits) << c.what << " " << e;
             EXPECT_EQ(dlg->Find<TControl>(e)->Color(), c.edits ? clWindow : clSilver) << c.what << " " << e;
         }
+        fmMain->FUsbProc.reset();
     }
     fmMain->rzbMenuLink->SetCaption("OffLine");
     fmMain->lbLinkPort->SetCaption("");
