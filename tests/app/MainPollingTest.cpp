@@ -258,6 +258,7 @@ TEST(MainMenu, EachItemOpensItsDialog) {
         {fmMain->Link, fmLinkSel},       {fmMain->Copy, fmCopy},         {fmMain->Lock, fmLockSetup},
         {fmMain->NetworkSetup, fmNetworkSetup}, {fmMain->TestTone, fmTest}, {fmMain->ChNameList, fmChNameList},
         {fmMain->SubCtrl, fmSubCtrl},     {fmMain->About, fmAbout},       {fmMain->Rs232Code, fmRs232CodeEnglish},
+        {fmMain->Exit, fmExit},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.item->OnClick != nullptr) << c.item->Name();
