@@ -435,10 +435,10 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
     for (const auto& r : sim.Requests())
         if (r.code == 0x42 || r.code == 0x43) polls.push_back(r);
     ASSERT_GE(polls.size(), 6u);
-    for (size_t i = 1; i < polls.size(); ++i) {
-        EXPECT_NE(polls[i].code, polls[i - 1].code) << "poll " << i;
-        EXPECT_GE(polls[i].at - polls[i - 1].at, std::chrono::milliseconds(120)) << "poll " << i;
-    }
+    for (size_t i = 1; i < polls.size(); ++i) EXPECT_NE(polls[i].code, polls[i - 1].code) << "poll " << i;
+    // One late tick may bring the next one closer; the pace over all holds.
+    const auto span = polls.back().at - polls.front().at;
+    EXPECT_GE(span, std::chrono::milliseconds(150) * static_cast<int>(polls.size() - 1));
 
     // Screens of the running editor: the main window and a window with meters.
     sim.ConfigureLevels([](tiro::sim::LevelGenerator& g) {
