@@ -4,7 +4,9 @@
 // exact to the last bit but cost more than all the rest of a curve point, and
 // cannot be vectorised; these stay within a few units in the last place,
 // far below anything a plotted curve can show. The cores take no branches so
-// that the loops over the grid vectorise.
+// that the loops over the grid vectorise, and both take the quotient a
+// curve point needs as its two parts: a division costs as much as a third of
+// a point's remaining arithmetic.
 
 #include <bit>
 #include <cfloat>
@@ -13,35 +15,71 @@
 
 namespace dsp::fastmath {
 
+namespace detail {
+
+constexpr std::uint64_t kMantissaBits = 0x000FFFFFFFFFFFFFull;
+constexpr std::uint64_t kExponentOfOne = 0x3FF0000000000000ull;
+
+// The mantissa of a positive, normal x as a double in [1, 2).
+inline double Mantissa(double x)
+{
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & kMantissaBits) |
+                                 kExponentOfOne);
+}
+
+// The biased exponent of a positive x as a double, without an integer
+// conversion (which the vector units of the baseline lack): 2^52 + k has k
+// in its low mantissa bits.
+inline double BiasedExponent(double x)
+{
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) >> 52) |
+                                 0x4330000000000000ull) -
+           4503599627370496.0;
+}
+
+// ln(2^e * m) from e and s = (m - 1)/(m + 1), |s| <= 0.1716: ln m is
+// 2 atanh(s) = 2s + s R(s^2), with R the minimax polynomial of the classic
+// freely distributed libm logarithm (error below 2^-58.45 on this range).
+inline double LnFromReduced(double e, double s)
+{
+    const double z = s * s;
+    double r = 1.479819860511658591e-01;
+    r = r * z + 1.531383769920937332e-01;
+    r = r * z + 1.818357216161805012e-01;
+    r = r * z + 2.222219843214978396e-01;
+    r = r * z + 2.857142874366239149e-01;
+    r = r * z + 3.999999999940941908e-01;
+    r = r * z + 6.666666666666735130e-01;
+    r = r * z;
+    constexpr double ln2Hi = 6.93147180369123816490e-01;
+    constexpr double ln2Lo = 1.90821492927058770002e-10;
+    return e * ln2Hi + (2.0 * s + (s * r + e * ln2Lo));
+}
+
+} // namespace detail
+
+// Natural logarithm of n/d for positive, normal, finite n and d. One
+// division: the two mantissas meet inside s = (mn - md)/(mn + md) instead
+// of the ratio being formed first, and its exponents are subtracted.
+inline double LnRatioCore(double n, double d)
+{
+    double mn = detail::Mantissa(n);
+    const double md = detail::Mantissa(d);
+    double e = detail::BiasedExponent(n) - detail::BiasedExponent(d);
+    // mn/md lies in (1/2, 2); halving or doubling mn (exact) brings it into
+    // [sqrt(1/2), sqrt(2)], where mn - md is exact as well.
+    constexpr double sqrt2 = 1.41421356237309504880;
+    const bool high = mn > sqrt2 * md;
+    const bool low = md > sqrt2 * mn;
+    mn = high ? mn * 0.5 : (low ? mn * 2.0 : mn);
+    e = e + (high ? 1.0 : (low ? -1.0 : 0.0));
+    return detail::LnFromReduced(e, (mn - md) / (mn + md));
+}
+
 // Natural logarithm of a positive, normal, finite x.
 inline double LnCore(double x)
 {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    // x = 2^e * m, m first in [1, 2), then moved into [sqrt(1/2), sqrt(2)).
-    const double m1 =
-        std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-    const bool high = m1 > 1.41421356237309504880;
-    const double m = high ? m1 * 0.5 : m1;
-    // The biased exponent as a double without an integer conversion:
-    // 2^52 + k has k in its low mantissa bits.
-    const double e = std::bit_cast<double>((bits >> 52) | 0x4330000000000000ull)
-                     - (4503599627370496.0 + 1023.0) + (high ? 1.0 : 0.0);
-    // ln m = 2 atanh(s) with s = (m - 1)/(m + 1), |s| <= 0.1716.
-    const double s = (m - 1.0) / (m + 1.0);
-    const double z = s * s;
-    double p = 1.0 / 21.0;
-    p = p * z + 1.0 / 19.0;
-    p = p * z + 1.0 / 17.0;
-    p = p * z + 1.0 / 15.0;
-    p = p * z + 1.0 / 13.0;
-    p = p * z + 1.0 / 11.0;
-    p = p * z + 1.0 / 9.0;
-    p = p * z + 1.0 / 7.0;
-    p = p * z + 1.0 / 5.0;
-    p = p * z + 1.0 / 3.0;
-    constexpr double ln2Hi = 6.93147180369123816490e-01;
-    constexpr double ln2Lo = 1.90821492927058770002e-10;
-    return e * ln2Hi + (2.0 * s + (2.0 * s * z * p + e * ln2Lo));
+    return LnRatioCore(x, 1.0);
 }
 
 inline bool LnCoreCovers(double x)
@@ -55,18 +93,25 @@ inline double Ln(double x)
     return LnCoreCovers(x) ? LnCore(x) : std::log(x);
 }
 
-// Arc tangent of any x (infinities give +-pi/2, NaN stays NaN), by range
-// reduction and a rational approximation.
-inline double Atan(double x)
+// Arc tangent of y/x (not atan2: the angle is folded into +-pi/2, as for
+// the quotient) for any y and x: 0/0 and inf/inf give NaN, a nonzero y over
+// a zero x gives +-pi/2 by the signs of both, as the quotient's infinity
+// would. Range reduction and a rational approximation; the reduced argument
+// is formed from y and x directly, one division fewer than through y/x.
+inline double AtanRatio(double y, double x)
 {
-    const bool negative = x < 0.0;
-    const double t = std::fabs(x);
+    const double a = std::fabs(y);
+    const double b = std::fabs(x);
     constexpr double tan3Pi8 = 2.41421356237309504880;
     constexpr double moreBits = 6.123233995736765886130e-17;
-    const bool large = t > tan3Pi8;
-    const bool middle = !large && t > 0.66;
-    const double num = large ? -1.0 : (middle ? t - 1.0 : t);
-    const double den = large ? t : (middle ? t + 1.0 : 1.0);
+    // |y/x| above tan(3 pi/8): atan t = pi/2 - atan(1/t); between 0.66 and
+    // that: atan t = pi/4 + atan((t - 1)/(t + 1)). (`middle` is read only
+    // where `large` is false; written on its own it stays a plain compare,
+    // which the vectoriser handles, unlike the negated one.)
+    const bool large = a > tan3Pi8 * b;
+    const bool middle = a > 0.66 * b;
+    const double num = large ? -b : (middle ? a - b : a);
+    const double den = large ? a : (middle ? a + b : b);
     const double u = num / den;
     const double base = large ? 1.57079632679489661923 : (middle ? 0.78539816339744830962 : 0.0);
     const double extra = large ? moreBits : (middle ? 0.5 * moreBits : 0.0);
@@ -78,7 +123,19 @@ inline double Atan(double x)
                        + 4.328810604912902668951e+02) * z + 4.853903996359136964868e+02) * z
                      + 1.945506571482613964425e+02;
     const double r = base + ((u * z * p / q + u) + extra);
-    return negative ? -r : r;
+    // The quotient's sign is the XOR of the signs of y and x (signed zeros
+    // included); flipping r's sign bit with it negates exactly, and unlike
+    // std::signbit the bit operations vectorise.
+    constexpr std::uint64_t signBit = 0x8000000000000000ull;
+    const std::uint64_t sign =
+        (std::bit_cast<std::uint64_t>(y) ^ std::bit_cast<std::uint64_t>(x)) & signBit;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(r) ^ sign);
+}
+
+// Arc tangent of any x (infinities give +-pi/2, NaN stays NaN).
+inline double Atan(double x)
+{
+    return AtanRatio(x, 1.0);
 }
 
 } // namespace dsp::fastmath

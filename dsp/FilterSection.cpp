@@ -1,9 +1,11 @@
 #include "dsp/FilterSection.h"
 
 #include "dsp/FastMath.h"
+#include "dsp/GridLoop.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace dsp {
@@ -136,127 +138,140 @@ namespace {
 // 10 / ln(10): dB of a power ratio from its natural logarithm.
 constexpr double kDbPerNeper = 4.342944819032518276511;
 
-// The grid loops are built twice where the compiler can: for the vector
-// units of current x86-64 processors and for the baseline, picked at load time.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-#define TIRO_GRID_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define TIRO_GRID_LOOP
-#endif
+// The loops below read the coefficients as locals and the grid and the curve
+// through restrict pointers. Read through references, the compiler has to
+// assume that storing a curve point may change a coefficient or a grid
+// value, and would vectorise only behind run-time overlap checks, which it
+// does not generate at -O2: the loops then ran one point at a time.
+//
+// N and D are summed term by term in the order of the plain evaluation, so
+// both paths see the same bits and differ only in the logarithm or arc
+// tangent at the end.
+struct Terms {
+    double b0, b1, b2, a0, a1, a2;
+};
 
-// Numerator N and denominator D of the section at grid point i.
 template <bool SecondOrder>
 struct PointResponse {
     double nRe, nIm, dRe, dIm;
-    PointResponse(const BiquadCoefficients& c, const GridTables& g, int i)
+    PointResponse(const Terms& c, double cos1, double sin1, double cos2, double sin2)
     {
-        nRe = c.b0 + c.b1 * g.cos1[i];
-        nIm = c.b1 * g.sin1[i];
-        dRe = c.a0 + c.a1 * g.cos1[i];
-        dIm = c.a1 * g.sin1[i];
+        nRe = c.b0 + c.b1 * cos1;
+        nIm = c.b1 * sin1;
+        dRe = c.a0 + c.a1 * cos1;
+        dIm = c.a1 * sin1;
         if constexpr (SecondOrder) {
-            nRe += c.b2 * g.cos2[i];
-            nIm += c.b2 * g.sin2[i];
-            dRe += c.a2 * g.cos2[i];
-            dIm += c.a2 * g.sin2[i];
+            nRe += c.b2 * cos2;
+            nIm += c.b2 * sin2;
+            dRe += c.a2 * cos2;
+            dIm += c.a2 * sin2;
         }
     }
 };
 
-// |N/D| in dB as 10 log10 of the power ratio. Returns false when some ratio
-// lies outside the fast logarithm's range (a zero or pole on the grid, an
-// overflow); those points then still hold the logarithm of 1.
+// |N/D| in dB as 10 log10 of the power ratio |N|^2/|D|^2. Where both powers
+// lie inside the fast logarithm's range the result is within +-6166 dB, so
+// these points need no bound. Returns false when some power lies outside
+// that range (a zero or pole on the grid, an overflow); those points then
+// still hold the logarithm of 1.
 template <bool SecondOrder>
-TIRO_GRID_LOOP bool MagnitudeCurve(const BiquadCoefficients& c, const GridTables& g, double* out)
+TIRO_GRID_LOOP bool MagnitudeCurve(const Terms c, const double* __restrict cos1,
+                                   const double* __restrict sin1, const double* __restrict cos2,
+                                   const double* __restrict sin2, double* __restrict out)
 {
-    int outside = 0;
+    // A 64-bit flag with a non-short-circuit test: in this form the
+    // vectoriser keeps the flag in the lanes of the doubles.
+    std::int64_t outside = 0;
     for (int i = 0; i < kGridPoints; ++i) {
-        const PointResponse<SecondOrder> r(c, g, i);
-        const double ratio = (r.nRe * r.nRe + r.nIm * r.nIm) / (r.dRe * r.dRe + r.dIm * r.dIm);
-        const bool covered = fastmath::LnCoreCovers(ratio);
-        outside |= !covered;
-        out[i] = kDbPerNeper * fastmath::LnCore(covered ? ratio : 1.0);
+        const PointResponse<SecondOrder> r(c, cos1[i], sin1[i], cos2[i], sin2[i]);
+        const double n = r.nRe * r.nRe + r.nIm * r.nIm;
+        const double d = r.dRe * r.dRe + r.dIm * r.dIm;
+        const bool covered = fastmath::LnCoreCovers(n) & fastmath::LnCoreCovers(d);
+        outside |= covered ? 0 : 1;
+        out[i] = kDbPerNeper * fastmath::LnRatioCore(covered ? n : 1.0, covered ? d : 1.0);
     }
     return outside == 0;
 }
 
+// The rare points MagnitudeCurve left out, with the library logarithm and
+// the bound the plain evaluation applies.
 template <bool SecondOrder>
-void MagnitudeCurveOutsidePoints(const BiquadCoefficients& c, const GridTables& g, double* out)
+void MagnitudeCurveOutsidePoints(const Terms c, const GridTables& g, double* out)
 {
     for (int i = 0; i < kGridPoints; ++i) {
-        const PointResponse<SecondOrder> r(c, g, i);
-        const double ratio = (r.nRe * r.nRe + r.nIm * r.nIm) / (r.dRe * r.dRe + r.dIm * r.dIm);
-        if (!fastmath::LnCoreCovers(ratio))
-            out[i] = kDbPerNeper * std::log(ratio);
+        const PointResponse<SecondOrder> r(c, g.cos1[i], g.sin1[i], g.cos2[i], g.sin2[i]);
+        const double n = r.nRe * r.nRe + r.nIm * r.nIm;
+        const double d = r.dRe * r.dRe + r.dIm * r.dIm;
+        if (!fastmath::LnCoreCovers(n) || !fastmath::LnCoreCovers(d))
+            out[i] = Bounded(kDbPerNeper * std::log(n / d));
     }
 }
 
-// The folded phase of N/D, before the kind's corrections.
-template <bool SecondOrder>
-TIRO_GRID_LOOP void PhaseCurve(const BiquadCoefficients& c, const GridTables& g, double* out)
-{
-    for (int i = 0; i < kGridPoints; ++i) {
-        const PointResponse<SecondOrder> r(c, g, i);
-        const double t = (r.dRe * r.nIm - r.dIm * r.nRe) / (r.dRe * r.nRe + r.dIm * r.nIm);
-        out[i] = fastmath::Atan(t) * PhaseScale;
-    }
-}
+// CorrectPhase as numbers the phase loop applies to every point: add
+// `belowZero` where p < 0, then `aboveZero` where p > 0, then `step` where
+// the grid frequency lies above `stepFreq`. Adding 0 leaves a nonzero p as
+// it is, so a kind uses only the moves it has.
+struct PhaseMoves {
+    double belowZero = 0.0;
+    double aboveZero = 0.0;
+    double stepFreq = HUGE_VAL;
+    double step = 0.0;
+};
 
-TIRO_GRID_LOOP void AddWhere(double* p, bool below, double limit, double step)
+PhaseMoves PhaseMovesOf(const FilterSection& s)
 {
-    if (below) {
-        for (int i = 0; i < kGridPoints; ++i)
-            p[i] = p[i] < limit ? p[i] + step : p[i];
-    } else {
-        for (int i = 0; i < kGridPoints; ++i)
-            p[i] = p[i] > limit ? p[i] + step : p[i];
-    }
-}
-
-// The same corrections as CorrectPhase, one kind at a time over the grid.
-void CorrectPhaseCurve(const FilterSection& s, double* p, const GridTables& g)
-{
+    PhaseMoves m;
     switch (s.Kind) {
     case kHighPass2:
     case kProtoHighPass2:
     case kProtoHighPass2General:
-        AddWhere(p, true, 0.0, 18.0);
+        m.belowZero = 18.0;
         break;
     case kLowPass2:
     case kAllPass1Inverted:
     case kProtoLowPass2:
     case kProtoLowPass2General:
-        AddWhere(p, false, 0.0, -18.0);
+        m.aboveZero = -18.0;
         break;
     case kAllPass2:
-        AddWhere(p, false, 0.0, -18.0);
-        for (int i = 0; i < kGridPoints; ++i)
-            p[i] = g.freqBack[i] > s.Freq ? p[i] + 18 : p[i];
+        m.aboveZero = -18.0;
+        m.stepFreq = s.Freq;
+        m.step = 18.0;
         break;
     case kLowShelf:
         if (s.Gain > 0)
-            AddWhere(p, false, 0.0, -18.0);
+            m.aboveZero = -18.0;
         else if (s.Gain < 0)
-            AddWhere(p, true, 0.0, 18.0);
+            m.belowZero = 18.0;
         break;
     case kHighShelf:
         if (s.Gain > 0)
-            AddWhere(p, true, 0.0, 18.0);
+            m.belowZero = 18.0;
         else if (s.Gain < 0)
-            AddWhere(p, false, 0.0, -18.0);
+            m.aboveZero = -18.0;
         break;
     default:
         break;
     }
+    return m;
 }
 
-TIRO_GRID_LOOP void BoundCurve(double* v)
+// The folded phase of N/D with the kind's moves. Phase values cannot leave
+// +-36, so only a NaN (0/0 where N vanishes) needs the bound: it shows as 0.
+template <bool SecondOrder>
+TIRO_GRID_LOOP void PhaseCurve(const Terms c, const PhaseMoves m, const double scale,
+                               const double* __restrict cos1, const double* __restrict sin1,
+                               const double* __restrict cos2, const double* __restrict sin2,
+                               const double* __restrict freqBack, double* __restrict out)
 {
     for (int i = 0; i < kGridPoints; ++i) {
-        double x = v[i];
-        x = x > kCurveLimit ? kCurveLimit : x;
-        x = x < -kCurveLimit ? -kCurveLimit : x;
-        v[i] = x == x ? x : 0.0;
+        const PointResponse<SecondOrder> r(c, cos1[i], sin1[i], cos2[i], sin2[i]);
+        double p = fastmath::AtanRatio(r.dRe * r.nIm - r.dIm * r.nRe,
+                                       r.dRe * r.nRe + r.dIm * r.nIm) * scale;
+        p = p < 0 ? p + m.belowZero : p;
+        p = p > 0 ? p + m.aboveZero : p;
+        p = freqBack[i] > m.stepFreq ? p + m.step : p;
+        out[i] = p == p ? p : 0.0;
     }
 }
 
@@ -274,25 +289,29 @@ void ComputeSectionCurve(FilterSection& s)
         return;
     }
     const GridTables& g = Grid();
+    const Terms t{c.b0, c.b1, c.b2, c.a0, c.a1, c.a2};
     const bool secondOrder = c.b2 != 0.0 || c.a2 != 0.0;
+    const double *cos1 = g.cos1.data(), *sin1 = g.sin1.data();
+    const double *cos2 = g.cos2.data(), *sin2 = g.sin2.data();
     double* out = s.Curve.data();
     if (!s.PhaseMode) {
-        const bool covered =
-            secondOrder ? MagnitudeCurve<true>(c, g, out) : MagnitudeCurve<false>(c, g, out);
+        const bool covered = secondOrder
+                                 ? MagnitudeCurve<true>(t, cos1, sin1, cos2, sin2, out)
+                                 : MagnitudeCurve<false>(t, cos1, sin1, cos2, sin2, out);
         if (!covered) {
             if (secondOrder)
-                MagnitudeCurveOutsidePoints<true>(c, g, out);
+                MagnitudeCurveOutsidePoints<true>(t, g, out);
             else
-                MagnitudeCurveOutsidePoints<false>(c, g, out);
+                MagnitudeCurveOutsidePoints<false>(t, g, out);
         }
     } else {
+        const PhaseMoves m = PhaseMovesOf(s);
+        const double* freqBack = g.freqBack.data();
         if (secondOrder)
-            PhaseCurve<true>(c, g, out);
+            PhaseCurve<true>(t, m, PhaseScale, cos1, sin1, cos2, sin2, freqBack, out);
         else
-            PhaseCurve<false>(c, g, out);
-        CorrectPhaseCurve(s, out, g);
+            PhaseCurve<false>(t, m, PhaseScale, cos1, sin1, cos2, sin2, freqBack, out);
     }
-    BoundCurve(out);
     s.Flat = false;
 }
 

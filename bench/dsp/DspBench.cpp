@@ -40,12 +40,16 @@ void SetBand(dsp::Plot& plot, int i, double gainOffset)
     plot.DrawBandHandle(i, static_cast<float>(b.gain + gainOffset), 1);
 }
 
-void RecomputeChannel(dsp::Plot& plot)
+// Every section and both crossover totals get new parameters at each
+// `step`, so that nothing an engine may keep from the previous call is
+// reusable: this measures the full recompute of a channel.
+void RecomputeChannel(dsp::Plot& plot, int step)
 {
+    const double offset = 0.01 * (step & 1);
     for (int i = 0; i < 5; ++i)
-        SetBand(plot, i, 0.0);
-    dsp::BuildCrossoverCurve(plot, true, kHighPassType, 80.0, 10);
-    dsp::BuildCrossoverCurve(plot, false, kLowPassType, 16000.0, 10);
+        SetBand(plot, i, offset);
+    dsp::BuildCrossoverCurve(plot, true, kHighPassType, 80.0 + offset, 10);
+    dsp::BuildCrossoverCurve(plot, false, kLowPassType, 16000.0 + offset, 10);
     plot.SumSections(18);
 }
 
@@ -55,8 +59,9 @@ void ChannelRecompute(benchmark::State& state)
     dsp::Plot plot(&target);
     plot.SetPhaseMode(state.range(0) != 0);
     plot.SetDirectEvaluation(state.range(1) != 0);
+    int step = 0;
     for (auto _ : state) {
-        RecomputeChannel(plot);
+        RecomputeChannel(plot, ++step);
         benchmark::DoNotOptimize(plot.Section(dsp::Plot::kTotalSlot).Curve.data());
     }
     state.SetLabel(std::string(state.range(0) ? "phase" : "magnitude") +
@@ -70,7 +75,7 @@ void BandChange(benchmark::State& state)
     dsp::Plot plot(&target);
     plot.SetPhaseMode(state.range(0) != 0);
     plot.SetDirectEvaluation(state.range(1) != 0);
-    RecomputeChannel(plot);
+    RecomputeChannel(plot, 0);
     double offset = 0.0;
     for (auto _ : state) {
         offset = offset > 2.0 ? 0.0 : offset + 0.1;
@@ -82,9 +87,31 @@ void BandChange(benchmark::State& state)
                    (state.range(1) ? ", plain" : ", fast"));
 }
 
+// One drag step as the equaliser windows handle it: all five bands are set
+// again (four of them unchanged), then the channel is summed.
+void BandDragInWindow(benchmark::State& state)
+{
+    NullPlot target;
+    dsp::Plot plot(&target);
+    plot.SetPhaseMode(state.range(0) != 0);
+    plot.SetDirectEvaluation(state.range(1) != 0);
+    RecomputeChannel(plot, 0);
+    double offset = 0.0;
+    for (auto _ : state) {
+        offset = offset > 2.0 ? 0.0 : offset + 0.1;
+        for (int i = 0; i < 5; ++i)
+            SetBand(plot, i, i == 2 ? offset : 0.0);
+        plot.SumSections(18);
+        benchmark::DoNotOptimize(plot.Section(dsp::Plot::kTotalSlot).Curve.data());
+    }
+    state.SetLabel(std::string(state.range(0) ? "phase" : "magnitude") +
+                   (state.range(1) ? ", plain" : ", fast"));
+}
+
 } // namespace
 
 BENCHMARK(ChannelRecompute)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BandChange)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BandDragInWindow)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

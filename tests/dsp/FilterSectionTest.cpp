@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,6 +339,63 @@ TEST(FastMath, ArcTangentAgreesWithTheLibrary)
     EXPECT_NEAR(fastmath::Atan(inf), std::numbers::pi / 2, 1e-16);
     EXPECT_NEAR(fastmath::Atan(-inf), -std::numbers::pi / 2, 1e-16);
     EXPECT_TRUE(std::isnan(fastmath::Atan(std::numeric_limits<double>::quiet_NaN())));
+}
+
+// The curve loops take the logarithm and arc tangent of a quotient from its
+// two parts; the result must be what the quotient itself would give.
+TEST(FastMath, LogarithmOfRatioAgreesWithTheLibrary)
+{
+    std::mt19937_64 random(13);
+    std::uniform_real_distribution<double> exponent(-150.0, 150.0);
+    std::uniform_real_distribution<double> near1(0.5, 2.0);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double n = std::pow(10.0, exponent(random));
+        // Every third denominator is close to n or to n times 2^k * sqrt(2),
+        // where the reduction moves between its cases.
+        double d = std::pow(10.0, exponent(random));
+        if (i % 3 == 1)
+            d = n * near1(random);
+        else if (i % 3 == 2)
+            d = std::ldexp(n * std::numbers::sqrt2 * (1 + 1e-15 * (unit(random) - 0.5)),
+                           int(40 * unit(random)) - 20);
+        const double expected = std::log(n / d);
+        // n / d itself is rounded: allow its half unit on top of our own.
+        ASSERT_NEAR(fastmath::LnRatioCore(n, d), expected,
+                    4e-16 * std::max(1.0, std::fabs(expected)) + 1.2e-16)
+            << n << " / " << d;
+    }
+    EXPECT_EQ(fastmath::LnRatioCore(3.5, 3.5), 0.0);
+    EXPECT_EQ(fastmath::LnRatioCore(DBL_MIN, DBL_MIN), 0.0);
+    EXPECT_NEAR(fastmath::LnRatioCore(DBL_MAX, DBL_MIN), std::log(DBL_MAX) - std::log(DBL_MIN),
+                1e-15 * 1418.18);
+}
+
+TEST(FastMath, ArcTangentOfRatioAgreesWithTheQuotient)
+{
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> exponent(-20.0, 20.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double y = (i % 2 ? 1.0 : -1.0) * std::pow(10.0, exponent(random));
+        const double x = (i % 3 ? 1.0 : -1.0) * std::pow(10.0, exponent(random));
+        ASSERT_NEAR(fastmath::AtanRatio(y, x), std::atan(y / x), 6e-16) << y << " / " << x;
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double y, x;
+    };
+    // Zeros and infinities, signed: the same as the quotient they make.
+    const Case cases[] = {{1, 0},    {1, -0.0}, {-1, 0},  {-1, -0.0}, {0, 5},
+                          {-0.0, 5}, {0, -5},   {inf, 2}, {-inf, 2},  {3, inf},
+                          {3, -inf}, {2.41421356237309504880, 1}, {0.66, 1}};
+    for (const Case& c : cases) {
+        const double expected = std::atan(c.y / c.x);
+        const double got = fastmath::AtanRatio(c.y, c.x);
+        EXPECT_NEAR(got, expected, 3e-16) << c.y << " / " << c.x;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << c.y << " / " << c.x;
+    }
+    for (const Case& c : {Case{0, 0}, Case{-0.0, 0}, Case{inf, inf}, Case{1, std::nan("")}})
+        EXPECT_TRUE(std::isnan(fastmath::AtanRatio(c.y, c.x))) << c.y << " / " << c.x;
 }
 
 TEST(FilterSection, BandTypesMapToKinds)
