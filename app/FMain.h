@@ -123,6 +123,9 @@ public:
     void tmUploadTimer(TObject* Sender);
     // Closes the progress window, modal or not.
     void CloseProgress();
+    // Ends whatever chain of requests runs (read, store, recall, preset
+    // file): its progress window closes, its state and follow-up are reset.
+    void EndOperation();
     void UseProgramFolder();
 
     int FOperationState = ssIdle;

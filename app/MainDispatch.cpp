@@ -237,6 +237,19 @@ void TfmMain::tmUploadTimer(TObject*) { tmUpload->SetEnabled(false); }
 
 void TfmMain::CloseProgress() {
     if (!fmProcess) return;
+    // Hidden at once even when modal: its modal show may only return after
+    // a window opened on top of it (the connect window after a lost link).
     if (fmProcess->Modal()) fmProcess->SetModalResult(mrOk);
-    else fmProcess->Hide();
+    fmProcess->Hide();
+}
+
+void TfmMain::EndOperation() {
+    // A closed link answers nothing more: a chain still waiting for an
+    // answer would hold its progress window for good, and its state would
+    // act on the acknowledges of the next unit connected.
+    tmProcessShow->SetEnabled(false);
+    FOperationState = ssIdle;
+    FFollowUp = 0;
+    FReadRunning = false;
+    CloseProgress();
 }

@@ -157,9 +157,11 @@ void TfmMain::CloseLink() {
         ClientSocket->SetActive(false);
     }
     // Whatever the attempt's outcome, a closed link is neither connected nor
-    // awaited: a later store, recall or download must not wait on it.
+    // awaited: a later store, recall or download must not wait on it, and
+    // one that was running ends with it.
     FConnected = 0;
     FAwaitingConnect = 0;
+    EndOperation();
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();

@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -39,6 +40,41 @@ private:
     TComponent FOwner;
     TTimer* FTimer;
     bool FDone = false;
+};
+
+// Watches the editor while the unit drops its connection: notes what was on
+// screen when the connect window came back and answers it with "Demo". A
+// progress window that would wait for good is closed after a long while,
+// so that the test fails instead of hanging.
+class LinkLossWatch {
+public:
+    explicit LinkLossWatch(std::string screenshot = {}) : FOwner(nullptr), FShot(std::move(screenshot)) {
+        const auto start = std::chrono::steady_clock::now();
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 20, .OnTimer = [this, start](TObject*) {
+                           if (!connectWindowBack && fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) {
+                               connectWindowBack = true;
+                               progressShownWithIt = fmProcess->Visible();
+                               scanText = fmNetwork->lblScan->Caption();
+                               if (!FShot.empty()) TestDriver::RenderToPng(fmNetwork, outputPath(FShot));
+                               fmNetwork->btnExit->Click();
+                           } else if (fmProcess->Modal() && std::chrono::steady_clock::now() - start > std::chrono::seconds(40)) {
+                               rescued = true;
+                               fmProcess->SetModalResult(mrCancel);
+                           }
+                       }});
+    }
+    ~LinkLossWatch() { FTimer->SetEnabled(false); }
+
+    bool connectWindowBack = false;
+    bool progressShownWithIt = false;
+    bool rescued = false;
+    std::string scanText;
+
+private:
+    TComponent FOwner;
+    TTimer* FTimer;
+    std::string FShot;
 };
 
 // Frames the main window hands to a link, as a link would receive them.

@@ -535,6 +535,47 @@ TEST_F(ConnectFixture, ScanTriesUsbThenEachSerialPortInTurn) {
     unitPort.Stop();
 }
 
+// A serial unit that goes away is reported at once (the port fails), here
+// just as the full read has begun and its progress window is still due to
+// open. It must not open any more, on top of the connect window.
+TEST_F(ConnectFixture, SerialUnitLostAsTheReadBeginsLeavesNoProgressWindow) {
+    tiro::sim::SimUnit serialUnit;
+    // The flags answer comes after the scan has closed its window; the
+    // request that follows it makes the unit close its port.
+    auto late = FailureRule::On(Failure::Delay, CM_MCS_READ_PRESET_FLAGS);
+    late.delay = std::chrono::milliseconds(400);
+    serialUnit.AddFailure(late);
+    serialUnit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_PRESET_NO));
+    tiro::sim::SimPty port(serialUnit);
+    ASSERT_TRUE(port.Start());
+    setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
+    const std::uint32_t unitIp = fmMain->FUnitIp;
+    fmMain->FUnitIp = 0;  // no network candidate: the serial port is the first
+
+    LinkLossWatch watch;
+    PressLinkButton();
+    const bool back = TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000);
+    TestDriver::Wait(300);  // past the progress window's own timer
+    fmMain->FUnitIp = unitIp;
+    unsetenv("TIRO_EXTRA_SERIAL_PORTS");
+
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(port.Closed());
+    EXPECT_FALSE(watch.rescued) << "the progress window stayed open";
+    EXPECT_FALSE(watch.progressShownWithIt);
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_FALSE(TestDriver::ModalFormShowing());
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+    EXPECT_FALSE(fmMain->FReadRunning);
+    EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
+    EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
+    const auto asked = serialUnit.Requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().code, CM_MCS_READ_PRESET_NO);
+    TearDown();
+    port.Stop();
+}
+
 TEST(ConnectWindow, SerialPortsSortByTheirNumberKeepingTheListedOrderOfEqualOnes) {
     EXPECT_EQ(TfmNetwork::SortPorts({{"/dev/ttyUSB11", 112}, {"/dev/ttyS2", 3}, {"/dev/ttyUSB6", 107}}),
               (std::vector<std::string>{"/dev/ttyS2", "/dev/ttyUSB6", "/dev/ttyUSB11"}));
@@ -567,6 +608,24 @@ TEST(LinkOwnership, ClosingAfterAFailedAttemptClearsOnlyTheLinkState) {
     EXPECT_FALSE(fmMain->FAwaitingConnect);
     EXPECT_EQ(fmMain->lbLinkPort->Caption(), "as it was");
     fmMain->lbLinkPort->SetCaption("");
+}
+
+// A read whose progress window has not opened yet, a recall and a preset
+// file's follow-up all end with the link, also after a failed attempt.
+TEST(LinkOwnership, ClosingEndsTheRunningOperation) {
+    ASSERT_FALSE(fmNetwork->GetLinkResult());
+    fmMain->FOperationState = TfmMain::ssRecall;
+    fmMain->FFollowUp = 12;
+    fmMain->FReadRunning = true;
+    fmMain->tmProcessShow->SetInterval(60000);
+    fmMain->tmProcessShow->SetEnabled(true);
+    fmMain->CloseLink();
+    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    EXPECT_EQ(fmMain->FFollowUp, 0);
+    EXPECT_FALSE(fmMain->FReadRunning);
+    EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
+    EXPECT_FALSE(fmProcess->Visible());
+    fmMain->tmProcessShow->SetInterval(100);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimFrame.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
@@ -17,17 +18,22 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace apptest;
+using tiro::sim::Failure;
+using tiro::sim::FailureRule;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
@@ -244,6 +250,77 @@ TEST_F(PresetFixture, RecallOfF00ReadsTheFactoryPresetIntoTheModel) {
     EXPECT_EQ(fmProcess->ProgressBar->Position(), 45);
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
+}
+
+// The unit drops the connection part-way through an operation; the link
+// reports the missing answers and the connect window comes back. After
+// "Demo" nothing of the operation may be left: no progress window in the
+// way, and no state that a later acknowledge would still act on.
+TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
+    struct Case {
+        const char* what;
+        std::optional<uint8_t> dropOn;  // the request on which the unit drops the connection
+        uint64_t answeredFirst;         // requests the unit still answers before
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"recall", CM_MCS_READ_BLOCK, 10, "link-lost-during-recall.png"},
+        {"store", CM_MCS_STORE_PRESET, 0, "link-lost-during-store.png"},
+        {"preset file", std::nullopt, 100, "link-lost-during-preset-file.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const fs::path path = folder / "stage.prs";
+        writeFile(path, stagePresetFile());
+        auto& sim = Connect();
+        // The link's answer time-outs shortened, so that the loss is found soon.
+        fmMain->FLinkTimeout = [](unsigned ms) {
+            if (fmMain->FNetProc) fmMain->FNetProc->SetTimeout(static_cast<int>(std::max(1u, ms / 10)));
+        };
+        fmMain->SetLinkTimeout(2000);
+        sim.AddFailure(FailureRule::On(Failure::Disconnect, c.dropOn).After(sim.Requests().size() + c.answeredFirst));
+
+        LinkLossWatch watch(c.screenshot);
+        const std::string what = c.what;
+        if (what == "recall") {
+            fmMain->RecallPreset(3);
+        } else if (what == "store") {
+            fmMain->StorePreset(4, std::array<uint8_t, kPresetNameSize>{'K', 'i', 'c', 'k', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '});
+        } else {
+            DialogSeam::SetNextFileName(path.string());
+            fmMain->Open->Click();
+        }
+        TestDriver::Wait(50);
+        fmMain->FLinkTimeout = nullptr;
+
+        EXPECT_FALSE(watch.rescued) << "the progress window stayed open";
+        EXPECT_TRUE(watch.connectWindowBack);
+        EXPECT_EQ(watch.scanText, "Link Broken");
+        EXPECT_FALSE(watch.progressShownWithIt) << "the progress window stayed on screen with the connect window";
+        EXPECT_FALSE(fmProcess->Visible());
+        EXPECT_FALSE(TestDriver::ModalFormShowing());
+        EXPECT_FALSE(fmMain->AnyLinkOpen());
+        EXPECT_FALSE(fmMain->IsConnected());
+        EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
+        EXPECT_TRUE(fmMain->rzbMenuLink->Enabled());
+        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+        EXPECT_EQ(fmMain->FFollowUp, 0);
+        EXPECT_FALSE(fmMain->FReadRunning);
+        EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
+
+        // Nothing of the operation is left to continue: an acknowledge or a
+        // level answer (as from the next unit connected) sends nothing.
+        {
+            LinkRecorder link;
+            link.Attach();
+            fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
+            fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
+            fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_READ_IN_LEVEL, std::vector<uint8_t>(40, 0)));
+            EXPECT_TRUE(link.frames.empty());
+        }
+        TearDown();
+    }
 }
 
 TEST_F(PresetFixture, OffLineTheListsTakeTheNameButNothingIsStored) {
