@@ -1,5 +1,8 @@
 #include "dsp/Crossover.h"
 
+#include "dsp/CurveSum.h"
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -126,16 +129,27 @@ void BuildCrossoverCurve(Plot& plot, bool highPass, int crossoverType, double fr
     }
 
     const Design design = DesignRow(row, kinds);
+    const bool direct = plot.GetDirectEvaluation();
     int lastDesigned = -1;
-    for (int stage : design.order) {
+    for (int k = 0; k < kStageCount; ++k) {
+        const int stage = design.order[k];
         FilterSection& s = plot.Section(firstStage + stage);
         const Stage& st = design.stages[stage];
         if (st.kind == kUnity) {
             SetPrototypeSection(s, 0.0, 1000.0, kStageQ, kUnity, 0.0f, 0.0f);
-        } else {
-            SetPrototypeSection(s, 0.0, frequencyHz, kStageQ, st.kind, st.a, st.b);
-            lastDesigned = stage;
+            continue;
         }
+        lastDesigned = stage;
+        // The Linkwitz-Riley rows design each Butterworth stage twice; the
+        // second is the first one's curve, bit for bit, so it is copied.
+        const int* twin = std::find_if(design.order.data(), design.order.data() + k, [&](int e) {
+            const Stage& o = design.stages[e];
+            return o.kind == st.kind && o.a == st.a && o.b == st.b;
+        });
+        if (!direct && twin != design.order.data() + k)
+            s = plot.Section(firstStage + *twin);
+        else
+            SetPrototypeSection(s, 0.0, frequencyHz, kStageQ, st.kind, st.a, st.b);
     }
 
     // The total carries the parameters of its last stage for the plot's
@@ -147,17 +161,23 @@ void BuildCrossoverCurve(Plot& plot, bool highPass, int crossoverType, double fr
     total.Freq = frequencyHz;
     total.Q = kStageQ;
     total.Kind = last.kind;
-    if (plot.GetDirectEvaluation())
+    if (direct) {
         ComputeSectionCurve(total); // replaced below, as the plain path does
-    total.Curve.fill(0.0);
-    total.Flat = true;
-    for (int stage = 0; stage < kStageCount; ++stage) {
-        const FilterSection& s = plot.Section(firstStage + stage);
-        if (s.Flat && !plot.GetDirectEvaluation())
-            continue;
-        for (int i = 0; i < kGridPoints; ++i)
-            total.Curve[i] += s.Curve[i];
-        total.Flat = total.Flat && s.Flat;
+        total.Curve.fill(0.0);
+        for (int stage = 0; stage < kStageCount; ++stage) {
+            const FilterSection& s = plot.Section(firstStage + stage);
+            for (int i = 0; i < kGridPoints; ++i)
+                total.Curve[i] += s.Curve[i];
+        }
+        total.Flat = false;
+    } else {
+        std::array<const double*, kStageCount> curves;
+        std::size_t count = 0;
+        for (int stage = 0; stage < kStageCount; ++stage)
+            if (!plot.Section(firstStage + stage).Flat)
+                curves[count++] = plot.Section(firstStage + stage).Curve.data();
+        SumCurves(std::span(curves.data(), count), total.Curve.data(), false);
+        total.Flat = count == 0;
     }
     plot.DrawBandHandle(totalSlot, 0.0f, shape);
 }

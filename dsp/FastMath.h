@@ -93,36 +93,63 @@ inline double Ln(double x)
     return LnCoreCovers(x) ? LnCore(x) : std::log(x);
 }
 
+namespace detail {
+
+// ifSet where every bit of mask is set, otherwise where none is. Written as
+// bit operations rather than ?: so that a division of chosen operands stays
+// one division: through ?: the compiler may divide on every path and choose
+// among the quotients instead.
+inline double Choose(std::uint64_t mask, double ifSet, double otherwise)
+{
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(ifSet) & mask) |
+                                 (std::bit_cast<std::uint64_t>(otherwise) & ~mask));
+}
+
+inline std::uint64_t MaskOf(bool b)
+{
+    return -static_cast<std::uint64_t>(b);
+}
+
+} // namespace detail
+
 // Arc tangent of y/x (not atan2: the angle is folded into +-pi/2, as for
 // the quotient) for any y and x: 0/0 and inf/inf give NaN, a nonzero y over
 // a zero x gives +-pi/2 by the signs of both, as the quotient's infinity
-// would. Range reduction and a rational approximation; the reduced argument
-// is formed from y and x directly, one division fewer than through y/x.
+// would. The reduced argument is formed from y and x directly, so a point
+// costs one division.
 inline double AtanRatio(double y, double x)
 {
     const double a = std::fabs(y);
     const double b = std::fabs(x);
-    constexpr double tan3Pi8 = 2.41421356237309504880;
-    constexpr double moreBits = 6.123233995736765886130e-17;
-    // |y/x| above tan(3 pi/8): atan t = pi/2 - atan(1/t); between 0.66 and
-    // that: atan t = pi/4 + atan((t - 1)/(t + 1)). (`middle` is read only
-    // where `large` is false; written on its own it stays a plain compare,
-    // which the vectoriser handles, unlike the negated one.)
-    const bool large = a > tan3Pi8 * b;
-    const bool middle = a > 0.66 * b;
-    const double num = large ? -b : (middle ? a - b : a);
-    const double den = large ? a : (middle ? a + b : b);
+    // With t = a/b: above tan(3 pi/8), atan t = pi/2 - atan(b/a); above
+    // tan(pi/8), atan t = pi/4 + atan((a - b)/(a + b)); so |u| <= tan(pi/8).
+    const std::uint64_t large = detail::MaskOf(a > 2.41421356237309504880 * b);
+    const std::uint64_t middle = detail::MaskOf(a > 0.41421356237309504880 * b) & ~large;
+    const double num = detail::Choose(large, -b, detail::Choose(middle, a - b, a));
+    const double den = detail::Choose(large, a, detail::Choose(middle, a + b, b));
     const double u = num / den;
-    const double base = large ? 1.57079632679489661923 : (middle ? 0.78539816339744830962 : 0.0);
-    const double extra = large ? moreBits : (middle ? 0.5 * moreBits : 0.0);
+    // pi/2 and pi/4, each as a double and the part of it that a double misses.
+    const double baseHi = detail::Choose(large, 1.57079632679489655800e+00,
+                                         detail::Choose(middle, 7.85398163397448278999e-01, 0.0));
+    const double baseLo = detail::Choose(large, 6.12323399573676603587e-17,
+                                         detail::Choose(middle, 3.06161699786838301793e-17, 0.0));
+    // atan u = u - u R(u^2) on |u| <= 7/16, with the minimax coefficients of
+    // the classic freely distributed libm arc tangent (within one unit in the
+    // last place), evaluated as two interleaved halves.
     const double z = u * u;
-    const double p = (((-8.750608600031904122785e-01 * z - 1.615753718733365076637e+01) * z
-                       - 7.500855792314704667340e+01) * z - 1.228866684490136173410e+02) * z
-                     - 6.485021904942025371773e+01;
-    const double q = ((((z + 2.485846490142306297962e+01) * z + 1.650270098316988542046e+02) * z
-                       + 4.328810604912902668951e+02) * z + 4.853903996359136964868e+02) * z
-                     + 1.945506571482613964425e+02;
-    const double r = base + ((u * z * p / q + u) + extra);
+    const double w = z * z;
+    const double s1 = z * (3.33333333333329318027e-01 +
+                           w * (1.42857142725034663711e-01 +
+                                w * (9.09088713343650656196e-02 +
+                                     w * (6.66107313738753120669e-02 +
+                                          w * (4.97687799461593236017e-02 +
+                                               w * 1.62858201153657823623e-02)))));
+    const double s2 = w * (-1.99999999998764832476e-01 +
+                           w * (-1.11111104054623557880e-01 +
+                                w * (-7.69187620504482999495e-02 +
+                                     w * (-5.83357013379057348645e-02 +
+                                          w * -3.65315727442169155270e-02))));
+    const double r = baseHi + ((u - u * (s1 + s2)) + baseLo);
     // The quotient's sign is the XOR of the signs of y and x (signed zeros
     // included); flipping r's sign bit with it negates exactly, and unlike
     // std::signbit the bit operations vectorise.

@@ -1,5 +1,6 @@
 #include "dsp/Plot.h"
 
+#include "dsp/CurveSum.h"
 #include "dsp/PlotColors.h"
 
 #include <cmath>
@@ -56,12 +57,33 @@ void Plot::DrawBandHandle(int slot, float level, int shape)
 void Plot::SumSections(int colourIndex)
 {
     std::array<double, kGridPoints>& total = FSections[kTotalSlot]->Curve;
+    if (FDirect)
+        SumSectionsDirect();
+    else
+        SumSectionsFast();
+    if (!FDraw)
+        return;
+    const bool known = colourIndex >= 0 && colourIndex < static_cast<int>(ChannelColors.size());
+    FDraw->FFTDraw(total.data(), kGridPoints, kTotalKey, ChannelColors[known ? colourIndex : 0], 0);
+}
+
+void Plot::SumSectionsFast()
+{
+    // A flat curve adds nothing, and most slots are flat.
+    std::array<const double*, kLastSummedSlot + 1> curves;
+    std::size_t count = 0;
+    for (int slot = 0; slot <= kLastSummedSlot; ++slot)
+        if (!FSections[slot]->Flat)
+            curves[count++] = FSections[slot]->Curve.data();
+    SumCurves(std::span(curves.data(), count), FSections[kTotalSlot]->Curve.data(), FPhaseMode);
+}
+
+void Plot::SumSectionsDirect()
+{
+    std::array<double, kGridPoints>& total = FSections[kTotalSlot]->Curve;
     total.fill(0.0);
     for (int slot = 0; slot <= kLastSummedSlot; ++slot) {
         const FilterSection& s = *FSections[slot];
-        // A flat curve adds nothing; the reference mode adds it anyway.
-        if (s.Flat && !FDirect)
-            continue;
         for (int i = 0; i < kGridPoints; ++i)
             total[i] += s.Curve[i];
     }
@@ -80,10 +102,6 @@ void Plot::SumSections(int colourIndex)
             }
         }
     }
-    if (!FDraw)
-        return;
-    const bool known = colourIndex >= 0 && colourIndex < static_cast<int>(ChannelColors.size());
-    FDraw->FFTDraw(total.data(), kGridPoints, kTotalKey, ChannelColors[known ? colourIndex : 0], 0);
 }
 
 void Plot::ShowSelectedBand(int type, int slot, float gain, float q, bool show)

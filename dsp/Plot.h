@@ -55,6 +55,9 @@ public:
     int FCount = kSlotCount;
 
 private:
+    void SumSectionsFast();
+    void SumSectionsDirect();
+
     bool FPhaseMode = false;
     bool FDirect = false;
     PlotTarget* FDraw = nullptr;
