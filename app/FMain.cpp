@@ -112,6 +112,9 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
     FCommProc.reset();
     FUsbProc.reset();
     FNetProc.reset();
+    // The connection goes with the network link; what the link handed it
+    // last (the disconnect request) is written out before it closes.
+    ClientSocket->SetActive(false);
 }
 
 void TfmMain::ExitClick(TObject*) { fmExit->ShowModal(); }

@@ -62,6 +62,10 @@ public:
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
     bool IsConnected() const { return FConnected != 0; }
+    // Hands the last command before the link closes (the disconnect request
+    // on quit) to the open link, which writes it at once, ahead of whatever
+    // waits, and nothing after it.
+    void SendFinalCommand(const LCmd& cmd);
     void SetLinkRetries(int count);
     void SetKeepAliveSuspended(bool suspended);
     void OpenCommLink();

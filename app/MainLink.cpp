@@ -49,6 +49,18 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     else if (FNetProc) FNetProc->Send(packet, force);
 }
 
+void TfmMain::SendFinalCommand(const LCmd& cmd) {
+    std::vector<std::uint8_t> packet = cmd.GetPacket();
+    if (packet.empty()) return;
+    if (FLinkWrite) {
+        FLinkWrite(packet, SendMode::Forced);
+        return;
+    }
+    if (FCommProc) FCommProc->SendFinal(packet);
+    else if (FUsbProc) FUsbProc->SendFinal(packet);
+    else if (FNetProc) FNetProc->SendFinal(packet);
+}
+
 void TfmMain::SetUnitId(int id) {
     if (id == FUnitId || id <= 0 || id > 250) return;
     FUnitId = static_cast<std::uint8_t>(id);

@@ -28,7 +28,9 @@ void TfmExit::FormShow(TObject*) {
 }
 
 void TfmExit::btnOKClick(TObject*) {
-    fmMain->SendCommand(CM_MCS_CMD(fmMain->GetUnitId(), CM_MCS_DISCONNECT), SendMode::Forced);
+    // The program ends right after: queued behind a level request, the
+    // disconnect would never reach the unit.
+    fmMain->SendFinalCommand(CM_MCS_CMD(fmMain->GetUnitId(), CM_MCS_DISCONNECT));
     fmMain->FExitConfirmed = 1;
     // The dialog stays as it is; closing the main window ends the program.
     if (Modal()) SetModalResult(mrOk);

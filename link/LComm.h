@@ -49,6 +49,7 @@ public:
     void Write(const std::vector<uint8_t>& frame) override { Send(frame, false); }
 
     using LinkBase::Send;
+    using LinkBase::SendFinal;
     using LinkBase::SetPollSuspended;
     using LinkBase::SetUnitId;
     using LinkBase::IsBusy;

@@ -49,6 +49,13 @@ protected:
 
     // Queued links.
     void Send(const std::vector<uint8_t>& frame, bool force) { FCore->Send(frame, force); }
+    // The last frame before Close (the disconnect request on quit): written
+    // at once on the calling thread, ahead of the queue and of a request the
+    // unit has not answered yet. The link then writes nothing more (no
+    // queued frame, resend or keep-alive) and reports no missing answer.
+    // False when nothing was written: the link is not running, or a write of
+    // its own did not end within half a second.
+    bool SendFinal(const std::vector<uint8_t>& frame) { return FCore->WriteFinal(frame); }
     void SetPollSuspended(bool suspended) { FCore->SetPollSuspended(suspended); }
     void SetUnitId(int id) { FCore->SetUnitId(id); }
     bool IsBusy() const { return FCore->Busy(); }

@@ -17,6 +17,8 @@ constexpr int kFurtherTimeouts = 4;
 constexpr int kNormalBaud = 115200;
 // A port that keeps waking the thread without giving bytes has failed.
 constexpr int kEmptyWakeLimit = 1000;
+// How long the final frame waits for a write of the I/O thread to end.
+constexpr auto kFinalWriteWait = std::chrono::milliseconds(500);
 } // namespace
 
 LinkCore::LinkCore(LinkKind kind, bool queued, std::shared_ptr<io::MessageSink> owner,
@@ -122,16 +124,56 @@ void LinkCore::WriteTransmitBuffer()
 
 void LinkCore::PutOnWire(std::span<const uint8_t> frame)
 {
-    // Outside the lock: a port that blocks must never hold up the
-    // user-interface thread, which takes the lock to send or close.
+    // Outside FLock: a port that blocks must never hold up the
+    // user-interface thread, which takes that lock to send or close.
+    std::lock_guard wire(FWireLock);
+    if (FWireClosed.load())
+        return;
+    WriteToPort(frame);
+}
+
+void LinkCore::WriteToPort(std::span<const uint8_t> frame)
+{
     if (FKind == LinkKind::Comm)
         FPort.Write(frame);
     else if (FWritePort)
         FWritePort(frame);
 }
 
+bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
+{
+    TraceFn trace;
+    {
+        io::ReentrantGuard guard(FLock);
+        if (!FRunning.load() || FClosed.load() || FWireClosed.load())
+            return false;
+        if (frame.empty() || frame.size() > FTransmit.size())
+            return false;
+        // What still waits would follow the last frame: it goes unsent.
+        FQueue.Clear();
+        FTransmitPlaced = false;
+        if (FKind == LinkKind::Comm)
+            trace = FTrace;
+    }
+    // A frame the I/O thread is writing ends first, so that the two never
+    // mix on the wire; one that does not end in time costs the final frame
+    // rather than an unbounded wait.
+    std::unique_lock wire(FWireLock, std::defer_lock);
+    const bool locked = wire.try_lock_for(kFinalWriteWait);
+    if (FWireClosed.exchange(true) || !locked)
+        return false;
+    WriteToPort(frame);
+    wire.unlock();
+    if (trace)
+        trace(FormatTraceLine("COM W ", frame));
+    return true;
+}
+
 void LinkCore::OnTimeout()
 {
+    // After the final frame no answer is awaited, and nothing is resent.
+    if (FWireClosed.load())
+        return;
     if (FRetryCount < FRetryLimit.load()) {
         FFurther = 0;
         std::vector<uint8_t> frame;
@@ -361,7 +403,7 @@ void LinkCore::OnPollTimer()
 void LinkCore::Send(const Frame& frame, bool force)
 {
     io::ReentrantGuard guard(FLock);
-    if (!FRunning.load() || FClosed.load())
+    if (!FRunning.load() || FClosed.load() || FWireClosed.load())
         return;
     FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
     if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
@@ -388,6 +430,9 @@ std::vector<Frame> LinkCore::QueuedFrames() const
 
 void LinkCore::BeginClose()
 {
+    // Not under the wire lock: a port write that hangs must not hold up
+    // the close. A write already under way still ends.
+    FWireClosed.store(true);
     {
         std::lock_guard guard(FPostLock);
         FClosed.store(true);

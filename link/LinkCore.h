@@ -70,6 +70,10 @@ public:
 
     // Queued-link side.
     void Send(const Frame& frame, bool force);
+    // Writes one last frame at once, on the calling thread, ahead of the
+    // queue and of a request still unanswered; the link then writes nothing
+    // more and waits for no answer. False when nothing was written.
+    bool WriteFinal(std::span<const uint8_t> frame);
     void SetPollSuspended(bool suspended) { FPollSuspended.store(suspended); }
     bool PollSuspended() const { return FPollSuspended.load(); }
     void SetUnitId(int id) { FUnitId.store(id); }
@@ -105,6 +109,7 @@ private:
     void OnTimeout();
     void WriteTransmitBuffer();
     void PutOnWire(std::span<const uint8_t> frame);
+    void WriteToPort(std::span<const uint8_t> frame);
     long ReadPort(); // bytes read, -1 when the port failed
     uint8_t PendingUnitId() const;
     size_t TransmitCapacity() const;
@@ -139,6 +144,11 @@ private:
     Clock::time_point FNextTick{};
     std::atomic<bool> FPollSuspended{true};
     std::atomic<int> FUnitId{1};
+
+    // Orders the I/O thread's writes against the final frame written from
+    // another thread; once the wire is closed nothing more is written.
+    std::timed_mutex FWireLock;
+    std::atomic<bool> FWireClosed{false};
 
     std::mutex FPostLock; // orders posts against BeginClose
     std::atomic<bool> FClosed{false};

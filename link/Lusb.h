@@ -48,6 +48,7 @@ public:
     // queued; an unforced frame replaces the waiting unforced frame that sets
     // the same thing.
     using LinkBase::Send;
+    using LinkBase::SendFinal;
     // Keep-alive: suspended from construction until the unit has answered.
     using LinkBase::SetPollSuspended;
     using LinkBase::SetUnitId;

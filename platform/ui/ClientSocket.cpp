@@ -8,10 +8,32 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace {
+// How long closing waits for bytes still to be written.
+constexpr int kCloseFlushMs = 500;
+} // namespace
 
 struct TClientSocket::Impl {
     QTcpSocket socket;
     std::atomic<bool> alive{true};
+    // Bytes handed over by other threads that the socket's thread has not
+    // taken yet, in the order they came.
+    std::mutex pendingLock;
+    QByteArray pending;
+
+    // On the socket's thread: what other threads handed over goes into the
+    // socket ahead of anything written after it.
+    void TakePending() {
+        QByteArray data;
+        {
+            std::lock_guard lock(pendingLock);
+            data.swap(pending);
+        }
+        if (!data.isEmpty() && socket.state() == QAbstractSocket::ConnectedState) socket.write(data);
+    }
 };
 
 TClientSocket::TClientSocket(TComponent* owner) : TComponent(owner), FImpl(std::make_shared<Impl>()) {
@@ -77,7 +99,22 @@ void TClientSocket::SetActive(bool active) {
         if (s.state() != QAbstractSocket::UnconnectedState) return;
         s.connectToHost(QHostAddress(toQ(FAddress)), static_cast<quint16>(FPort));
     } else {
+        // The last request (a disconnect) may still wait to be written: the
+        // unit should get it before the connection goes.
+        Flush(kCloseFlushMs);
         s.abort();
+    }
+}
+
+void TClientSocket::Flush(int ms) {
+    if (QThread::currentThread() != FImpl->socket.thread()) return;
+    FImpl->TakePending();
+    QTcpSocket& s = FImpl->socket;
+    if (s.state() != QAbstractSocket::ConnectedState) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (s.bytesToWrite() > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !s.waitForBytesWritten(static_cast<int>(left.count()))) break;
     }
 }
 
@@ -85,14 +122,20 @@ void TClientSocket::SendBuf(const uint8_t* bytes, int length) {
     if (!bytes || length <= 0) return;
     QByteArray data(reinterpret_cast<const char*>(bytes), length);
     if (QThread::currentThread() == FImpl->socket.thread()) {
+        FImpl->TakePending();
         if (FImpl->socket.state() == QAbstractSocket::ConnectedState) FImpl->socket.write(data);
         return;
     }
-    // From another thread: queued to the socket's thread, in order.
+    // From another thread: kept in order until the socket's thread takes it,
+    // at its next event or at the next write or flush there.
+    {
+        std::lock_guard lock(FImpl->pendingLock);
+        FImpl->pending.append(data);
+    }
     std::shared_ptr<Impl> impl = FImpl;
     QMetaObject::invokeMethod(
-        &impl->socket, [impl, data] {
-            if (impl->alive && impl->socket.state() == QAbstractSocket::ConnectedState) impl->socket.write(data);
+        &impl->socket, [impl] {
+            if (impl->alive) impl->TakePending();
         },
         Qt::QueuedConnection);
 }

@@ -34,13 +34,17 @@ public:
     void SetPort(int port) { FPort = port; }
 
     // True starts connecting to Address:Port (nothing when already active);
-    // false closes the connection.
+    // false closes the connection, after writing out what was handed to it
+    // (waiting half a second at most).
     bool Active() const;
     void SetActive(bool active);
     bool Connected() const;
 
     // Hands bytes to the connection; callable from any thread.
     void SendBuf(const uint8_t* bytes, int length);
+    // On the user-interface thread: writes out every byte handed over so
+    // far, waiting up to `ms` for the connection to take them.
+    void Flush(int ms);
     // Reads at most `max` waiting bytes; returns the count (0 when none).
     int ReceiveBuf(uint8_t* buffer, int max);
     int ReceiveLength() const;

@@ -364,6 +364,47 @@ TEST_F(ConnectFixture, ShortReplyResendsTheLastFrame) {
     EXPECT_TRUE(traced);
 }
 
+// The network link writes from its own thread, the disconnect on quit from
+// the user-interface thread, and then the connection closes before the
+// event loop runs again: every byte still reaches the unit, in order.
+TEST(ClientSocket, WhatWasHandedOverIsWrittenBeforeTheConnectionCloses) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+    TComponent owner(nullptr);
+    auto* client = owner.Own<TClientSocket>(&owner);
+    client->Apply({.Address = "127.0.0.1", .Port = ntohs(addr.sin_port)});
+    client->SetActive(true);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return client->Connected(); }, 5000));
+    const int peer = accept(listener, nullptr, nullptr);
+    close(listener);
+    ASSERT_GE(peer, 0);
+
+    const std::vector<uint8_t> level = {1, 2, 3, 4}, other = {5, 6}, last = {7, 8, 9};
+    std::thread io([&] {
+        client->SendBuf(level.data(), static_cast<int>(level.size()));
+        client->SendBuf(other.data(), static_cast<int>(other.size()));
+    });
+    io.join();
+    client->SendBuf(last.data(), static_cast<int>(last.size()));
+    client->SetActive(false);
+
+    std::vector<uint8_t> received;
+    timeval tv{5, 0};
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    uint8_t buf[64];
+    for (ssize_t n; (n = read(peer, buf, sizeof buf)) > 0;) received.insert(received.end(), buf, buf + n);
+    close(peer);
+    EXPECT_EQ(received, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
 // Answers shorter than their handler reads are dropped whole; the complete
 // answer beside each shows the handler does act on the code.
 TEST(ConnectAnswers, ShortAnswersAreIgnored) {

@@ -75,7 +75,9 @@ TEST(Smoke, EditorStartsShowsMainWindowAndQuitsThroughTheDialog) {
 
 // The simulated unit listens at the unit's default address (loopback in
 // this namespace); the editor, started as a user starts it, finds it at
-// start-up through its own scan and reads it.
+// start-up through its own scan and reads it. Quitting through the dialog
+// then tells the unit that the editor left, although a level request is
+// usually unanswered at that moment (the unit takes its time with them).
 TEST(Smoke, EditorFindsTheSimulatedUnitAtStartUp) {
     const std::string dir = outputDir();
     const std::string script = dir + "/smoke-unit-script.txt";
@@ -92,7 +94,8 @@ TEST(Smoke, EditorFindsTheSimulatedUnitAtStartUp) {
             dup2(fd, STDOUT_FILENO);
             dup2(fd, STDERR_FILENO);
         }
-        execl(TIRO_SIMUNIT_PATH, TIRO_SIMUNIT_PATH, "--tcp", "192.168.1.101:9761", static_cast<char*>(nullptr));
+        execl(TIRO_SIMUNIT_PATH, TIRO_SIMUNIT_PATH, "--tcp", "192.168.1.101:9761", "--fail", "delay,code=0x42,value=300",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     auto simLines = [&] {
@@ -131,6 +134,13 @@ TEST(Smoke, EditorFindsTheSimulatedUnitAtStartUp) {
     }
     int status = 0;
     const bool waited = waitpid(editor, &status, 0) == editor;
+    // The unit may read the editor's last request only after it has gone.
+    auto codeSeen = [&](const std::string& code) {
+        for (const auto& line : simLines())
+            if (line.rfind("request " + code, 0) == 0) return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && !codeSeen("0x11"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
     ASSERT_TRUE(waited);
@@ -147,6 +157,9 @@ TEST(Smoke, EditorFindsTheSimulatedUnitAtStartUp) {
     EXPECT_EQ(codes[1], "0x13");
     EXPECT_EQ(std::count(codes.begin(), codes.end(), "0x27"), 45);
     EXPECT_NE(std::find(codes.begin(), codes.end(), "0x43"), codes.end()) << "no level polling after the read";
+    // The disconnect request reached the unit, and nothing came after it.
+    EXPECT_EQ(codes.back(), "0x11") << ::testing::PrintToString(codes);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "0x11"), 1);
 }
 
 } // namespace

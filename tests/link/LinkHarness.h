@@ -107,6 +107,10 @@ public:
         else if (comm)
             comm->Send(frame, force);
     }
+    bool SendFinal(const Bytes& frame)
+    {
+        return usb ? usb->SendFinal(frame) : net ? net->SendFinal(frame) : comm->SendFinal(frame);
+    }
     void SetPollSuspended(bool s)
     {
         if (usb) usb->SetPollSuspended(s);

@@ -160,6 +160,53 @@ TEST_P(Queued, KeepAliveRepeatsWhileTheUnitAnswers)
     EXPECT_TRUE(h.sink->PostedMessages().empty());
 }
 
+// --- the final frame (the disconnect request on quit) ---
+
+TEST_P(Queued, FinalFrameGoesOutAtOnceAheadOfTheQueueAndNothingFollowsIt)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    const Bytes outstanding = Request(1, 0x42), waiting = Request(1, 0x43), last = Request(1, 0x11);
+    h.Send(outstanding, false);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    h.Send(waiting, false);
+    ASSERT_EQ(h.QueuedCount(), 1u);
+
+    // The unit has not answered the level request, yet the final frame
+    // is written now, not behind it.
+    EXPECT_TRUE(h.SendFinal(last));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{outstanding, last}));
+    EXPECT_EQ(h.QueuedCount(), 0u);
+
+    // The late answer is still handed over, but neither the frame that
+    // waited nor a new one, a resend or a keep-alive goes out, and no
+    // missing answer is reported.
+    h.Answer(Answer(1, 0x42, Bytes(40, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() == 1; }));
+    h.Send(Request(1, 0x34, {1, 0x18, 1}), true);
+    h.Base().SetTimeout(10);
+    h.Base().SetRetries(2);
+    h.SetPollSuspended(false);
+    std::this_thread::sleep_for(300ms);
+    h.Base().Close();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(h.port->Count(), 2u);
+    EXPECT_TRUE(h.sink->PostedMessages().empty());
+    EXPECT_FALSE(h.SendFinal(last));
+}
+
+TEST_P(Queued, NoFinalFrameAfterClose)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().Close();
+    EXPECT_FALSE(h.SendFinal(Request(1, 0x11)));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(h.port->Count(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, Queued, ::testing::Values(LinkKind::Usb, LinkKind::Net, LinkKind::Comm),
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
@@ -213,6 +260,34 @@ TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
     EXPECT_EQ(h.port->Count(), 1u) << "the queued request went out after close";
     EXPECT_TRUE(h.sink->PostedMessages().empty());
     h.sink->SetOnFrame(nullptr);
+}
+
+// A write of the link's own that hangs: the final frame neither mixes with
+// it nor waits for it without end.
+TEST(QueuedClose, FinalFrameBehindAHangingWriteGivesUpAndNothingFollows)
+{
+    LinkHarness<DirectSink> h(LinkKind::Net, LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    std::atomic<bool> release{false};
+    std::atomic<bool> stuck{false};
+    h.port->SetOnWrite([&](const Bytes&) {
+        stuck = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+    h.Send(Request(1, 0x42), false);
+    ASSERT_TRUE(WaitUntil([&] { return stuck.load(); }));
+    h.port->SetOnWrite(nullptr);
+    const auto start = Clock::now();
+    EXPECT_FALSE(h.SendFinal(Request(1, 0x11)));
+    EXPECT_LT(Clock::now() - start, 5s);
+    release = true;
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    h.Send(Request(1, 0x43), false);
+    std::this_thread::sleep_for(50ms);
+    h.Base().Close();
+    EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{Request(1, 0x42)}));
 }
 
 TEST(QueuedClose, ThreadThatOutlivesCloseUsesNoFreedMemory)
