@@ -161,6 +161,7 @@ void BuildCrossoverCurve(Plot& plot, bool highPass, int crossoverType, double fr
     total.Freq = frequencyHz;
     total.Q = kStageQ;
     total.Kind = last.kind;
+    total.ComputedFrom.reset(); // its curve is not its own design's
     if (direct) {
         ComputeSectionCurve(total); // replaced below, as the plain path does
         total.Curve.fill(0.0);

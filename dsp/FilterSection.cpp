@@ -3,6 +3,7 @@
 #include "dsp/FastMath.h"
 #include "dsp/GridLoop.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -104,6 +105,7 @@ bool IsFlatDesign(const FilterSection& s, const BiquadCoefficients& c)
 
 void ComputeSectionCurveDirect(FilterSection& s)
 {
+    s.ComputedFrom.reset();
     BiquadCoefficients c;
     if (!DesignBiquad(s, c)) {
         s.Curve.fill(0.0);
@@ -194,7 +196,9 @@ TIRO_GRID_LOOP bool MagnitudeCurve(const Terms c, const double* __restrict cos1,
 }
 
 // The rare points MagnitudeCurve left out, with the library logarithm and
-// the bound the plain evaluation applies.
+// the bound the plain evaluation applies. The two logarithms are taken
+// apart: n/d itself may overflow or vanish (n near the top of the range, d
+// subnormal) where the plain evaluation's |D|/|N|, of square roots, does not.
 template <bool SecondOrder>
 void MagnitudeCurveOutsidePoints(const Terms c, const GridTables& g, double* out)
 {
@@ -203,7 +207,7 @@ void MagnitudeCurveOutsidePoints(const Terms c, const GridTables& g, double* out
         const double n = r.nRe * r.nRe + r.nIm * r.nIm;
         const double d = r.dRe * r.dRe + r.dIm * r.dIm;
         if (!fastmath::LnCoreCovers(n) || !fastmath::LnCoreCovers(d))
-            out[i] = Bounded(kDbPerNeper * std::log(n / d));
+            out[i] = Bounded(kDbPerNeper * (std::log(n) - std::log(d)));
     }
 }
 
@@ -275,6 +279,21 @@ TIRO_GRID_LOOP void PhaseCurve(const Terms c, const PhaseMoves m, const double s
     }
 }
 
+CurveInputs InputsOf(const FilterSection& s)
+{
+    return {s.Kind, s.Freq, s.Gain, s.Q, s.A, s.B, s.PhaseMode};
+}
+
+// Bit for bit, so that -0 and 0, or two NaNs, never stand for each other.
+bool SameInputs(const CurveInputs& x, const CurveInputs& y)
+{
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const auto bitsF = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return x.Kind == y.Kind && bits(x.Freq) == bits(y.Freq) && bits(x.Gain) == bits(y.Gain) &&
+           bits(x.Q) == bits(y.Q) && bitsF(x.A) == bitsF(y.A) && bitsF(x.B) == bitsF(y.B) &&
+           x.PhaseMode == y.PhaseMode;
+}
+
 } // namespace
 
 void ComputeSectionCurve(FilterSection& s)
@@ -283,6 +302,10 @@ void ComputeSectionCurve(FilterSection& s)
         ComputeSectionCurveDirect(s);
         return;
     }
+    const CurveInputs inputs = InputsOf(s);
+    if (s.ComputedFrom && SameInputs(*s.ComputedFrom, inputs))
+        return;
+    s.ComputedFrom = inputs;
     BiquadCoefficients c;
     if (!DesignBiquad(s, c) || IsFlatDesign(s, c)) {
         MakeFlat(s);

@@ -3,6 +3,7 @@
 #include "dsp/FrequencyGrid.h"
 
 #include <array>
+#include <optional>
 
 namespace dsp {
 
@@ -35,6 +36,14 @@ inline constexpr std::array<int, 7> BandKindMap = {1, 2, 3, 5, 4, 7, 17};
 // wrong gives 0, a kind that evaluates as flat.
 int BandSectionKind(int peqBandType, bool bypassed);
 
+// What a section's curve is computed from.
+struct CurveInputs {
+    int Kind;
+    double Freq, Gain, Q;
+    float A, B;
+    bool PhaseMode;
+};
+
 // One designed filter and its curve on the frequency grid: dB in magnitude
 // mode, tens of degrees in phase mode.
 struct FilterSection {
@@ -52,6 +61,12 @@ struct FilterSection {
     // Evaluate point by point with the section's own trigonometry instead of
     // the grid tables; kept to check and measure the fast path against.
     bool Direct = false;
+    // The inputs of the fast computation that produced Curve. The windows
+    // set all five bands after a change of one, and a refresh sets every
+    // band of every window: a section set to exactly what it already has
+    // keeps its curve. Empty when Curve came from anywhere else; code that
+    // writes Curve directly must empty it.
+    std::optional<CurveInputs> ComputedFrom;
 };
 
 struct BiquadCoefficients {
@@ -72,7 +87,9 @@ void SetPrototypeSection(FilterSection& s, double gain, double freq, double q, i
                          float a, float b);
 
 // Designs the section and fills Curve. A section that cannot be designed is
-// flat. Curve values are always finite and within +-kCurveLimit.
+// flat. Curve values are always finite and within +-kCurveLimit. Outside
+// the plain mode, a section whose Curve was computed from the same inputs
+// (compared bit for bit) is left as it is.
 void ComputeSectionCurve(FilterSection& s);
 
 // The plain evaluation: trigonometry, absolute values and logarithm per point,

@@ -57,6 +57,7 @@ void Plot::DrawBandHandle(int slot, float level, int shape)
 void Plot::SumSections(int colourIndex)
 {
     std::array<double, kGridPoints>& total = FSections[kTotalSlot]->Curve;
+    FSections[kTotalSlot]->ComputedFrom.reset();
     if (FDirect)
         SumSectionsDirect();
     else

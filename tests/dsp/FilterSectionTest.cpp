@@ -285,6 +285,33 @@ TEST(FilterSection, CurvesStayFiniteNearTheDesignLimits)
     }
 }
 
+// Designs at the edges of what the fast loops handle: poles or zeros right
+// at a grid point, corners at and beyond the ends of the grid, extreme Q,
+// gains whose powers |N|^2 or |D|^2 leave the range of the fast logarithm
+// (they go to the library one) or overflow, extreme prototype coefficients,
+// and designs that are flat.
+std::vector<proto::Params> EdgeDesignTable()
+{
+    const GridTables& g = Grid();
+    std::vector<proto::Params> table;
+    for (int kind = 1; kind <= 17; ++kind) {
+        for (double f : {g.freq[kPointAt1k], g.freq[0], g.freq[4095], 0.5, 47999.0}) {
+            for (double q : {1e-3, 1e6})
+                table.push_back({kind, f, kind <= 3 ? -24.0 : 0.0, q, 0.3728, 0.2087});
+        }
+    }
+    for (int kind : {1, 2, 3}) {
+        for (double gain : {300.0, -300.0, 3000.0, -3000.0, 6000.0, -6000.0, 7000.0, -0.0})
+            table.push_back({kind, 1000.0, gain, 0.71});
+    }
+    for (int kind = 11; kind <= 16; ++kind) {
+        for (auto [a, b] : {std::pair{1e-30, 1.0}, std::pair{3e38, 1.0}, std::pair{1.0, 3e38},
+                            std::pair{1.0, 1e-38}, std::pair{-1.4142, 1.0}})
+            table.push_back({kind, 1000.0, 0, 0.05, a, b});
+    }
+    return table;
+}
+
 TEST(FilterSection, FastPathEqualsPlainEvaluation)
 {
     std::vector<proto::Params> table = DesignTable();
@@ -292,6 +319,8 @@ TEST(FilterSection, FastPathEqualsPlainEvaluation)
         table.push_back({kind, 19.69, -12, 128, 0.3728, 0.2087});
     for (int kind = 1; kind <= 17; ++kind)
         table.push_back({kind, 20159, 12, 0.4, 1.9616, 0.2087});
+    for (const proto::Params& p : EdgeDesignTable())
+        table.push_back(p);
     for (const proto::Params& p : table) {
         for (bool phase : {false, true}) {
             FilterSection fast;
@@ -301,9 +330,45 @@ TEST(FilterSection, FastPathEqualsPlainEvaluation)
             SetPrototypeSection(fast, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
             SetPrototypeSection(plain, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
             double worst = 0;
-            for (int i = 0; i < kGridPoints; ++i)
+            for (int i = 0; i < kGridPoints; ++i) {
+                ASSERT_TRUE(std::isfinite(fast.Curve[i])) << Describe(p) << " point " << i;
                 worst = std::max(worst, std::fabs(fast.Curve[i] - plain.Curve[i]));
+            }
             EXPECT_LE(worst, 1e-9) << Describe(p) << (phase ? " phase" : " magnitude");
+        }
+    }
+}
+
+// A section set again to what it has keeps its curve; any change of an
+// input, the view mode included, computes it anew.
+TEST(FilterSection, SettingAgainFollowsEveryInput)
+{
+    struct Change {
+        const char* what;
+        void (*apply)(FilterSection&);
+    };
+    const Change changes[] = {
+        {"nothing", [](FilterSection&) {}},
+        {"gain", [](FilterSection& s) { s.Gain = 6.5; }},
+        {"gain to -0", [](FilterSection& s) { s.Gain = -0.0; }},
+        {"frequency", [](FilterSection& s) { s.Freq = 1000.5; }},
+        {"Q", [](FilterSection& s) { s.Q = 0.8; }},
+        {"kind", [](FilterSection& s) { s.Kind = kHighShelf; }},
+        {"A", [](FilterSection& s) { s.Kind = kProtoLowPass2General; s.A = 1.5f; }},
+        {"B", [](FilterSection& s) { s.Kind = kProtoLowPass2General; s.B = 0.7f; }},
+        {"mode", [](FilterSection& s) { s.PhaseMode = true; }},
+    };
+    for (const Change& c : changes) {
+        for (int kind : {kLowShelf, kProtoLowPass2General}) {
+            FilterSection s;
+            SetPrototypeSection(s, 6.0, 1000.0, 0.7, kind, 1.3617f, 0.618f);
+            c.apply(s);
+            FilterSection fresh;
+            fresh.PhaseMode = s.PhaseMode;
+            SetPrototypeSection(s, s.Gain, s.Freq, s.Q, s.Kind, s.A, s.B);
+            SetPrototypeSection(fresh, s.Gain, s.Freq, s.Q, s.Kind, s.A, s.B);
+            EXPECT_EQ(s.Curve, fresh.Curve) << c.what << ", kind " << kind;
+            EXPECT_EQ(s.Flat, fresh.Flat) << c.what << ", kind " << kind;
         }
     }
 }

@@ -19,6 +19,7 @@ void SetCurve(Plot& plot, int slot, double value)
     FilterSection& s = plot.Section(slot);
     s.Curve.fill(value);
     s.Flat = value == 0.0;
+    s.ComputedFrom.reset();
 }
 
 } // namespace
@@ -264,4 +265,102 @@ TEST(Plot, FastChannelEqualsPlainChannel)
             EXPECT_LE(worst, 1e-9) << (phase ? "phase" : "magnitude") << " high-pass " << hp;
         }
     }
+}
+
+// What the windows do to an engine over a while: bands dragged one at a
+// time while all five are set again, band types changed (bypassed and a type
+// the unit got wrong among them), both crossovers rebuilt in turn with every
+// slope, each slope twice with another one between at the same frequency,
+// and view switches. A fast and a plain engine take the same steps; after
+// each, every curve the engine holds agrees within 1e-9 (dB or tens of
+// degrees).
+TEST(Plot, FastEngineFollowsPlainEngineThroughEdits)
+{
+    struct Band {
+        double gain, freq, q;
+        int type;
+        bool bypassed;
+    };
+    // A band sits right on a grid point with a high Q, one near each end of
+    // the unit's range.
+    Band bands[5] = {{4.5, 19.69, 0.71, 1, false},
+                     {-3, 250, 2, 0, false},
+                     {12, Grid().freq[2625], 60, 0, false},
+                     {-6, 4000, 4.5, 6, false},
+                     {3, 20159, 0.71, 2, false}};
+    const double crossoverHz[4] = {80.0, 1200.0, 19.69, 20159.0};
+
+    RecordingPlot fastTarget;
+    RecordingPlot plainTarget;
+    Plot fast(&fastTarget);
+    Plot plain(&plainTarget);
+    plain.SetDirectEvaluation(true);
+    bool phase = false;
+
+    const auto setBands = [&](Plot& plot) {
+        for (int i = 0; i < 5; ++i) {
+            const Band& b = bands[i];
+            SetSection(plot.Section(i), b.bypassed ? 0 : b.gain, b.freq, b.q,
+                       BandSectionKind(b.type, b.bypassed));
+            plot.DrawBandHandle(i, float(b.gain), 1);
+        }
+    };
+    // Build n of a direction: slope t, the other slope, t again, the other
+    // again, then t + 1 ..., the frequency changing with t.
+    const auto build = [&](Plot& plot, bool highPass, int n) {
+        const int t = (n / 4) % 21;
+        const int type = n % 2 ? (highPass ? 8 : 10) : (highPass ? t : 20 - t);
+        BuildCrossoverCurve(plot, highPass, type, crossoverHz[t % 4], 10);
+        return type;
+    };
+
+    int highPassBuilds = 0;
+    int lowPassBuilds = 0;
+    for (int step = 0; step < 176; ++step) {
+        std::string what;
+        if (step % 25 == 0) {
+            // View switch: new mode, every section designed again.
+            phase = !phase;
+            for (Plot* plot : {&fast, &plain}) {
+                plot->SetPhaseMode(phase);
+                setBands(*plot);
+                build(*plot, true, highPassBuilds);
+                build(*plot, false, lowPassBuilds);
+            }
+            what = "view switch";
+        } else {
+            Band& b = bands[step % 5];
+            if (step % 4 == 2) {
+                b.type = (b.type + 1) % 8; // 7 is a type the unit got wrong
+                b.bypassed = step % 20 == 2;
+            } else {
+                b.gain = -b.gain + 0.5;
+            }
+            const bool highPass = step % 2 == 0;
+            int& builds = highPass ? highPassBuilds : lowPassBuilds;
+            int type = 0;
+            for (Plot* plot : {&fast, &plain}) {
+                setBands(*plot);
+                type = build(*plot, highPass, builds);
+            }
+            ++builds;
+            what = "band " + std::to_string(step % 5) + (highPass ? ", high-pass " : ", low-pass ") +
+                   std::to_string(type);
+        }
+        fast.SumSections(0);
+        plain.SumSections(0);
+        for (int slot = 0; slot <= 17; ++slot) {
+            const auto& f = fast.Section(slot).Curve;
+            const auto& p = plain.Section(slot).Curve;
+            double worst = 0;
+            for (int i = 0; i < kGridPoints; ++i)
+                worst = std::max(worst, std::fabs(f[i] - p[i]));
+            ASSERT_LE(worst, 1e-9) << "step " << step << " (" << what << "), slot " << slot
+                                   << (phase ? ", phase" : ", magnitude");
+        }
+        ASSERT_EQ(fastTarget.curves.back().y, std::vector<double>(fast.Section(12).Curve.begin(),
+                                                                  fast.Section(12).Curve.end()));
+    }
+    EXPECT_GE(highPassBuilds, 84) << "every slope twice in each direction";
+    EXPECT_GE(lowPassBuilds, 84);
 }
