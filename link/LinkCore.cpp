@@ -5,6 +5,7 @@
 #include "link/LinkTrace.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace tiro::link {
 
@@ -157,10 +158,15 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
     }
     // A frame the I/O thread is writing ends first, so that the two never
     // mix on the wire; one that does not end in time costs the final frame
-    // rather than an unbounded wait.
-    std::unique_lock wire(FWireLock, std::defer_lock);
-    const bool locked = wire.try_lock_for(kFinalWriteWait);
-    if (FWireClosed.exchange(true) || !locked)
+    // rather than an unbounded wait. Polled: the thread sanitizer does not
+    // follow timed locks.
+    std::unique_lock wire(FWireLock, std::try_to_lock);
+    const auto giveUp = Clock::now() + kFinalWriteWait;
+    while (!wire.owns_lock() && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wire.try_lock();
+    }
+    if (FWireClosed.exchange(true) || !wire.owns_lock())
         return false;
     WriteToPort(frame);
     wire.unlock();

@@ -147,7 +147,7 @@ private:
 
     // Orders the I/O thread's writes against the final frame written from
     // another thread; once the wire is closed nothing more is written.
-    std::timed_mutex FWireLock;
+    std::mutex FWireLock;
     std::atomic<bool> FWireClosed{false};
 
     std::mutex FPostLock; // orders posts against BeginClose
