@@ -4,6 +4,7 @@
 #include "platform/ui/private/ControlImpl.h"
 
 #include <QHostAddress>
+#include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -33,6 +34,22 @@ struct TClientSocket::Impl {
             data.swap(pending);
         }
         if (!data.isEmpty() && socket.state() == QAbstractSocket::ConnectedState) socket.write(data);
+    }
+
+    // On the socket's thread, before the connection closes: writes out every
+    // byte handed over so far, waiting up to `ms` for the connection to take
+    // them. No read is handed on meanwhile: a read handler could only answer
+    // on a connection that is going.
+    void FlushForClose(int ms) {
+        TakePending();
+        if (socket.state() != QAbstractSocket::ConnectedState) return;
+        const QSignalBlocker quiet(&socket);
+        socket.flush();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (socket.bytesToWrite() > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !socket.waitForBytesWritten(static_cast<int>(left.count()))) break;
+        }
     }
 };
 
@@ -101,20 +118,8 @@ void TClientSocket::SetActive(bool active) {
     } else {
         // The last request (a disconnect) may still wait to be written: the
         // unit should get it before the connection goes.
-        Flush(kCloseFlushMs);
+        if (QThread::currentThread() == s.thread()) FImpl->FlushForClose(kCloseFlushMs);
         s.abort();
-    }
-}
-
-void TClientSocket::Flush(int ms) {
-    if (QThread::currentThread() != FImpl->socket.thread()) return;
-    FImpl->TakePending();
-    QTcpSocket& s = FImpl->socket;
-    if (s.state() != QAbstractSocket::ConnectedState) return;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (s.bytesToWrite() > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !s.waitForBytesWritten(static_cast<int>(left.count()))) break;
     }
 }
 

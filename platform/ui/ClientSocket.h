@@ -42,9 +42,6 @@ public:
 
     // Hands bytes to the connection; callable from any thread.
     void SendBuf(const uint8_t* bytes, int length);
-    // On the user-interface thread: writes out every byte handed over so
-    // far, waiting up to `ms` for the connection to take them.
-    void Flush(int ms);
     // Reads at most `max` waiting bytes; returns the count (0 when none).
     int ReceiveBuf(uint8_t* buffer, int max);
     int ReceiveLength() const;
