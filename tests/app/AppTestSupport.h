@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of the real windows share: acting on a modal window from
-// inside its loop, and catching the frames the main window hands to a link.
+// inside its loop, answering the connect window after a lost link, and
+// catching the frames the main window hands to a link.
 
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
