@@ -267,7 +267,7 @@ TEST_F(Fixture, DrawnTable)
     peq->SetNowIndex(1);
     TestDriver::Wait(50);
     const char* out = std::getenv("TIRO_TEST_OUTPUT");
-    const std::string path = std::string(out ? out : ".") + "/band_table.png";
+    const std::string path = std::string(out ? out : "/tmp") + "/band_table.png";
     EXPECT_TRUE(TestDriver::RenderControlToPng(peq, path));
 }
 

@@ -26,7 +26,7 @@ public:
 std::string OutputPath(const std::string& name)
 {
     const char* dir = std::getenv("TIRO_TEST_OUTPUT");
-    return std::string(dir ? dir : ".") + "/" + name;
+    return std::string(dir ? dir : "/tmp") + "/" + name;
 }
 
 // What the control shows, painted as in its paint event.
