@@ -5,8 +5,8 @@
 // cannot be vectorised; these stay within a few units in the last place,
 // far below anything a plotted curve can show. The cores take no branches so
 // that the loops over the grid vectorise, and both take the quotient a
-// curve point needs as its two parts: a division costs as much as a third of
-// a point's remaining arithmetic.
+// curve point needs as its two parts, so that it is divided only once inside:
+// a division is by far the slowest operation of a point.
 
 #include <bit>
 #include <cfloat>
