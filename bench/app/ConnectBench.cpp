@@ -11,6 +11,7 @@
 #include "app/Globals.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
@@ -49,19 +50,7 @@ struct Run {
 };
 
 // Back off-line with nothing left running, as after "Demo".
-void disconnect() {
-    fmMain->tmInLevelDet->SetEnabled(false);
-    if (fmMain->FLinkUp) {
-        fmMain->rzbMenuLink->Click();
-        TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
-    }
-    fmMain->CloseLink();
-    fmMain->ClientSocket->SetActive(false);
-    for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect, fmNetwork->tmRunComConnect,
-                      fmNetwork->tmLinkBroken})
-        t->SetEnabled(false);
-    TestDriver::Wait(20);
-}
+void disconnect() { apptest::backOffline(20); }
 
 std::optional<Run> connectOnce(tiro::sim::SimUnit& unit) {
     unit.ClearRequests();

@@ -19,6 +19,33 @@ inline std::string outputPath(const std::string& name) {
     return std::string(dir ? dir : "/tmp") + "/" + name;
 }
 
+// The main window with its own link again: no taps, default timing, unit 1,
+// the TCP client inactive.
+inline void useRealLink() {
+    fmMain->FLinkWrite = nullptr;
+    fmMain->FLinkTimeout = nullptr;
+    fmMain->ClientSocket->SetActive(false);
+    fmMain->FTiming = tiro::link::LinkTiming{};
+    fmMain->SetUnitId(1);
+}
+
+// Back off-line with nothing left running, as after "Demo": polling stopped,
+// an on-line unit disconnected through the link button, every link closed
+// and the connect window's timers stopped.
+inline void backOffline(int settleMs = 50) {
+    fmMain->tmInLevelDet->SetEnabled(false);
+    if (fmMain->FLinkUp) {
+        fmMain->rzbMenuLink->Click();
+        TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
+    }
+    fmMain->CloseLink();
+    fmMain->ClientSocket->SetActive(false);
+    for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect, fmNetwork->tmRunComConnect,
+                      fmNetwork->tmLinkBroken})
+        t->SetEnabled(false);
+    TestDriver::Wait(settleMs);
+}
+
 // Acts on a modal window from inside its modal loop: polls until `form` is
 // shown modally, then runs `act` once.
 class WhenModal {

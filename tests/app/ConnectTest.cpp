@@ -40,26 +40,10 @@ constexpr const char* kUnitAddress = "192.168.1.101";
 
 class ConnectFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fmMain->FLinkWrite = nullptr;
-        fmMain->FLinkTimeout = nullptr;
-        fmMain->ClientSocket->SetActive(false);
-        fmMain->FTiming = tiro::link::LinkTiming{};
-        fmMain->SetUnitId(1);
-    }
+    void SetUp() override { apptest::useRealLink(); }
     void TearDown() override {
         // Back off-line, whatever the test left.
-        fmMain->tmInLevelDet->SetEnabled(false);
-        if (fmMain->FLinkUp) {
-            fmMain->rzbMenuLink->Click();
-            TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
-        }
-        fmMain->CloseLink();
-        fmMain->ClientSocket->SetActive(false);
-        for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect, fmNetwork->tmRunComConnect,
-                          fmNetwork->tmLinkBroken})
-            t->SetEnabled(false);
-        TestDriver::Wait(50);
+        apptest::backOffline();
         if (server) server->Stop();
     }
 

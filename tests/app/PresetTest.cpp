@@ -87,11 +87,7 @@ tiro::sim::Image patterned(int step, int factor) {
 class PresetFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        fmMain->FLinkWrite = nullptr;
-        fmMain->FLinkTimeout = nullptr;
-        fmMain->ClientSocket->SetActive(false);
-        fmMain->FTiming = tiro::link::LinkTiming{};
-        fmMain->SetUnitId(1);
+        apptest::useRealLink();
         DialogSeam::Reset();
         DialogSeam::SetHeadless(true);
         folder = fs::temp_directory_path() / ("tiro-preset-" + std::to_string(::getpid()));
@@ -99,17 +95,7 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override {
-        fmMain->tmInLevelDet->SetEnabled(false);
-        if (fmMain->FLinkUp) {
-            fmMain->rzbMenuLink->Click();
-            TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
-        }
-        fmMain->CloseLink();
-        fmMain->ClientSocket->SetActive(false);
-        for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect,
-                          fmNetwork->tmRunComConnect, fmNetwork->tmLinkBroken})
-            t->SetEnabled(false);
-        TestDriver::Wait(50);
+        apptest::backOffline();
         if (server) server->Stop();
         // The next tests start from a new model.
         fmMain->FFollowUp = 0;
