@@ -68,8 +68,10 @@ void ChannelRecompute(benchmark::State& state)
                    (state.range(1) ? ", plain" : ", fast"));
 }
 
-// One drag step on a band: that band is redesigned and the channel summed.
-void BandChange(benchmark::State& state)
+// Drag steps on band 3 of a set-up channel: `moveBand` applies the step's
+// gain offset, then the channel is summed.
+template <class MoveBand>
+void DragSteps(benchmark::State& state, MoveBand moveBand)
 {
     NullPlot target;
     dsp::Plot plot(&target);
@@ -79,7 +81,7 @@ void BandChange(benchmark::State& state)
     double offset = 0.0;
     for (auto _ : state) {
         offset = offset > 2.0 ? 0.0 : offset + 0.1;
-        SetBand(plot, 2, offset);
+        moveBand(plot, offset);
         plot.SumSections(18);
         benchmark::DoNotOptimize(plot.Section(dsp::Plot::kTotalSlot).Curve.data());
     }
@@ -87,25 +89,20 @@ void BandChange(benchmark::State& state)
                    (state.range(1) ? ", plain" : ", fast"));
 }
 
+// One drag step on a band: that band is redesigned and the channel summed.
+void BandChange(benchmark::State& state)
+{
+    DragSteps(state, [](dsp::Plot& plot, double offset) { SetBand(plot, 2, offset); });
+}
+
 // One drag step as the equaliser windows handle it: all five bands are set
 // again (four of them unchanged), then the channel is summed.
 void BandDragInWindow(benchmark::State& state)
 {
-    NullPlot target;
-    dsp::Plot plot(&target);
-    plot.SetPhaseMode(state.range(0) != 0);
-    plot.SetDirectEvaluation(state.range(1) != 0);
-    RecomputeChannel(plot, 0);
-    double offset = 0.0;
-    for (auto _ : state) {
-        offset = offset > 2.0 ? 0.0 : offset + 0.1;
+    DragSteps(state, [](dsp::Plot& plot, double offset) {
         for (int i = 0; i < 5; ++i)
             SetBand(plot, i, i == 2 ? offset : 0.0);
-        plot.SumSections(18);
-        benchmark::DoNotOptimize(plot.Section(dsp::Plot::kTotalSlot).Curve.data());
-    }
-    state.SetLabel(std::string(state.range(0) ? "phase" : "magnitude") +
-                   (state.range(1) ? ", plain" : ", fast"));
+    });
 }
 
 } // namespace

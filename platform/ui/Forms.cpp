@@ -49,10 +49,15 @@ public:
             if (!FForm) return false;
             auto alive = FAlive;
             QMetaObject::invokeMethod(
-                FReceiver, [form, m, pending, alive] {
+                FReceiver, [form, m, pending, alive, stop] {
                     {
+                        // A stop requested before the handler starts ends the
+                        // hand-over here too: the sender may not have woken yet
+                        // to cancel it, and the link that asked for it is
+                        // already closed.
                         std::lock_guard l(pending->mutex);
-                        if (pending->cancelled || !*alive) {
+                        if (pending->cancelled || stop.stop_requested() || !*alive) {
+                            pending->cancelled = true;
                             pending->cv.notify_all();
                             return;
                         }

@@ -132,6 +132,9 @@ public:
     {
         auto task = std::make_shared<Task>();
         task->fn = [this, m] { Handle(m); };
+        // As the windows' own hand-over does: a stop requested before the
+        // handler starts cancels it, even before the sender has woken.
+        task->stop = stop;
         {
             std::lock_guard g(FTaskLock);
             if (stop.stop_requested())
@@ -180,6 +183,7 @@ public:
 private:
     struct Task {
         std::function<void()> fn;
+        std::stop_token stop;
         bool started = false, done = false, cancelled = false;
     };
 
@@ -194,8 +198,11 @@ private:
                     return;
                 task = FTasks.front();
                 FTasks.pop_front();
-                if (task->cancelled)
+                if (task->cancelled || task->stop.stop_requested()) {
+                    task->cancelled = true;
+                    FCv.notify_all();
                     continue;
+                }
                 task->started = true;
             }
             task->fn();

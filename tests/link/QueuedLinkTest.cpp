@@ -25,6 +25,16 @@ std::vector<Bytes> WrittenFrames(const FakePort& port)
     return out;
 }
 
+// Makes each write of the port hang, with `stuck` set, until `release`.
+void HangWrites(FakePort& port, std::atomic<bool>& release, std::atomic<bool>& stuck)
+{
+    port.SetOnWrite([&release, &stuck](const Bytes&) {
+        stuck = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+}
+
 class Queued : public ::testing::TestWithParam<LinkKind> {};
 
 TEST_P(Queued, EachAnswerIsHandedOverThenTheNextQueuedFrameGoesOut)
@@ -232,7 +242,9 @@ TEST(QueuedClose, CloseWhileTheHandOverWaitsForTheUiThread)
     EXPECT_LT(closeTook, 1000ms);
     EXPECT_EQ(h.sink->FrameCount(), 0u) << "delivered after close";
     EXPECT_TRUE(h.sink->PostedMessages().empty());
-    EXPECT_FALSE(h.Base().Running());
+    // The thread was let go while it waited for the UI thread; released by
+    // the stop, it ends on its own a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return !h.Base().Running(); }));
 }
 
 TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
@@ -271,11 +283,7 @@ TEST(QueuedClose, FinalFrameBehindAHangingWriteGivesUpAndNothingFollows)
     h.Base().SetTimeout(60000);
     std::atomic<bool> release{false};
     std::atomic<bool> stuck{false};
-    h.port->SetOnWrite([&](const Bytes&) {
-        stuck = true;
-        while (!release)
-            std::this_thread::sleep_for(1ms);
-    });
+    HangWrites(*h.port, release, stuck);
     h.Send(Request(1, 0x42), false);
     ASSERT_TRUE(WaitUntil([&] { return stuck.load(); }));
     h.port->SetOnWrite(nullptr);
@@ -300,11 +308,7 @@ TEST(QueuedClose, ThreadThatOutlivesCloseUsesNoFreedMemory)
     h.Base().SetRetries(0);
     std::atomic<bool> release{false};
     std::atomic<bool> stuck{false};
-    h.port->SetOnWrite([&](const Bytes&) {
-        stuck = true;
-        while (!release)
-            std::this_thread::sleep_for(1ms);
-    });
+    HangWrites(*h.port, release, stuck);
     h.Send(Request(1, 0x10), true);
     ASSERT_TRUE(WaitUntil([&] { return stuck.load(); }));
     h.Base().Close();
