@@ -170,7 +170,7 @@ void TfmMain::BuildDiagram() {
     // The routing area.
     spMatrix = g->Add<TShape>("spMatrix", {425, 18, 100, 405}, {.Pen = {kCellRim}, .Brush = {kCellColor}});
     lbMatrix = g->Add<TLabel>("lbMatrix", {425, 3, 100, 14},
-                              {.Font = kTitleFont, .Caption = "MATRIX", .Alignment = taCenter, .AutoSize = false,
+                              {.Font = kTitleFont, .Cursor = crHandPoint, .Caption = "MATRIX", .Alignment = taCenter, .AutoSize = false,
                                .OnClick = Method(this, &TfmMain::lbMatrixClick)});
     pbMatrix = g->Add<TPaintBox>("pbMatrix", {426, 34, 98, 387},
                                  {.OnPaint = Method(this, &TfmMain::pbMatrixPaint),
@@ -197,7 +197,7 @@ void TfmMain::BuildDiagram() {
             if (c.onClick) click = [this, h = c.onClick](TObject* s) { (this->*h)(s); };
             panel->Add<TLabel>(
                 "lbMatrix" + tail, {at.Left, at.Top + 2, at.Width, at.Height - 2},
-                {.Tag = r.channel, .Visible = c.visible, .Font = kCellFont, .Caption = c.caption,
+                {.Tag = r.channel, .Visible = c.visible, .Font = kCellFont, .Cursor = crHandPoint, .Caption = c.caption,
                  .Alignment = taCenter, .AutoSize = false, .OnClick = click});
         }
     }
@@ -217,7 +217,7 @@ void TfmMain::BuildDiagram() {
     ledInSource = g->Add<TShape>("ledInSource", {8, 4, 10, 10},
                                  {.Visible = false, .Shape = stCircle, .Pen = {RGBColor(120, 20, 0)},
                                   .Brush = {RGBColor(255, 70, 30)}});
-    lbInSource = g->Add<TLabel>("lbInSource", {22, 3}, {.Visible = false, .Font = kTitleFont, .Caption = "Analog Input",
+    lbInSource = g->Add<TLabel>("lbInSource", {22, 3}, {.Visible = false, .Font = kTitleFont, .Cursor = crHandPoint, .Caption = "Analog Input",
                                                         .OnClick = Method(this, &TfmMain::lbMatrixClick)});
     lbBottomName = g->Add<TLabel>("lbBottomName", {660, 407},
                                   {.Font = kTitleFont, .Caption = "32 BIT DIGITAL DSP PROCESSOR"});

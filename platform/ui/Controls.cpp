@@ -306,6 +306,13 @@ void TControl::SetHint(const std::string& hint) {
     if (FImpl->widget) FImpl->widget->setToolTip(toQ(hint));
 }
 
+void TControl::SetCursor(TCursor cursor) {
+    FCursor = cursor;
+    if (!FImpl->widget) return;
+    if (cursor == crHandPoint) FImpl->widget->setCursor(Qt::PointingHandCursor);
+    else FImpl->widget->unsetCursor();
+}
+
 std::string TControl::Caption() const { return FImpl->widget ? fromQ(FImpl->widget->windowTitle()) : std::string(); }
 void TControl::SetCaption(const std::string& text) {
     if (FImpl->widget) FImpl->widget->setWindowTitle(toQ(text));

@@ -21,6 +21,8 @@ enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssR
 using TShiftState = unsigned;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// Mouse cursors a control can show while the mouse is over it.
+enum TCursor { crDefault = 0, crHandPoint = -21 };
 
 // Virtual key codes, as the key handlers receive them.
 constexpr uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
@@ -94,7 +96,8 @@ private:
     bool Enabled = true;                       \
     TColor Color = clNone;                     \
     std::optional<TFont> Font;                 \
-    std::string Hint;
+    std::string Hint;                          \
+    TCursor Cursor = crDefault;
 // Settings of controls that take the keyboard focus.
 #define TIRO_WINCONTROL_SETTINGS               \
     TIRO_CONTROL_SETTINGS                      \
@@ -138,6 +141,10 @@ public:
     void SetFont(const TFont& f);
     void SetFontColor(TColor c);
     void SetHint(const std::string& hint);
+    TCursor Cursor() const { return FCursor; }
+    // The cursor shows while the mouse is over the control; elsewhere its
+    // parent's cursor shows again.
+    void SetCursor(TCursor cursor);
     // Text of the control: the caption of a label, button or form, the text of an edit.
     virtual std::string Caption() const;
     virtual void SetCaption(const std::string& text);
@@ -175,6 +182,7 @@ protected:
         if (p.Color != clNone) SetColor(p.Color);
         if (p.Font) SetFont(*p.Font);
         if (!p.Hint.empty()) SetHint(p.Hint);
+        if (p.Cursor != crDefault) SetCursor(p.Cursor);
         SetEnabled(p.Enabled);
         if (!p.Visible) SetVisible(false);
         OnClick = p.OnClick;
@@ -190,6 +198,7 @@ protected:
     TWinControl* FParent;
     TColor FColor = clNone;
     TFont FFont;
+    TCursor FCursor = crDefault;
 };
 
 class TWinControl : public TControl {

@@ -192,6 +192,7 @@ TEST(DiagramLabels, EachLabelOpensItsWindow) {
         auto* label = fmMain->Find<TLabel>(c.label);
         ASSERT_NE(label, nullptr) << c.label;
         ASSERT_FALSE(c.window->Visible()) << c.label;
+        EXPECT_EQ(label->Cursor(), crHandPoint) << c.label << " does not show the hand over it";
         label->Click();
         EXPECT_TRUE(c.window->Visible()) << c.label << " did not open " << c.window->Name();
         c.window->Hide();
