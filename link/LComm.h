@@ -7,6 +7,7 @@
 // WM_LINK_FRAME_ALT.
 
 #include "link/LinkBase.h"
+#include "link/QueuedLink.h"
 
 #include <string>
 
@@ -36,25 +37,10 @@ protected:
         : LinkBase(LinkKind::Comm, queued, std::move(owner), nullptr, timing, unitId) {}
 };
 
-class LCommProc : public LComm {
+class LCommProc : public QueuedLink<LComm> {
 public:
     LCommProc(std::shared_ptr<io::MessageSink> owner, int unitId, const LinkTiming& timing = {})
-        : LComm(std::move(owner), timing, unitId, true) {}
-
-    void Write(const uint8_t* bytes, int length) override
-    {
-        if (bytes && length > 0)
-            Send(std::vector<uint8_t>(bytes, bytes + length), false);
-    }
-    void Write(const std::vector<uint8_t>& frame) override { Send(frame, false); }
-
-    using LinkBase::Send;
-    using LinkBase::SendFinal;
-    using LinkBase::SetPollSuspended;
-    using LinkBase::SetUnitId;
-    using LinkBase::IsBusy;
-    using LinkBase::QueuedCount;
-    using LinkBase::QueuedFrames;
+        : QueuedLink(std::move(owner), timing, unitId) {}
 };
 
 } // namespace tiro::link

@@ -8,6 +8,7 @@
 // the user-interface thread; the socket's reads come back through Received.
 
 #include "link/LinkBase.h"
+#include "link/QueuedLink.h"
 
 namespace tiro::link {
 
@@ -32,31 +33,11 @@ protected:
         : LinkBase(LinkKind::Net, queued, std::move(owner), std::move(writePort), timing, unitId) {}
 };
 
-class LNetProc : public LNet {
+class LNetProc : public QueuedLink<LNet> {
 public:
     LNetProc(std::shared_ptr<io::MessageSink> owner, WritePortFn writePort, int unitId,
              const LinkTiming& timing = {})
-        : LNet(std::move(owner), std::move(writePort), timing, unitId, true) {}
-
-    // Both write forms enter the queue as replaceable frames.
-    void Write(const uint8_t* bytes, int length) override
-    {
-        if (bytes && length > 0)
-            Send(std::vector<uint8_t>(bytes, bytes + length), false);
-    }
-    void Write(const std::vector<uint8_t>& frame) override { Send(frame, false); }
-
-    // The one way frames enter the link: written at once when idle, else
-    // queued; an unforced frame replaces the waiting unforced frame that sets
-    // the same thing.
-    using LinkBase::Send;
-    using LinkBase::SendFinal;
-    // Keep-alive: suspended from construction until the unit has answered.
-    using LinkBase::SetPollSuspended;
-    using LinkBase::SetUnitId;
-    using LinkBase::IsBusy;
-    using LinkBase::QueuedCount;
-    using LinkBase::QueuedFrames;
+        : QueuedLink(std::move(owner), std::move(writePort), timing, unitId) {}
 };
 
 } // namespace tiro::link

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/sim/FailureSpec.h"
+#include "tests/sim/FailureSwitchText.h"
 #include "tests/sim/SimPty.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
@@ -35,7 +35,7 @@ void Usage()
         "  --preset N        current preset 0..12 (default 0)\n"
         "  --image FILE      current parameters: 2208 raw image bytes\n"
         "  --latency MS      time before each answer (default 2)\n"
-        "  --fail SPEC       add a failure switch, e.g. silence,code=0x13 or\n"
+        "  --fail SWITCH     add a failure switch, e.g. silence,code=0x13 or\n"
         "                    delay,code=0x27,after=20,times=1,value=3000 (repeatable)\n"
         "  --quiet           do not list the requests\n");
 }
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
             std::copy(bytes.begin(), bytes.end(), image->begin());
         } else if (arg == "--fail") {
             std::string error;
-            const auto rule = ParseFailureSpec(value(), &error);
+            const auto rule = ParseFailureSwitch(value(), &error);
             if (!rule) {
                 std::fprintf(stderr, "--fail: %s\n", error.c_str());
                 return 2;

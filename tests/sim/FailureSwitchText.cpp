@@ -1,4 +1,4 @@
-#include "tests/sim/FailureSpec.h"
+#include "tests/sim/FailureSwitchText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +34,7 @@ std::optional<long> Number(const std::string& s, long lo, long hi)
 
 } // namespace
 
-std::optional<FailureRule> ParseFailureSpec(const std::string& text, std::string* error)
+std::optional<FailureRule> ParseFailureSwitch(const std::string& text, std::string* error)
 {
     auto fail = [&](const std::string& why) -> std::optional<FailureRule> {
         if (error)

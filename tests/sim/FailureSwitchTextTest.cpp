@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "tests/sim/FailureSpec.h"
+#include "tests/sim/FailureSwitchText.h"
 
 using namespace tiro::sim;
 using namespace std::chrono_literals;
 
-TEST(FailureSpec, ParsesSwitchesFromText)
+TEST(FailureSwitchText, ParsesSwitchesFromText)
 {
-    auto r = ParseFailureSpec("Delay,code=0x27,after=10,times=3,value=250");
+    auto r = ParseFailureSwitch("Delay,code=0x27,after=10,times=3,value=250");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->kind, Failure::Delay);
     EXPECT_EQ(r->code, uint8_t{0x27});
@@ -15,24 +15,24 @@ TEST(FailureSpec, ParsesSwitchesFromText)
     EXPECT_EQ(r->times, 3);
     EXPECT_EQ(r->delay, 250ms);
 
-    r = ParseFailureSpec("splitwrites,value=5,gap=40");
+    r = ParseFailureSwitch("splitwrites,value=5,gap=40");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->tail, 5u);
     EXPECT_EQ(r->gap, 40ms);
     EXPECT_FALSE(r->code.has_value());
 
-    r = ParseFailureSpec("wrongidentity,code=19,text=TIRO47 V011, extra");
+    r = ParseFailureSwitch("wrongidentity,code=19,text=TIRO47 V011, extra");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->code, uint8_t{0x13});
     EXPECT_EQ(r->text, "TIRO47 V011, extra");
 }
 
-TEST(FailureSpec, RefusesWhatItCannotMean)
+TEST(FailureSwitchText, RefusesWhatItCannotMean)
 {
     for (const char* bad : {"", "nonsense", "silence,code=256", "silence,value=3", "delay,value=-1",
                             "delay,code", "delay,colour=red", "silence,times=x"}) {
         std::string error;
-        EXPECT_FALSE(ParseFailureSpec(bad, &error)) << bad;
+        EXPECT_FALSE(ParseFailureSwitch(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
 }

@@ -15,6 +15,6 @@
 namespace tiro::sim {
 
 // Nothing, with a reason in `error`, when the text is not a valid switch.
-std::optional<FailureRule> ParseFailureSpec(const std::string& text, std::string* error = nullptr);
+std::optional<FailureRule> ParseFailureSwitch(const std::string& text, std::string* error = nullptr);
 
 } // namespace tiro::sim
