@@ -15,24 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-// A widget painted by a function of its control.
-class PaintedWidget : public QWidget {
-public:
-    std::function<void(QPainter&)> paint;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!paint) return;
-        QPainter p(this);
-        paint(p);
-    }
-};
-template <class W>
-W* widgetOf(const TControl* c) {
-    return static_cast<W*>(c->impl()->widget.data());
-}
-} // namespace
 
 // ---- TImage
 

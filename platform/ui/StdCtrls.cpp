@@ -13,10 +13,6 @@
 #include <QRadioButton>
 
 namespace {
-template <class W>
-W* widgetOf(const TControl* c) {
-    return static_cast<W*>(c->impl()->widget.data());
-}
 std::unique_ptr<ControlImpl> implFor(QWidget* w) { return std::make_unique<ControlImpl>(w); }
 Qt::Alignment qtAlign(TAlignment a) {
     switch (a) {
@@ -161,34 +157,24 @@ void TMemo::Clear() {
 
 // ---- TCheckBox, TRadioButton
 
-TCheckBox::TCheckBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QCheckBox)) {
+TButtonControl::TButtonControl(TComponent* owner, TWinControl* parent, std::unique_ptr<ControlImpl> impl)
+    : TWinControl(owner, parent, std::move(impl)) {
     FImpl->attach(this);
-    QObject::connect(widgetOf<QCheckBox>(this), &QCheckBox::clicked, [this] { Click(); });
+    QObject::connect(widgetOf<QAbstractButton>(this), &QAbstractButton::clicked, [this] { Click(); });
 }
-void TCheckBox::Apply(const Props& p) {
+void TButtonControl::Apply(const Props& p) {
     ApplyWinControlProps(p);
     SetCaption(p.Caption);
     SetChecked(p.Checked);
 }
-std::string TCheckBox::Caption() const { return fromQ(widgetOf<QCheckBox>(this)->text()); }
-void TCheckBox::SetCaption(const std::string& text) { widgetOf<QCheckBox>(this)->setText(toQ(text)); }
-bool TCheckBox::Checked() const { return widgetOf<QCheckBox>(this)->isChecked(); }
-void TCheckBox::SetChecked(bool v) { widgetOf<QCheckBox>(this)->setChecked(v); }
+std::string TButtonControl::Caption() const { return fromQ(widgetOf<QAbstractButton>(this)->text()); }
+void TButtonControl::SetCaption(const std::string& text) { widgetOf<QAbstractButton>(this)->setText(toQ(text)); }
+bool TButtonControl::Checked() const { return widgetOf<QAbstractButton>(this)->isChecked(); }
+void TButtonControl::SetChecked(bool v) { widgetOf<QAbstractButton>(this)->setChecked(v); }
 
+TCheckBox::TCheckBox(TComponent* owner, TWinControl* parent) : TButtonControl(owner, parent, implFor(new QCheckBox)) {}
 TRadioButton::TRadioButton(TComponent* owner, TWinControl* parent)
-    : TWinControl(owner, parent, implFor(new QRadioButton)) {
-    FImpl->attach(this);
-    QObject::connect(widgetOf<QRadioButton>(this), &QRadioButton::clicked, [this] { Click(); });
-}
-void TRadioButton::Apply(const Props& p) {
-    ApplyWinControlProps(p);
-    SetCaption(p.Caption);
-    SetChecked(p.Checked);
-}
-std::string TRadioButton::Caption() const { return fromQ(widgetOf<QRadioButton>(this)->text()); }
-void TRadioButton::SetCaption(const std::string& text) { widgetOf<QRadioButton>(this)->setText(toQ(text)); }
-bool TRadioButton::Checked() const { return widgetOf<QRadioButton>(this)->isChecked(); }
-void TRadioButton::SetChecked(bool v) { widgetOf<QRadioButton>(this)->setChecked(v); }
+    : TButtonControl(owner, parent, implFor(new QRadioButton)) {}
 
 // ---- TComboBox
 

@@ -100,7 +100,9 @@ private:
     std::vector<std::string> FLines;
 };
 
-class TCheckBox : public TWinControl {
+// A captioned control with a check mark: the base of check boxes and radio
+// buttons.
+class TButtonControl : public TWinControl {
 public:
     struct Props {
         TIRO_WINCONTROL_SETTINGS
@@ -108,28 +110,24 @@ public:
         bool Checked = false;
         TIRO_WINCONTROL_EVENTS
     };
-    TCheckBox(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
     std::string Caption() const override;
     void SetCaption(const std::string& text) override;
     bool Checked() const;
     void SetChecked(bool v);  // does not run OnClick
+
+protected:
+    TButtonControl(TComponent* owner, TWinControl* parent, std::unique_ptr<ControlImpl> impl);
 };
 
-class TRadioButton : public TWinControl {
+class TCheckBox : public TButtonControl {
 public:
-    struct Props {
-        TIRO_WINCONTROL_SETTINGS
-        std::string Caption;
-        bool Checked = false;
-        TIRO_WINCONTROL_EVENTS
-    };
+    TCheckBox(TComponent* owner, TWinControl* parent);
+};
+
+class TRadioButton : public TButtonControl {
+public:
     TRadioButton(TComponent* owner, TWinControl* parent);
-    void Apply(const Props& p);
-    std::string Caption() const override;
-    void SetCaption(const std::string& text) override;
-    bool Checked() const;
-    void SetChecked(bool v);  // does not run OnClick
 };
 
 class TComboBox : public TWinControl {

@@ -14,18 +14,6 @@
 #include <map>
 
 namespace {
-class PaintedWidget : public QWidget {
-public:
-    std::function<void(QPainter&)> paint;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!paint) return;
-        QPainter p(this);
-        paint(p);
-    }
-};
-
 // Pictures are decoded once and shared by every button that shows them.
 const QImage& picture(const std::string& source) {
     static std::map<std::string, QImage> cache;

@@ -5,8 +5,11 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPainter>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 QString toQ(const std::string& s);
 std::string fromQ(const QString& s);
@@ -39,3 +42,22 @@ struct ControlImpl {
 
 // The widget in which a control's children are placed (a form's client area).
 QWidget* childHost(TWinControl* parent);
+
+// The Qt widget of a control, as the kind the control created.
+template <class W>
+W* widgetOf(const TControl* c) {
+    return static_cast<W*>(c->impl()->widget.data());
+}
+
+// A widget painted by a function of its control.
+class PaintedWidget : public QWidget {
+public:
+    std::function<void(QPainter&)> paint;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!paint) return;
+        QPainter p(this);
+        paint(p);
+    }
+};
