@@ -74,17 +74,6 @@ double CorrectPhase(const FilterSection& s, double p, double freqBack)
     return p;
 }
 
-double Bounded(double v)
-{
-    if (std::isnan(v))
-        return 0.0;
-    if (v > kCurveLimit)
-        return kCurveLimit;
-    if (v < -kCurveLimit)
-        return -kCurveLimit;
-    return v;
-}
-
 void MakeFlat(FilterSection& s)
 {
     if (!s.Flat)
@@ -130,7 +119,7 @@ void ComputeSectionCurveDirect(FilterSection& s)
                              * PhaseScale;
             v = CorrectPhase(s, p, w * kNyquistHz / std::numbers::pi);
         }
-        s.Curve[i] = Bounded(v);
+        s.Curve[i] = BoundedCurveValue(v);
     }
     s.Flat = false;
 }
@@ -207,7 +196,7 @@ void MagnitudeCurveOutsidePoints(const Terms c, const GridTables& g, double* out
         const double n = r.nRe * r.nRe + r.nIm * r.nIm;
         const double d = r.dRe * r.dRe + r.dIm * r.dIm;
         if (!fastmath::LnCoreCovers(n) || !fastmath::LnCoreCovers(d))
-            out[i] = Bounded(kDbPerNeper * (std::log(n) - std::log(d)));
+            out[i] = BoundedCurveValue(kDbPerNeper * (std::log(n) - std::log(d)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/FrequencyGrid.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace dsp {
@@ -99,6 +100,19 @@ void ComputeSectionCurveDirect(FilterSection& s);
 // A bound on curve values, so that a pole or zero on the grid or a design
 // beyond its range cannot hand an infinity or NaN to the plot.
 inline constexpr double kCurveLimit = 10000.0;
+
+// A value made fit for a curve, a pixel position or a printed number: NaN
+// becomes 0, anything beyond +-kCurveLimit (infinities too) is held there.
+inline double BoundedCurveValue(double v)
+{
+    if (std::isnan(v))
+        return 0.0;
+    if (v > kCurveLimit)
+        return kCurveLimit;
+    if (v < -kCurveLimit)
+        return -kCurveLimit;
+    return v;
+}
 
 struct Complex {
     double re = 0.0;

@@ -7,22 +7,6 @@
 
 namespace dsp {
 
-namespace {
-
-// Values that reach the plot become pixel positions or printed numbers.
-double Finite(double v)
-{
-    if (std::isnan(v))
-        return 0.0;
-    if (v > kCurveLimit)
-        return kCurveLimit;
-    if (v < -kCurveLimit)
-        return -kCurveLimit;
-    return v;
-}
-
-} // namespace
-
 Plot::Plot(PlotTarget* draw) : FDraw(draw)
 {
     for (auto& section : FSections) {
@@ -50,8 +34,8 @@ void Plot::DrawBandHandle(int slot, float level, int shape)
     if (slot < 0 || slot >= kSlotCount || !FDraw)
         return;
     const FilterSection& s = *FSections[slot];
-    FDraw->DrawBlock(Finite(level), GridX(s.Freq), BandColors[slot], slot, false, shape);
-    FDraw->SetBlockParameter(slot, Finite(s.Freq), Finite(s.Gain), Finite(s.Q), s.Kind);
+    FDraw->DrawBlock(BoundedCurveValue(level), GridX(s.Freq), BandColors[slot], slot, false, shape);
+    FDraw->SetBlockParameter(slot, BoundedCurveValue(s.Freq), BoundedCurveValue(s.Gain), BoundedCurveValue(s.Q), s.Kind);
 }
 
 void Plot::SumSections(int colourIndex)
@@ -118,8 +102,8 @@ void Plot::ShowSelectedBand(int type, int slot, float gain, float q, bool show)
     if (slot >= kSlotCount)
         return;
     const FilterSection& s = *FSections[slot];
-    FDraw->DrawParam(type, Finite(gain), GridX(s.Freq), static_cast<float>(Finite(s.Freq)),
-                     Finite(q), kYellow);
+    FDraw->DrawParam(type, BoundedCurveValue(gain), GridX(s.Freq), static_cast<float>(BoundedCurveValue(s.Freq)),
+                     BoundedCurveValue(q), kYellow);
     FDraw->DrawCurveFill(type, s.Curve.data(), kGridPoints);
     FDraw->SetCurveDisplay(true);
 }
