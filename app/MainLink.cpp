@@ -191,12 +191,17 @@ void TfmMain::CloseLink() {
 }
 
 void TfmMain::UseProgramFolder() {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return;
-    self[n] = 0;
+    // Called for every block of a read: the folder is looked up once.
+    static const std::filesystem::path folder = [] {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return std::filesystem::path();
+        self[n] = 0;
+        return std::filesystem::path(self).parent_path();
+    }();
+    if (folder.empty()) return;
     std::error_code ec;
-    std::filesystem::current_path(std::filesystem::path(self).parent_path(), ec);
+    std::filesystem::current_path(folder, ec);
 }
 
 // ---- events of the links
