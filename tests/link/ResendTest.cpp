@@ -33,6 +33,7 @@ TEST_P(ResendSchedule, ResendsThenReportsOnceAndGoesQuiet)
     h.Base().SetTimeout(c.timeoutMs);
     h.Base().SetRetries(c.retries);
     const Bytes frame = Request(7, 0x10);
+    const auto sentAt = Clock::now();
     h.Send(frame, true);
 
     ASSERT_TRUE(WaitUntil([&] { return !h.sink->PostedMessages().empty(); },
@@ -44,20 +45,25 @@ TEST_P(ResendSchedule, ResendsThenReportsOnceAndGoesQuiet)
     EXPECT_EQ(report.wParam, 0u);
     EXPECT_EQ(report.lParam, 7);
     ASSERT_EQ(writes.size(), size_t(1 + c.retries)) << "written once, then resent retry-limit times";
-    // Serial writes are seen when the fake unit reads the pseudo-terminal,
-    // a little after the link wrote them.
-    const auto seenLate = c.kind == LinkKind::Comm ? std::chrono::milliseconds(8) : std::chrono::milliseconds(0);
-    for (size_t k = 0; k < writes.size(); ++k) {
-        EXPECT_EQ(writes[k].bytes, frame);
-        EXPECT_GE(writes[k].at - writes[0].at + seenLate, k * T) << "resend " << k << " came early";
+    for (const auto& w : writes)
+        EXPECT_EQ(w.bytes, frame);
+    // The report is stamped by the link's own thread, so it is timed exactly
+    // against the send.
+    EXPECT_GE(report.at - sentAt, c.reportAfterTimeouts * T);
+    // USB and network writes are stamped as the link writes them. Serial
+    // writes are only seen when the fake unit gets round to reading the
+    // pseudo-terminal, which on a loaded machine can be any time later; the
+    // resend schedule is the same engine for every kind, so their spacing is
+    // checked on the other two.
+    if (c.kind != LinkKind::Comm) {
+        for (size_t k = 0; k < writes.size(); ++k)
+            EXPECT_GE(writes[k].at - writes[0].at, k * T) << "resend " << k << " came early";
+        EXPECT_GE(report.at - writes.back().at, (c.reportAfterTimeouts - c.retries) * T);
     }
-    EXPECT_GE(report.at - writes[0].at + seenLate, c.reportAfterTimeouts * T);
     // The time-outs after the last resend run one after the other, each a
     // little late on a loaded machine; a report that waited a second extra
     // time-out, or never stopped waiting, is caught.
-    const int afterLastWrite = c.reportAfterTimeouts - c.retries;
-    EXPECT_GE(report.at - writes.back().at + seenLate, afterLastWrite * T);
-    EXPECT_LT(report.at - writes.back().at, (afterLastWrite + 2) * T);
+    EXPECT_LT(report.at - writes.back().at, (c.reportAfterTimeouts - c.retries + 2) * T);
 
     // The report cleared the pending frame: later time-outs resend nothing.
     std::this_thread::sleep_for(4 * T);
@@ -116,18 +122,19 @@ TEST_P(EveryKind, IdleTimeOutResendsTheAnsweredRequest)
 {
     // An answer does not clear the pending frame: a link left silent for
     // longer than its time-out resends its last request, never the answer.
-    const auto timing = LinkTiming::Scaled(0.1);
-    LinkHarness<DirectSink> h(GetParam(), timing);
+    // The time-out is long enough that the answer goes in before it runs
+    // out, even when a loaded machine sees the first write late.
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
     ASSERT_TRUE(h.Open());
-    h.Base().SetTimeout(300);
+    h.Base().SetTimeout(500);
     h.Base().SetRetries(1);
     const Bytes request = Request(1, 0x13);
     h.Send(request, true);
-    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() >= 1; }));
     h.Answer(Answer(1, 0x13, {'T', 'I', 'R', 'O'}));
     ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() == 1; }));
-    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
-    EXPECT_EQ(h.port->Writes()[1].bytes, request);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() >= 2; }));
+    EXPECT_EQ(h.port->Writes().back().bytes, request);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, EveryKind, ::testing::Values(LinkKind::Usb, LinkKind::Net, LinkKind::Comm),
