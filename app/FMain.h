@@ -4,6 +4,7 @@
 
 #include "device/DeviceHost.h"
 #include "device/Lunitcontrol.h"
+#include "device/PresetFiles.h"
 #include "link/LComm.h"
 #include "link/LinkTiming.h"
 #include "link/Lnet.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,29 @@ public:
     int FDownloadSlot = 0;
     bool FReadRunning = false;
     TTimer *tmUnlock, *tmProcessShow, *tmUpload;
+
+    // ==== unit upload and download (app/MainTransfer.cpp)
+    // Upload reads the unit information and every user preset in use into
+    // a unit file; it returns when its progress window closes. Download
+    // writes a unit file back into the unit and ends with the link closed;
+    // it returns once its chain has started.
+    void UploadUnit();
+    void DownloadUnit();
+    void UploadNextPreset(int preset);
+    void OnUnitInfoAnswer(const std::vector<std::uint8_t>& payload);
+    void OnPresetBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    void DownloadNextSlot();
+    void OnDownloadAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
+    std::optional<std::string> AskUnitFileName() override;
+    // Which transfer runs: their answers are acted on only while it does.
+    enum class Transfer { None, Upload, UploadSave, Download };
+    Transfer FTransfer = Transfer::None;
+    // The unit file being downloaded: staged unit information and slots.
+    files::UnitFileRead FDownloadFile;
+    int FDownloadBlock = 0;
+    int FDownloadsDone = 0;
+    TOpenDialog* odOpenUnit = nullptr;
+    TSaveDialog* sdSaveUnit = nullptr;
 
     // ==== preset store and recall, preset files (app/MainPreset.cpp)
     // Store: user preset k (0..11) under a 14-byte name; recall: preset

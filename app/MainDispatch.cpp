@@ -33,8 +33,8 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
     case CM_MCS_READ_PRESET_NO:
         if (!payload.empty()) OnPresetNoAnswer(unitId, payload[0]);
         break;
-    case 0x19:  // unit information of an upload
-        FUnitControl->SetUnitInfo(payload);
+    case mcs_code::kReadEeprom:  // unit information of an upload
+        OnUnitInfoAnswer(payload);
         break;
     case CM_MCS_READ_PRESET_FLAGS: OnPresetFlagsAnswer(unitId, payload); break;
     case 0x24: OnParamBlockAnswer(unitId, payload); break;
@@ -52,7 +52,9 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
         FollowUpCheck();
         break;
     case CM_MCS_READ_IP: OnUnitIpAnswer(unitId, payload); break;
-    default: break;  // 0x25 and 0x28 belong to the unit upload and download
+    case mcs_code::kDownload: OnDownloadAnswer(unitId, payload); break;
+    case CM_MCS_READ_PRESET_BLOCK: OnPresetBlockAnswer(unitId, payload); break;
+    default: break;
     }
 }
 
@@ -92,7 +94,15 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         CloseProgress();
         tmInLevelDet->SetEnabled(true);
         break;
-    default:  // idle, unlock, and the download steps built with the unit transfers
+    case ssDownloadReset:
+        FOperationState = ssDownloadBlocks;
+        SendCommand(CM_MCS_WRITE_EEPROM(FUnitId, 1, 18, std::span<const std::uint8_t>(FDownloadFile.unitInfo).subspan(1, 18)),
+                    SendMode::Forced);
+        break;
+    case ssDownloadBlocks:
+        DownloadNextSlot();
+        break;
+    default:  // idle and unlock
         break;
     }
 }
@@ -233,8 +243,6 @@ void TfmMain::tmProcessShowTimer(TObject*) {
     fmProcess->ShowModal();
 }
 
-void TfmMain::tmUploadTimer(TObject*) { tmUpload->SetEnabled(false); }
-
 void TfmMain::CloseProgress() {
     if (!fmProcess) return;
     // Hidden at once even when modal: its modal show may only return after
@@ -248,6 +256,10 @@ void TfmMain::EndOperation() {
     // answer would hold its progress window for good, and its state would
     // act on the acknowledges of the next unit connected.
     tmProcessShow->SetEnabled(false);
+    // A download disabled the main window; an upload whose presets are all
+    // read still saves them (tmUpload).
+    if (FTransfer == Transfer::Download) SetEnabled(true);
+    if (FTransfer != Transfer::UploadSave) FTransfer = Transfer::None;
     FOperationState = ssIdle;
     FFollowUp = 0;
     FReadRunning = false;

@@ -62,8 +62,8 @@ void TfmMain::SaveClick(TObject*) { SavePresetFile(); }
 
 // The unit transfers come with the transfer code; until then these items do
 // nothing.
-void TfmMain::UploadClick(TObject*) {}
-void TfmMain::DownloadClick(TObject*) {}
+void TfmMain::UploadClick(TObject*) { UploadUnit(); }
+void TfmMain::DownloadClick(TObject*) { DownloadUnit(); }
 
 void TfmMain::FactoryDefaultClick(TObject*) {
     if (FConnected) fmFactory->ShowModal();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -76,6 +77,28 @@ Bytes stagePresetFile() {
     return files::PresetFileBytes(model.BuildPresetFile());
 }
 
+// A unit file whose records are given as (slot, in-use byte); every byte
+// of such a record after the first two is patterned by its slot, the rest of
+// the file is what the editor writes for presets not in use.
+Bytes unitFile(const std::vector<std::pair<int, uint8_t>>& records, size_t size = files::kUnitFileSize) {
+    Bytes file = text("***TIRO47V010***");
+    for (int i = 0; i < 19; ++i) file.push_back(static_cast<uint8_t>(0x40 + i));
+    for (int slot = 1; slot <= 12; ++slot) {
+        Bytes record(files::kUnitRecordSize, files::kUnusedRecordByte);
+        for (const auto& [s, inUse] : records) {
+            if (s != slot) continue;
+            record[0] = static_cast<uint8_t>(slot);
+            record[1] = inUse;
+            for (size_t i = 2; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * (2 * slot + 1) + slot);
+        }
+        file.insert(file.end(), record.begin(), record.end());
+        file.push_back(0x0D);
+        file.push_back(0x0A);
+    }
+    file.resize(size);
+    return file;
+}
+
 tiro::sim::Image patterned(int step, int factor) {
     tiro::sim::Image image{};
     auto defaults = DefaultPresetImageBytes();
@@ -107,9 +130,11 @@ protected:
         fs::remove_all(folder);
     }
 
-    tiro::sim::SimUnit& Connect(const tiro::sim::Image* current = nullptr) {
+    tiro::sim::SimUnit& Connect(const tiro::sim::Image* current = nullptr,
+                                const std::function<void(tiro::sim::SimUnit&)>& prepare = {}) {
         unit = std::make_unique<tiro::sim::SimUnit>();
         if (current) unit->SetCurrentImage(*current);
+        if (prepare) prepare(*unit);
         server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
         std::string error;
         EXPECT_TRUE(server->Start(kUnitAddress, 9761, &error)) << error;
@@ -253,13 +278,17 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         {"recall", CM_MCS_READ_BLOCK, 10, "link-lost-during-recall.png"},
         {"store", CM_MCS_STORE_PRESET, 0, "link-lost-during-store.png"},
         {"preset file", std::nullopt, 100, "link-lost-during-preset-file.png"},
+        {"unit upload", CM_MCS_READ_PRESET_BLOCK, 10, nullptr},
+        {"unit download", 0x25, 10, "link-lost-during-download.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         const fs::path path = folder / "stage.prs";
         writeFile(path, stagePresetFile());
-        auto& sim = Connect();
+        const fs::path unitPath = folder / "rack.unt";
+        writeFile(unitPath, unitFile({{1, 0xFF}, {4, 0xFF}}));
+        auto& sim = Connect(nullptr, [](tiro::sim::SimUnit& u) { u.StoreImageAsPreset(2, patterned(31, 3)); });
         // The link's answer time-outs shortened, so that the loss is found soon.
         fmMain->FLinkTimeout = [](unsigned ms) {
             if (fmMain->FNetProc) fmMain->FNetProc->SetTimeout(static_cast<int>(std::max(1u, ms / 10)));
@@ -267,12 +296,19 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         fmMain->SetLinkTimeout(2000);
         sim.AddFailure(FailureRule::On(Failure::Disconnect, c.dropOn).After(sim.Requests().size() + c.answeredFirst));
 
-        LinkLossWatch watch(c.screenshot);
+        LinkLossWatch watch(c.screenshot ? c.screenshot : "");
         const std::string what = c.what;
         if (what == "recall") {
             fmMain->RecallPreset(3);
         } else if (what == "store") {
             fmMain->StorePreset(4, std::array<uint8_t, kPresetNameSize>{'K', 'i', 'c', 'k', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '});
+        } else if (what == "unit upload") {
+            fmMain->Upload->Click();
+        } else if (what == "unit download") {
+            DialogSeam::SetNextFileName(unitPath.string());
+            fmMain->Download->Click();
+            // The download runs without a modal window: wait for its end.
+            EXPECT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack || watch.rescued; }, 45000));
         } else {
             DialogSeam::SetNextFileName(path.string());
             fmMain->Open->Click();
@@ -294,15 +330,21 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         EXPECT_EQ(fmMain->FFollowUp, 0);
         EXPECT_FALSE(fmMain->FReadRunning);
         EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
+        EXPECT_TRUE(fmMain->Enabled()) << "the main window stayed disabled";
+        EXPECT_FALSE(fmMain->tmUpload->Enabled()) << "a part-read unit was about to be saved";
 
-        // Nothing of the operation is left to continue: an acknowledge or a
-        // level answer (as from the next unit connected) sends nothing.
+        // Nothing of the operation is left to continue: an acknowledge, a
+        // level answer or a transfer answer (as from the next unit
+        // connected) sends nothing.
         {
             LinkRecorder link;
             link.Attach();
             fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
             fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
             fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_READ_IN_LEVEL, std::vector<uint8_t>(40, 0)));
+            fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, 0x19, std::vector<uint8_t>(19, 0)));
+            fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_READ_PRESET_BLOCK, Bytes{3}));
+            fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, 0x25, Bytes{3}));
             EXPECT_TRUE(link.frames.empty());
         }
         TearDown();
@@ -492,6 +534,210 @@ TEST_F(PresetFixture, ASaveThatCannotBeWrittenSaysSoAndACancelWritesNothing) {
     fmMain->Save->Click();  // no name queued: the dialog is cancelled
     EXPECT_EQ(DialogSeam::History().back().kind, "file");
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// ---- unit files
+
+TEST_F(PresetFixture, UploadReadsEachPresetInUseAndSavesThemAsAUnitFile) {
+    const auto three = patterned(31, 3);
+    const auto seven = patterned(23, 5);
+    auto& sim = Connect(nullptr, [&](tiro::sim::SimUnit& u) {
+        u.StoreImageAsPreset(3, three);
+        u.StoreImageAsPreset(7, seven);
+    });
+    sim.ClearRequests();
+    const size_t dialogsBefore = DialogSeam::History().size();
+    DialogSeam::SetNextFileName((folder / "rack").string());
+    fmMain->Upload->Click();  // returns when the progress window closes
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_EQ(fmProcess->ProgressBar->Max(), 2);
+    EXPECT_EQ(fmProcess->ProgressBar->Position(), 1);
+    EXPECT_EQ(fmProcess->StatusBar->SimpleText(), "Upload preset now , please wait...");
+    // The file is asked for a moment after the read.
+    EXPECT_EQ(DialogSeam::History().size(), dialogsBefore);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fs::exists(folder / "rack.unt"); }, 5000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->tmInLevelDet->Enabled(); }, 2000));
+
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 94u);
+    EXPECT_EQ(requests[0].code, 0x19);
+    EXPECT_EQ(requests[0].payload, (Bytes{0, 0, 19}));
+    for (int p = 0; p < 2; ++p) {
+        const size_t first = 1 + static_cast<size_t>(p) * 46;
+        EXPECT_EQ(requests[first].code, CM_MCS_SELECT_PRESET);
+        EXPECT_EQ(requests[first].payload, Bytes{static_cast<uint8_t>(p == 0 ? 3 : 7)});
+        for (int n = 0; n < 45; ++n) {
+            EXPECT_EQ(requests[first + 1 + n].code, CM_MCS_READ_PRESET_BLOCK);
+            EXPECT_EQ(requests[first + 1 + n].payload, Bytes{static_cast<uint8_t>(n)});
+        }
+    }
+    EXPECT_EQ(requests[93].code, CM_MCS_POLL);
+
+    const Bytes file = readFile(folder / "rack.unt");
+    ASSERT_EQ(file.size(), files::kUnitFileSize);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 16), text("***TIRO47V010***"));
+    const auto info = sim.UnitInfo();
+    EXPECT_EQ(Bytes(file.begin() + 16, file.begin() + 35), Bytes(info.begin(), info.end()));
+    for (int k = 1; k <= 12; ++k) {
+        SCOPED_TRACE(k);
+        const auto record = file.begin() + 35 + (k - 1) * 2204;
+        if (k == 3 || k == 7) {
+            EXPECT_EQ(record[0], k);
+            const auto stored = sim.StoredPreset(k);
+            EXPECT_EQ(Bytes(record + 1, record + 2202), Bytes(stored.begin(), stored.begin() + 2201));
+        } else {
+            EXPECT_EQ(Bytes(record, record + 2202), Bytes(2202, files::kUnusedRecordByte));
+        }
+        EXPECT_EQ(record[2202], 0x0D);
+        EXPECT_EQ(record[2203], 0x0A);
+    }
+}
+
+TEST_F(PresetFixture, DownloadWritesTheRecordsInUseThenRestartsTheUnitAndClosesTheLink) {
+    // Slots 1 and 12 in use; slot 5 carries bytes but not the in-use byte.
+    const Bytes file = unitFile({{1, 0xFF}, {5, 0x00}, {12, 0xFF}});
+    const fs::path path = folder / "rack.unt";
+    writeFile(path, file);
+    // The unit has a preset 5 of its own, which the factory reset clears.
+    auto& sim = Connect(nullptr, [](tiro::sim::SimUnit& u) { u.StoreImageAsPreset(5, patterned(31, 3)); });
+    const auto infoBefore = sim.UnitInfo();
+    sim.ClearRequests();
+
+    DialogSeam::SetNextFileName(path.string());
+    fmMain->Download->Click();  // returns once the chain has started
+    EXPECT_FALSE(fmMain->Enabled());
+    EXPECT_TRUE(fmProcess->Visible());
+    EXPECT_FALSE(fmProcess->Modal());
+    EXPECT_EQ(fmProcess->ProgressBar->Max(), 2);
+    EXPECT_EQ(fmProcess->StatusBar->SimpleText(), "Download preset now , please wait...");
+    TestDriver::RenderToPng(fmProcess, outputPath("download-progress.png"));
+    // The editor closes the link itself, 300 ms after the controller reset.
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000));
+    EXPECT_FALSE(fmNetwork->Visible());
+    EXPECT_TRUE(TestDriver::WaitFor([] { return fmNetwork->lblScan->Caption() == "Link Broken"; }, 3000));
+
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 91u);
+    EXPECT_EQ(requests[0].code, CM_MCS_FACTORY_RESET);
+    EXPECT_EQ(requests[1].code, 0x1A);
+    Bytes infoWrite{1, 0, 18};
+    infoWrite.insert(infoWrite.end(), file.begin() + 17, file.begin() + 35);
+    EXPECT_EQ(requests[1].payload, infoWrite);
+    for (int r = 0; r < 2; ++r) {
+        const int slot = r == 0 ? 1 : 12;
+        const auto record = file.begin() + 35 + (slot - 1) * 2204;
+        for (int b = 0; b < 44; ++b) {
+            SCOPED_TRACE(testing::Message() << "slot " << slot << " block " << b);
+            const auto& req = requests[2 + static_cast<size_t>(r) * 44 + static_cast<size_t>(b)];
+            EXPECT_EQ(req.code, 0x25);
+            Bytes expected{static_cast<uint8_t>(b), static_cast<uint8_t>(slot - 1)};
+            const int length = b < 43 ? 50 : 41;
+            expected.insert(expected.end(), record + 1 + b * 50, record + 1 + b * 50 + length);
+            EXPECT_EQ(req.payload, expected);
+        }
+    }
+    EXPECT_EQ(requests[90].code, mcs_code::kMcuReset);
+
+    // The unit holds the two presets and the unit information but its first byte.
+    for (int slot : {1, 12}) {
+        const auto record = file.begin() + 35 + (slot - 1) * 2204;
+        const auto stored = sim.StoredPreset(slot);
+        EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 2191), Bytes(record + 1, record + 2192)) << slot;
+    }
+    EXPECT_FALSE(sim.PresetInUse(5));
+    const auto info = sim.UnitInfo();
+    EXPECT_EQ(info[0], infoBefore[0]);
+    EXPECT_EQ(Bytes(info.begin() + 1, info.end()), Bytes(file.begin() + 17, file.begin() + 35));
+
+    EXPECT_EQ(fmProcess->ProgressBar->Position(), 2);
+    EXPECT_TRUE(fmMain->Enabled());
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+    EXPECT_FALSE(fmMain->IsConnected());
+    EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
+}
+
+TEST_F(PresetFixture, TransfersThatCannotRunSayWhyAndSendNothing) {
+    apptest::LinkRecorder link;
+    link.Attach();
+    writeFile(folder / "short.unt", unitFile({{1, 0xFF}}, files::kUnitFileMinSize - 1));
+    Bytes wrongSignature = unitFile({{1, 0xFF}});
+    wrongSignature[3] = 'X';
+    writeFile(folder / "signature.unt", wrongSignature);
+    struct Case {
+        const char* what;
+        bool connected;
+        TMenuItem* item;
+        std::string file;  // queued for the file dialog, if any
+        const char* message;
+    };
+    const Case cases[] = {
+        {"upload off-line", false, fmMain->Upload, "", "You Must Connect First !!"},
+        {"download off-line", false, fmMain->Download, "", "You Must Connect First !!"},
+        {"upload without a preset in use", true, fmMain->Upload, "", "No Saving Preset Exist !!"},
+        {"download of a short file", true, fmMain->Download, (folder / "short.unt").string(), "Download File Error !!"},
+        {"download of a file without the signature", true, fmMain->Download, (folder / "signature.unt").string(),
+         "Download File Error !!"},
+    };
+    // No user preset in use, whatever an earlier unit had.
+    fmMain->FUnitControl->SetPresetUsedFlags(Bytes(12, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fmMain->FConnected = c.connected ? 1 : 0;
+        // A transfer that started anyway would wait for good on its
+        // progress window: close it, so that the test fails instead.
+        bool progressShown = false;
+        WhenModal progress(fmProcess, [&] {
+            progressShown = true;
+            fmMain->EndOperation();
+        });
+        const size_t dialogsBefore = DialogSeam::History().size();
+        if (!c.file.empty()) DialogSeam::SetNextFileName(c.file);
+        std::string shown;
+        WhenModal message(fmInformation, [&] {
+            shown = fmInformation->lbMessage->Caption();
+            TestDriver::Click(fmInformation->btnOK);
+        });
+        c.item->Click();
+        EXPECT_TRUE(message.Done());
+        EXPECT_EQ(shown, c.message);
+        // Off-line no file is asked for.
+        EXPECT_EQ(DialogSeam::History().size(), dialogsBefore + (c.file.empty() ? 0 : 1));
+        EXPECT_TRUE(fmMain->Enabled());
+        EXPECT_FALSE(fmProcess->Visible());
+        EXPECT_FALSE(progressShown);
+    }
+    fmMain->FConnected = 0;
+    EXPECT_TRUE(link.frames.empty());
+}
+
+TEST_F(PresetFixture, DownloadOfAFileAtTheShortestLengthStartsAndOneRecordGoesToOnePreset) {
+    apptest::LinkRecorder link;
+    link.Attach();
+    // The last record names preset 3 in its byte 0 although it lies in slot
+    // 12, and the file ends before that record's line end.
+    Bytes file = unitFile({{12, 0xFF}}, files::kUnitFileMinSize);
+    file[35 + 11 * 2204] = 3;
+    writeFile(folder / "min.unt", file);
+    fmMain->FConnected = 1;
+    DialogSeam::SetNextFileName((folder / "min.unt").string());
+    fmMain->Download->Click();
+    ASSERT_FALSE(link.frames.empty());
+    EXPECT_EQ(LCmd(link.frames[0], true).GetCode(), CM_MCS_FACTORY_RESET);
+    fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
+    fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
+    for (int b = 0; b < 44; ++b) {
+        ASSERT_EQ(link.frames.size(), size_t(3 + b));
+        const LCmd sent(link.frames.back(), true);
+        EXPECT_EQ(sent.GetCode(), 0x25);
+        EXPECT_EQ(sent.GetPayload().at(0), b);
+        EXPECT_EQ(sent.GetPayload().at(1), 2) << "block " << b << " went to another preset";
+        fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, 0x25, Bytes{static_cast<uint8_t>(b)}));
+    }
+    EXPECT_EQ(LCmd(link.frames.back(), true).GetCode(), mcs_code::kMcuReset);
+    EXPECT_TRUE(fmMain->Enabled());
+    fmMain->tmDisconnect->SetEnabled(false);
+    fmMain->FConnected = 0;
 }
 
 } // namespace

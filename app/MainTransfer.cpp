@@ -1,0 +1,207 @@
+// Unit upload and download of the File menu. Upload copies the unit
+// information and every user preset in use into a unit file; download
+// returns the unit to its factory state and writes a unit file back into it,
+// then restarts the unit's controller and closes the link. Both go on in the
+// answer dispatcher, one request per answer.
+
+#include "app/FMain.h"
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kUserPresets = static_cast<int>(kPresetCount);
+constexpr int kLastPresetBlock = 44;     // blocks 0..44 of a stored preset
+constexpr int kLastDownloadBlock = 43;   // blocks 0..43 of a record
+constexpr int kDownloadBlockSize = 50;
+// Record bytes 1..2191 go to the unit; the last block carries 41 of them.
+constexpr int kDownloadBytes = 2191;
+
+static_assert(kLastDownloadBlock * kDownloadBlockSize + 41 == kDownloadBytes);
+
+// Data of download block b of a record: record bytes 1 + 50b .. 50 + 50b,
+// the last block 2151..2191.
+std::span<const std::uint8_t> downloadBlockData(const files::UnitRecord& record, int block) {
+    const int first = 1 + block * kDownloadBlockSize;
+    const int length = std::min(kDownloadBlockSize, kDownloadBytes + 1 - first);
+    return std::span<const std::uint8_t>(record).subspan(static_cast<std::size_t>(first),
+                                                         static_cast<std::size_t>(length));
+}
+
+// The preset a record is written to. A record names its preset in byte 0;
+// the editor always writes the slot number there. Every block of a record
+// goes to one preset: a record that named one preset in its first block and
+// its slot's in the others would overwrite two presets with halves. A byte 0
+// that names no user preset falls back to the slot.
+std::uint8_t presetIndexOf(const files::UnitRecord& record, int slot) {
+    const int named = record[0];
+    return static_cast<std::uint8_t>(named >= 1 && named <= kUserPresets ? named - 1 : slot - 1);
+}
+
+} // namespace
+
+// ---- upload
+
+void TfmMain::UploadUnit() {
+    if (!FConnected) {
+        ShowInformation("SID_INFO_CON_FIRST");
+        return;
+    }
+    int inUse = 0;
+    FUploadPreset = 0;
+    for (int k = kUserPresets - 1; k >= 0; --k) {
+        if (!FUnitControl->IsPresetUsed(k)) continue;
+        ++inUse;
+        FUploadPreset = k + 1;
+    }
+    if (inUse == 0) {
+        ShowInformation("SID_INFO_NO_SAVE_EXIST");
+        return;
+    }
+    tmInLevelDet->SetEnabled(false);
+    ResetMeters();
+
+    FTransfer = Transfer::Upload;
+    SendCommand(CM_MCS_READ_EEPROM(FUnitId, 0, kUnitInfoSize), SendMode::Forced);
+
+    fmProcess->ProgressBar->SetPosition(0);
+    fmProcess->ProgressBar->SetMax(inUse);
+    fmProcess->StatusBar->SetSimpleText(GetLangText("SID_UPLOAD_PRESET"));
+    fmProcess->ShowModal();
+}
+
+void TfmMain::OnUnitInfoAnswer(const std::vector<std::uint8_t>& payload) {
+    if (FTransfer != Transfer::Upload) return;
+    FUnitControl->SetUnitInfo(payload);
+    UploadNextPreset(FUploadPreset);
+}
+
+void TfmMain::UploadNextPreset(int preset) {
+    FOperationState = ssUploadSelect;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_SELECT_PRESET, static_cast<std::uint8_t>(preset)), SendMode::Forced);
+}
+
+void TfmMain::OnPresetBlockAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    if (FTransfer != Transfer::Upload || payload.empty()) return;
+    const int n = payload[0];
+    FUnitControl->ReceivePresetBlock(FUploadPreset, payload);
+    // A block numbered above 44 ends the preset, as block 44 does: the unit
+    // sends no further block after it.
+    if (n < kLastPresetBlock) {
+        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_BLOCK, static_cast<std::uint8_t>(n + 1)), SendMode::Forced);
+        return;
+    }
+    do {
+        ++FUploadPreset;
+    } while (FUploadPreset <= kUserPresets && !FUnitControl->IsPresetUsed(FUploadPreset - 1));
+    if (FUploadPreset <= kUserPresets) {
+        fmProcess->ProgressBar->SetPosition(fmProcess->ProgressBar->Position() + 1);
+        UploadNextPreset(FUploadPreset);
+        return;
+    }
+    FTransfer = Transfer::UploadSave;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+    CloseProgress();
+    SetTimerMs(tmUpload, FTiming.unitFileWriteMs);
+    tmUpload->SetEnabled(true);
+    tmInLevelDet->SetEnabled(true);
+}
+
+void TfmMain::tmUploadTimer(TObject*) {
+    tmUpload->SetEnabled(false);
+    if (FTransfer != Transfer::UploadSave) return;
+    FTransfer = Transfer::None;
+    const LUnitControl::SaveResult saved = FUnitControl->SaveUnitFile();
+    // What was read is only on disk once the file is written whole: a save
+    // that failed must not pass for one that worked.
+    if (saved.outcome == files::SaveOutcome::Failed)
+        MessageBox("The unit file could not be saved:\n" + saved.path + "\n" + saved.error.message(),
+                   GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONERROR);
+    UseProgramFolder();
+    if (FConnected) tmInLevelDet->SetEnabled(true);
+}
+
+std::optional<std::string> TfmMain::AskUnitFileName() {
+    if (!sdSaveUnit)
+        sdSaveUnit = AddComponent<TSaveDialog>("sdSaveUnit", {.Title = "Save", .Filter = "*.unt|*.unt"});
+    sdSaveUnit->FileName.clear();
+    if (!sdSaveUnit->Execute()) return std::nullopt;
+    return sdSaveUnit->FileName;
+}
+
+// ---- download
+
+void TfmMain::DownloadUnit() {
+    if (!FConnected) {
+        ShowInformation("SID_INFO_CON_FIRST");
+        return;
+    }
+    if (!odOpenUnit)
+        odOpenUnit = AddComponent<TOpenDialog>("odOpenUnit", {.Title = "Open", .Filter = "*.unt|*.unt"});
+    if (!odOpenUnit->Execute()) return;
+    files::UnitFileRead read = files::ReadUnitFile(odOpenUnit->FileName);
+    UseProgramFolder();
+    if (!read.Ok()) {
+        ShowInformation(read.messageKey);
+        return;
+    }
+    FDownloadFile = std::move(read);
+    FDownloadSlot = 1;
+    FDownloadBlock = 0;
+    FDownloadsDone = 0;
+    tmInLevelDet->SetEnabled(false);
+    ResetMeters();
+    SetLinkTimeout(FTiming.longTransferTimeoutMs);
+    FTransfer = Transfer::Download;
+    FOperationState = ssDownloadReset;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_FACTORY_RESET), SendMode::Forced);
+
+    SetEnabled(false);
+    fmProcess->StatusBar->SetSimpleText(GetLangText("SID_DOWNLOAD_PRESET"));
+    fmProcess->ProgressBar->SetPosition(0);
+    fmProcess->ProgressBar->SetMax(FDownloadFile.SlotsInUse());
+    fmProcess->Show();
+}
+
+void TfmMain::DownloadNextSlot() {
+    if (FTransfer != Transfer::Download) return;
+    while (FDownloadSlot <= kUserPresets && !FDownloadFile.SlotInUse(FDownloadSlot)) ++FDownloadSlot;
+    if (FDownloadSlot > kUserPresets) {
+        FTransfer = Transfer::None;
+        fmProcess->Hide();
+        SetEnabled(true);
+        fmProcess->StatusBar->SetSimpleText("");
+        SetFocus();
+        SendCommand(CM_MCS_MCU_RESET(FUnitId), SendMode::Forced);
+        SetTimerMs(tmDisconnect, FTiming.disconnectMs);
+        tmDisconnect->SetEnabled(true);
+        return;
+    }
+    FDownloadBlock = 0;
+    const files::UnitRecord& record = FDownloadFile.records[static_cast<std::size_t>(FDownloadSlot - 1)];
+    SendCommand(CM_MCS_DOWNLOAD(FUnitId, presetIndexOf(record, FDownloadSlot), 0, downloadBlockData(record, 0)),
+                SendMode::Forced);
+}
+
+void TfmMain::OnDownloadAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    if (FTransfer != Transfer::Download || payload.empty()) return;
+    // The unit names the block it wrote. One that names no block of a record
+    // ends the record, as the last block does.
+    const int b = std::min<int>(payload[0], kLastDownloadBlock);
+    const files::UnitRecord& record = FDownloadFile.records[static_cast<std::size_t>(FDownloadSlot - 1)];
+    if (b < kLastDownloadBlock) {
+        FDownloadBlock = b + 1;
+        SendCommand(CM_MCS_DOWNLOAD(FUnitId, presetIndexOf(record, FDownloadSlot), static_cast<std::uint8_t>(FDownloadBlock),
+                                    downloadBlockData(record, FDownloadBlock)),
+                    SendMode::Forced);
+        return;
+    }
+    // The bar counts the presets written, so that it is full only when the
+    // last one is.
+    fmProcess->ProgressBar->SetPosition(++FDownloadsDone);
+    ++FDownloadSlot;
+    DownloadNextSlot();
+}
