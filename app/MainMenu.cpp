@@ -60,8 +60,6 @@ void TfmMain::OpenClick(TObject*) {
 
 void TfmMain::SaveClick(TObject*) { SavePresetFile(); }
 
-// The unit transfers come with the transfer code; until then these items do
-// nothing.
 void TfmMain::UploadClick(TObject*) { UploadUnit(); }
 void TfmMain::DownloadClick(TObject*) { DownloadUnit(); }
 
