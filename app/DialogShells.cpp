@@ -13,16 +13,6 @@ TDialogShell::TDialogShell(TComponent* owner, const std::string& caption, int cl
                             {.Caption = "Exit", .ModalResult = mrCancel});
 }
 
-TfmMemo::TfmMemo(TComponent* owner) : TDialogShell(owner, "Memo", 520, 360) {
-    moTrace = Add<TMemo>("moTrace", {8, 8, 504, 300}, {.ReadOnly = true});
-}
-
-void TfmMemo::AddTrace(const std::string& line) {
-    // The list keeps the latest lines only.
-    if (moTrace->Lines().size() >= 2000) moTrace->Clear();
-    moTrace->AddLine(line);
-}
-
 TfmLockPassWord::TfmLockPassWord(TComponent* owner) : TDialogShell(owner, "UnLock Setting", 300, 160) {
     Add<TLabel>("lbPassword", {20, 24}, {.Caption = "UnLock Password"});
     edPassword = Add<TEdit>("edPassword", {20, 48, 120, 21}, {.MaxLength = 4, .Password = true});

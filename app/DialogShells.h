@@ -19,8 +19,6 @@ public:
         explicit Name(TComponent* owner) : TDialogShell(owner, Caption, W, H) {}       \
     };
 
-TIRO_DIALOG_SHELL(TfmHidData, "HID Data", 420, 300)
-TIRO_DIALOG_SHELL(TfmAbout, "About", 360, 220)
 TIRO_DIALOG_SHELL(TfmRs232Code, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmRs232CodeEnglish, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmCopy, "Channel Copy", 360, 220)
@@ -28,14 +26,6 @@ TIRO_DIALOG_SHELL(TfmTest, "Input Signal Select", 360, 220)
 TIRO_DIALOG_SHELL(TfmNetworkSetup, "Setting ID/IP", 360, 260)
 TIRO_DIALOG_SHELL(TfmLockSetup, "Lock Setting", 300, 160)
 TIRO_DIALOG_SHELL(TfmSubCtrl, "Sub Control Setting", 420, 300)
-
-// The trace window: lists every frame written and read while it is visible.
-class TfmMemo : public TDialogShell {
-public:
-    explicit TfmMemo(TComponent* owner);
-    void AddTrace(const std::string& line);
-    TMemo* moTrace;
-};
 
 // The unlock dialog, as far as the connect chain needs it: the unit's
 // answer to a submitted code continues the read or reports the error.

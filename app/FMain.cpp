@@ -31,6 +31,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     asScreen->Show();
 
     BuildMenu();
+    BuildHid();
     SetClientSize(kClientWidth, kClientHeight);
 
     BuildDiagram();
@@ -87,6 +88,8 @@ void TfmMain::FormCreate(TObject*) {
 void TfmMain::FormShow(TObject*) {
     RefreshAllFromModel(FUnitControl.get());
     asScreen->Hide();
+    // A plugged-in unit is claimed before the start-up scan looks for it.
+    StartHid();
     tmStartConnect->SetEnabled(true);
 }
 

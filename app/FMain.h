@@ -9,6 +9,8 @@
 #include "link/LinkTiming.h"
 #include "link/Lnet.h"
 #include "link/Lusb.h"
+#include "link/HidWritePort.h"
+#include "platform/io/HidController.h"
 #include "platform/io/HidDevice.h"
 #include "platform/ui/ClientSocket.h"
 #include "platform/ui/Dialogs.h"
@@ -107,6 +109,26 @@ public:
     std::uint8_t FNetFrameLength = 0;
     TClientSocket* ClientSocket;
     TTimer *tmDisconnect, *tmLinkBroken, *tmComScan;
+
+    // ==== the USB unit: finding, claiming and losing it (app/MainHid.cpp)
+    // Creates the HID controller on the system's devices and binds its events.
+    void BuildHid();
+    // The first device check and the watch for devices coming and going.
+    void StartHid();
+    void HidCtlDeviceChange(TObject* Sender);
+    bool HidCtlEnumerate(const tiro::io::HidDeviceInfo& device, int index);
+    void HidCtlDeviceData(const std::shared_ptr<tiro::io::HidDevice>& device, std::uint8_t reportId,
+                          const std::uint8_t* data, int count);
+    void HidCtlDeviceDataError(const std::shared_ptr<tiro::io::HidDevice>& device, int error);
+    void HidCtlDeviceUnplug(const std::shared_ptr<tiro::io::HidDevice>& device);
+    // The USB link's write port; runs on the link's I/O thread.
+    void HidWrite(const std::uint8_t* bytes, int length);
+    // FHidDevice is the user-interface thread's; the write port keeps its own
+    // reference for the I/O thread, so an unplug never frees a device that a
+    // write is using.
+    void SetHidDevice(std::shared_ptr<tiro::io::HidDevice> device);
+    std::unique_ptr<tiro::io::HidController> HidCtl;
+    std::shared_ptr<tiro::link::HidWritePort> FHidPort;
 
     // ==== connect sequence and answer dispatcher (app/MainDispatch.cpp)
     enum OperationState {

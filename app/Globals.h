@@ -4,6 +4,7 @@
 
 #include "app/DialogShells.h"
 #include "app/FMain.h"
+#include "app/InfoWindows.h"
 #include "app/PresetDialogs.h"
 #include "app/SmallWindows.h"
 #include "link/ConnectWindow.h"

@@ -7,7 +7,6 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "link/ConnectWindow.h"
-#include "link/HidWritePort.h"
 #include "link/LinkMessages.h"
 
 #include <algorithm>
@@ -130,9 +129,10 @@ void TfmMain::OpenUsbLink() {
         fmNetwork->SetLinkResult(false);
         return;
     }
-    auto port = std::make_shared<link::HidWritePort>();
-    port->SetDevice(FHidDevice);
-    FUsbProc = std::make_unique<link::LUsbProc>(MessagesShared(), link::HidWritePort::Bind(port), FUnitId, FTiming);
+    FHidPort->SetDevice(FHidDevice);
+    FUsbProc = std::make_unique<link::LUsbProc>(
+        MessagesShared(), [this](std::span<const std::uint8_t> frame) { HidWrite(frame.data(), static_cast<int>(frame.size())); },
+        FUnitId, FTiming);
     if (!FUsbProc->Open()) {
         closeAndForget(FUsbProc);
         fmNetwork->SetLinkResult(false);
@@ -177,6 +177,8 @@ void TfmMain::CloseLink() {
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();
+    // A unit plugged in while another link was open is claimed now.
+    HidCtl->DeviceChange();
     Connected->SetCaption(GetLangText("SID_CONNECT"));
     rzbMenuLink->SetCaption(GetLangText("SID_OFFLINE"));
     SetCaption(std::string(product::kTitle) + " " + product::kVersion);
@@ -332,10 +334,10 @@ void TfmMain::ClientSocketRead(TObject*) {
 }
 
 void TfmMain::Trace(const std::string& line) {
-    if (!fmMemo) return;
+    if (!fmHidData) return;
     std::string copy = line;
     auto show = [copy] {
-        if (fmMemo && fmMemo->Visible()) fmMemo->AddTrace(copy);
+        if (fmHidData && fmHidData->Visible()) fmHidData->AddTrace(copy);
     };
     if (Application && Application->OnUiThread()) show();
     else if (Application) Application->Post(show);

@@ -24,6 +24,8 @@ public:
 
     // Bytes of an input report, on whatever thread the device delivers them.
     void Received(const uint8_t* bytes, int length) { LinkBase::Received(bytes, length); }
+    // True while a frame is being assembled from earlier reports.
+    bool AssemblingFrame() const { return FCore->AssemblingFrame(); }
 
 protected:
     LUsb(std::shared_ptr<io::MessageSink> owner, WritePortFn writePort, const LinkTiming& timing,

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -153,6 +154,41 @@ void TMemo::AddLine(const std::string& line) {
 void TMemo::Clear() {
     FLines.clear();
     widgetOf<QPlainTextEdit>(this)->clear();
+}
+
+// ---- TListBox
+
+TListBox::TListBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QListWidget)) {
+    FImpl->attach(this);
+    widgetOf<QListWidget>(this)->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TListBox::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    Clear();
+    for (const auto& item : p.Items) AddItem(item);
+}
+
+void TListBox::AddItem(const std::string& item) {
+    FItems.push_back(item);
+    widgetOf<QListWidget>(this)->addItem(toQ(item));
+}
+
+void TListBox::Clear() {
+    FItems.clear();
+    widgetOf<QListWidget>(this)->clear();
+}
+
+int TListBox::ItemIndex() const { return widgetOf<QListWidget>(this)->currentRow(); }
+
+void TListBox::SetItemIndex(int i) {
+    auto* list = widgetOf<QListWidget>(this);
+    if (i < 0 || i >= list->count()) {
+        list->setCurrentRow(-1);
+        return;
+    }
+    list->setCurrentRow(i);
+    list->scrollToItem(list->item(i));
 }
 
 // ---- TCheckBox, TRadioButton

@@ -1,6 +1,6 @@
 #pragma once
-// Standard controls: labels, edits, buttons, memos, check and radio buttons,
-// combo boxes, group boxes and panels.
+// Standard controls: labels, edits, buttons, memos, list boxes, check and
+// radio buttons, combo boxes, group boxes and panels.
 
 #include "platform/ui/Controls.h"
 
@@ -98,6 +98,28 @@ public:
 
 private:
     std::vector<std::string> FLines;
+};
+
+// A list of text lines, one entry each, with at most one selected entry.
+class TListBox : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::vector<std::string> Items;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TListBox(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    const std::vector<std::string>& Items() const { return FItems; }
+    int ItemCount() const { return static_cast<int>(FItems.size()); }
+    void AddItem(const std::string& item);
+    void Clear();
+    int ItemIndex() const;
+    // Selects the entry and scrolls it into view; -1 selects none.
+    void SetItemIndex(int i);
+
+private:
+    std::vector<std::string> FItems;
 };
 
 // A captioned control with a check mark: the base of check boxes and radio

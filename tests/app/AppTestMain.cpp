@@ -2,6 +2,7 @@
 // all tests of this executable.
 #include "app/Globals.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/sim/SimHidBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -12,5 +13,9 @@ int main(int argc, char** argv) {
     app.SetTitle(product::kApplicationTitle);
     DialogSeam::SetHeadless(true);
     CreateAllForms(app);
+    // No test reaches the system's HID devices: the controller sees an
+    // empty bus, and the USB tests give it buses of their own.
+    static tiro::sim::SimHidBus noDevices;
+    fmMain->HidCtl->SetBackend(noDevices.Backend());
     return RUN_ALL_TESTS();
 }

@@ -273,11 +273,11 @@ TEST_F(ConnectFixture, SplitFrameArrivesWhole) {
     }
     const auto image = patternedImage();
     sim.SetCurrentImage(image);
-    fmMemo->Show();
-    fmMemo->moTrace->Clear();
+    fmHidData->Show();
+    fmHidData->hbHidData->Clear();
     PressLinkButton();
     ASSERT_TRUE(WaitReadComplete(20000));
-    fmMemo->Hide();
+    fmHidData->Hide();
     auto model = fmMain->FUnitControl->GetImageBytes();
     EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), image.begin() + 2));
 
@@ -288,7 +288,7 @@ TEST_F(ConnectFixture, SplitFrameArrivesWhole) {
     // Each read is traced with exactly the bytes it brought.
     std::map<int, int> readsOfLength;
     int resends = 0;
-    for (const auto& line : fmMemo->moTrace->Lines()) {
+    for (const auto& line : fmHidData->hbHidData->Items()) {
         if (line.rfind("NET RW ", 0) == 0) ++resends;
         if (line.rfind("NET R ", 0) != 0) continue;
         std::istringstream bytes(line.substr(6));
@@ -334,17 +334,17 @@ TEST_F(ConnectFixture, ShortReplyResendsTheLastFrame) {
         }
         close(c);
     });
-    fmMemo->Show();
-    fmMemo->moTrace->Clear();
+    fmHidData->Show();
+    fmHidData->hbHidData->Clear();
     PressLinkButton();
     peer.join();
     close(listener);
-    fmMemo->Hide();
+    fmHidData->Hide();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0], received[1]);
     EXPECT_EQ(received[0][5], 0x10);
     bool traced = false;
-    for (const auto& line : fmMemo->moTrace->Lines()) traced = traced || line.rfind("NET RW 10 02 00 01 01 10 ", 0) == 0;
+    for (const auto& line : fmHidData->hbHidData->Items()) traced = traced || line.rfind("NET RW 10 02 00 01 01 10 ", 0) == 0;
     EXPECT_TRUE(traced);
 }
 

@@ -8,15 +8,16 @@
 #include <mutex>
 #include <thread>
 
+#include "link/UsbUnit.h"
 #include "platform/io/HidDevice.h"
 #include "tests/sim/SimUnit.h"
 
 namespace tiro::sim {
 
 struct SimHidConfig {
-    // Pass the identifiers the editor looks for; these are placeholders.
-    uint16_t vendorId = 0x1209;
-    uint16_t productId = 0x7447;
+    // The unit's identifiers unless a test wants another device.
+    uint16_t vendorId = link::kUnitVendorId;
+    uint16_t productId = link::kUnitProductId;
     size_t outputReportLength = 65;  // report ID byte included
     size_t inputReportLength = 64;   // data bytes after the report ID
 };

@@ -1,0 +1,103 @@
+// The USB unit: the HID controller finds it among the HID devices by its
+// identifiers and claims it, at start-up and on every change of the devices;
+// its input reports feed the USB link, the link's frames go out as output
+// reports, and pulling the cable closes the link.
+
+#include "app/FMain.h"
+
+#include "app/Globals.h"
+#include "link/LinkTrace.h"
+#include "link/UsbUnit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+using namespace tiro;
+
+namespace {
+bool isUnit(std::uint16_t vendorId, std::uint16_t productId) {
+    return vendorId == link::kUnitVendorId && productId == link::kUnitProductId;
+}
+
+std::string reportPrefix(const char* kind, std::uint8_t reportId) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "USB %s %02X  ", kind, reportId);
+    return prefix;
+}
+} // namespace
+
+void TfmMain::BuildHid() {
+    FHidPort = std::make_shared<link::HidWritePort>();
+    HidCtl = std::make_unique<io::HidController>(io::MakeHidapiBackend(), [](std::function<void()> fn) {
+        if (Application) Application->Post(std::move(fn));
+    });
+    HidCtl->OnDeviceChange = [this] { HidCtlDeviceChange(this); };
+    HidCtl->OnEnumerate = [this](const io::HidDeviceInfo& device, int index) { return HidCtlEnumerate(device, index); };
+    HidCtl->OnDeviceData = [this](const std::shared_ptr<io::HidDevice>& device, std::uint8_t reportId,
+                                  std::span<const std::uint8_t> data) {
+        HidCtlDeviceData(device, reportId, data.data(), static_cast<int>(data.size()));
+    };
+    HidCtl->OnDeviceDataError = [this](const std::shared_ptr<io::HidDevice>& device, int error, const std::string&) {
+        HidCtlDeviceDataError(device, error);
+    };
+    HidCtl->OnDeviceUnplug = [this](const std::shared_ptr<io::HidDevice>& device) { HidCtlDeviceUnplug(device); };
+}
+
+void TfmMain::StartHid() {
+    // Without a watch (no inotify) a unit plugged in later is still found
+    // whenever a link closes.
+    HidCtl->StartWatching();
+    HidCtl->DeviceChange();
+}
+
+void TfmMain::SetHidDevice(std::shared_ptr<io::HidDevice> device) {
+    FHidDevice = device;
+    FHidPort->SetDevice(std::move(device));
+}
+
+void TfmMain::HidCtlDeviceChange(TObject*) { HidCtl->Enumerate(); }
+
+bool TfmMain::HidCtlEnumerate(const io::HidDeviceInfo& device, int index) {
+    std::shared_ptr<io::HidDevice> claimed;
+    if (isUnit(device.vendorId, device.productId) && HidCtl->CheckOutByIndex(claimed, index)) {
+        SetHidDevice(claimed);
+        lbStatus->SetCaption("Detect HID");
+    }
+    return true;
+}
+
+void TfmMain::HidCtlDeviceData(const std::shared_ptr<io::HidDevice>&, std::uint8_t reportId, const std::uint8_t* data,
+                               int count) {
+    if (!data || count <= 0) return;
+    // One report carries one frame from its first byte; what follows the
+    // frame's LEN + 8 bytes is padding. A report cut short hands what it has.
+    const int frameLength = count > 4 ? data[4] + 8 : count;
+    const int n = std::min(count, frameLength);
+    if (!FUsbProc) return;
+    FUsbProc->Received(data, n);
+    Trace(link::FormatTraceLine(reportPrefix("R", reportId), {data, static_cast<size_t>(n)}));
+}
+
+void TfmMain::HidCtlDeviceDataError(const std::shared_ptr<io::HidDevice>&, int error) {
+    MessageBox("READ ERROR: " + std::system_category().message(error), "Information", MB_OK | MB_ICONINFORMATION);
+}
+
+void TfmMain::HidCtlDeviceUnplug(const std::shared_ptr<io::HidDevice>& device) {
+    if (!device || !isUnit(device->VendorId(), device->ProductId())) return;
+    SetHidDevice(nullptr);
+    HidCtl->CheckIn(device);
+    if (Visible() && lbStatus->Caption() == "Detect HID") lbStatus->SetCaption("OffLine");
+    if (FUsbProc) tmLinkBroken->SetEnabled(true);
+}
+
+void TfmMain::HidWrite(const std::uint8_t* bytes, int length) {
+    if (!bytes || length <= 0) return;
+    // Bound only as the USB link's port, so the USB link is open here. With
+    // no device claimed (unplugged, link not yet closed) nothing is written
+    // and the frame goes unanswered.
+    const std::span<const std::uint8_t> frame(bytes, static_cast<size_t>(length));
+    const std::vector<std::uint8_t> report = FHidPort->Write(frame);
+    if (report.empty()) return;
+    Trace(link::FormatTraceLine(reportPrefix("W", report[0]), frame));
+}

@@ -1,0 +1,50 @@
+// The about box and the message list.
+
+#include "app/Globals.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace apptest;
+
+TEST(InfoWindows, AboutOpensFromTheMenuWithItsFixedTextsAndClosesOnOk) {
+    std::string product, version;
+    bool rendered = false;
+    WhenModal about(fmAbout, [&] {
+        product = fmAbout->ProductName->Caption();
+        version = fmAbout->Version->Caption();
+        rendered = TestDriver::RenderToPng(fmAbout, outputPath("about-window.png"));
+        TestDriver::Click(fmAbout->btnOK);
+    });
+    fmMain->About->Click();
+    ASSERT_TRUE(about.Done());
+    EXPECT_FALSE(fmAbout->Visible());
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(fmAbout->Caption(), "About");
+    EXPECT_EQ(product, "Product Name : Tiro47 DSP Processor Editor");
+    EXPECT_EQ(version, "Version : V1.03");
+    EXPECT_EQ(fmAbout->ClientWidth(), 471);
+    EXPECT_EQ(fmAbout->ClientHeight(), 274);
+}
+
+TEST(InfoWindows, MessageListStartsWithOneLineAndClearEmptiesIt) {
+    EXPECT_EQ(fmMemo->Caption(), "Message List");
+    EXPECT_EQ(fmMemo->Memo->Lines(), std::vector<std::string>{"Memo"});
+    TestDriver::Click(fmMemo->bnClearMemo);
+    EXPECT_TRUE(fmMemo->Memo->Lines().empty());
+    // The links trace to the trace window, never to the message list.
+    fmMemo->Show();
+    fmHidData->Show();
+    fmMain->Trace("NET W 10 02 ");
+    fmMemo->Hide();
+    fmHidData->Hide();
+    EXPECT_TRUE(fmMemo->Memo->Lines().empty());
+    ASSERT_FALSE(fmHidData->hbHidData->Items().empty());
+    EXPECT_EQ(fmHidData->hbHidData->Items().back(), "NET W 10 02 ");
+    fmHidData->hbHidData->Clear();
+}
+
+} // namespace

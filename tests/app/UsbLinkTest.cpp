@@ -1,0 +1,281 @@
+// The USB unit: claimed by its two identifiers from the HID devices of a
+// fake bus, its reports feeding the USB link, the link's frames written as
+// whole output reports, the trace lines of both, and the unplug. No test
+// here touches the system's HID devices.
+
+#include "app/Globals.h"
+#include "device/DefaultImage.h"
+#include "link/UsbUnit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimFrame.h"
+#include "tests/sim/SimHidBackend.h"
+#include "tests/sim/SimHidDevice.h"
+#include "tests/sim/SimUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+using tiro::link::kUnitProductId;
+using tiro::link::kUnitVendorId;
+
+// A HID device that keeps what is written to it and reports what the test
+// gives it from a reading thread of its own.
+class RecordingDevice final : public tiro::io::HidDevice {
+public:
+    RecordingDevice(uint16_t vid, uint16_t pid) : vid_(vid), pid_(pid) {}
+    uint16_t VendorId() const override { return vid_; }
+    uint16_t ProductId() const override { return pid_; }
+    size_t OutputReportLength() const override { return 65; }
+    bool WriteOutputReport(std::span<const uint8_t> report) override {
+        std::lock_guard l(mutex_);
+        written_.emplace_back(report.begin(), report.end());
+        return true;
+    }
+    bool Start(tiro::io::HidCallbacks callbacks) override {
+        std::lock_guard l(mutex_);
+        callbacks_ = std::move(callbacks);
+        return true;
+    }
+    void Stop() override {}
+    void Report(std::vector<uint8_t> data) {
+        std::thread([&] { callbacks_.onInputReport(0, data); }).join();
+    }
+    void FailRead(int code) {
+        std::thread([&] { callbacks_.onReadError(code, "hidapi's own words"); }).join();
+    }
+    std::vector<std::vector<uint8_t>> Written() const {
+        std::lock_guard l(mutex_);
+        return written_;
+    }
+
+private:
+    uint16_t vid_, pid_;
+    mutable std::mutex mutex_;
+    tiro::io::HidCallbacks callbacks_;
+    std::vector<std::vector<uint8_t>> written_;
+};
+
+class UsbFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useRealLink();
+        fmMain->HidCtl->SetBackend(bus.Backend());
+        fmMain->SetHidDevice(nullptr);
+        fmMain->lbStatus->SetCaption("");
+        fmHidData->Hide();
+        fmHidData->hbHidData->Clear();
+    }
+    void TearDown() override {
+        backOffline();
+        fmHidData->Hide();
+        fmMain->tmLinkBroken->SetEnabled(false);
+        fmMain->SetHidDevice(nullptr);
+        // The controller outlives this fixture and its bus.
+        static tiro::sim::SimHidBus none;
+        fmMain->HidCtl->SetBackend(none.Backend());
+        fmMain->lbStatus->SetCaption("");
+        fmMain->FTiming = tiro::link::LinkTiming{};
+    }
+
+    // The device check the system's device watch would run.
+    void DevicesChanged() {
+        fmMain->HidCtl->DeviceChange();
+    }
+
+    // Opens the USB link on the claimed device, slow enough that no time-out
+    // interferes, and waits for the identify request to be written.
+    void OpenUsbLinkOn(RecordingDevice& device) {
+        fmMain->FTiming = tiro::link::LinkTiming::Scaled(50);
+        fmMain->OpenUsbLink();
+        ASSERT_TRUE(fmMain->FUsbProc);
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return device.Written().size() >= 1; }, 10000));
+    }
+
+    void PressLinkButton() {
+        TComponent owner(nullptr);
+        TTimer* demo = owner.Own<TTimer>(&owner);
+        demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
+                         if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) {
+                             scanEndedWithout = fmNetwork->lblScan->Caption();
+                             fmNetwork->btnExit->Click();
+                         }
+                     }});
+        fmMain->rzbMenuLink->Click();
+        demo->SetEnabled(false);
+    }
+
+    tiro::sim::SimHidBus bus;
+    std::string scanEndedWithout;
+};
+
+std::vector<std::string> traceLines() { return fmHidData->hbHidData->Items(); }
+
+TEST_F(UsbFixture, OnlyADeviceWithBothIdentifiersIsClaimedOrHandledAtUnplug) {
+    auto otherProduct = std::make_shared<RecordingDevice>(kUnitVendorId, kUnitProductId + 1);
+    auto otherVendor = std::make_shared<RecordingDevice>(kUnitVendorId + 1, kUnitProductId);
+    bus.Plug("/dev/hidraw0", otherProduct);
+    bus.Plug("/dev/hidraw1", otherVendor);
+    DevicesChanged();
+    EXPECT_FALSE(fmMain->HasHidDevice());
+    EXPECT_EQ(fmMain->lbStatus->Caption(), "");
+    EXPECT_EQ(bus.Opens(), 0);
+
+    auto unit = std::make_shared<RecordingDevice>(kUnitVendorId, kUnitProductId);
+    bus.Plug("/dev/hidraw2", unit);
+    DevicesChanged();
+    EXPECT_EQ(fmMain->FHidDevice, unit);
+    EXPECT_EQ(fmMain->lbStatus->Caption(), "Detect HID");
+
+    // With the USB link open, the other device going away changes nothing.
+    OpenUsbLinkOn(*unit);
+    fmMain->HidCtlDeviceUnplug(otherProduct);
+    EXPECT_EQ(fmMain->FHidDevice, unit);
+    EXPECT_FALSE(fmMain->tmLinkBroken->Enabled());
+    // The unit going away ends the link 300 ms later.
+    fmMain->HidCtlDeviceUnplug(unit);
+    EXPECT_FALSE(fmMain->HasHidDevice());
+    EXPECT_TRUE(fmMain->tmLinkBroken->Enabled());
+    fmMain->tmLinkBroken->SetEnabled(false);
+}
+
+// The unit answers the identify with a 9-byte frame in a 64-byte report,
+// followed by the start of another frame: only the answer reaches the link,
+// and the trace lists its 9 bytes. The identify itself went out as a whole
+// 65-byte report.
+TEST_F(UsbFixture, ReportsCarryOneFrameEachWayAndBothAreTraced) {
+    auto unit = std::make_shared<RecordingDevice>(kUnitVendorId, kUnitProductId);
+    bus.Plug("/dev/hidraw4", unit);
+    DevicesChanged();
+    ASSERT_EQ(fmMain->FHidDevice, unit);
+    fmHidData->Show();
+    OpenUsbLinkOn(*unit);
+
+    const auto identify = tiro::sim::BuildRequestFrame(1, 0x10);
+    ASSERT_EQ(identify.size(), 9u);
+    const auto written = unit->Written();
+    ASSERT_EQ(written[0].size(), 65u);
+    EXPECT_EQ(written[0][0], 0x00);
+    EXPECT_TRUE(std::equal(identify.begin(), identify.end(), written[0].begin() + 1));
+    EXPECT_TRUE(std::all_of(written[0].begin() + 10, written[0].end(), [](uint8_t b) { return b == 0; }));
+
+    auto report = tiro::sim::BuildAnswerFrame(1, 0x10);
+    ASSERT_EQ(report.size(), 9u);
+    const std::vector<uint8_t> answer = report;
+    // A 60-byte frame begins here; the 55 bytes left in the report cannot
+    // complete it, so had they reached the link it would wait for the rest.
+    for (uint8_t b : {0x10, 0x02, 0x01, 0x00, 0x34}) report.push_back(b);
+    report.resize(64, 0);
+    unit->Report(report);
+    // The answer was taken: the unit is asked for its type next.
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unit->Written().size() >= 2; }, 10000));
+    EXPECT_EQ(unit->Written()[1][6], 0x13);
+    TestDriver::Wait(100);  // bytes after the frame would be taken by now
+    EXPECT_FALSE(fmMain->FUsbProc->AssemblingFrame()) << "bytes after the frame reached the link";
+
+    auto hex = [](const std::vector<uint8_t>& bytes) {
+        std::string s;
+        char b[4];
+        for (uint8_t x : bytes) {
+            std::snprintf(b, sizeof b, "%02X ", x);
+            s += b;
+        }
+        return s;
+    };
+    ASSERT_TRUE(TestDriver::WaitFor([] { return traceLines().size() >= 3; }, 5000));
+    const auto lines = traceLines();
+    EXPECT_EQ(lines[0], "USB W 00  " + hex(identify));
+    EXPECT_EQ(lines[1], "USB R 00  " + hex(answer));
+    EXPECT_EQ(fmHidData->hbHidData->ItemIndex(), static_cast<int>(lines.size()) - 1);
+
+    TestDriver::RenderToPng(fmHidData, outputPath("trace-window.png"));
+
+    // Clear empties the list; the next frame starts a new one.
+    TestDriver::Click(fmHidData->bnClear);
+    EXPECT_TRUE(traceLines().empty());
+    auto other = tiro::sim::BuildAnswerFrame(1, 0x12);
+    const std::vector<uint8_t> otherAnswer = other;
+    other.resize(64, 0);
+    unit->Report(other);
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !traceLines().empty(); }, 5000));
+    EXPECT_EQ(traceLines().front(), "USB R 00  " + hex(otherAnswer));
+}
+
+TEST_F(UsbFixture, ReadErrorShowsTheSystemsTextForItsCode) {
+    auto unit = std::make_shared<RecordingDevice>(kUnitVendorId, kUnitProductId);
+    bus.Plug("/dev/hidraw4", unit);
+    DevicesChanged();
+    ASSERT_EQ(fmMain->FHidDevice, unit);
+    const size_t before = DialogSeam::History().size();
+    unit->FailRead(EIO);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return DialogSeam::History().size() > before; }, 5000));
+    EXPECT_EQ(DialogSeam::History().back().text, "READ ERROR: " + std::system_category().message(EIO));
+    // The unit stays claimed; its link's time-outs deal with the lost answer.
+    EXPECT_EQ(fmMain->FHidDevice, unit);
+}
+
+TEST_F(UsbFixture, HiddenTraceWindowGetsNoLine) {
+    auto unit = std::make_shared<RecordingDevice>(kUnitVendorId, kUnitProductId);
+    bus.Plug("/dev/hidraw4", unit);
+    DevicesChanged();
+    OpenUsbLinkOn(*unit);
+    auto report = tiro::sim::BuildAnswerFrame(1, 0x10);
+    report.resize(64, 0);
+    unit->Report(report);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unit->Written().size() >= 2; }, 10000));
+    TestDriver::Wait(100);  // posted lines would have arrived
+    EXPECT_TRUE(traceLines().empty());
+}
+
+// The whole road over USB: the claimed unit is tried first, found and read;
+// pulling its cable closes the link and brings the connect window back.
+TEST_F(UsbFixture, ClaimedUnitIsReadOverUsbAndItsUnplugEndsTheLink) {
+    tiro::sim::SimUnit unit;
+    tiro::sim::Image image{};
+    const auto defaults = DefaultPresetImageBytes();
+    std::copy(defaults.begin(), defaults.end(), image.begin());
+    for (size_t i = 40; i < image.size(); i += 41) image[i] = static_cast<uint8_t>(i * 5);
+    unit.SetCurrentImage(image);
+    auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
+    bus.Plug("/dev/hidraw6", device);
+    DevicesChanged();
+    ASSERT_EQ(fmMain->FHidDevice, device);
+
+    PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
+                                                fmMain->tmInLevelDet->Enabled(); },
+                                    15000))
+        << "scan ended: " << scanEndedWithout;
+    EXPECT_TRUE(fmMain->FUsbProc);
+    EXPECT_EQ(fmMain->lbLinkPort->Caption(), "Connected Port => USB");
+    const auto model = fmMain->FUnitControl->GetImageBytes();
+    EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), image.begin() + 2));
+    std::vector<uint8_t> codes;
+    for (const auto& r : unit.Requests()) codes.push_back(r.code);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 0xB0), codes.end()) << "the address is read over USB";
+    EXPECT_EQ(device->MalformedReports(), 0u);
+
+    LinkLossWatch watch;
+    bus.Pull("/dev/hidraw6");
+    device->Unplug();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000));
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+    EXPECT_FALSE(fmMain->HasHidDevice());
+    EXPECT_FALSE(fmMain->IsConnected());
+    EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
+    EXPECT_EQ(fmMain->HidCtl->ClaimedCount(), 0u);
+}
+
+} // namespace
