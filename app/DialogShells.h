@@ -22,18 +22,4 @@ public:
 TIRO_DIALOG_SHELL(TfmRs232Code, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmRs232CodeEnglish, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmCopy, "Channel Copy", 360, 220)
-TIRO_DIALOG_SHELL(TfmTest, "Input Signal Select", 360, 220)
 TIRO_DIALOG_SHELL(TfmNetworkSetup, "Setting ID/IP", 360, 260)
-TIRO_DIALOG_SHELL(TfmLockSetup, "Lock Setting", 300, 160)
-TIRO_DIALOG_SHELL(TfmSubCtrl, "Sub Control Setting", 420, 300)
-
-// The unlock dialog, as far as the connect chain needs it: the unit's
-// answer to a submitted code continues the read or reports the error.
-class TfmLockPassWord : public TDialogShell {
-public:
-    explicit TfmLockPassWord(TComponent* owner);
-    void btnOKClick(TObject* Sender);
-    void SetResult(int result);
-    TEdit* edPassword;
-    TButton* btnOK;
-};

@@ -64,7 +64,10 @@ void TfmMain::RefreshAllFromModel(LUnitControl* model) {
     for (int ch = 0; ch < 8; ++ch) fmLinkSel->LoadLinkMask(ch, model->GetLinkMask(static_cast<ChannelIndex>(ch)));
     for (int ch = 18; ch < 26; ++ch) fmLinkSel->LoadLinkMask(ch, model->GetLinkMask(static_cast<ChannelIndex>(ch)));
     ShowTestSignal();
-    // The sub-control window has no group controls yet to take the model's two groups.
+    if (fmSubCtrl) {
+        fmSubCtrl->SetGroup(0, model->GetSubControl(0));
+        fmSubCtrl->SetGroup(1, model->GetSubControl(1));
+    }
 
     Memorize->SetChecked(false);
     Forget->SetChecked(false);
@@ -75,7 +78,7 @@ void TfmMain::RefreshAllFromModel(LUnitControl* model) {
     case 2: U01->SetChecked(true); break;
     default: break;
     }
-    // The test-signal window has no source buttons yet to take the model's source.
+    fmTest->LoadFromModel(model->GetTestSource(), model->GetSineIndex());
 }
 
 // ---- link groups

@@ -2,7 +2,9 @@
 
 #include "platform/ui/private/FormImpl.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -74,6 +76,28 @@ void Focus(TWinControl* c) {
     widget->window()->activateWindow();
     widget->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
+}
+
+bool ChooseItem(TComboBox* c, int index) {
+    auto* cb = qobject_cast<QComboBox*>(w(c));
+    if (!cb || index < 0 || index >= cb->count()) return false;
+    int activations = 0;
+    auto counted = QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [&](int) { ++activations; });
+    cb->showPopup();
+    // The list ignores a release that comes within a double-click time of
+    // its opening, as it would be the end of the click that opened it.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QAbstractItemView* view = cb->view();
+    const QModelIndex item = cb->model()->index(index, cb->modelColumn());
+    view->scrollTo(item);
+    QApplication::processEvents();
+    const QPoint at = view->visualRect(item).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    QObject::disconnect(counted);
+    if (view->isVisible()) cb->hidePopup();
+    return activations > 0 && cb->currentIndex() == index;
 }
 
 void TypeText(TWinControl* c, const std::string& text) { QTest::keyClicks(w(c), QString::fromStdString(text)); }

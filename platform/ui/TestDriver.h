@@ -3,6 +3,7 @@
 // them to pictures. For tests and tools only.
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <string>
 
@@ -26,6 +27,9 @@ void Focus(TWinControl* c);
 // Types text into the focused control `c` as key presses.
 void TypeText(TWinControl* c, const std::string& text);
 void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift = 0);
+// Chooses item `index` of a drop-down list as the user does: opens the
+// list and clicks the item. True when the list took the choice.
+bool ChooseItem(TComboBox* c, int index);
 // Moves the focus to the next control, as the Tab key does.
 void Tab(TWinControl* from);
 // Closes the form through the window system, as its close box does.

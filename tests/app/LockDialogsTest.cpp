@@ -1,0 +1,218 @@
+// The panel lock: a locked unit asks for its code during the connect
+// sequence (the right code lets the read go on, a wrong one is reported and
+// may be typed again), and the set-lock dialog sends a new code and closes
+// the link. Against the simulated unit over TCP in the test's namespace,
+// and with the main window's frames caught where no unit is needed.
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kPassSubmit = mcs_code::kPassSubmit;
+constexpr uint8_t kSetLock = mcs_code::kSetLock;
+
+bool messageShown(const std::string& text) {
+    const auto& shown = DialogSeam::History();
+    return std::any_of(shown.begin(), shown.end(), [&](const DialogSeam::Shown& s) { return s.text == text; });
+}
+
+class LockFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useRealLink();
+        DialogSeam::Reset();
+        DialogSeam::SetHeadless(true);
+    }
+    void TearDown() override {
+        backOffline();
+        sim.Stop();
+        fmMain->FOperationState = TfmMain::ssIdle;
+    }
+    SimConnection sim;
+};
+
+TEST_F(LockFixture, RightCodeTypedInLowerCaseUnlocksAndTheReadGoesOn) {
+    auto& unit = sim.Start({.lockCode = {'A', 'B', '1', '2'}, .locked = true});
+    std::string caption, label, shownText;
+    WhenModal unlock(fmLockPassWord, [&] {
+        caption = fmLockPassWord->Caption();
+        label = fmLockPassWord->lblLockPassword->Caption();
+        shownText = fmLockPassWord->edName->Text();
+        // The field comes up selected: typing replaces the four masked places.
+        TestDriver::TypeText(fmLockPassWord->edName, "ab12");
+        TestDriver::RenderToPng(fmLockPassWord, outputPath("lock-unlock.png"));
+        TestDriver::KeyDown(fmLockPassWord->edName, VK_RETURN);
+    });
+    sim.PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 10000)) << ::testing::PrintToString(sim.Codes());
+    ASSERT_TRUE(SimConnection::WaitReadComplete(15000)) << ::testing::PrintToString(sim.Codes());
+
+    EXPECT_EQ(caption, "UnLock Setting");
+    EXPECT_EQ(label, "UnLock Password");
+    EXPECT_EQ(shownText, "****");
+    EXPECT_FALSE(fmLockPassWord->Visible());
+    EXPECT_FALSE(unit.Locked());
+    EXPECT_TRUE(fmMain->AnyLinkOpen());
+    // The code goes out in upper case, then the read picks up at the preset flags.
+    const auto codes = sim.Codes();
+    const auto submit = std::find(codes.begin(), codes.end(), kPassSubmit);
+    ASSERT_NE(submit, codes.end());
+    ASSERT_LT(submit + 2, codes.end());
+    EXPECT_EQ(*(submit - 1), CM_MCS_READ_LOCK);
+    EXPECT_EQ(*(submit + 1), CM_MCS_READ_PRESET_FLAGS);
+    EXPECT_EQ(*(submit + 2), CM_MCS_READ_PRESET_NO);
+    EXPECT_EQ(sim.Payloads(kPassSubmit), (std::vector<Bytes>{{0, 'A', 'B', '1', '2'}}));
+    EXPECT_FALSE(messageShown("Password Error!!"));
+}
+
+TEST_F(LockFixture, WrongCodeIsReportedAndTheDialogWaitsForAnother) {
+    auto& unit = sim.Start({.locked = true});
+    bool errorShown = false, stillOpen = false;
+    std::string afterError;
+    WhenModal unlock(fmLockPassWord, [&] {
+        TestDriver::TypeText(fmLockPassWord->edName, "1111");
+        TestDriver::Click(fmLockPassWord->btnOK);
+        errorShown = TestDriver::WaitFor([] { return messageShown("Password Error!!"); }, 8000);
+        stillOpen = fmLockPassWord->Modal();
+        afterError = fmLockPassWord->edName->Text();
+        TestDriver::RenderToPng(fmLockPassWord, outputPath("lock-unlock-wrong.png"));
+        TestDriver::Click(fmLockPassWord->bnCancel);
+    });
+    sim.PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done() && !fmLockPassWord->Visible(); }, 15000));
+
+    EXPECT_TRUE(errorShown);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(afterError, "****");
+    EXPECT_TRUE(unit.Locked());
+    EXPECT_EQ(sim.Payloads(kPassSubmit), (std::vector<Bytes>{{0, '1', '1', '1', '1'}}));
+    // Cancel gives up the unit: the link is closed and nothing was read.
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
+    EXPECT_FALSE(fmMain->FLinkUp);
+    const auto codes = sim.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CM_MCS_READ_PRESET_FLAGS), 0);
+}
+
+// With no verdict from the unit the dialog gives up after its 31st check,
+// says so and closes as Cancel does. Closing it any other way without an
+// accepted code also ends the link.
+TEST_F(LockFixture, NoVerdictTimesOutAndClosesTheDialog) {
+    LinkRecorder link;
+    link.Attach();
+    WhenModal unlock(fmLockPassWord, [&] { TestDriver::Click(fmLockPassWord->btnOK); });
+    fmLockPassWord->ShowModal();
+    ASSERT_TRUE(unlock.Done());
+    EXPECT_TRUE(messageShown("Check Time Out!"));
+    EXPECT_EQ(fmLockPassWord->FCheckCount, 31);
+    EXPECT_FALSE(fmLockPassWord->tmCheck->Enabled());
+    ASSERT_EQ(link.frames.size(), 1u);
+    EXPECT_EQ(link.frames[0][5], kPassSubmit);
+}
+
+TEST_F(LockFixture, ClosingTheUnlockDialogWithoutACodeEndsTheLink) {
+    auto& unit = sim.Start({.locked = true});
+    WhenModal unlock(fmLockPassWord, [&] { TestDriver::CloseBox(fmLockPassWord); });
+    sim.PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done() && !fmLockPassWord->Visible(); }, 10000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
+    EXPECT_FALSE(fmMain->FLinkUp);
+    EXPECT_TRUE(unit.Locked());
+}
+
+// Only a verdict on a code (kind 0) reaches the dialog.
+TEST(LockVerdict, OnlyKindZeroAnswersSetTheResult) {
+    struct Case {
+        Bytes payload;
+        uint8_t expected;
+    };
+    const Case cases[] = {{{0, 1}, 1}, {{0, 0}, 0}, {{1, 1}, 255}, {{2, 0}, 255}, {{0}, 255}};
+    for (const Case& c : cases) {
+        fmLockPassWord->FUnlockResult = 255;
+        LCmd answer(fmMain->GetUnitId(), kPassSubmit);
+        answer.AddBytes(c.payload);
+        fmMain->OnDeviceAnswer(answer.GetPacket());
+        EXPECT_EQ(fmLockPassWord->FUnlockResult, c.expected) << ::testing::PrintToString(c.payload);
+    }
+}
+
+TEST_F(LockFixture, LockSettingSendsTheNewCodeThenClosesTheLink) {
+    auto& unit = sim.Connect();
+    unit.ClearRequests();
+    std::string caption, label, offered;
+    WhenModal setup(fmLockSetup, [&] {
+        caption = fmLockSetup->Caption();
+        label = fmLockSetup->lblLockPassword->Caption();
+        offered = fmLockSetup->edName->Text();
+        TestDriver::TypeText(fmLockSetup->edName, "zq7");
+        TestDriver::RenderToPng(fmLockSetup, outputPath("lock-setup.png"));
+        TestDriver::KeyDown(fmLockSetup->edName, VK_RETURN);
+    });
+    fmMain->Lock->Click();
+    ASSERT_TRUE(setup.Done());
+    EXPECT_EQ(caption, "Lock Setting");
+    EXPECT_EQ(label, "Lock Password");
+    EXPECT_EQ(offered, "0958");
+    EXPECT_FALSE(fmLockSetup->Visible());
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
+    EXPECT_FALSE(fmMain->FLinkUp);
+    EXPECT_EQ(sim.Payloads(kSetLock), (std::vector<Bytes>{{'Z', 'Q', '7', 0}}));
+    EXPECT_TRUE(unit.Locked());
+    EXPECT_EQ(unit.LockCode(), (std::array<uint8_t, 4>{'Z', 'Q', '7', 0}));
+}
+
+// What a typed code becomes on the wire, in both dialogs.
+TEST(LockCode, TypedCodesGoOutAsFourUpperCaseBytes) {
+    struct Case {
+        std::string typed;
+        Bytes code;
+    };
+    const Case cases[] = {{"0958", {'0', '9', '5', '8'}}, {"abcd", {'A', 'B', 'C', 'D'}},
+                          {"x", {'X', 0, 0, 0}},           {"", {0, 0, 0, 0}}};
+    LinkRecorder link;
+    link.Attach();
+    for (const Case& c : cases) {
+        link.frames.clear();
+        WhenModal setup(fmLockSetup, [&] {
+            fmLockSetup->edName->SetText(c.typed);
+            TestDriver::Click(fmLockSetup->btnOK);
+        });
+        fmLockSetup->ShowModal();
+        ASSERT_EQ(link.frames.size(), 1u) << c.typed;
+        const LCmd sent(link.frames[0], true);
+        EXPECT_EQ(sent.GetCode(), kSetLock);
+        EXPECT_EQ(sent.GetPayload(), c.code) << c.typed;
+        // The field shows what goes out.
+        EXPECT_EQ(fmLockSetup->edName->Text(), std::string(c.code.begin(), std::find(c.code.begin(), c.code.end(), 0)));
+
+        link.frames.clear();
+        WhenModal unlock(fmLockPassWord, [&] {
+            fmLockPassWord->edName->SetText(c.typed);
+            TestDriver::Click(fmLockPassWord->btnOK);
+            fmLockPassWord->SetResult(1);
+        });
+        fmLockPassWord->ShowModal();
+        ASSERT_EQ(link.frames.size(), 2u) << c.typed;
+        const LCmd submit(link.frames[0], true);
+        Bytes expected{0};
+        expected.insert(expected.end(), c.code.begin(), c.code.end());
+        EXPECT_EQ(submit.GetPayload(), expected) << c.typed;
+        EXPECT_EQ(LCmd(link.frames[1], true).GetCode(), CM_MCS_READ_PRESET_FLAGS);
+    }
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// The simulated unit behind a TCP server at the unit's default address
+// (loopback in the test's own namespace), and the editor connected to it
+// through the link button as the user does.
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimTcpServer.h"
+#include "tests/sim/SimUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+class SimConnection {
+public:
+    ~SimConnection() { Stop(); }
+
+    tiro::sim::SimUnit& Start(tiro::sim::SimUnitConfig config = {}) {
+        unit = std::make_unique<tiro::sim::SimUnit>(config);
+        server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
+        std::string error;
+        EXPECT_TRUE(server->Start("192.168.1.101", 9761, &error)) << error;
+        return *unit;
+    }
+
+    // The link button; "Demo" when the scan ends without a unit. Returns
+    // when the connect window has closed.
+    void PressLinkButton() {
+        TComponent owner(nullptr);
+        TTimer* demo = owner.Own<TTimer>(&owner);
+        demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
+                         if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
+                     }});
+        fmMain->rzbMenuLink->Click();
+        demo->SetEnabled(false);
+    }
+
+    static bool WaitReadComplete(int ms = 10000) {
+        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
+                                               fmMain->tmInLevelDet->Enabled(); },
+                                   ms);
+    }
+
+    // Connects to an unlocked unit and waits until the read has ended.
+    tiro::sim::SimUnit& Connect(tiro::sim::SimUnitConfig config = {}) {
+        auto& sim = Start(config);
+        PressLinkButton();
+        EXPECT_TRUE(WaitReadComplete());
+        // The poll that ends the read may still be on its way.
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return !Requests().empty() && Requests().back().code == CM_MCS_POLL; }, 5000));
+        return sim;
+    }
+
+    // Requests but the level polling, in arrival order.
+    std::vector<tiro::sim::RecordedRequest> Requests() const {
+        std::vector<tiro::sim::RecordedRequest> out;
+        for (const auto& r : unit->Requests())
+            if (r.code != CM_MCS_READ_IN_LEVEL && r.code != CM_MCS_READ_OUT_LEVEL) out.push_back(r);
+        return out;
+    }
+
+    // Payloads of the requests with one command code, in arrival order.
+    std::vector<std::vector<uint8_t>> Payloads(uint8_t code) const {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& r : unit->Requests())
+            if (r.code == code) out.push_back(r.payload);
+        return out;
+    }
+
+    std::vector<uint8_t> Codes() const {
+        std::vector<uint8_t> codes;
+        for (const auto& r : Requests()) codes.push_back(r.code);
+        return codes;
+    }
+
+    void Stop() {
+        if (server) server->Stop();
+        server.reset();
+    }
+
+    std::unique_ptr<tiro::sim::SimUnit> unit;
+    std::unique_ptr<tiro::sim::SimTcpServer> server;
+};
+
+} // namespace apptest
