@@ -21,5 +21,3 @@ public:
 
 TIRO_DIALOG_SHELL(TfmRs232Code, "RS232 Code Table", 600, 420)
 TIRO_DIALOG_SHELL(TfmRs232CodeEnglish, "RS232 Code Table", 600, 420)
-TIRO_DIALOG_SHELL(TfmCopy, "Channel Copy", 360, 220)
-TIRO_DIALOG_SHELL(TfmNetworkSetup, "Setting ID/IP", 360, 260)

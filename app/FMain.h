@@ -58,6 +58,12 @@ public:
     void SetLinkTimeout(unsigned ms);
     // Shows the message window with a text of the table.
     void ShowInformation(const std::string& key);
+    // The unit's address, first octet in the top byte: a changed address is
+    // taken and sent to the unit; an unchanged one sends nothing.
+    void SetUnitIp(std::uint32_t address);
+    // Copies one channel's processing settings onto another of its kind
+    // (inputs 0..7, outputs 18..25); see app/MainCopy.cpp.
+    void CopyChannel(int src, int dst, bool refresh);
 
     // Taps for tests that drive the main window without a unit: when set,
     // frames and answer time-outs go here instead of to the open link.

@@ -2,6 +2,7 @@
 // Every window is created once at start-up and reached through its global
 // instance until the program ends.
 
+#include "app/CopyDialog.h"
 #include "app/DialogShells.h"
 #include "app/FMain.h"
 #include "app/InfoWindows.h"
@@ -11,6 +12,7 @@
 #include "app/SubControl.h"
 #include "app/TestSignal.h"
 #include "link/ConnectWindow.h"
+#include "link/NetworkSetup.h"
 #include "windows/dynamics/DynamicsWindows.h"
 #include "windows/eq/EqWindows.h"
 #include "windows/routing/RoutingWindows.h"

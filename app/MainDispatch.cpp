@@ -190,7 +190,7 @@ void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payl
     char ip[20];
     std::snprintf(ip, sizeof ip, "%u.%u.%u.%u", payload[0], payload[1], payload[2], payload[3]);
     FUnitAddress = ip;
-    ClientSocket->SetAddress(FUnitAddress);
+    fmNetworkSetup->ApplyUnitIp();
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NAME, 0), SendMode::Forced);
 }
 

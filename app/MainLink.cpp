@@ -8,6 +8,7 @@
 #include "device/McsCommands.h"
 #include "link/ConnectWindow.h"
 #include "link/LinkMessages.h"
+#include "link/NetworkSetup.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,17 @@ void TfmMain::SetUnitId(int id) {
     if (FCommProc) FCommProc->SetUnitId(id);
     if (FUsbProc) FUsbProc->SetUnitId(id);
     if (FNetProc) FNetProc->SetUnitId(id);
+    if (fmNetworkSetup) fmNetworkSetup->ShowUnitId();
+}
+
+void TfmMain::SetUnitIp(std::uint32_t address) {
+    if (address == FUnitIp) return;
+    FUnitIp = address;
+    FUnitAddress = netsetup::AddressText(address);
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_SET_IP, static_cast<std::uint8_t>(address >> 24),
+                           static_cast<std::uint8_t>(address >> 16), static_cast<std::uint8_t>(address >> 8),
+                           static_cast<std::uint8_t>(address)),
+                SendMode::Forced);
 }
 
 void TfmMain::SetLinkTimeout(unsigned ms) {

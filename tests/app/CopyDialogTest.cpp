@@ -1,0 +1,186 @@
+// The channel-copy dialog: off-line the model copies onto the destination's
+// link group and the windows show it; on-line the simulated unit copies and
+// the editor reads the result back.
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimTcpServer.h"
+#include "tests/sim/SimUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+using Bytes = std::vector<uint8_t>;
+
+class CopyFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        apptest::useRealLink();
+        Model().LoadDefaults();
+    }
+    void TearDown() override {
+        apptest::backOffline();
+        if (server) server->Stop();
+        fmMain->FLinkWrite = nullptr;
+        fmMain->FCurrentPreset = 0;
+        fmMain->SetLoading(1);
+        Model().LoadDefaults();
+        fmMain->SetLoading(0);
+        fmMain->RefreshAllFromModel(&Model());
+        SelectIn(0, 1);
+        SelectOut(0, 1);
+    }
+    static LUnitControl& Model() { return *fmMain->FUnitControl; }
+    static void SelectIn(int s, int d) {
+        fmCopy->cbInSource->SetItemIndex(s);
+        fmCopy->cbInDestination->SetItemIndex(d);
+    }
+    static void SelectOut(int s, int d) {
+        fmCopy->cbOutSource->SetItemIndex(s);
+        fmCopy->cbOutDestination->SetItemIndex(d);
+    }
+    // Opens the dialog through the menu, acts on it, and leaves with Exit.
+    static void WithDialog(const std::function<void()>& act) {
+        WhenModal open(fmCopy, [&] {
+            act();
+            TestDriver::Click(fmCopy->bnExit);
+        });
+        fmMain->Copy->Click();
+        EXPECT_TRUE(open.Done());
+        EXPECT_FALSE(fmCopy->Visible());
+    }
+
+    std::unique_ptr<tiro::sim::SimUnit> unit;
+    std::unique_ptr<tiro::sim::SimTcpServer> server;
+};
+
+// Off-line: In1 => In3 while inputs 3 and 4 are linked under input 3 copies
+// onto both, keeps names and links, sends nothing and refreshes the windows.
+TEST_F(CopyFixture, OfflineCopyReachesTheDestinationsLinkGroupAndTheWindows) {
+    fmMain->SetLoading(1);
+    Model().SetGain(0, 200);
+    Model().SetMute(0, 1);
+    Model().SetChannelNameText(2, "Vox");
+    Model().SetLinkMask(2, 0b1100);
+    fmMain->SetLoading(0);
+    const std::string name2 = Model().GetChannelNameText(2);
+    const auto gain4 = Model().GetGain(4);
+    LinkRecorder link;
+    link.Attach();
+    const int loads = fmInGain->LoadCount();
+    WithDialog([&] {
+        SelectIn(0, 2);
+        TestDriver::RenderToPng(fmCopy, outputPath("channel-copy.png"));
+        TestDriver::Click(fmCopy->bnInChCopy);
+    });
+    EXPECT_TRUE(link.frames.empty());
+    EXPECT_EQ(Model().GetGain(2), 200);
+    EXPECT_EQ(Model().GetGain(3), 200);
+    EXPECT_EQ(Model().GetMute(2), 1);
+    EXPECT_EQ(Model().GetMute(3), 1);
+    EXPECT_EQ(Model().GetGain(4), gain4);
+    EXPECT_EQ(Model().GetChannelNameText(2), name2);
+    EXPECT_EQ(Model().GetLinkMask(2), 0b1100);
+    EXPECT_GT(fmInGain->LoadCount(), loads);
+}
+
+// Which channels the dialog asks to copy; the same channel or a list without
+// a choice asks for nothing.
+TEST_F(CopyFixture, ChosenRowsNameTheChannels) {
+    const struct {
+        bool outputs;
+        int source, destination;
+        int src, dst;  // -1: nothing copied
+    } cases[] = {{false, 0, 1, 0, 1}, {true, 2, 7, 20, 25}, {false, 4, 4, -1, -1}, {true, 3, 3, -1, -1},
+                 {false, -1, 2, -1, -1}, {true, 1, -1, -1, -1}};
+    // On-line with the copy command caught before any link.
+    fmMain->FConnected = 1;
+    LinkRecorder link;
+    link.Attach();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.outputs << " " << c.source << " " << c.destination);
+        link.frames.clear();
+        WithDialog([&] {
+            if (c.outputs) SelectOut(c.source, c.destination);
+            else SelectIn(c.source, c.destination);
+            TestDriver::Click(c.outputs ? fmCopy->bnOutChCopy : fmCopy->bnInChCopy);
+        });
+        if (c.src < 0) {
+            EXPECT_TRUE(link.frames.empty());
+            EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+            continue;
+        }
+        ASSERT_EQ(link.frames.size(), 1u);
+        EXPECT_EQ(link.frames[0][5], CM_MCS_COPY_CHANNEL);
+        EXPECT_EQ(Bytes(link.frames[0].begin() + 6, link.frames[0].begin() + 8), (Bytes{uint8_t(c.src), uint8_t(c.dst)}));
+        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssReread);
+        fmMain->FOperationState = TfmMain::ssIdle;
+    }
+    fmMain->FConnected = 0;
+}
+
+// On-line the unit copies Out3 onto Out8; the acknowledge starts the full
+// read, which brings the copy into the model while level polling goes on.
+TEST_F(CopyFixture, OnlineCopyIsDoneByTheUnitAndReadBack) {
+    LUnitControl staged;
+    staged.SetGain(20, 123);
+    staged.SetMute(20, 1);
+    staged.SetChannelNameText(25, "Sub");
+    tiro::sim::Image image{};
+    const auto bytes = staged.GetImageBytes();
+    std::copy(bytes.begin(), bytes.end(), image.begin());
+    unit = std::make_unique<tiro::sim::SimUnit>();
+    unit->SetCurrentImage(image);
+    server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
+    std::string error;
+    ASSERT_TRUE(server->Start("192.168.1.101", 9761, &error)) << error;
+    TComponent owner(nullptr);
+    TTimer* demo = owner.Own<TTimer>(&owner);
+    demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
+                     if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
+                 }});
+    fmMain->rzbMenuLink->Click();
+    demo->SetEnabled(false);
+    auto readDone = [] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled(); };
+    ASSERT_TRUE(TestDriver::WaitFor(readDone, 15000));
+    ASSERT_NE(Model().GetGain(25), 123);
+    unit->ClearRequests();
+
+    bool pollingDuringCopy = false;
+    WithDialog([&] {
+        SelectOut(2, 7);
+        TestDriver::Click(fmCopy->bnOutChCopy);
+        pollingDuringCopy = fmMain->tmInLevelDet->Enabled();
+    });
+    EXPECT_TRUE(pollingDuringCopy);
+    ASSERT_TRUE(TestDriver::WaitFor([&] {
+        const auto r = unit->Requests();
+        return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.code == CM_MCS_READ_BLOCK; }) == 45;
+    }, 15000));
+    ASSERT_TRUE(TestDriver::WaitFor(readDone, 15000));
+    std::vector<tiro::sim::RecordedRequest> requests;
+    for (const auto& r : unit->Requests())
+        if (r.code != CM_MCS_READ_IN_LEVEL && r.code != CM_MCS_READ_OUT_LEVEL && r.code != CM_MCS_POLL) requests.push_back(r);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].code, CM_MCS_COPY_CHANNEL);
+    EXPECT_EQ(requests[0].payload, (Bytes{20, 25}));
+    EXPECT_EQ(requests[1].code, CM_MCS_READ_PRESET_FLAGS);
+    EXPECT_EQ(Model().GetGain(25), 123);
+    EXPECT_EQ(Model().GetMute(25), 1);
+    EXPECT_EQ(Model().GetChannelNameText(25), staged.GetChannelNameText(25));
+    const auto model = Model().GetImageBytes();
+    const auto sim = unit->CurrentImage();
+    EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), sim.begin() + 2));
+}
+
+} // namespace
