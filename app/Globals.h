@@ -3,11 +3,11 @@
 // instance until the program ends.
 
 #include "app/CopyDialog.h"
-#include "app/DialogShells.h"
 #include "app/FMain.h"
 #include "app/InfoWindows.h"
 #include "app/LockDialogs.h"
 #include "app/PresetDialogs.h"
+#include "app/Rs232Code.h"
 #include "app/SmallWindows.h"
 #include "app/SubControl.h"
 #include "app/TestSignal.h"

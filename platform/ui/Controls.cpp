@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -363,5 +364,7 @@ QWidget* childHost(TWinControl* parent) {
     if (auto* f = dynamic_cast<TForm*>(parent)) {
         if (auto* fi = f->formImpl()) return fi->form->client;
     }
+    // A scrolling area places its children on its content surface.
+    if (auto* area = qobject_cast<QScrollArea*>(parent->impl()->widget.data()); area && area->widget()) return area->widget();
     return parent->impl()->widget;
 }

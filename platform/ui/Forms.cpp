@@ -227,6 +227,20 @@ void TForm::Apply(const Props& p) {
 std::string TForm::Caption() const { return fromQ(formImpl()->form->windowTitle()); }
 void TForm::SetCaption(const std::string& text) { formImpl()->form->setWindowTitle(toQ(text)); }
 
+TWindowState TForm::WindowState() const {
+    const Qt::WindowStates st = formImpl()->form->windowState();
+    if (st & Qt::WindowMinimized) return wsMinimized;
+    if (st & (Qt::WindowMaximized | Qt::WindowFullScreen)) return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::SetWindowState(TWindowState s) {
+    Qt::WindowStates st = formImpl()->form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (s == wsMinimized) st |= Qt::WindowMinimized;
+    if (s == wsMaximized) st |= Qt::WindowMaximized;
+    formImpl()->form->setWindowState(st);
+}
+
 int TForm::ClientWidth() const { return formImpl()->form->client->width(); }
 int TForm::ClientHeight() const { return formImpl()->form->client->height(); }
 

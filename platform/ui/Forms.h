@@ -13,6 +13,7 @@ enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, 
 enum TPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -70,6 +71,9 @@ public:
     void Activate();
     bool Active() const;
     void Center();
+    // Normal, minimised or maximised, as the window system shows it.
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState s);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
