@@ -8,6 +8,8 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sim/SimFrame.h"
+#include "tests/sim/SimHidBackend.h"
+#include "tests/sim/SimHidDevice.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
@@ -245,6 +247,64 @@ TEST_F(NetworkSetupFixture, OnlineOverTheNetworkEveryFieldIsGreyedAndSetSendsNot
     TestDriver::Wait(300);
     for (const auto& r : sim.Requests()) EXPECT_NE(r.code, CM_MCS_SET_ID);
     EXPECT_EQ(sim.UnitId(), 1);
+}
+
+// Over USB both can be changed while on-line: the unit takes the new ID
+// (sent to that ID) before the new address, and keeps answering the editor
+// under it.
+TEST_F(NetworkSetupFixture, OverUsbTheUnitTakesTheNewIdThenTheNewAddress) {
+    tiro::sim::SimUnit usbUnit;
+    // The controller outlives the test's bus: it gets an empty one back
+    // whatever the outcome.
+    struct Bus {
+        tiro::sim::SimHidBus bus;
+        Bus() { fmMain->HidCtl->SetBackend(bus.Backend()); }
+        ~Bus() {
+            backOffline();
+            fmMain->SetHidDevice(nullptr);
+            static tiro::sim::SimHidBus none;
+            fmMain->HidCtl->SetBackend(none.Backend());
+        }
+    } usb;
+    auto& bus = usb.bus;
+    auto device = std::make_shared<tiro::sim::SimHidDevice>(usbUnit);
+    bus.Plug("/dev/hidraw7", device);
+    fmMain->HidCtl->DeviceChange();
+    ASSERT_EQ(fmMain->FHidDevice, device);
+    PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible(); }, 15000));
+    ASSERT_TRUE(fmMain->FUsbProc);
+    usbUnit.ClearRequests();
+
+    bool enabled = false;
+    WithWindow([&] {
+        enabled = fmNetworkSetup->gbIdSetting->Enabled() && fmNetworkSetup->edId->Enabled() && fmNetworkSetup->edIp4->Enabled();
+        Type(fmNetworkSetup->edId, "7");
+        Type(fmNetworkSetup->edIp1, "127");
+        Type(fmNetworkSetup->edIp2, "0");
+        Type(fmNetworkSetup->edIp3, "0");
+        Type(fmNetworkSetup->edIp4, "3");
+        fmNetworkSetup->bnSet->Click();
+    });
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return usbUnit.UnitId() == 7 && usbUnit.Ip() == std::array<uint8_t, 4>{127, 0, 0, 3}; },
+                                    10000));
+    std::vector<tiro::sim::RecordedRequest> sets;
+    for (const auto& r : usbUnit.Requests())
+        if (r.code == CM_MCS_SET_ID || r.code == CM_MCS_SET_IP) sets.push_back(r);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].code, CM_MCS_SET_ID);
+    EXPECT_EQ(sets[0].unitId, 7);
+    EXPECT_EQ(sets[0].payload, Bytes{7});
+    EXPECT_EQ(sets[1].code, CM_MCS_SET_IP);
+    EXPECT_EQ(sets[1].unitId, 7);
+    EXPECT_EQ(sets[1].payload, (Bytes{127, 0, 0, 3}));
+    // Still talking, under the new ID.
+    const size_t before = usbUnit.Requests().size();
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return usbUnit.Requests().size() >= before + 4; }, 10000));
+    EXPECT_TRUE(fmMain->FLinkUp);
+    EXPECT_EQ(fmMain->GetUnitId(), 7);
+    EXPECT_EQ(usbUnit.Requests().back().unitId, 7);
 }
 
 // The unit's address answer (over USB) lands in the window and re-aims the
