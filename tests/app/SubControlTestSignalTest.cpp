@@ -109,8 +109,11 @@ TEST_F(OnlineDialogs, SubControlSendsTheWholeGroupRecordOnEveryChange) {
     EXPECT_TRUE(sameGroup(fmMain->FUnitControl->GetSubControl(0), in));
     EXPECT_TRUE(sameGroup(fmMain->FUnitControl->GetSubControl(1), out));
     // Every volume step sent carries the group's mute and selection.
-    for (const Bytes& record : sim.Payloads(kSubCtrl))
-        if (record[0] == 0 && record[1] != 100) EXPECT_EQ(record[3], 0x01) << ::testing::PrintToString(record);
+    for (const Bytes& record : sim.Payloads(kSubCtrl)) {
+        if (record[0] == 0 && record[1] != 100) {
+            EXPECT_EQ(record[3], 0x01) << ::testing::PrintToString(record);
+        }
+    }
     const auto image = unit.CurrentImage();
     EXPECT_EQ(Bytes(image.begin() + 2184, image.begin() + 2192), (Bytes{37, 1, 0x01, 0x00, 100, 0, 0x00, 0x80}));
 }
