@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -82,7 +85,9 @@ TEST(RoutingLines, RowsSpreadOverTheHeightTheDanteRowsFree) {
 
 // The lines are painted by the paint box itself, from the model.
 TEST(RoutingLines, PaintedFromTheModelInThePaintEvent) {
-    const std::string path = outputPath("routing-area.png");
+    // A name of this process's own: several runs of the suite may share the
+    // output folder.
+    const std::string path = outputPath("routing-area-" + std::to_string(::getpid()) + ".png");
     auto pixelAt = [&](int x, int y) {
         EXPECT_TRUE(TestDriver::RenderControlToPng(fmMain->pbMatrix, path));
         TBitmap bmp;
@@ -94,6 +99,7 @@ TEST(RoutingLines, PaintedFromTheModelInThePaintEvent) {
     EXPECT_EQ(pixelAt(49, 36), RGBColor(0, 128, 0));
     setMasks({});
     EXPECT_EQ(pixelAt(49, 36), RGBColor(0, 86, 108));
+    std::remove(path.c_str());
 }
 
 // ---- level answers

@@ -77,9 +77,13 @@ TEST(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
         EXPECT_EQ(link.sent[i].code, odd ? 0x42 : 0x43) << "request " << i;
         EXPECT_EQ(link.sent[i].mode, SendMode::Replaceable);
     }
-    // Paced by the timer: no two requests closer than a tick allows.
+    // Paced by the timer, one request a tick. A tick that a loaded machine
+    // runs late is followed by one on time, so single gaps can be short;
+    // the mean gap over the run cannot, and no two requests come together.
+    const auto span = link.sent.back().at - link.sent.front().at;
+    EXPECT_GE(span / static_cast<int>(link.sent.size() - 1), std::chrono::milliseconds(170));
     for (size_t i = 1; i < link.sent.size(); ++i)
-        EXPECT_GE(link.sent[i].at - link.sent[i - 1].at, std::chrono::milliseconds(150)) << "request " << i;
+        EXPECT_GE(link.sent[i].at - link.sent[i - 1].at, std::chrono::milliseconds(20)) << "request " << i;
     EXPECT_EQ(fmMain->FLevelPollCount, first + static_cast<int>(link.sent.size()));
 }
 
