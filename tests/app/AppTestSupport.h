@@ -46,6 +46,19 @@ inline void backOffline(int settleMs = 50) {
     TestDriver::Wait(settleMs);
 }
 
+// The link button, as the user presses it; the connect window is answered
+// with "Demo" when its scan ends without a unit. Returns when the connect
+// window has closed.
+inline void PressLinkButton() {
+    TComponent owner(nullptr);
+    TTimer* demo = owner.Own<TTimer>(&owner);
+    demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
+                     if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
+                 }});
+    fmMain->rzbMenuLink->Click();
+    demo->SetEnabled(false);
+}
+
 // Acts on a modal window from inside its modal loop: polls until `form` is
 // shown modally, then runs `act` once.
 class WhenModal {

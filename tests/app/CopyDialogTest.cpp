@@ -144,13 +144,7 @@ TEST_F(CopyFixture, OnlineCopyIsDoneByTheUnitAndReadBack) {
     server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
     std::string error;
     ASSERT_TRUE(server->Start("192.168.1.101", 9761, &error)) << error;
-    TComponent owner(nullptr);
-    TTimer* demo = owner.Own<TTimer>(&owner);
-    demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
-                     if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
-                 }});
-    fmMain->rzbMenuLink->Click();
-    demo->SetEnabled(false);
+    PressLinkButton();
     auto readDone = [] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled(); };
     ASSERT_TRUE(TestDriver::WaitFor(readDone, 15000));
     ASSERT_NE(Model().GetGain(25), 123);

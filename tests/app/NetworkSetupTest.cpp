@@ -84,16 +84,6 @@ protected:
         return *unit;
     }
 
-    void PressLinkButton() {
-        TComponent owner(nullptr);
-        TTimer* demo = owner.Own<TTimer>(&owner);
-        demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
-                         if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
-                     }});
-        fmMain->rzbMenuLink->Click();
-        demo->SetEnabled(false);
-    }
-
     std::unique_ptr<tiro::sim::SimUnit> unit;
     std::unique_ptr<tiro::sim::SimTcpServer> server;
 };

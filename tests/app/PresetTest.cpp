@@ -138,13 +138,7 @@ protected:
         server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
         std::string error;
         EXPECT_TRUE(server->Start(kUnitAddress, 9761, &error)) << error;
-        TComponent owner(nullptr);
-        TTimer* demo = owner.Own<TTimer>(&owner);
-        demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
-                         if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
-                     }});
-        fmMain->rzbMenuLink->Click();
-        demo->SetEnabled(false);
+        PressLinkButton();
         EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
                                                     fmMain->tmInLevelDet->Enabled(); },
                                         10000));

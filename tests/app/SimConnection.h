@@ -32,15 +32,7 @@ public:
 
     // The link button; "Demo" when the scan ends without a unit. Returns
     // when the connect window has closed.
-    void PressLinkButton() {
-        TComponent owner(nullptr);
-        TTimer* demo = owner.Own<TTimer>(&owner);
-        demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
-                         if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
-                     }});
-        fmMain->rzbMenuLink->Click();
-        demo->SetEnabled(false);
-    }
+    void PressLinkButton() { apptest::PressLinkButton(); }
 
     static bool WaitReadComplete(int ms = 10000) {
         return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
