@@ -159,8 +159,12 @@ TEST_F(NetworkSetupFixture, BadIdIsRefusedButTheAddressIsStillApplied) {
         message = fmInformation->lbMessage->Caption();
         fmInformation->btnOK->Click();
     });
+    // A loopback address: the client dials whatever is applied.
     WithWindow([&] {
         fmNetworkSetup->edId->SetText("0");
+        fmNetworkSetup->edIp1->SetText("127");
+        fmNetworkSetup->edIp2->SetText("0");
+        fmNetworkSetup->edIp3->SetText("0");
         fmNetworkSetup->edIp4->SetText("300");
         fmNetworkSetup->bnSet->Click();
     });
@@ -173,9 +177,9 @@ TEST_F(NetworkSetupFixture, BadIdIsRefusedButTheAddressIsStillApplied) {
     ASSERT_EQ(f.size(), 13u);
     EXPECT_EQ(f[3], 1);
     EXPECT_EQ(f[5], CM_MCS_SET_IP);
-    EXPECT_EQ(Bytes(f.begin() + 6, f.begin() + 10), (Bytes{192, 168, 1, 44}));
-    EXPECT_EQ(fmMain->FUnitIp, (192u << 24) | (168u << 16) | (1u << 8) | 44u);
-    EXPECT_EQ(fmMain->ClientSocket->Address(), "192.168.1.44");
+    EXPECT_EQ(Bytes(f.begin() + 6, f.begin() + 10), (Bytes{127, 0, 0, 44}));
+    EXPECT_EQ(fmMain->FUnitIp, (127u << 24) | 44u);
+    EXPECT_EQ(fmMain->ClientSocket->Address(), "127.0.0.44");
 }
 
 // Set with nothing changed sends nothing, yet the TCP client is closed and
