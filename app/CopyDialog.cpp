@@ -1,17 +1,16 @@
 #include "app/CopyDialog.h"
 
+#include "app/DialogLook.h"
 #include "app/Globals.h"
 #include "device/ModelRecords.h"
 
 namespace {
 const TFont kGroupFont{.Name = "Tahoma", .Height = -12, .Color = clWindowText, .Style = fsBold};
 const TFont kListFont{.Name = "Tahoma", .Height = -12, .Color = clWindowText};
-const TFont kButtonFont{.Name = "Tahoma", .Height = -12, .Color = clWhite, .Style = fsBold};
-
 TRzBmpButton::Props buttonProps(int tag, const char* caption, TNotifyEvent onClick) {
-    return {.Tag = tag, .Font = kButtonFont, .Caption = caption, .PictureUp = ":/art/button_up.png",
-            .PictureDown = ":/art/button_down.png", .PictureDisabled = ":/art/button_disabled.png",
-            .OnClick = std::move(onClick)};
+    TRzBmpButton::Props p = dialoglook::Button(caption, std::move(onClick));
+    p.Tag = tag;
+    return p;
 }
 
 std::vector<std::string> channelNames(const char* kind) {

@@ -1,6 +1,6 @@
 #pragma once
-// The face shared by the lock, sub-control and test-signal dialogs: the dark
-// ground of the editor's windows and its picture buttons.
+// The face shared by the editor's dialogs: the dark ground of its windows
+// and its picture buttons.
 
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Vendor.h"

@@ -187,7 +187,6 @@ public:
     Transfer FTransfer = Transfer::None;
     // The unit file being downloaded: staged unit information and slots.
     files::UnitFileRead FDownloadFile;
-    int FDownloadBlock = 0;
     int FDownloadsDone = 0;
     TOpenDialog* odOpenUnit = nullptr;
     TSaveDialog* sdSaveUnit = nullptr;

@@ -150,7 +150,6 @@ void TfmMain::DownloadUnit() {
     }
     FDownloadFile = std::move(read);
     FDownloadSlot = 1;
-    FDownloadBlock = 0;
     FDownloadsDone = 0;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
@@ -180,7 +179,6 @@ void TfmMain::DownloadNextSlot() {
         tmDisconnect->SetEnabled(true);
         return;
     }
-    FDownloadBlock = 0;
     const files::UnitRecord& record = FDownloadFile.records[static_cast<std::size_t>(FDownloadSlot - 1)];
     SendCommand(CM_MCS_DOWNLOAD(FUnitId, presetIndexOf(record, FDownloadSlot), 0, downloadBlockData(record, 0)),
                 SendMode::Forced);
@@ -193,9 +191,9 @@ void TfmMain::OnDownloadAnswer(std::uint8_t, const std::vector<std::uint8_t>& pa
     const int b = std::min<int>(payload[0], kLastDownloadBlock);
     const files::UnitRecord& record = FDownloadFile.records[static_cast<std::size_t>(FDownloadSlot - 1)];
     if (b < kLastDownloadBlock) {
-        FDownloadBlock = b + 1;
-        SendCommand(CM_MCS_DOWNLOAD(FUnitId, presetIndexOf(record, FDownloadSlot), static_cast<std::uint8_t>(FDownloadBlock),
-                                    downloadBlockData(record, FDownloadBlock)),
+        const int next = b + 1;
+        SendCommand(CM_MCS_DOWNLOAD(FUnitId, presetIndexOf(record, FDownloadSlot), static_cast<std::uint8_t>(next),
+                                    downloadBlockData(record, next)),
                     SendMode::Forced);
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/PresetDialogs.h"
 
+#include "app/DialogLook.h"
 #include "app/Globals.h"
 #include "device/AnsiText.h"
 #include "device/ModelRecords.h"
@@ -9,9 +10,10 @@
 
 namespace {
 
-// The dark face of the editor's windows, with the teal of the diagram's
+using namespace dialoglook;
+
+// The preset lists' grid on the dark face, with the teal of the diagram's
 // block buttons for the chosen row.
-constexpr TColor kFormColour = RGBColor(24, 26, 30);
 constexpr TColor kGridBorder = RGBColor(70, 76, 86);
 constexpr TColor kGridLine = RGBColor(50, 55, 63);
 constexpr TColor kTitleRow = RGBColor(44, 48, 56);
@@ -20,28 +22,15 @@ constexpr TColor kRowOdd = RGBColor(29, 32, 37);
 constexpr TColor kRowHot = RGBColor(40, 58, 70);
 constexpr TColor kRowChosen = RGBColor(0, 92, 120);
 constexpr TColor kTitleText = RGBColor(160, 168, 180);
-constexpr TColor kKeyText = RGBColor(120, 200, 230);
-constexpr TColor kValueText = RGBColor(232, 236, 242);
-constexpr TColor kEditFace = RGBColor(44, 48, 57);
 constexpr TColor kEditFaceShown = RGBColor(32, 35, 41);
 constexpr TColor kEditTextShown = RGBColor(150, 158, 170);
 
-const TFont kCaptionFont{.Name = "Tahoma", .Height = -15, .Color = RGBColor(230, 234, 240), .Style = fsBold};
-const TFont kLabelFont{.Name = "Tahoma", .Height = -12, .Color = RGBColor(200, 206, 216), .Style = fsBold};
-const TFont kButtonFont{.Name = "Tahoma", .Height = -12, .Color = clWhite, .Style = fsBold};
 const TFont kGridFont{.Name = "Tahoma", .Height = -12, .Color = kValueText};
-const TFont kEditFont{.Name = "Tahoma", .Height = -13, .Color = kValueText};
 
 constexpr int kNameWidth = static_cast<int>(kPresetNameSize);
 // Blanks before the preset number and before the name in a list row.
 const std::string kKeyIndent = "     ";
 const std::string kValueIndent = "  ";
-
-TRzBmpButton::Props buttonProps(const char* caption, TNotifyEvent onClick) {
-    return {.Font = kButtonFont, .Caption = caption, .PictureUp = ":/art/button_up.png",
-            .PictureDown = ":/art/button_down.png", .PictureDisabled = ":/art/button_disabled.png",
-            .OnClick = std::move(onClick)};
-}
 
 std::string presetNumber(int number) {
     char text[8];
@@ -208,7 +197,7 @@ TfmPresetList::TfmPresetList(TComponent* owner, const std::string& captionKey, c
         {.KeyTitle = "Number :", .ValueTitle = "    Name", .RowHeight = kRowHeight, .KeyColWidth = 84,
          .OnSelectCell = Method(this, &TfmPresetList::vledPresetNameSelectCell)});
     bnCancel = Add<TRzBmpButton>("bnCancel", {kWidth - 16 - 100, buttonTop, 100, 30},
-                                 buttonProps("Cancel", Method(this, &TfmPresetList::bnCancelClick)));
+                                 dialoglook::Button("Cancel", Method(this, &TfmPresetList::bnCancelClick)));
     for (int r = 0; r < rows; ++r)
         vledPresetName->AddRow(kKeyIndent + presetNumber(firstPreset + r), kValueIndent + "Default Preset");
 }
@@ -262,9 +251,9 @@ TfmStoreName::TfmStoreName(TComponent* owner) : TForm(owner) {
     lblPresetName = Add<TLabel>("lblPresetName", {20, 62, 56, 18}, {.Font = kLabelFont, .Caption = "Name", .AutoSize = false});
     edName = Add<TEdit>("edName", {80, 58, 200, 24},
                         {.Color = kEditFace, .Font = kEditFont, .MaxLength = kNameWidth, .OnKeyDown = Method(this, &TfmStoreName::edNameKeyDown)});
-    btnOK = Add<TRzBmpButton>("btnOK", {40, 104, 100, 30}, buttonProps("OK", Method(this, &TfmStoreName::btnOKClick)));
+    btnOK = Add<TRzBmpButton>("btnOK", {40, 104, 100, 30}, dialoglook::Button("OK", Method(this, &TfmStoreName::btnOKClick)));
     bnCancel = Add<TRzBmpButton>("bnCancel", {160, 104, 100, 30},
-                                 buttonProps("Cancel", Method(this, &TfmStoreName::bnCancelClick)));
+                                 dialoglook::Button("Cancel", Method(this, &TfmStoreName::bnCancelClick)));
 }
 
 void TfmStoreName::FormShow(TObject*) {

@@ -1,5 +1,6 @@
 #include "link/NetworkSetup.h"
 
+#include "app/DialogLook.h"
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 
@@ -44,13 +45,6 @@ std::string AddressText(std::uint32_t address) {
 namespace {
 const TFont kEditFont{.Name = "Tahoma", .Height = -13, .Color = clWindowText, .Style = fsBold};
 const TFont kLabelFont{.Name = "Tahoma", .Height = -12, .Color = clWindowText, .Style = fsBold};
-const TFont kButtonFont{.Name = "Tahoma", .Height = -12, .Color = clWhite, .Style = fsBold};
-
-TRzBmpButton::Props buttonProps(const char* caption, TNotifyEvent onClick) {
-    return {.Font = kButtonFont, .Caption = caption, .PictureUp = ":/art/button_up.png",
-            .PictureDown = ":/art/button_down.png", .PictureDisabled = ":/art/button_disabled.png",
-            .OnClick = std::move(onClick)};
-}
 
 // The fields take digits only; editing keys pass.
 void digitsOnly(char& key) {
@@ -100,8 +94,8 @@ TfmNetworkSetup::TfmNetworkSetup(TComponent* owner) : TForm(owner) {
         "rbAutoSetting", {156, 40, 120, 18},
         {.Visible = false, .Caption = "Auto Setting", .OnClick = Method(this, &TfmNetworkSetup::rbAutoSettingClick)});
 
-    bnSet = Add<TRzBmpButton>("bnSet", {50, 166, 100, 30}, buttonProps("Set", Method(this, &TfmNetworkSetup::bnSetClick)));
-    bnExit = Add<TRzBmpButton>("bnExit", {180, 166, 100, 30}, buttonProps("Exit", Method(this, &TfmNetworkSetup::bnExitClick)));
+    bnSet = Add<TRzBmpButton>("bnSet", {50, 166, 100, 30}, dialoglook::Button("Set", Method(this, &TfmNetworkSetup::bnSetClick)));
+    bnExit = Add<TRzBmpButton>("bnExit", {180, 166, 100, 30}, dialoglook::Button("Exit", Method(this, &TfmNetworkSetup::bnExitClick)));
 }
 
 void TfmNetworkSetup::FormShow(TObject*) {
