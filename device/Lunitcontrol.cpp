@@ -90,7 +90,7 @@ LinkMask LUnitControl::GetLinkGroup(ChannelIndex ch) const
     return own;
 }
 
-LinkMask LUnitControl::membersOf(ChannelIndex ch) const
+LinkMask LUnitControl::GetLinkMembers(ChannelIndex ch) const
 {
     if (!IsLinkable(ch))
         return 1;
@@ -108,7 +108,7 @@ void LUnitControl::forEachMember(ChannelIndex ch, Fn&& fn)
         return;
     }
     const ChannelIndex first = IsInput(ch) ? kFirstInput : kFirstOutput;
-    const LinkMask members = membersOf(ch);
+    const LinkMask members = GetLinkMembers(ch);
     for (unsigned k = 0; k < 8; ++k)
         if (members & (1u << k))
             fn(static_cast<ChannelIndex>(first + k));

@@ -57,6 +57,12 @@ public:
     CrosspointGain GetMixGain(ChannelIndex output, int source) const;
     LinkMask GetLinkMask(ChannelIndex ch) const;
     LinkMask GetLinkGroup(ChannelIndex ch) const;
+    // The channels whose fields a linkable setter writes: the link group's
+    // bits 0..7 plus the channel's own bit for inputs and outputs (bits count
+    // from the first channel of the kind), bit 0 alone for any other channel.
+    // Windows that show an edit on the other members use this and nothing
+    // else, so they touch exactly the channels the setter wrote.
+    LinkMask GetLinkMembers(ChannelIndex ch) const;
     std::uint16_t GetMixSlope() const { return FImage.Aux.MixSlope; }
     MixGateParams GetAutoMixGate() const { return FImage.Aux.AutoMix; }
     MixGateParams GetCameraGate() const { return FImage.Aux.Camera; }
@@ -187,10 +193,6 @@ private:
     bool storeBlock(std::span<const std::uint8_t> payload);
     void sendPreset();
 
-    // Channels whose fields a linkable setter writes: the link group's
-    // members for inputs and outputs, the channel alone otherwise. Bits are
-    // ChannelIndex values relative to the first channel of the kind.
-    LinkMask membersOf(ChannelIndex ch) const;
     template <typename Fn>
     void forEachMember(ChannelIndex ch, Fn&& fn);
 

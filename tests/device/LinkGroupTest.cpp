@@ -78,3 +78,36 @@ TEST(LinkGroup, NotLinkableChannelsHaveNoGroup)
     for (ChannelIndex ch : {8, 15, 16, 17, 26, 33})
         EXPECT_EQ(model.GetLinkGroup(ch), 0) << int(ch);
 }
+
+// The windows mirror an edit onto GetLinkMembers; it must name exactly the
+// channels the setter wrote, also for masks from a file with bits above 7
+// and for a follower its leader's mask forgot.
+TEST(LinkGroup, MembersAreTheChannelsTheSetterWrites)
+{
+    std::vector<GroupCase> cases = kGroupCases;
+    cases.push_back({"leader mask with bits above 7", {0xFF06, 0x00, 0x00, 0x08, 0x10, 0x20, 0x40, 0x80}, 2, 0});
+    cases.push_back({"leader forgot itself", {0x00, 0x0C, 0x00, 0x08, 0x10, 0x20, 0x40, 0x80}, 1, 0});
+    for (const GroupCase& c : cases) {
+        for (bool outputs : {false, true}) {
+            SCOPED_TRACE(c.what + (outputs ? " (outputs)" : " (inputs)"));
+            RecordingHost host;
+            LUnitControl model(&host);
+            putMasks(model, outputs, c.masks);
+            const int first = outputs ? 18 : 0;
+            const auto ch = static_cast<ChannelIndex>(first + c.k);
+            model.SetMute(ch, 1);
+            LinkMask written = 0;
+            for (int i = 0; i < 8; ++i)
+                if (model.GetMute(static_cast<ChannelIndex>(first + i)))
+                    written |= static_cast<LinkMask>(1u << i);
+            EXPECT_EQ(model.GetLinkMembers(ch), written);
+        }
+    }
+}
+
+TEST(LinkGroup, ChannelsWithoutGroupsAreTheirOwnOnlyMember)
+{
+    LUnitControl model;
+    for (ChannelIndex ch : {8, 15, 16, 17, 26, 33})
+        EXPECT_EQ(model.GetLinkMembers(ch), 1) << int(ch);
+}

@@ -1,6 +1,6 @@
 #pragma once
 // The meters of every window share one mapping from a level in dB to a bar
-// position: 0 at or below -42 dB, 100 at or above -6 dB, linear between.
+// position: 0 at or below -42 dB, 100 above -6 dB, linear between.
 
 #include <cmath>
 
@@ -11,12 +11,16 @@ constexpr double kTopDb = -6.0;
 // Feeding this level clears a meter.
 constexpr double kClearDb = -43.0;
 
-// A level that is not a finite number reads as silence, so that a bad value
-// from the unit never reaches an integer conversion.
+// The fraction of the scale is held as a 32-bit float before it is scaled
+// to 0..100 in double: the unit's own meters count that way, and it decides
+// the segment at a few levels (the float nearest -35.16 dB gives 18, where a
+// float product would give 19). A level that is not a number reads as
+// silence, so a bad value from the unit never reaches an integer conversion.
 inline int Position(double dB) {
-    if (!std::isfinite(dB) || dB <= kFloorDb) return 0;
-    if (dB >= kTopDb) return 100;
-    return static_cast<int>((dB - kFloorDb) / (kTopDb - kFloorDb) * 100.0);
+    if (std::isnan(dB) || dB < kFloorDb) return 0;
+    if (dB > kTopDb) return 100;
+    const float fraction = static_cast<float>((dB - kFloorDb) / (kTopDb - kFloorDb));
+    return static_cast<int>(static_cast<double>(fraction) * 100.0);
 }
 
 // Compression lamps take a position that is truncated to an integer.
