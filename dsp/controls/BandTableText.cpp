@@ -3,35 +3,68 @@
 #include "dsp/BandConversions.h"
 
 #include <algorithm>
+#include <cctype>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 
 namespace bandtext {
 
+namespace {
+
+// The fields are read back with a point, so they are written with one
+// whatever numeric locale the program runs under.
+std::string Printf(const char* format, double v)
+{
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(cLocale);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, format, v);
+    uselocale(previous);
+    return buf;
+}
+
+} // namespace
+
 std::string FormatFrequency(double hz)
 {
-    char buf[64];
-    if (hz >= 1000.0)
-        std::snprintf(buf, sizeof buf, "%4.2fKHz", hz / 1000.0);
-    else
-        std::snprintf(buf, sizeof buf, "%4.1fHz", hz);
-    return buf;
+    hz = std::clamp(hz, -1e12, 1e12);
+    return hz >= 1000.0 ? Printf("%4.2fKHz", hz / 1000.0) : Printf("%4.1fHz", hz);
 }
 
 std::string FormatQ(int qCode)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%1.2f", dsp::QTable[std::clamp(qCode, 0, dsp::kMaxQCode)]);
-    return buf;
+    return Printf("%1.2f", dsp::QTable[std::clamp(qCode, 0, dsp::kMaxQCode)]);
 }
 
 std::string FormatGain(double db)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%1.1fdB", std::clamp(db, -1e9, 1e9));
-    return buf;
+    return Printf("%1.1fdB", std::clamp(db, -1e9, 1e9));
 }
+
+std::string FormatGeneral(double v)
+{
+    if (!std::isfinite(v))
+        return "0";
+    v = std::clamp(v, -1e15, 1e15);
+    // Enough decimals for 15 significant digits; what is smaller than the
+    // last of 30 decimals is nothing in a field.
+    const int magnitude = v == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    const int decimals = std::clamp(14 - magnitude, 0, 30);
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%df", decimals);
+    std::string s = Printf(format, v);
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+std::string FormatGeneralGain(double db) { return FormatGeneral(db) + "dB"; }
 
 double LeadingNumber(const std::string& text)
 {
@@ -54,20 +87,39 @@ double LeadingNumber(const std::string& text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-int SnapFrequencyOffset(double hz)
+namespace {
+
+// Rounded to three significant digits, halves away from zero.
+double ThreeSignificant(double v)
+{
+    if (v == 0)
+        return 0;
+    const double scale = std::pow(10.0, 2 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+    return std::round(v * scale) / scale;
+}
+
+std::string OffsetText(double n, OffsetDigits digits)
+{
+    switch (digits) {
+    case OffsetDigits::TwoDecimals: return Printf("%1.2f", n);
+    case OffsetDigits::ThreeSignificant: return Printf("%1.2f", ThreeSignificant(n));
+    case OffsetDigits::FifteenSignificant: return FormatGeneral(n);
+    }
+    return Printf("%1.2f", n);
+}
+
+} // namespace
+
+int SnapFrequencyOffset(double hz, OffsetDigits digits)
 {
     if (!(hz > 0.0) || !std::isfinite(hz))
         return -170;
     double n = std::log(hz / 1000.0) / std::log(dsp::FreqRatio);
     n = std::clamp(n, -100000.0, 100000.0);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%1.2f", n);
-    std::string s = buf;
+    std::string s = OffsetText(n, digits);
     const auto dot = s.find('.');
-    if (dot != std::string::npos && dot + 1 < s.size() && s[dot + 1] > '5') {
-        std::snprintf(buf, sizeof buf, "%1.2f", n >= 0 ? n + 1 : n - 1);
-        s = buf;
-    }
+    if (dot != std::string::npos && dot + 1 < s.size() && s[dot + 1] > '5')
+        s = OffsetText(n >= 0 ? n + 1 : n - 1, digits);
     s = s.substr(0, s.find('.'));
     return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
 }
@@ -78,6 +130,13 @@ int TruncateGainTenths(double db)
         return 0;
     const double product = std::clamp(db * 10, -1e6, 1e6);
     return static_cast<int>(product);
+}
+
+int TruncateHalfSteps(double db)
+{
+    if (std::isnan(db))
+        return 0;
+    return static_cast<int>(std::clamp(db * 2, -1e6, 1e6));
 }
 
 int RoundGainTenths(double db)
@@ -174,6 +233,32 @@ std::optional<int> ParseTypedGain(std::string text)
     // Single precision, as the field has always multiplied: -0.7 gives -7.
     const float tenths = static_cast<float>(db) * 10.0f;
     return static_cast<int>(tenths);
+}
+
+std::optional<int> ParseTypedHalfGain(std::string text, bool plainNumber)
+{
+    for (const char* unit : {"DB", "Db", "dB", "db"})
+        if (Contains(text, unit))
+            DropLast(text, 2);
+    if (text.empty() || text == "-" || text == "." || !OnlyOf(text, plainNumber ? "0123456789.-" : "0123456789.,-") ||
+        CountOf(text, '.') > 1 || CountOf(text, '-') > 1)
+        return std::nullopt;
+    const auto dot = text.find('.');
+    if (dot != std::string::npos) {
+        if (dot + 1 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[dot + 1])))
+            return std::nullopt;
+        // A first decimal below 5 leaves the whole number, which must be there.
+        const std::string whole = text.substr(0, dot);
+        const size_t digitsFrom = !whole.empty() && whole[0] == '-' ? 1 : 0;
+        if (text[dot + 1] < '5' && (whole.size() <= digitsFrom || !OnlyOf(whole.substr(digitsFrom), "0123456789")))
+            return std::nullopt;
+        // Further decimals cannot move a truncated half-dB step.
+        text.erase(dot + 2);
+    }
+    if (plainNumber && text.find('-', 1) != std::string::npos)
+        return std::nullopt;
+    const double db = std::clamp(LeadingNumber(text), -12.0, 12.0);
+    return static_cast<int>(db * 2);
 }
 
 } // namespace bandtext
