@@ -44,7 +44,12 @@ void TLabel::Apply(const Props& p) {
     int w = Width(), h = Height();
     SetCaption(p.Caption);
     if (!FAutoSize) l->resize(w, h);
-    if (!p.Transparent && p.Color != clNone) SetColor(p.Color);
+    if (!p.Transparent && p.Color != clNone) {
+        // An opaque label fills its box with its colour.
+        l->setAttribute(Qt::WA_TranslucentBackground, false);
+        l->setAttribute(Qt::WA_NoSystemBackground, false);
+        SetColor(p.Color);
+    }
 }
 
 void TLabel::SetAlignment(TAlignment a) {
