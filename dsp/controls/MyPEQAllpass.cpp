@@ -7,17 +7,19 @@ const std::array<TColor, 14> TMyPEQAllpass::BandColors = {clRed,    clYellow, cl
                                                           clBlue,   0xF0CAA6, clPurple,  clTeal,  clMaroon,
                                                           0xF0FBFF, clOlive,  clGray,    clNavy};
 
-namespace {
-const BandTableTraits kAllpass{
-    .RowCount = TMyPEQAllpass::kRowCount,
-    .TypeNames = TMyPEQAllpass::BandTypeNames,
-    .BandColours = TMyPEQAllpass::BandColors,
-    .GainSteps = 10,
-    .GainText = bandtext::FormatGain,
-    .SetterGain = bandtext::TruncateGainTenths,
-    .RowGain = bandtext::RoundGainTenths,
-    .TypedGain = bandtext::ParseTypedGain,
-};
-} // namespace
+const BandTableTraits& TMyPEQAllpass::Traits()
+{
+    static const BandTableTraits traits{
+        .RowCount = kRowCount,
+        .TypeNames = BandTypeNames,
+        .BandColours = BandColors,
+        .GainSteps = 10,
+        .GainText = bandtext::FormatGain,
+        .SetterGain = bandtext::TruncateGainTenths,
+        .RowGain = bandtext::RoundGainTenths,
+        .TypedGain = bandtext::ParseTypedGain,
+    };
+    return traits;
+}
 
-TMyPEQAllpass::TMyPEQAllpass(TComponent* owner, TWinControl* parent) : BandRowTable(owner, parent, kAllpass) {}
+TMyPEQAllpass::TMyPEQAllpass(TComponent* owner, TWinControl* parent) : BandRowTable(owner, parent, Traits()) {}

@@ -13,5 +13,8 @@ public:
     // The 14-colour cycle of the band numbers, shared with the other tables.
     static const std::array<TColor, 14> BandColors;
 
+    // Its data, from which the other tables of its design take theirs.
+    static const BandTableTraits& Traits();
+
     TMyPEQAllpass(TComponent* owner, TWinControl* parent);
 };

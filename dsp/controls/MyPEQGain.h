@@ -11,5 +11,7 @@ public:
     static constexpr int kTypeCount = 5;
     static const std::array<const char*, kTypeCount> BandTypeNames;
 
+    static const BandTableTraits& Traits();
+
     TMyPEQGain(TComponent* owner, TWinControl* parent);
 };

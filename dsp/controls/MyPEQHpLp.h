@@ -8,8 +8,7 @@
 class TMyPEQHpLp : public BandRowTable {
 public:
     static constexpr int kRowCount = 15;
-    static constexpr int kTypeCount = 5;
-    static const std::array<const char*, kTypeCount> BandTypeNames;
+    static constexpr int kTypeCount = 5;  // those of TMyPEQGain
     // Row r's band number takes entry r; the last two differ from the
     // 14-colour cycle of the other tables.
     static const std::array<TColor, kRowCount> BandColors;

@@ -7,16 +7,16 @@ const std::array<const char*, TMyPEQType8::kTypeCount> TMyPEQType8::BandTypeName
     " LPF -6dB   ", " LPF -12dB  ", " Allpass 1  ", " Allpass 2  "};
 
 namespace {
-const BandTableTraits kType8{
-    .RowCount = TMyPEQType8::kRowCount,
-    .TypeNames = TMyPEQType8::BandTypeNames,
-    .BandColours = TMyPEQAllpass::BandColors,
-    .GainSteps = 10,
-    .GainText = bandtext::FormatGain,
-    .SetterGain = bandtext::TruncateGainTenths,
-    .RowGain = bandtext::RoundGainTenths,
-    .TypedGain = bandtext::ParseTypedGain,
-};
+// The windows' table with the longer type list.
+const BandTableTraits& Type8Traits()
+{
+    static const BandTableTraits traits = [] {
+        BandTableTraits t = TMyPEQAllpass::Traits();
+        t.TypeNames = TMyPEQType8::BandTypeNames;
+        return t;
+    }();
+    return traits;
+}
 } // namespace
 
-TMyPEQType8::TMyPEQType8(TComponent* owner, TWinControl* parent) : BandRowTable(owner, parent, kType8) {}
+TMyPEQType8::TMyPEQType8(TComponent* owner, TWinControl* parent) : BandRowTable(owner, parent, Type8Traits()) {}

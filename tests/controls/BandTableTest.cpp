@@ -3,6 +3,7 @@
 #include "dsp/controls/MyPEQAllpass.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestDriver.h"
+#include "TypeInto.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +59,7 @@ struct Fixture : ::testing::Test {
         form->log.clear();
     }
     // Types into a field of the table and commits with Enter or by leaving it.
-    void Type(TEdit* e, const std::string& text, bool enter)
-    {
-        TestDriver::Focus(e);
-        e->SetText("");
-        TestDriver::TypeText(e, text);
-        if (enter)
-            TestDriver::KeyDown(e, VK_RETURN);
-        else
-            TestDriver::Focus(form->edOther);
-    }
+    void Type(TEdit* e, const std::string& text, bool enter) { TypeInto(e, text, enter, form->edOther); }
     std::unique_ptr<TfmBands> form;
     TMyPEQAllpass* peq = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "dsp/controls/MyPEQType8.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestDriver.h"
+#include "TypeInto.h"
 
 #include <gtest/gtest.h>
 
@@ -71,16 +72,7 @@ struct Shown {
         form->changes.clear();
     }
     // Types into a field and commits with Enter or by leaving it.
-    void Type(TEdit* e, const std::string& text, bool enter)
-    {
-        TestDriver::Focus(e);
-        e->SetText("");
-        TestDriver::TypeText(e, text);
-        if (enter)
-            TestDriver::KeyDown(e, VK_RETURN);
-        else
-            TestDriver::Focus(form->edOther);
-    }
+    void Type(TEdit* e, const std::string& text, bool enter) { TypeInto(e, text, enter, form->edOther); }
     std::unique_ptr<TfmTable<T>> form;
     T* peq = nullptr;
 };
