@@ -67,7 +67,7 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmMemo", fmMemo);
     create(app, "fmAbout", fmAbout);
     create(app, "fmMatrix", fmMatrix);
-    create(app, "fmInGain", fmInGain);
+    create(app, "fmInGain", fmInGain, gainwindow::kInputs);
     create(app, "fmOutDelay", fmOutDelay);
     create(app, "fmRs232Code", fmRs232Code);
     create(app, "fmRs232CodeEnglish", fmRs232CodeEnglish);
@@ -93,7 +93,7 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmEff", fmEff);
     peqOut(app, A);
     create(app, "fmPeqRst", fmPeqRst);
-    create(app, "fmOutGain", fmOutGain);
+    create(app, "fmOutGain", fmOutGain, gainwindow::kOutputs);
     create(app, "fmCompAux", fmCompAux);
     for (int k = A; k <= G; ++k) create(app, lettered("fmGateIn", k), fmGateIn[k], k);
     create(app, "fmDanteDelay", fmDanteDelay);
@@ -109,8 +109,8 @@ void CreateAllForms(TApplication& app) {
 
     for (int k = C; k <= K; ++k) compOut(app, k);
     for (int k = B; k <= H; ++k) create(app, lettered("fmPeqIn", k), fmPeqIn[k], k);
-    create(app, "fmDanteInGain", fmDanteInGain);
-    create(app, "fmDanteOutGain", fmDanteOutGain);
+    create(app, "fmDanteInGain", fmDanteInGain, gainwindow::kDanteInputs);
+    create(app, "fmDanteOutGain", fmDanteOutGain, gainwindow::kDanteOutputs);
     compOut(app, P);
     compOut(app, L);
     peqOut(app, L);

@@ -26,52 +26,6 @@ void TfmGateIn::FormActivate(TObject*) {
 
 void TfmGateIn::SetLevel(float dB) { pbLevel->SetPosition(meter::Position(dB)); }
 
-// ---- gain windows
-
-TStripGainWindow::TStripGainWindow(TComponent* owner, const std::string& caption, int firstChannel, int firstLetter,
-                                   const std::string& meterPrefix, bool limits)
-    : TModelWindow(owner), FFirstChannel(firstChannel), FFirstLetter(firstLetter), FMeterPrefix(meterPrefix) {
-    SetupForm(caption, 640, 420);
-    for (int i = 0; i < 8; ++i) {
-        const std::string letter = Letter(firstLetter + i);
-        Add<TVrLevelBar>(meterPrefix + letter, {40 + i * 72, 60, 12, 220});
-        if (limits) Add<TVrLevelBar>("pbLimitOut" + letter, {56 + i * 72, 60, 12, 12}, {.Palette1 = clRed, .Palette2 = clRed});
-    }
-}
-
-void TStripGainWindow::LoadParams(LUnitControl* model) {
-    if (model) CountLoad();
-}
-
-void TStripGainWindow::SetLevel(int channel, float dB) {
-    int i = channel - FFirstChannel;
-    if (i < 0 || i >= 8) return;
-    if (auto* bar = Find<TVrLevelBar>(FMeterPrefix + Letter(FFirstLetter + i))) bar->SetPosition(meter::Position(dB));
-}
-
-void TStripGainWindow::SetLimit(int channel, float position) {
-    int i = channel - FFirstChannel;
-    if (i < 0 || i >= 8) return;
-    if (auto* bar = Find<TVrLevelBar>("pbLimitOut" + Letter(FFirstLetter + i))) bar->SetPosition(meter::LampPosition(position));
-}
-
-TfmInGain::TfmInGain(TComponent* owner) : TStripGainWindow(owner, "Inputs Gain", 0, 0, "pbLevelIn", false) {}
-TfmDanteInGain::TfmDanteInGain(TComponent* owner) : TStripGainWindow(owner, "Dante Gain In", 8, 8, "pbLevelIn", false) {}
-TfmOutGain::TfmOutGain(TComponent* owner) : TStripGainWindow(owner, "Outputs", 18, 0, "pbLevelOut", true) {}
-TfmDanteOutGain::TfmDanteOutGain(TComponent* owner) : TStripGainWindow(owner, "Dante Gain Out", 26, 8, "pbLevelOut", true) {}
-
-// ---- delay windows
-
-TfmOutDelay::TfmOutDelay(TComponent* owner) : TModelWindow(owner) { SetupForm("Output Delay", 640, 420); }
-void TfmOutDelay::LoadParams(LUnitControl* model) {
-    if (model) CountLoad();
-}
-
-TfmDanteDelay::TfmDanteDelay(TComponent* owner) : TModelWindow(owner) { SetupForm("Dante Delay", 640, 420); }
-void TfmDanteDelay::LoadParams(LUnitControl* model) {
-    if (model) CountLoad();
-}
-
 // ---- compressors
 
 namespace {
