@@ -1,6 +1,7 @@
 #include "dsp/controls/BandTableText.h"
 
 #include "dsp/BandConversions.h"
+#include "windows/common/NumberEntry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+
+using numentry::LeadingNumber;
 
 namespace bandtext {
 
@@ -65,27 +68,6 @@ std::string FormatGeneral(double v)
 }
 
 std::string FormatGeneralGain(double db) { return FormatGeneral(db) + "dB"; }
-
-double LeadingNumber(const std::string& text)
-{
-    // Digits with at most one point, after an optional sign.
-    size_t i = 0;
-    std::string number;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        number += text[i++];
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9')
-            number += c;
-        else if (c == '.' && !point) {
-            point = true;
-            number += c;
-        } else
-            break;
-    }
-    return std::strtod(number.c_str(), nullptr);
-}
 
 namespace {
 
@@ -160,26 +142,16 @@ bool OnlyOf(const std::string& text, const std::string& allowed)
     return text.find_first_not_of(allowed) == std::string::npos;
 }
 
-size_t CountOf(const std::string& text, char c)
-{
-    return static_cast<size_t>(std::count(text.begin(), text.end(), c));
-}
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-void DropLast(std::string& text, size_t n)
-{
-    text.erase(text.size() - std::min(n, text.size()));
-}
-
-// The common refusals of a frequency or Q entry.
+// The common refusals of a frequency or Q entry: the equaliser fields' own,
+// and a lone zero.
 bool PlainNumberText(const std::string& text)
 {
-    return !text.empty() && text != "." && text != "0" && OnlyOf(text, "0123456789.,") && CountOf(text, '.') <= 1;
+    return text != "0" && numentry::CharactersPass(text, numentry::kFrequencyCharacters);
 }
+
+// The band tables' gain cells take no plus sign; some no comma either.
+constexpr numentry::Characters kGainCharacters{"0123456789.,-", ".-", numentry::kRefusedSignOrPoint};
+constexpr numentry::Characters kPlainGainCharacters{"0123456789.-", ".-", numentry::kRefusedSignOrPoint};
 
 } // namespace
 
@@ -187,18 +159,11 @@ std::optional<int> ParseTypedFrequency(std::string text)
 {
     // A unit anywhere in the text takes the last two characters with it,
     // as the field has always treated "1kHz" and "20 HZ"-like entries.
-    for (const char* unit : {"HZ", "Hz", "hZ", "hz"})
-        if (Contains(text, unit))
-            DropLast(text, 2);
-    int kilo = 0;
-    for (const char* k : {"k", "K"})
-        if (Contains(text, k)) {
-            DropLast(text, 1);
-            kilo = 1;
-        }
-    if (!PlainNumberText(text))
+    const numentry::KiloText cut =
+        numentry::CutKiloLetters(numentry::CutUnitWords(std::move(text), numentry::kHertzWords));
+    if (!PlainNumberText(cut.text))
         return std::nullopt;
-    return std::clamp(dsp::BandFreqToIndex(LeadingNumber(text), kilo), 0, dsp::kMaxFreqIndex);
+    return std::clamp(dsp::BandFreqToIndex(LeadingNumber(cut.text), cut.kilo ? 1 : 0), 0, dsp::kMaxFreqIndex);
 }
 
 std::optional<int> ParseTypedQ(const std::string& text, bool onExit)
@@ -217,19 +182,13 @@ std::optional<int> ParseTypedQ(const std::string& text, bool onExit)
 
 std::optional<int> ParseTypedGain(std::string text)
 {
-    for (const char* unit : {"DB", "Db", "dB", "db"})
-        if (Contains(text, unit))
-            DropLast(text, 2);
-    if (text.empty() || text == "-" || text == "." || !OnlyOf(text, "0123456789.,-") || CountOf(text, '.') > 1 ||
-        CountOf(text, '-') > 1)
+    text = numentry::CutUnitWords(std::move(text), numentry::kEqDecibelWords);
+    if (!numentry::CharactersPass(text, kGainCharacters))
         return std::nullopt;
-    const auto dot = text.find('.');
-    if (dot != std::string::npos) {
-        if (dot + 1 >= text.size())
-            return std::nullopt;
-        text.erase(dot + 2);
-    }
-    double db = std::clamp(LeadingNumber(text), -12.0, 12.0);
+    const auto oneDecimal = numentry::KeepOneDecimal(std::move(text));
+    if (!oneDecimal)
+        return std::nullopt;
+    double db = std::clamp(LeadingNumber(*oneDecimal), -12.0, 12.0);
     // Single precision, as the field has always multiplied: -0.7 gives -7.
     const float tenths = static_cast<float>(db) * 10.0f;
     return static_cast<int>(tenths);
@@ -237,11 +196,8 @@ std::optional<int> ParseTypedGain(std::string text)
 
 std::optional<int> ParseTypedHalfGain(std::string text, bool plainNumber)
 {
-    for (const char* unit : {"DB", "Db", "dB", "db"})
-        if (Contains(text, unit))
-            DropLast(text, 2);
-    if (text.empty() || text == "-" || text == "." || !OnlyOf(text, plainNumber ? "0123456789.-" : "0123456789.,-") ||
-        CountOf(text, '.') > 1 || CountOf(text, '-') > 1)
+    text = numentry::CutUnitWords(std::move(text), numentry::kEqDecibelWords);
+    if (!numentry::CharactersPass(text, plainNumber ? kPlainGainCharacters : kGainCharacters))
         return std::nullopt;
     const auto dot = text.find('.');
     if (dot != std::string::npos) {

@@ -20,10 +20,6 @@ std::string FormatGeneral(double v);
 // as it was given ("1.25dB", "0dB").
 std::string FormatGeneralGain(double db);
 
-// The number a text starts with, read as far as it forms one ("1,5" is 1,
-// "1-2" is 1); 0 when it starts with none.
-double LeadingNumber(const std::string& text);
-
 // How a table writes a frequency's grid offset before it looks at the first
 // decimal: with two decimals, rounded to three significant digits first, or
 // with up to 15 significant digits.

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 
@@ -51,6 +52,11 @@ void TApplication::Initialize(int& argc, char** argv) {
         if (argc <= 0 || !argv) FImpl->app = std::make_unique<QApplication>(FImpl->argc, FImpl->argv);
         else FImpl->app = std::make_unique<QApplication>(argc, argv);
     }
+    // Qt takes the C library's locale from the desktop. The editor writes and
+    // reads its numbers with '.', in its texts, its files and its fields,
+    // whatever the desktop writes: on a decimal-comma desktop every "%f"
+    // would otherwise give a text its own fields refuse.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
     loadFormFont();
     FTerminated = false;
