@@ -26,7 +26,112 @@ LMyFFTDrawPhase::LMyFFTDrawPhase(TComponent* owner, TWinControl* parent) : TPain
     OnPaint = [this](TObject*, TCanvas& canvas) { PaintTo(canvas); };
 }
 
+LMyFFTDrawPhase::LMyFFTDrawPhase(const LMyFFTDrawPhase& other) : LMyFFTDrawPhase(other.Owner(), other.Parent())
+{
+    AssignPlot(other);
+}
+
 LMyFFTDrawPhase::~LMyFFTDrawPhase() = default;
+
+void LMyFFTDrawPhase::AssignPlot(const LMyFFTDrawPhase& other)
+{
+    if (&other == this)
+        return;
+    CopyCurvesFrom(other);
+    AssignPlotProperties(other);
+    AfterDataAssigned();
+}
+
+void LMyFFTDrawPhase::AssignPlotProperties(const LMyFFTDrawPhase& other)
+{
+    FAutoRedraw = other.FAutoRedraw;
+    FAxisColor = other.FAxisColor;
+    FAxisStyle = other.FAxisStyle;
+    FX = other.FX;
+    FY = other.FY;
+    FShowXLabel = other.FShowXLabel;
+    FShowYLabel = other.FShowYLabel;
+    FShowCoordinates = other.FShowCoordinates;
+    FXAutoScale = other.FXAutoScale;
+    FYAutoScale = other.FYAutoScale;
+    FYLabelScale = other.FYLabelScale;
+    FYLabelPrecision = other.FYLabelPrecision;
+    FXLabelPrecision = other.FXLabelPrecision;
+    FYLabelDigits = other.FYLabelDigits;
+    FXLabelDigits = other.FXLabelDigits;
+    FYLabelFormat = other.FYLabelFormat;
+    FXLabelFormat = other.FXLabelFormat;
+    FPointSize = other.FPointSize;
+    FShowHorzGrid = other.FShowHorzGrid;
+    FShowVertGrid = other.FShowVertGrid;
+    FShowHorzTicks = other.FShowHorzTicks;
+    FShowVertTicks = other.FShowVertTicks;
+    FHorzTickLength = other.FHorzTickLength;
+    FVertTickLength = other.FVertTickLength;
+    FNumHorzGrid = other.FNumHorzGrid;
+    FNumVertGrid = other.FNumVertGrid;
+    FGridColor = other.FGridColor;
+    MouseControl = other.MouseControl;
+    FShowXTitle = other.FShowXTitle;
+    FShowYTitle = other.FShowYTitle;
+    FShowPlotTitle = other.FShowPlotTitle;
+    FXTitle = other.FXTitle;
+    FYTitle = other.FYTitle;
+    FYLabel = other.FYLabel;
+    FPlotTitle = other.FPlotTitle;
+    FPlotTitleFont = other.FPlotTitleFont;
+    FAxisTitleFont = other.FAxisTitleFont;
+    FAxisLabelFont = other.FAxisLabelFont;
+    FMouseCoordFont = other.FMouseCoordFont;
+    FFTNuimber = other.FFTNuimber;
+    // The scale's reference goes with its size: without it a copy would
+    // put its grid and labels at other frequencies than its curves.
+    SampleRate = other.SampleRate;
+    LookChanged(true, false);
+    RangesChanged(false);
+    if (FAutoRedraw)
+        Redraw();
+}
+
+void LMyFFTDrawPhase::CopyCurvesFrom(const LMyFFTDrawPhase& other)
+{
+    // The list copies from head to tail, each copy going to the head.
+    std::vector<std::unique_ptr<Curve>> copy;
+    for (const auto& c : other.FCurves) {
+        auto dup = std::make_unique<Curve>(*c);
+        dup->Reduced = false;
+        dup->Runs.clear();
+        copy.insert(copy.begin(), std::move(dup));
+    }
+    FCurves = std::move(copy);
+}
+
+void LMyFFTDrawPhase::AfterDataAssigned()
+{
+    FindXMaxMin();
+    FindYMaxMin();
+    FLayoutDirty = true;
+    FCurvesDirty = true;
+    if (FAutoRedraw)
+        Redraw();
+}
+
+void LMyFFTDrawPhase::AssignPlotData(const LMyFFTDrawPhase& other)
+{
+    if (&other == this)
+        return;
+    CopyCurvesFrom(other);
+    AfterDataAssigned();
+}
+
+void LMyFFTDrawPhase::AppendPlotData(const LMyFFTDrawPhase& other)
+{
+    if (&other == this)
+        return;
+    for (const auto& c : other.FCurves)
+        AddOrReplace(c->X.data(), c->Y.data(), static_cast<int>(c->X.size()), c->Key, c->Colour, c->Style);
+    AfterDataAssigned();
+}
 
 void LMyFFTDrawPhase::Apply(const Props& p)
 {
@@ -95,6 +200,8 @@ void LMyFFTDrawPhase::AfterCurveListChange()
     FindXMaxMin();
     FindYMaxMin();
     FCurvesDirty = true;
+    if (FAutoRedraw)
+        DrawPlotsAndLabelsNoUpdate();
 }
 
 bool LMyFFTDrawPhase::FFTDraw(const double* x, const double* y, int n, int key, TColor colour, TMyPlotStyle style)
@@ -308,14 +415,41 @@ void LMyFFTDrawPhase::InvalidatePages()
         c->Reduced = false;
 }
 
-void LMyFFTDrawPhase::Redraw()
+void LMyFFTDrawPhase::Redraw() { DrawPlotsAndLabels(); }
+
+void LMyFFTDrawPhase::DrawAllPlots() { FGridDirty = FCurvesDirty = true; }
+
+void LMyFFTDrawPhase::DrawPlotsAndLabelsNoUpdate()
 {
-    FFrameDirty = FGridDirty = FCurvesDirty = true;
-    Invalidate();
+    DrawAllPlots();
+    FFrameDirty = true;
 }
 
-void LMyFFTDrawPhase::DrawPlotsAndLabels() { Redraw(); }
+void LMyFFTDrawPhase::DrawPlotsAndLabels()
+{
+    DrawPlotsAndLabelsNoUpdate();
+    UpdatePaintPage(PlotPage);
+}
+
+// The window system shows the control only from its paint, which lays the
+// overlays over the plot page and copies every page; asking for a page is
+// asking for that paint.
+void LMyFFTDrawPhase::UpdatePaintPage(TPlotPage) { Invalidate(); }
 void LMyFFTDrawPhase::RedrawScreen() { Invalidate(); }
+
+void LMyFFTDrawPhase::ClearPlot()
+{
+    // What is pending is drawn first, so that nothing drawn before the
+    // clear comes back at the next paint.
+    if (FLayoutDirty || Width() != FLastWidth || Height() != FLastHeight)
+        Layout();
+    BuildDirtyPages();
+    for (TBitmap* page : {FFramePage.get(), FCurvePage.get()}) {
+        TCanvas& c = page->Canvas();
+        c.Brush = {Color(), bsSolid};
+        c.FillRect({0, 0, page->Width(), page->Height()});
+    }
+}
 
 const plotgeo::Layout& LMyFFTDrawPhase::CurrentLayout()
 {

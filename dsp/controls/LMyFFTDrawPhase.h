@@ -54,9 +54,25 @@ public:
         TIRO_CONTROL_EVENTS
     };
 
+    // The parts of the control that are drawn and shown on their own.
+    enum TPlotPage { PlotPage, XLabelPage, YLabelPage, XTitlePage, YTitlePage, TitlePage, MarginPage, CoordPage };
+
     LMyFFTDrawPhase(TComponent* owner, TWinControl* parent);
+    // A copy of another plot, on the other's owner and parent: its curves
+    // and its look, not its handles or annotations.
+    LMyFFTDrawPhase(const LMyFFTDrawPhase& other);
+    LMyFFTDrawPhase& operator=(const LMyFFTDrawPhase&) = delete;
     ~LMyFFTDrawPhase() override;
     void Apply(const Props& p);
+
+    // Takes the other plot's curves (in the other's order reversed, as its
+    // list copies them) and its look, and redraws when AutoRedraw.
+    void AssignPlot(const LMyFFTDrawPhase& other);
+    void AssignPlotProperties(const LMyFFTDrawPhase& other);
+    // The curve list becomes a copy of the other's / takes the other's
+    // curves by key, replacing those it has.
+    void AssignPlotData(const LMyFFTDrawPhase& other);
+    void AppendPlotData(const LMyFFTDrawPhase& other);
 
     // ---- what the response engine calls
     bool FFTDraw(const double* y, int n, int key, dsp::Color colour, int style) override;
@@ -90,8 +106,18 @@ public:
     void UpdateCurvePage();
 
     // ---- pages and coordinates
+    // Drawing goes into the cached pages; only UpdatePaintPage and
+    // RedrawScreen (and the window system's own paints) show them.
     void Redraw();
     void DrawPlotsAndLabels();
+    void DrawPlotsAndLabelsNoUpdate();
+    // Grid, ticks, axis lines and every curve, from the head of the list.
+    void DrawAllPlots();
+    // Blanks the labels, titles, margin and plot area; they stay blank until
+    // drawn again.
+    void ClearPlot();
+    // Shows a page as drawn, the plot page with its overlays.
+    void UpdatePaintPage(TPlotPage page);
     void RedrawScreen();
     double ScreenX(double x) const;
     double ScreenY(double y) const;
@@ -235,6 +261,9 @@ private:
     void RangesChanged(bool redraw);
     void LookChanged(bool layout, bool redraw);
     void DrawMouseCoord();
+    void CopyCurvesFrom(const LMyFFTDrawPhase& other);
+    void AfterDataAssigned();
+    void BuildDirtyPages();
     plotgeo::LabelFormat XFormat() const { return {FXLabelFormat, FXLabelPrecision, FXLabelDigits}; }
     plotgeo::LabelFormat YFormat() const { return {FYLabelFormat, FYLabelPrecision, FYLabelDigits}; }
 

@@ -49,12 +49,7 @@ void LMyFFTDrawPhase::PaintTo(TCanvas& screen)
 {
     if (FLayoutDirty || Width() != FLastWidth || Height() != FLastHeight)
         Layout();
-    if (FFrameDirty)
-        BuildFramePage();
-    if (FGridDirty)
-        BuildGridPage();
-    if (FCurvesDirty)
-        BuildCurvePage();
+    BuildDirtyPages();
     EnsureSize(*FComposePage, GetPlotWidth(), GetPlotHeight());
     TCanvas& c = FComposePage->Canvas();
     c.Draw(0, 0, *FCurvePage);
@@ -62,6 +57,16 @@ void LMyFFTDrawPhase::PaintTo(TCanvas& screen)
     screen.Draw(0, 0, *FFramePage);
     screen.Draw(FLayout.Plot.Left, FLayout.Plot.Top, *FComposePage);
     PaintMouseOverlays(screen);
+}
+
+void LMyFFTDrawPhase::BuildDirtyPages()
+{
+    if (FFrameDirty)
+        BuildFramePage();
+    if (FGridDirty)
+        BuildGridPage();
+    if (FCurvesDirty)
+        BuildCurvePage();
 }
 
 void LMyFFTDrawPhase::BuildFramePage()
