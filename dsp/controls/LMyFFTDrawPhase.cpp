@@ -199,9 +199,9 @@ void LMyFFTDrawPhase::AfterCurveListChange()
 {
     FindXMaxMin();
     FindYMaxMin();
+    // Only the curve page changes with the list; a new range redraws the
+    // rest by itself.
     FCurvesDirty = true;
-    if (FAutoRedraw)
-        DrawPlotsAndLabelsNoUpdate();
 }
 
 bool LMyFFTDrawPhase::FFTDraw(const double* x, const double* y, int n, int key, TColor colour, TMyPlotStyle style)
