@@ -62,8 +62,14 @@ public:
     // taken and sent to the unit; an unchanged one sends nothing.
     void SetUnitIp(std::uint32_t address);
     // Copies one channel's processing settings onto another of its kind
-    // (inputs 0..7, outputs 18..25); see app/MainCopy.cpp.
-    void CopyChannel(int src, int dst, bool refresh);
+    // (inputs 0..7, outputs 18..25); see app/MainCopy.cpp. Off-line the copy
+    // reaches the destination's link group, or, for the link dialog, whose
+    // masks are about to change, the destination alone.
+    enum class CopyReach { LinkGroup, DestinationOnly };
+    void CopyChannel(int src, int dst, bool refresh, CopyReach reach = CopyReach::LinkGroup);
+    // After the link dialog changed links or copied channels: on-line the
+    // unit's parameters are read back, off-line every window reloads.
+    void ApplyLinks();
 
     // Taps for tests that drive the main window without a unit: when set,
     // frames and answer time-outs go here instead of to the open link.

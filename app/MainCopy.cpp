@@ -1,13 +1,14 @@
 // The channel copy: on-line the unit copies and the editor reads its
 // parameters back; off-line the model copies onto the destination's link
-// group.
+// group, or onto the destination alone while the link dialog regroups the
+// channels. Applying changed links reads everything back the same way.
 
 #include "app/FMain.h"
 
 #include "device/McsCommands.h"
 #include "device/ModelRecords.h"
 
-void TfmMain::CopyChannel(int src, int dst, bool refresh) {
+void TfmMain::CopyChannel(int src, int dst, bool refresh, CopyReach reach) {
     if (src == dst) return;
     // Only an input onto an input or an output onto an output is a copy.
     const bool inputs = channel::IsInput(static_cast<unsigned>(src)) && channel::IsInput(static_cast<unsigned>(dst));
@@ -21,6 +22,22 @@ void TfmMain::CopyChannel(int src, int dst, bool refresh) {
                     SendMode::Forced);
         return;
     }
-    FUnitControl->CopyChannelToLinkGroup(static_cast<ChannelIndex>(src), static_cast<ChannelIndex>(dst));
+    if (reach == CopyReach::LinkGroup)
+        FUnitControl->CopyChannelToLinkGroup(static_cast<ChannelIndex>(src), static_cast<ChannelIndex>(dst));
+    else
+        FUnitControl->CopyChannel(static_cast<ChannelIndex>(src), static_cast<ChannelIndex>(dst));
     if (refresh) RefreshAllFromModel(FUnitControl.get());
+}
+
+void TfmMain::ApplyLinks() {
+    if (!FConnected) {
+        RefreshAllFromModel(FUnitControl.get());
+        return;
+    }
+    // The meters keep their levels; the acknowledge of the poll starts the
+    // read of every parameter, which ends with the refresh of all windows.
+    tmInLevelDet->SetEnabled(false);
+    FOperationState = ssReread;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Forced);
+    if (rzbMenuLink->Visible()) rzbMenuLink->SetFocus();
 }

@@ -441,6 +441,6 @@ void TfmMain::lbMatrixChNameClick(TObject* Sender) {
     const int ch = label->Tag();
     if (!((ch >= 0 && ch < 16) || (ch >= 18 && ch < 34))) return;
     fmChannelName->SetChannel(ch);
-    fmChannelName->SetNameText(label->Caption());
+    fmChannelName->SetNameText(WideToAnsi(label->Caption()));
     fmChannelName->ShowModal();
 }

@@ -100,7 +100,14 @@ bool ChooseItem(TComboBox* c, int index) {
     return activations > 0 && cb->currentIndex() == index;
 }
 
-void TypeText(TWinControl* c, const std::string& text) { QTest::keyClicks(w(c), QString::fromStdString(text)); }
+void TypeText(TWinControl* c, const std::string& text) {
+    // Characters beyond ASCII have no key of their own here: they arrive as
+    // the text of a key press, as an input method gives them.
+    for (const QChar ch : QString::fromStdString(text)) {
+        if (ch.unicode() < 0x80) QTest::keyClick(w(c), ch.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, w(c), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
 
 void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift) {
     Qt::KeyboardModifiers m;

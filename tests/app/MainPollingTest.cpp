@@ -144,7 +144,7 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
         EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixOut" + Letter(k))->Visible());
     }
     EXPECT_FALSE(fmMatrix->DanteShown());
-    EXPECT_FALSE(fmChNameList->DanteShown());
+    EXPECT_FALSE(fmChNameList->Find<TEdit>("edMatrixChNameInI")->Visible());
     // The analog rows spread over the freed height.
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 46);
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixAux")->Top(), 394);
@@ -166,7 +166,7 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
     EXPECT_EQ(fmMain->FDantePresent, 1);
     EXPECT_TRUE(fmMain->Find<TPanel>("plMatrixInP")->Visible());
     EXPECT_TRUE(fmMatrix->DanteShown());
-    EXPECT_TRUE(fmChNameList->DanteShown());
+    EXPECT_TRUE(fmChNameList->Find<TEdit>("edMatrixChNameInI")->Visible());
     EXPECT_EQ(fmChNameList->ClientHeight(), 473);
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 26);
     fmMain->ResetMeters();

@@ -339,3 +339,6 @@ fade_line 440 "$work/splash_line.miff"
   -fill '#000000' -draw "line 0,$((SPLASH_H - 1)) $((SPLASH_W - 1)),$((SPLASH_H - 1))" \
   "$work/splash.png"
 save_jpg "$work/splash.png" "$out/splash.jpg"
+
+# The routing and mixing windows.
+source "$here/routing.sh"

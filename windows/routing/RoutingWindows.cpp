@@ -99,37 +99,3 @@ uint16_t TfmLinkSel::ShownMask(int channel) const {
     int col = linkColumn(channel);
     return col >= 0 ? FMasks[col] : 0;
 }
-
-// ---- TfmChNameList, TfmChannelName
-
-TfmChNameList::TfmChNameList(TComponent* owner) : TForm(owner) {
-    Apply({.Caption = "Channel Name List", .ClientWidth = 374, .ClientHeight = 473, .BorderStyle = bsDialog,
-           .Position = poScreenCenter});
-}
-
-void TfmChNameList::ApplyDanteLayout() {
-    FDanteShown = fmMain->GetDantePresent() != 0;
-    SetClientSize(374, FDanteShown ? 473 : 265);
-}
-
-TfmChannelName::TfmChannelName(TComponent* owner) : TForm(owner) {
-    Apply({.Caption = "Channel Name", .ClientWidth = 240, .ClientHeight = 148, .BorderStyle = bsDialog,
-           .Position = poScreenCenter});
-    lbChannel = Add<TLabel>("lbChannel", {24, 30}, {.Caption = "In1:"});
-    edName = Add<TEdit>("edName", {80, 26, 120, 21}, {.MaxLength = 8});
-}
-
-void TfmChannelName::SetChannel(int channel) {
-    FChannel = channel;
-    if (channel >= 0 && channel < 8) lbChannel->SetCaption("In" + std::to_string(channel + 1) + ":");
-    else if (channel >= 8 && channel < 16) lbChannel->SetCaption("DIn" + std::to_string(channel - 7) + ":");
-    else if (channel >= 18 && channel < 26) lbChannel->SetCaption("Out" + std::to_string(channel - 17) + ":");
-    else if (channel >= 26 && channel < 34) lbChannel->SetCaption("DOut" + std::to_string(channel - 25) + ":");
-}
-
-void TfmChannelName::SetNameText(const std::string& name) {
-    std::string s = name.substr(0, std::min<size_t>(name.size(), 8));
-    if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    edName->SetText(s);
-}

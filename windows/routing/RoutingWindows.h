@@ -2,6 +2,7 @@
 // The routing and mixing windows, as far as the main window uses them.
 
 #include "platform/ui/Vendor.h"
+#include "windows/routing/ChannelNameDialogs.h"
 #include "windows/common/ModelWindow.h"
 
 #include <array>
@@ -56,30 +57,6 @@ public:
 
 private:
     std::array<uint16_t, 16> FMasks{};
-};
-
-class TfmChNameList : public TForm {
-public:
-    explicit TfmChNameList(TComponent* owner);
-    // Shows the Dante name rows in a taller window, or hides them, by the
-    // main window's Dante flag.
-    void ApplyDanteLayout();
-    bool DanteShown() const { return FDanteShown; }
-
-private:
-    bool FDanteShown = true;
-};
-
-class TfmChannelName : public TForm {
-public:
-    explicit TfmChannelName(TComponent* owner);
-    void SetChannel(int channel);
-    // Puts an 8-byte name into the name edit, without trailing CRs and blanks.
-    void SetNameText(const std::string& name);
-
-    TLabel* lbChannel;
-    TEdit* edName;
-    int FChannel = 0;
 };
 
 // Lamps of the AutoMix window are lit by colour.
