@@ -4,10 +4,14 @@
 #include "windows/common/NumberEntry.h"
 #include "tests/windows/DecimalCommaLocale.h"
 
+#include "app/Conversions.h"
+#include "dsp/BandConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -15,6 +19,7 @@
 namespace {
 
 using namespace numentry;
+// (The model has types named DelaySamples and RatioIndex: those two calls are qualified.)
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr std::optional<double> kRefused = std::nullopt;
@@ -263,6 +268,31 @@ TEST(NumberEntryKinds, EqFieldsEndAtTheirTopForNumbersOfHundredsOfDigits) {
     }
 }
 
+// Every text an equaliser field shows reads back to the code it shows, so
+// committing an untouched field changes nothing.
+TEST(NumberEntryKinds, EqFieldTextsReadBackToTheirCodes) {
+    char text[32];
+    for (int index = 0; index <= 300; ++index) {
+        const double f = conv::IndexToFreq(index);
+        if (f >= 1000)
+            std::snprintf(text, sizeof text, "%1.2fK", f * 0.001);
+        else
+            std::snprintf(text, sizeof text, "%1.1f", f);
+        EXPECT_EQ(EqFrequencyIndex(text), index) << text;
+    }
+    for (int code = 0; code <= 240; ++code) {
+        const double g = conv::PeqCodeToGain(code);
+        std::snprintf(text, sizeof text, g >= 0 ? "%+1.1f" : "%1.1f", g);
+        const auto dB = EqGainDb(text);
+        ASSERT_TRUE(dB) << text;
+        EXPECT_EQ(conv::PeqGainToCode(*dB), code) << text;
+    }
+    for (int code = 0; code <= 100; ++code) {
+        std::snprintf(text, sizeof text, "%1.2f", dsp::QTable[code]);
+        EXPECT_EQ(EqQCode(text), code) << text;
+    }
+}
+
 // ---- The other windows' kinds -------------------------------------------
 
 TEST(NumberEntryKinds, Crosspoint) {
@@ -378,7 +408,7 @@ TEST(NumberEntryKinds, DelaySamples) {
         {1, Metres, 140},           {48, Feet, 2044},         {0.03125, Milliseconds, 1}, {0.03126, Milliseconds, 2},
         {10, Milliseconds, 480},    {0, Feet, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(DelaySamples(c.value, c.unit), c.samples) << c.value;
+    for (const Case& c : cases) EXPECT_EQ(numentry::DelaySamples(c.value, c.unit), c.samples) << c.value;
 }
 
 TEST(NumberEntryKinds, Ratio) {
@@ -398,12 +428,12 @@ TEST(NumberEntryKinds, Ratio) {
     EXPECT_EQ(RatioValue(Digits(400)), kInf);
 
     const double table[] = {1.0, 1.1, 1.3, 1.5, 1.7, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 10.0, 20.0, 20.1};
-    EXPECT_EQ(RatioIndex(0.5, table), 0);
-    EXPECT_EQ(RatioIndex(1.7, table), 4);
-    EXPECT_EQ(RatioIndex(3.2, table), 8);
-    EXPECT_EQ(RatioIndex(20.05, table), 15);
-    EXPECT_EQ(RatioIndex(25, table), 16);
-    EXPECT_EQ(RatioIndex(kInf, table), 16);
+    EXPECT_EQ(numentry::RatioIndex(0.5, table), 0);
+    EXPECT_EQ(numentry::RatioIndex(1.7, table), 4);
+    EXPECT_EQ(numentry::RatioIndex(3.2, table), 8);
+    EXPECT_EQ(numentry::RatioIndex(20.05, table), 15);
+    EXPECT_EQ(numentry::RatioIndex(25, table), 16);
+    EXPECT_EQ(numentry::RatioIndex(kInf, table), 16);
 }
 
 // A desktop that writes decimal commas changes nothing: '.' is the point.
