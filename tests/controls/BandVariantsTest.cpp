@@ -9,6 +9,7 @@
 #include "dsp/controls/MyPEQType8.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/windows/DecimalCommaLocale.h"
 #include "TypeInto.h"
 
 #include <gtest/gtest.h>
@@ -475,15 +476,11 @@ TEST_F(PlainTable, StepControlsBoxesAndListsByMouse)
 
 TEST(BandTables, TextsKeepTheirPointUnderADecimalCommaLocale)
 {
+    const std::string comma = testlocale::DecimalCommaLocale();
+    if (comma.empty())
+        GTEST_SKIP() << "no decimal-comma locale is installed here, nor could one be built";
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8", "ru_RU.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name)) {
-            comma = name;
-            break;
-        }
-    if (!comma)
-        GTEST_SKIP() << "no decimal-comma locale is installed here";
+    std::setlocale(LC_NUMERIC, comma.c_str());
     Shown<TMyPEQGain> gain;
     Shown<TMyPEQ> plain;
     gain.peq->SetGainValue(0, 1.25);
