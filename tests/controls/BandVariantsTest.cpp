@@ -399,7 +399,7 @@ TEST_F(PlainTable, SettersAndWhatTheyReport)
     struct Freq { double hz; int pos; };
     const double at0597 = 1000 * std::pow(dsp::FreqRatio, 0.597);
     for (const Freq& c : {Freq{1000, 0}, Freq{1012, 0}, Freq{1020, 1}, Freq{980, -1}, Freq{at0597, 0},
-                          Freq{30000, 130}, Freq{0, -170}}) {
+                          Freq{30000, 130}, Freq{0, -170}, Freq{-5, -170}}) {
         peq->SetFreqValue(1, static_cast<float>(c.hz));
         EXPECT_NEAR(peq->GetFreqValue(1), 1000 * std::pow(dsp::FreqRatio, c.pos), 1e-6) << c.hz;
     }
@@ -424,6 +424,13 @@ TEST_F(PlainTable, SettersAndWhatTheyReport)
         EXPECT_EQ(peq->GetGainValue(row), 0.0);
         EXPECT_EQ(peq->GetTypeValue(row), -1);
     }
+    EXPECT_TRUE(changes.empty());
+    peq->SetChannelNumber(0);
+    EXPECT_EQ(peq->GetChannelNumber(), 1);
+    peq->SetBounds(20, 30, 490, 200);
+    TestDriver::Wait(50);
+    EXPECT_TRUE(peq->FreqEdit(0)->Visible());
+    EXPECT_FALSE(peq->FreqEdit(1)->Visible());
     EXPECT_TRUE(changes.empty());
 }
 
