@@ -4,7 +4,6 @@
 #include "windows/common/NumberEntry.h"
 
 #include <algorithm>
-#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -137,11 +136,6 @@ int RoundGainTenths(double db)
 
 namespace {
 
-bool OnlyOf(const std::string& text, const std::string& allowed)
-{
-    return text.find_first_not_of(allowed) == std::string::npos;
-}
-
 // The common refusals of a frequency or Q entry: the equaliser fields' own,
 // and a lone zero.
 bool PlainNumberText(const std::string& text)
@@ -199,22 +193,15 @@ std::optional<int> ParseTypedHalfGain(std::string text, bool plainNumber)
     text = numentry::CutUnitWords(std::move(text), numentry::kEqDecibelWords);
     if (!numentry::CharactersPass(text, plainNumber ? kPlainGainCharacters : kGainCharacters))
         return std::nullopt;
-    const auto dot = text.find('.');
-    if (dot != std::string::npos) {
-        if (dot + 1 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[dot + 1])))
-            return std::nullopt;
-        // A first decimal below 5 leaves the whole number, which must be there.
-        const std::string whole = text.substr(0, dot);
-        const size_t digitsFrom = !whole.empty() && whole[0] == '-' ? 1 : 0;
-        if (text[dot + 1] < '5' && (whole.size() <= digitsFrom || !OnlyOf(whole.substr(digitsFrom), "0123456789")))
-            return std::nullopt;
-        // Further decimals cannot move a truncated half-dB step.
-        text.erase(dot + 2);
-    }
-    if (plainNumber && text.find('-', 1) != std::string::npos)
+    // Further decimals cannot move a truncated half-dB step.
+    auto half = numentry::HalfDecibel(std::move(text), numentry::AboveFive::CutAfterDigit);
+    if (!half)
         return std::nullopt;
-    const double db = std::clamp(LeadingNumber(text), -12.0, 12.0);
-    return static_cast<int>(db * 2);
+    // A plain field reads the whole text as a number ("1-2" is refused).
+    const std::optional<double> typed = plainNumber ? numentry::StrictNumber(*half) : LeadingNumber(*half);
+    if (!typed)
+        return std::nullopt;
+    return static_cast<int>(std::clamp(*typed, -12.0, 12.0) * 2);
 }
 
 } // namespace bandtext

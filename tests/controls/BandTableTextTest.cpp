@@ -83,4 +83,50 @@ TEST(BandTableText, ProgramGainTruncatedOrRounded)
         EXPECT_EQ(RoundGainTenths((code - 120) * 0.1), code - 120) << code;
 }
 
+TEST(BandTableText, GeneralTextsShowAValueAsGiven)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {{1.5, "1.5"},     {-12, "-12"},   {0, "0"},          {-0.0, "0"},
+                          {1.25, "1.25"},   {-0.3, "-0.3"}, {-1e-40, "0"},     {123456.789, "123456.789"},
+                          {double(1.3f), "1.29999995231628"}, {double(-0.4f), "-0.400000005960464"},
+                          {NAN, "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatGeneral(c.value), c.text) << c.value;
+    EXPECT_EQ(FormatGeneralGain(12), "12dB");
+}
+
+TEST(BandTableText, FrequencyOffsetByEachTablesDigits)
+{
+    // The offset n is written, then its first decimal decides: two decimals
+    // (the windows' table), three significant digits (the five-type tables),
+    // up to 15 significant digits (the plain table).
+    struct Case { double n; int two, three, fifteen; };
+    const Case cases[] = {{0.0, 0, 0, 0},        {0.597, 1, 1, 0},      {0.857, 1, 1, 1},
+                          {0.52, 0, 0, 0},       {-0.874, -1, -1, -1},  {45.56, 45, 46, 45},
+                          {-45.56, -45, -46, -45}, {123.55, 123, 124, 123}, {8.57, 8, 8, 8},
+                          {129.66, 130, 130, 130}, {-169.97, -170, -170, -170}};
+    for (const auto& c : cases) {
+        const double hz = 1000 * std::pow(dsp::FreqRatio, c.n);
+        EXPECT_EQ(SnapFrequencyOffset(hz, OffsetDigits::TwoDecimals), c.two) << c.n;
+        EXPECT_EQ(SnapFrequencyOffset(hz, OffsetDigits::ThreeSignificant), c.three) << c.n;
+        EXPECT_EQ(SnapFrequencyOffset(hz, OffsetDigits::FifteenSignificant), c.fifteen) << c.n;
+    }
+}
+
+TEST(BandTableText, TypedHalfDecibels)
+{
+    // The plain table's fields (plain) and the half-dB design table's.
+    struct Case { const char* typed; std::optional<int> plain, design; };
+    const Case cases[] = {
+        {"1.45", 2, 2},   {"1.5", 3, 3},      {"1.57", 3, 3},    {"-1.7", -3, -3},  {"-1.3", -2, -2},
+        {"0.7", 1, 1},    {"12.6", 24, 24},   {"13", 24, 24},    {"-12.7", -24, -24}, {"11.9", 23, 23},
+        {"3.7dB", 7, 7},  {"-3.2", -6, -6},   {".5", 1, 1},      {".7", 1, 1},      {"-0.4", 0, 0},
+        {".3", {}, {}},   {"-.3", {}, {}},    {"1.", {}, {}},    {"1.,5", {}, {}},  {"-", {}, {}},
+        {"1-2", {}, 2},   {"2,5", {}, 4},     {"1..5", {}, {}},  {"+1", {}, {}},    {"", {}, {}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseTypedHalfGain(c.typed, true), c.plain) << c.typed;
+        EXPECT_EQ(ParseTypedHalfGain(c.typed, false), c.design) << c.typed;
+    }
+}
+
 } // namespace
