@@ -25,7 +25,8 @@ void TTrackBar::Apply(const Props& p) {
     FMax = std::max(p.Min, p.Max);
     s->setRange(FMin, FMax);
     s->setSingleStep(1);
-    s->setPageStep(std::max(1, p.PageSize));
+    FPageSize = std::max(1, p.PageSize);
+    s->setPageStep(FPageSize);
     s->setTickInterval(std::max(1, p.PageSize));
     FPosition = std::clamp(p.Position, FMin, FMax);
     s->setValue(FPosition);
@@ -34,16 +35,29 @@ void TTrackBar::Apply(const Props& p) {
 
 void TTrackBar::SetPosition(int v) {
     v = std::clamp(v, FMin, FMax);
-    auto* s = widgetOf<QSlider>(this);
-    {
-        const QSignalBlocker quiet(s);
-        s->setValue(v);
-    }
+    ShowPosition(v);
     Moved(v);
+}
+
+void TTrackBar::ShowPosition(int v) {
+    auto* s = widgetOf<QSlider>(this);
+    const QSignalBlocker quiet(s);
+    s->setValue(v);
 }
 
 void TTrackBar::Moved(int v) {
     if (v == FPosition) return;
+    Changed(v);
+}
+
+void TTrackBar::Changed(int v) {
     FPosition = v;
     if (OnChange) RunHandler([&] { OnChange(this); });
+}
+
+void TAdvTrackBar::SetPosition(int v) {
+    if (v == Position()) return;
+    v = std::clamp(v, Min(), Max());
+    ShowPosition(v);
+    Changed(v);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Common controls beyond the standard set: the track bar.
+// Common controls beyond the standard set: the track bars.
 
 #include "platform/ui/Controls.h"
 
@@ -24,13 +24,31 @@ public:
     TTrackBar(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
     int Position() const { return FPosition; }
-    void SetPosition(int v);
+    virtual void SetPosition(int v);
     int Min() const { return FMin; }
     int Max() const { return FMax; }
+    int PageSize() const { return FPageSize; }
 
     TNotifyEvent OnChange;
 
+protected:
+    // Stores a position the user or the program gave and runs OnChange.
+    void Changed(int v);
+    void ShowPosition(int v);
+
 private:
     void Moved(int v);
-    int FMin = 0, FMax = 10, FPosition = 0;
+    int FMin = 0, FMax = 10, FPosition = 0, FPageSize = 2;
+};
+
+// The windows' slider, also their hidden value holder (it works unseen).
+// Setting the position it holds does nothing, compared before any limiting;
+// any other value is limited to Min..Max, stored, and OnChange runs before
+// the setter returns, also when the limited value equals the old position.
+// A drag, the arrow keys, Page Up/Down (by PageSize) and the wheel run
+// OnChange once per change.
+class TAdvTrackBar : public TTrackBar {
+public:
+    using TTrackBar::TTrackBar;
+    void SetPosition(int v) override;
 };

@@ -45,22 +45,49 @@ constexpr KeyPair kKeys[] = {
 };
 } // namespace
 
-uint16_t virtualKeyOf(int qtKey) {
+uint16_t virtualKeyOf(int qtKey, Qt::KeyboardModifiers mods) {
     for (auto k : kKeys)
         if (k.qt == qtKey) return k.vk;
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return static_cast<uint16_t>(qtKey);
-    if (qtKey == Qt::Key_Period) return 0xBE;
-    if (qtKey == Qt::Key_Minus) return 0xBD;
+    const bool keypad = mods & Qt::KeypadModifier;
+    switch (qtKey) {
+    case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;  // Shift with "=" gives "+"
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Underscore: return VK_OEM_MINUS;  // Shift with "-"
+    case Qt::Key_Period: return keypad ? 0x6E : VK_OEM_PERIOD;
+    default: break;
+    }
     return static_cast<uint16_t>(qtKey & 0xFFFF);
 }
 
-int qtKeyOf(uint16_t vk) {
+uint16_t virtualKeyOf(const QKeyEvent* e) { return virtualKeyOf(e->key(), e->modifiers()); }
+
+int qtKeyOf(uint16_t vk) { return qtKeyStrokeOf(vk, 0).key; }
+
+QtKeyStroke qtKeyStrokeOf(uint16_t vk, TShiftState shift) {
+    Qt::KeyboardModifiers m;
+    if (shift & ssShift) m |= Qt::ShiftModifier;
+    if (shift & ssCtrl) m |= Qt::ControlModifier;
+    if (shift & ssAlt) m |= Qt::AltModifier;
+    const bool shifted = shift & ssShift;
+    auto text = [](const char* t) { return QString::fromLatin1(t); };
+    switch (vk) {
+    case VK_ADD: return {Qt::Key_Plus, m | Qt::KeypadModifier, text("+")};
+    case VK_SUBTRACT: return {Qt::Key_Minus, m | Qt::KeypadModifier, text("-")};
+    case VK_OEM_PLUS: return shifted ? QtKeyStroke{Qt::Key_Plus, m, text("+")} : QtKeyStroke{Qt::Key_Equal, m, text("=")};
+    case VK_OEM_MINUS: return shifted ? QtKeyStroke{Qt::Key_Underscore, m, text("_")} : QtKeyStroke{Qt::Key_Minus, m, text("-")};
+    case VK_OEM_PERIOD: return {Qt::Key_Period, m, text(".")};
+    case VK_RETURN: return {Qt::Key_Return, m, text("\r")};
+    case VK_SPACE: return {Qt::Key_Space, m, text(" ")};
+    default: break;
+    }
     for (auto k : kKeys)
-        if (k.vk == vk) return k.qt;
-    if (vk == 0xBE) return Qt::Key_Period;
-    if (vk == 0xBD) return Qt::Key_Minus;
-    return vk;
+        if (k.vk == vk) return {k.qt, m, QString()};
+    if (vk >= '0' && vk <= '9') return {vk, m, QString(QChar(vk))};
+    if (vk >= 'A' && vk <= 'Z') return {vk, m, QString(QChar(shifted ? vk : vk + 32))};
+    return {vk, m, QString()};
 }
 
 TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
@@ -103,6 +130,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
+        FHeld = true;
         if (c->OnMouseDown) {
             auto p = e->position().toPoint();
             RunHandler([&] { c->OnMouseDown(c, buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
@@ -120,14 +148,23 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease: {
         auto* e = static_cast<QMouseEvent*>(event);
         auto p = e->position().toPoint();
+        if (e->buttons() == Qt::NoButton) FHeld = false;
         if (c->OnMouseUp)
             RunHandler([&] { c->OnMouseUp(c, buttonOf(e->button()), shiftOf(e->modifiers(), e->buttons()), p.x(), p.y()); });
         // Labels, images and paint boxes click on release inside them, as buttons do.
-        if (e->button() == Qt::LeftButton && !qobject_cast<QAbstractButton*>(c->impl()->widget.data()) &&
+        if (FAlive && e->button() == Qt::LeftButton && !qobject_cast<QAbstractButton*>(c->impl()->widget.data()) &&
             c->impl()->widget && c->impl()->widget->rect().contains(p))
-            c->Click();
+            c->UserClick();
         break;
     }
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate:
+    case QEvent::UngrabMouse:
+        LoseMouse();
+        break;
+    case QEvent::EnabledChange:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && !w->isEnabled()) LoseMouse();
+        break;
     case QEvent::MouseButtonDblClick:
         if (c->OnDblClick) RunHandler([&] { c->OnDblClick(c); });
         break;
@@ -145,7 +182,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
         auto* w = dynamic_cast<TWinControl*>(c);
         auto* e = static_cast<QKeyEvent*>(event);
         if (w && w->OnKeyDown) {
-            uint16_t key = virtualKeyOf(e->key());
+            uint16_t key = virtualKeyOf(e);
             RunHandler([&] { w->OnKeyDown(w, key, shiftOf(e->modifiers())); });
             if (key == 0) return true;  // the handler swallowed the key
         }
@@ -161,7 +198,7 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
         auto* w = dynamic_cast<TWinControl*>(c);
         if (w && w->OnKeyUp) {
             auto* e = static_cast<QKeyEvent*>(event);
-            uint16_t key = virtualKeyOf(e->key());
+            uint16_t key = virtualKeyOf(e);
             RunHandler([&] { w->OnKeyUp(w, key, shiftOf(e->modifiers())); });
         }
         break;
@@ -183,6 +220,12 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return false;
+}
+
+void ControlEventFilter::LoseMouse() {
+    if (!FHeld) return;
+    FHeld = false;
+    if (FControl && FControl->OnCaptureLost) RunHandler([&] { FControl->OnCaptureLost(FControl); });
 }
 
 ControlImpl::ControlImpl(QWidget* w) : widget(w) {}
@@ -311,6 +354,7 @@ void TControl::SetCursor(TCursor cursor) {
     FCursor = cursor;
     if (!FImpl->widget) return;
     if (cursor == crHandPoint) FImpl->widget->setCursor(Qt::PointingHandCursor);
+    else if (cursor == crCross) FImpl->widget->setCursor(Qt::CrossCursor);
     else FImpl->widget->unsetCursor();
 }
 
@@ -345,13 +389,45 @@ void TControl::Click() {
 // ---- TWinControl
 
 void TWinControl::SetFocus() {
-    if (FImpl->widget) FImpl->widget->setFocus(Qt::OtherFocusReason);
+    QWidget* w = FImpl->widget;
+    if (!w) return;
+    QWidget* window = w->window();
+    QWidget* before = window->focusWidget();
+    w->setFocus(Qt::OtherFocusReason);
+    // In a window that is not the active one the window system moves the
+    // focus without telling the controls; the field that had it is still left.
+    if (!window->isActiveWindow() && before && before != w && window->focusWidget() == w) {
+        for (QObject* child : before->children())
+            if (auto* f = dynamic_cast<ControlEventFilter*>(child); f && f->FAlive && f->FControl) {
+                auto* left = dynamic_cast<TWinControl*>(f->FControl);
+                if (left && left->OnExit) RunHandler([&] { left->OnExit(left); });
+                break;
+            }
+    }
+}
+
+void TWinControl::SetTabOrder(const std::vector<TWinControl*>& order) {
+    for (size_t i = 1; i < order.size(); ++i) {
+        QWidget* a = order[i - 1]->impl()->widget;
+        QWidget* b = order[i]->impl()->widget;
+        if (a && b) QWidget::setTabOrder(a, b);
+    }
+}
+
+intptr_t TWinControl::Perform(uint32_t msg, uintptr_t wParam, intptr_t) {
+    QWidget* w = FImpl->widget;
+    if (!w || (msg != WM_KEYDOWN && msg != WM_KEYUP)) return 0;
+    const QtKeyStroke k = qtKeyStrokeOf(static_cast<uint16_t>(wParam), 0);
+    QKeyEvent e(msg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.mods, k.text);
+    QApplication::sendEvent(w, &e);
+    return 0;
 }
 bool TWinControl::Focused() const { return FImpl->widget && FImpl->widget->hasFocus(); }
 
 void TWinControl::SetTabStop(bool v) {
     FTabStop = v;
-    if (FImpl->widget) FImpl->widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
+    if (FImpl->widget)
+        FImpl->widget->setFocusPolicy(TakesClickFocus() ? (v ? Qt::StrongFocus : Qt::ClickFocus) : (v ? Qt::TabFocus : Qt::NoFocus));
 }
 
 TComponent* TWinControl::FormOwner() {

@@ -22,12 +22,18 @@ using TShiftState = unsigned;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Mouse cursors a control can show while the mouse is over it.
-enum TCursor { crDefault = 0, crHandPoint = -21 };
+enum TCursor { crDefault = 0, crCross = -3, crHandPoint = -21 };
 
 // Virtual key codes, as the key handlers receive them.
 constexpr uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
                    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
                    VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
+// The keypad's plus and minus, and the main keyboard's plus-equals and minus
+// keys (the same code with or without Shift).
+constexpr uint16_t VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE;
+
+// Window messages a control can be sent directly (TWinControl::Perform).
+constexpr uint32_t WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
@@ -109,7 +115,8 @@ private:
     TMouseEvent OnMouseDown;                   \
     TMouseMoveEvent OnMouseMove;               \
     TMouseEvent OnMouseUp;                     \
-    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelEvent OnMouseWheel;             \
+    TNotifyEvent OnCaptureLost;
 
 struct ControlImpl;
 
@@ -165,9 +172,17 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
     TMouseWheelEvent OnMouseWheel;
+    // A control keeps the mouse from a press until the release: moves beyond
+    // its edges still reach it. When the mouse is taken from it before the
+    // release (another window comes up, the control is hidden or disabled),
+    // this runs instead of a mouse-up, so a drag can end.
+    TNotifyEvent OnCaptureLost;
 
-    // Runs the click handler as a click of the user would.
+    // Runs the click handler. Controls with a state of their own (toggle
+    // buttons) leave it alone here; only the user's click changes it.
     virtual void Click();
+    // A left click the user made: pressed and released inside the control.
+    virtual void UserClick() { Click(); }
 
     ControlImpl* impl() const { return FImpl.get(); }
     // Puts the control at its place on the parent (natural size where 0).
@@ -191,6 +206,7 @@ protected:
         OnMouseMove = p.OnMouseMove;
         OnMouseUp = p.OnMouseUp;
         OnMouseWheel = p.OnMouseWheel;
+        OnCaptureLost = p.OnCaptureLost;
     }
 
     friend struct ControlImpl;
@@ -207,6 +223,12 @@ public:
     bool Focused() const;
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool v);
+    // Tab moves through these controls in the order given (children of this one).
+    void SetTabOrder(const std::vector<TWinControl*>& order);
+    // Delivers a window message to the control at once, through its own
+    // handling (key handlers included), as the window system would. Knows
+    // WM_KEYDOWN and WM_KEYUP with a virtual key code in wParam.
+    intptr_t Perform(uint32_t msg, uintptr_t wParam, intptr_t lParam);
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -240,6 +262,8 @@ public:
 
 protected:
     using TControl::TControl;
+    // Whether a click gives the control the focus (a tab stop takes it by Tab too).
+    virtual bool TakesClickFocus() const { return true; }
     template <class P>
     void ApplyWinControlProps(const P& p) {
         ApplyControlProps(p);

@@ -9,7 +9,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSpinBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -154,45 +157,144 @@ void TTimer::Restart() {
 
 // ---- TUpDown
 
+struct UpDownAccess {
+    static int held(const TUpDown* u) { return u->FHeldHalf; }
+    static void hold(TUpDown* u, int half) {
+        u->FHeldHalf = half;
+        u->Invalidate();
+    }
+};
+
 namespace {
-class UpDownWidget : public QAbstractSpinBox {
+// Both arrow halves drawn, the held one sunken; the press, its repeat while
+// held, the arrow keys and the wheel are handled here.
+class UpDownWidget : public QWidget {
 public:
-    std::function<void(int)> step;
-    void stepBy(int steps) override {
-        if (step) step(steps > 0 ? 1 : -1);
+    explicit UpDownWidget(TUpDown* owner) : FOwner(owner) {
+        FRepeat.setSingleShot(false);
+        QObject::connect(&FRepeat, &QTimer::timeout, [this] {
+            FRepeat.setInterval(kRepeatMs);
+            if (int half = UpDownAccess::held(FOwner)) FOwner->Step(half);
+        });
     }
 
 protected:
-    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+    // Held down, the arrow repeats after a pause, as the window system's does.
+    static constexpr int kDelayMs = 400, kRepeatMs = 80;
+
+    int halfAt(QPoint p) const { return p.y() < height() / 2 ? +1 : -1; }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        const int half = halfAt(e->position().toPoint());
+        UpDownAccess::hold(FOwner, half);
+        FRepeat.start(kDelayMs);
+        FOwner->Step(half);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        release();
+    }
+    void hideEvent(QHideEvent*) override { release(); }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::EnabledChange && !isEnabled()) release();
+        QWidget::changeEvent(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Up) FOwner->Step(+1);
+        else if (e->key() == Qt::Key_Down) FOwner->Step(-1);
+        else QWidget::keyPressEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override { e->ignore(); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const int h = height(), w = width(), mid = h / 2;
+        paintHalf(p, QRect(0, 0, w, mid), +1);
+        paintHalf(p, QRect(0, mid, w, h - mid), -1);
+    }
+
+private:
+    void release() {
+        FRepeat.stop();
+        if (UpDownAccess::held(FOwner)) UpDownAccess::hold(FOwner, 0);
+    }
+
+    void paintHalf(QPainter& p, QRect r, int half) {
+        const bool sunken = UpDownAccess::held(FOwner) == half;
+        const QPalette& pal = palette();
+        p.fillRect(r, pal.color(QPalette::Button));
+        const QColor light = pal.color(QPalette::Light), dark = pal.color(QPalette::Dark);
+        p.setPen(sunken ? dark : light);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(sunken ? light : dark);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        // A small filled triangle pointing the way the half steps.
+        const int size = std::max(2, std::min(r.width() - 6, r.height() - 4) / 2 + 1);
+        const QPointF c = QRectF(r).center() + (sunken ? QPointF(1, 1) : QPointF(0, 0));
+        const double dy = half > 0 ? -size / 2.0 : size / 2.0;
+        QPolygonF tri{QPointF(c.x() - size, c.y() - dy), QPointF(c.x() + size, c.y() - dy), QPointF(c.x(), c.y() + dy)};
+        p.setPen(Qt::NoPen);
+        p.setBrush(isEnabled() ? pal.color(QPalette::ButtonText) : dark);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.drawPolygon(tri);
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+
+    TUpDown* FOwner;
+    QTimer FRepeat;
 };
 } // namespace
 
 TUpDown::TUpDown(TComponent* owner, TWinControl* parent)
-    : TWinControl(owner, parent, std::make_unique<ControlImpl>(new UpDownWidget)) {
+    : TWinControl(owner, parent, std::make_unique<ControlImpl>(new UpDownWidget(this))) {
     FImpl->attach(this);
-    auto* w = widgetOf<UpDownWidget>(this);
-    w->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    w->setFrame(false);
-    w->step = [this](int d) { Step(d); };
+    SetTabStop(true);
 }
 
 void TUpDown::Apply(const Props& p) {
     ApplyWinControlProps(p);
     FMin = p.Min;
-    FMax = p.Max;
-    FIncrement = p.Increment;
+    FMax = std::max(p.Min, p.Max);
+    FIncrement = std::max(1, p.Increment);
     FPosition = std::clamp(p.Position, FMin, FMax);
     OnChangingEx = p.OnChangingEx;
 }
 
-void TUpDown::SetPosition(int v) { FPosition = std::clamp(v, FMin, FMax); }
+namespace {
+// The direction an up-down reports for a request to go from `from` to `to`:
+// none when it would leave the range.
+int directionOf(int from, int to, int min, int max) {
+    if ((to < min && to < from) || (to > max && to > from)) return updNone;
+    return to > from ? updUp : to < from ? updDown : updNone;
+}
+} // namespace
+
+void TUpDown::SetPosition(int v) {
+    if (v == FPosition) return;
+    bool allow = true;
+    if (OnChangingEx) {
+        const int direction = directionOf(FPosition, v, FMin, FMax);
+        RunHandler([&] { OnChangingEx(this, allow, v, direction); });
+    }
+    if (!allow) return;
+    FPosition = std::clamp(v, FMin, FMax);
+}
 
 void TUpDown::Step(int direction) {
-    int next = std::clamp(FPosition + direction * FIncrement, FMin, FMax);
+    if (!Enabled()) return;
+    const int delta = direction > 0 ? FIncrement : -FIncrement;
+    const int next = FPosition + delta;
     bool allow = true;
-    if (OnChangingEx)
-        RunHandler([&] { OnChangingEx(this, allow, next, direction > 0 ? updUp : updDown); });
-    if (allow) FPosition = next;
+    if (OnChangingEx) {
+        const int reported = directionOf(FPosition, next, FMin, FMax);
+        RunHandler([&] { OnChangingEx(this, allow, next, reported); });
+    }
+    if (!allow) return;
+    // The step goes from where the position is now: the handler may have set it.
+    FPosition = std::clamp(FPosition + delta, FMin, FMax);
 }
 
 // ---- TProgressBar

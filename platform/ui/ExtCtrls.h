@@ -100,6 +100,15 @@ enum TUDBtnType { btNext, btPrev };
 using TUDChangingEventEx = std::function<void(TObject* Sender, bool& AllowChange, int NewValue, int Direction)>;
 constexpr int updNone = 0, updUp = 1, updDown = 2;
 
+// A small stepper of two drawn arrow halves, up above down. A press on a half
+// (repeating while held), or the Up or Down key while it has the focus, asks
+// OnChangingEx with Position +/- Increment and updUp or updDown; at Max or Min
+// the new value lies past the end and the direction is updNone. Unless the
+// handler refuses, the position then moves by one increment from where it is
+// after the handler, within Min..Max. Setting Position from code to another
+// value asks the same (direction by comparison, updNone past an end) and
+// then takes the value, limited to Min..Max. A click never takes the focus;
+// the wheel does nothing.
 class TUpDown : public TWinControl {
 public:
     struct Props {
@@ -117,13 +126,18 @@ public:
     void SetPosition(int v);
     int Min() const { return FMin; }
     int Max() const { return FMax; }
-    // A click on the upper (+1) or lower (-1) arrow, as the user makes it.
+    // A press on the upper (+1) or lower (-1) arrow, as the user makes it.
     void Step(int direction);
 
     TUDChangingEventEx OnChangingEx;
 
+protected:
+    bool TakesClickFocus() const override { return false; }
+
 private:
+    friend struct UpDownAccess;
     int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
+    int FHeldHalf = 0;  // +1 upper, -1 lower, 0 none
 };
 
 class TProgressBar : public TControl {

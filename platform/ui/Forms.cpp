@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <cmath>
 #include <deque>
 
 // ---- messages from other threads
@@ -134,8 +135,13 @@ void FormWidget::hideEvent(QHideEvent* e) {
 
 void FormWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    if (alive && e->type() == QEvent::ActivationChange && isActiveWindow() && FForm->OnActivate)
-        RunHandler([&] { FForm->OnActivate(FForm); });
+    if (!alive || e->type() != QEvent::ActivationChange) return;
+    // The window system may report the same state more than once; one
+    // activation runs OnActivate once.
+    const bool nowActive = isActiveWindow();
+    const bool becameActive = nowActive && !wasActive;
+    wasActive = nowActive;
+    if (becameActive && FForm->OnActivate) RunHandler([&] { FForm->OnActivate(FForm); });
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e) {
@@ -145,7 +151,7 @@ void FormWidget::resizeEvent(QResizeEvent* e) {
 
 void FormWidget::keyPressEvent(QKeyEvent* e) {
     if (alive && FForm->OnKeyDown) {
-        uint16_t key = virtualKeyOf(e->key());
+        uint16_t key = virtualKeyOf(e);
         RunHandler([&] { FForm->OnKeyDown(FForm, key, shiftOf(e->modifiers())); });
     }
     QWidget::keyPressEvent(e);
@@ -357,7 +363,6 @@ bool TForm::RunCloseQuery() {
 }
 
 void TForm::Activate() {
-    formImpl()->form->activateWindow();
     if (OnActivate) RunHandler([&] { OnActivate(this); });
 }
 
@@ -380,3 +385,14 @@ tiro::io::MessageSink& TForm::Messages() { return *formImpl()->sink; }
 std::shared_ptr<tiro::io::MessageSink> TForm::MessagesShared() { return formImpl()->sink; }
 
 intptr_t TForm::HandleMessage(uint32_t, uintptr_t, intptr_t) { return 0; }
+
+namespace tiro::ui {
+// Set by the test driver to try a form at another resolution; 0 = the screen's.
+int gPixelsPerInchOverride = 0;
+} // namespace tiro::ui
+
+int ScreenPixelsPerInch() {
+    if (tiro::ui::gPixelsPerInchOverride > 0) return tiro::ui::gPixelsPerInchOverride;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchX())) : 96;
+}

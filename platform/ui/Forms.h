@@ -68,6 +68,7 @@ public:
     void SetModalResult(int r);
     // Asks the form to close; OnClose may veto with caNone.
     void Close();
+    // Runs OnActivate, as the form's activation does (once per activation).
     void Activate();
     bool Active() const;
     void Center();
@@ -152,6 +153,10 @@ private:
 };
 
 extern TApplication* Application;
+
+// The screen's horizontal resolution in pixels per logical inch (96 at the
+// usual scale), as the forms' canvases report it.
+int ScreenPixelsPerInch();
 
 // Runs an event handler; an exception that escapes it goes to the
 // application's exception display instead of unwinding through the window system.

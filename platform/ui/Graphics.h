@@ -34,6 +34,11 @@ constexpr TColor clSilver = RGBColor(192, 192, 192);
 constexpr TColor clBtnFace = RGBColor(240, 240, 240);
 constexpr TColor clWindow = RGBColor(255, 255, 255);
 constexpr TColor clWindowText = RGBColor(0, 0, 0);
+constexpr TColor clSkyBlue = RGBColor(166, 202, 240);
+constexpr TColor clCream = RGBColor(255, 251, 240);
+// System colours, as the window system's standard scheme shows them.
+constexpr TColor clActiveBorder = RGBColor(180, 180, 180);
+constexpr TColor clBackground = RGBColor(0, 0, 0);
 // Marks "no colour of its own": the control keeps its parent's look.
 constexpr TColor clNone = 0x1FFFFFFF;
 

@@ -26,7 +26,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (FBox && FBox->OnKeyDown) {
-            uint16_t key = virtualKeyOf(e->key());
+            uint16_t key = virtualKeyOf(e);
             RunHandler([&] { FBox->OnKeyDown(FBox, key, shiftOf(e->modifiers())); });
             if (key == 0) {
                 e->accept();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,11 +33,13 @@ TLabel::TLabel(TComponent* owner, TWinControl* parent) : TControl(owner, parent,
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setTextFormat(Qt::PlainText);
+    l->setMouseTracking(true);
 }
 
 void TLabel::Apply(const Props& p) {
     auto* l = widgetOf<QLabel>(this);
     FAutoSize = p.AutoSize;
+    FLayout = p.Layout;
     l->setWordWrap(p.WordWrap);
     ApplyControlProps(p);
     if (p.Font) SetFontColor(p.Font->Color);
@@ -53,9 +56,19 @@ void TLabel::Apply(const Props& p) {
 }
 
 void TLabel::SetAlignment(TAlignment a) {
-    auto* l = widgetOf<QLabel>(this);
-    Qt::Alignment h = a == taCenter ? Qt::AlignHCenter : a == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
-    l->setAlignment(h | Qt::AlignTop);
+    FAlignment = a;
+    ApplyTextAlignment();
+}
+
+void TLabel::SetLayout(TTextLayout l) {
+    FLayout = l;
+    ApplyTextAlignment();
+}
+
+void TLabel::ApplyTextAlignment() {
+    Qt::Alignment h = FAlignment == taCenter ? Qt::AlignHCenter : FAlignment == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    Qt::Alignment v = FLayout == tlCenter ? Qt::AlignVCenter : FLayout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
+    widgetOf<QLabel>(this)->setAlignment(h | v);
 }
 
 std::string TLabel::Caption() const { return fromQ(widgetOf<QLabel>(this)->text()); }
@@ -77,7 +90,26 @@ void TLabel::SetCaption(const std::string& text) {
 
 // ---- TEdit
 
-TEdit::TEdit(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QLineEdit)) {
+namespace {
+class EditWidget : public QLineEdit {
+public:
+    bool numbersOnly = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        // Digits-only fields drop any other character typed; keys that edit
+        // or move (and shortcuts) still work.
+        if (numbersOnly && !e->text().isEmpty() && e->text()[0].isPrint() && !e->text()[0].isDigit() &&
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            e->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(e);
+    }
+};
+} // namespace
+
+TEdit::TEdit(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new EditWidget)) {
     FImpl->attach(this);
     auto* e = widgetOf<QLineEdit>(this);
     QObject::connect(e, &QLineEdit::textChanged, [this] {
@@ -92,6 +124,7 @@ void TEdit::Apply(const Props& p) {
     e->setReadOnly(p.ReadOnly);
     if (p.MaxLength > 0) e->setMaxLength(p.MaxLength);
     if (p.Password) e->setEchoMode(QLineEdit::Password);
+    SetNumbersOnly(p.NumbersOnly);
     e->setText(toQ(p.Text));
     OnChange = p.OnChange;
 }
@@ -103,6 +136,8 @@ void TEdit::SetMaxLength(int n) { widgetOf<QLineEdit>(this)->setMaxLength(n > 0 
 int TEdit::SelStart() const { return widgetOf<QLineEdit>(this)->cursorPosition(); }
 void TEdit::SetSelStart(int pos) { widgetOf<QLineEdit>(this)->setCursorPosition(pos); }
 void TEdit::SelectAll() { widgetOf<QLineEdit>(this)->selectAll(); }
+bool TEdit::NumbersOnly() const { return widgetOf<EditWidget>(this)->numbersOnly; }
+void TEdit::SetNumbersOnly(bool v) { widgetOf<EditWidget>(this)->numbersOnly = v; }
 
 // ---- TButton
 
@@ -219,13 +254,33 @@ TRadioButton::TRadioButton(TComponent* owner, TWinControl* parent)
 
 // ---- TComboBox
 
-TComboBox::TComboBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new QComboBox)) {
+namespace {
+class ComboWidget : public QComboBox {
+public:
+    bool noTyping = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (noTyping && !e->text().isEmpty() && e->text()[0].isPrint() && e->key() != Qt::Key_Space) {
+            e->accept();
+            return;
+        }
+        QComboBox::keyPressEvent(e);
+    }
+};
+} // namespace
+
+TComboBox::TComboBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new ComboWidget)) {
     FImpl->attach(this);
     auto* cb = widgetOf<QComboBox>(this);
     // Only a choice of the user runs OnChange; the program sets ItemIndex quietly.
     QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [this](int) {
         if (OnChange) RunHandler([&] { OnChange(this); });
     });
+}
+
+TRzComboBox::TRzComboBox(TComponent* owner, TWinControl* parent) : TComboBox(owner, parent) {
+    widgetOf<ComboWidget>(this)->noTyping = true;
 }
 
 void TComboBox::Apply(const Props& p) {

@@ -4,12 +4,17 @@
 
 #include "platform/ui/Controls.h"
 
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+// A label sees the mouse move over it with or without a button held.
 class TLabel : public TControl {
 public:
     struct Props {
         TIRO_CONTROL_SETTINGS
         std::string Caption;
         TAlignment Alignment = taLeftJustify;
+        // Where the text sits in a label of fixed size (AutoSize false).
+        TTextLayout Layout = tlTop;
         bool AutoSize = true;
         bool Transparent = true;
         bool WordWrap = false;
@@ -18,11 +23,15 @@ public:
     TLabel(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
     void SetAlignment(TAlignment a);
+    void SetLayout(TTextLayout l);
     std::string Caption() const override;
     void SetCaption(const std::string& text) override;
 
 private:
+    void ApplyTextAlignment();
     bool FAutoSize = true;
+    TAlignment FAlignment = taLeftJustify;
+    TTextLayout FLayout = tlTop;
 };
 
 class TEdit : public TWinControl {
@@ -34,9 +43,16 @@ public:
         bool ReadOnly = false;
         int MaxLength = 0;
         bool Password = false;
+        // Only digits can be typed (the program may still set any text).
+        bool NumbersOnly = false;
         TNotifyEvent OnChange;
         TIRO_WINCONTROL_EVENTS
     };
+    // Enter and the keypad's Enter both reach OnKeyDown as 13 and go on to
+    // the field. OnExit runs whenever the focus moves to another control of
+    // the form, also by SetFocus; setting Text runs neither. The End key sent
+    // by Perform(WM_KEYDOWN, VK_END, 0) passes OnKeyDown and puts the caret
+    // after the last character.
     TEdit(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
     std::string Caption() const override;
@@ -46,6 +62,8 @@ public:
     int SelStart() const;
     void SetSelStart(int pos);
     void SelectAll();
+    bool NumbersOnly() const;
+    void SetNumbersOnly(bool v);
 
     TNotifyEvent OnChange;
 };
@@ -174,9 +192,11 @@ public:
     TNotifyEvent OnChange;
 };
 
+// A drop-down list that takes no typing: letters do not pick an entry; the
+// list is opened by the mouse or the arrow keys.
 class TRzComboBox : public TComboBox {
 public:
-    using TComboBox::TComboBox;
+    TRzComboBox(TComponent* owner, TWinControl* parent);
 };
 
 class TGroupBox : public TWinControl {

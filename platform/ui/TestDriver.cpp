@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+namespace tiro::ui {
+extern int gPixelsPerInchOverride;
+}
+
 namespace {
 QWidget* w(TControl* c) { return c->impl()->widget.data(); }
 Qt::MouseButton qb(TMouseButton b) { return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton; }
@@ -63,6 +67,15 @@ void MouseMove(TControl* c, int x, int y) {
     QApplication::sendEvent(widget, &e);
 }
 
+void Hover(TControl* c, int x, int y) { QTest::mouseMove(w(c), QPoint(x, y)); QApplication::processEvents(); }
+
+void ClickUpDown(TUpDown* c, int half) {
+    QWidget* widget = w(c);
+    const QPoint at(widget->width() / 2, half > 0 ? widget->height() / 4 : widget->height() * 3 / 4);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
 void Wheel(TControl* c, int x, int y, int delta) {
     QWidget* widget = w(c);
     QPointF local(x, y);
@@ -110,11 +123,13 @@ void TypeText(TWinControl* c, const std::string& text) {
 }
 
 void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift) {
-    Qt::KeyboardModifiers m;
-    if (shift & ssShift) m |= Qt::ShiftModifier;
-    if (shift & ssCtrl) m |= Qt::ControlModifier;
-    if (shift & ssAlt) m |= Qt::AltModifier;
-    QTest::keyClick(w(c), static_cast<Qt::Key>(qtKeyOf(vk)), m);
+    const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
+    QTest::sendKeyEvent(QTest::Click, w(c), static_cast<Qt::Key>(k.key), k.text, k.mods);
+}
+
+void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift) {
+    const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
+    QTest::sendKeyEvent(QTest::Release, w(c), static_cast<Qt::Key>(k.key), k.text, k.mods);
 }
 
 void Tab(TWinControl* from) {
@@ -130,6 +145,8 @@ void CloseBox(TForm* form) {
     form->formImpl()->form->close();
     QApplication::processEvents();
 }
+
+void SetPixelsPerInch(int ppi) { tiro::ui::gPixelsPerInchOverride = ppi; }
 
 bool RenderToPng(TForm* form, const std::string& path) {
     QWidget* widget = form->formImpl()->form;

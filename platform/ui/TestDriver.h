@@ -2,6 +2,7 @@
 // Drives forms as a user does, through real window-system events, and renders
 // them to pictures. For tests and tools only.
 
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -20,13 +21,24 @@ bool WaitFor(const std::function<bool()>& done, int ms);
 void Click(TControl* c);
 void ClickAt(TControl* c, int x, int y);
 void MouseDown(TControl* c, int x, int y, TMouseButton b = mbLeft);
+// A move with the left button held (a drag step), sent to `c` itself.
 void MouseMove(TControl* c, int x, int y);
+// A move with no button held, through the window system: only controls that
+// follow the mouse without a button see it.
+void Hover(TControl* c, int x, int y);
+// A press and release on the upper (+1) or lower (-1) half of an up-down.
+void ClickUpDown(TUpDown* c, int half);
 void MouseUp(TControl* c, int x, int y, TMouseButton b = mbLeft);
 void Wheel(TControl* c, int x, int y, int delta);
 void Focus(TWinControl* c);
 // Types text into the focused control `c` as key presses.
 void TypeText(TWinControl* c, const std::string& text);
+// Presses and releases the key of a virtual key code on the focused control
+// `c`: keypad plus and minus for VK_ADD and VK_SUBTRACT, the main keyboard's
+// plus-equals and minus for VK_OEM_PLUS and VK_OEM_MINUS (with Shift as given).
 void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift = 0);
+// Releases the key only.
+void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift = 0);
 // Chooses item `index` of a drop-down list as the user does: opens the
 // list and clicks the item. True when the list took the choice.
 bool ChooseItem(TComboBox* c, int index);
@@ -34,6 +46,9 @@ bool ChooseItem(TComboBox* c, int index);
 void Tab(TWinControl* from);
 // Closes the form through the window system, as its close box does.
 void CloseBox(TForm* form);
+
+// Makes the screen report this resolution (0: the real one again).
+void SetPixelsPerInch(int ppi);
 
 // Renders the form's client area (with its menu bar) to a PNG file.
 bool RenderToPng(TForm* form, const std::string& path);

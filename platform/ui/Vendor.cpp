@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -23,27 +25,65 @@ const QImage& picture(const std::string& source) {
 }
 } // namespace
 
+namespace {
+// A drawn button face: tells its control when the left button holds it down
+// and when Space is pressed on it.
+class FaceWidget : public PaintedWidget {
+public:
+    std::function<void(bool)> held;
+    std::function<void()> space;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && held) held(true);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && held) held(false);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Space && !e->isAutoRepeat() && space) space();
+        else PaintedWidget::keyPressEvent(e);
+    }
+    void hideEvent(QHideEvent*) override {
+        if (held) held(false);
+    }
+};
+
+FaceWidget* makeFace() { return new FaceWidget; }
+
+QColor dimmed(QColor c, QColor ground) {
+    return QColor((c.red() + ground.red()) / 2, (c.green() + ground.green()) / 2, (c.blue() + ground.blue()) / 2);
+}
+
+// A plain bevelled face for buttons without artwork.
+void paintPlainFace(QPainter& p, QRect r, bool down) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, down ? QColor(40, 44, 52) : QColor(92, 98, 110));
+    g.setColorAt(1, down ? QColor(70, 76, 88) : QColor(50, 54, 62));
+    p.fillRect(r, g);
+    p.setPen(down ? QColor(20, 22, 26) : QColor(140, 146, 158));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+} // namespace
+
 // ---- TRzBmpButton
 
 struct BmpButtonPainter {
     static void paint(TRzBmpButton* b, QPainter& p) {
         QWidget* w = b->impl()->widget;
         const bool disabled = !w->isEnabled();
-        const bool down = b->FDown || b->FPressed;
-        const std::string& src = disabled && !b->FDisabled.empty() ? b->FDisabled : down && !b->FDownPic.empty() ? b->FDownPic : b->FUp;
+        const bool held = b->FPressed;
+        const bool stayDown = b->FDown && !held;
+        const std::string& downPic = b->FDownPic.empty() ? b->FUp : b->FDownPic;
+        const std::string& src = disabled && !b->FDisabled.empty() ? b->FDisabled
+                                 : held                           ? downPic
+                                 : stayDown                       ? (b->FStayDown.empty() ? downPic : b->FStayDown)
+                                                                  : b->FUp;
         const QImage& img = picture(src);
         QRect r = w->rect();
-        if (!img.isNull()) {
-            p.drawImage(r, img);
-        } else {
-            // Without artwork the button draws a plain bevelled face.
-            QLinearGradient g(r.topLeft(), r.bottomLeft());
-            g.setColorAt(0, down ? QColor(40, 44, 52) : QColor(92, 98, 110));
-            g.setColorAt(1, down ? QColor(70, 76, 88) : QColor(50, 54, 62));
-            p.fillRect(r, g);
-            p.setPen(down ? QColor(20, 22, 26) : QColor(140, 146, 158));
-            p.drawRect(r.adjusted(0, 0, -1, -1));
-        }
+        const bool down = held || b->FDown;
+        if (!img.isNull()) p.drawImage(r, img);
+        else paintPlainFace(p, r, down);
         if (!b->FCaption.empty()) {
             p.setFont(w->font());
             QColor c = toQColor(b->Font().Color);
@@ -55,9 +95,11 @@ struct BmpButtonPainter {
 };
 
 TRzBmpButton::TRzBmpButton(TComponent* owner, TWinControl* parent)
-    : TWinControl(owner, parent, std::make_unique<ControlImpl>(new PaintedWidget)) {
+    : TWinControl(owner, parent, std::make_unique<ControlImpl>(makeFace())) {
     FImpl->attach(this);
-    static_cast<PaintedWidget*>(FImpl->widget.data())->paint = [this](QPainter& p) { BmpButtonPainter::paint(this, p); };
+    auto* face = static_cast<FaceWidget*>(FImpl->widget.data());
+    face->paint = [this](QPainter& p) { BmpButtonPainter::paint(this, p); };
+    face->held = [this](bool h) { SetPressed(h); };
     FFont.Color = clWhite;
 }
 
@@ -67,6 +109,7 @@ void TRzBmpButton::Apply(const Props& p) {
     FUp = p.PictureUp;
     FDownPic = p.PictureDown;
     FDisabled = p.PictureDisabled;
+    FStayDown = p.PictureStayDown;
     FGroupIndex = p.GroupIndex;
     FAllowAllUp = p.AllowAllUp;
     if (p.Down) SetDown(true);
@@ -86,6 +129,7 @@ void TRzBmpButton::SetPictures(const std::string& up, const std::string& down, c
 }
 
 void TRzBmpButton::SetPressed(bool p) {
+    if (p == FPressed) return;
     FPressed = p;
     Invalidate();
 }
@@ -105,12 +149,174 @@ void TRzBmpButton::SetDown(bool down) {
     Invalidate();
 }
 
-void TRzBmpButton::Click() {
+void TRzBmpButton::UserClick() {
     if (FGroupIndex != 0) {
         if (!FDown) SetDown(true);
         else if (FAllowAllUp) SetDown(false);
     }
-    TControl::Click();
+    Click();
+}
+
+// ---- TVrPowerButton
+
+struct PowerButtonPainter {
+    static void paint(TVrPowerButton* b, QPainter& p) {
+        QWidget* w = b->impl()->widget;
+        const QRect r = w->rect();
+        const QColor ground = toQColor(b->Color() == clNone ? clBlack : b->Color());
+        const bool enabled = w->isEnabled();
+        p.fillRect(r, ground);
+        // The lamp: a small bar at the left, lit in the High colour when active.
+        const int lampH = std::max(4, r.height() / 2), lampW = std::max(8, lampH + 4);
+        const QRect lamp(3, (r.height() - lampH) / 2, lampW, lampH);
+        QColor lit = toQColor(b->FActive ? b->FPalette.High : b->FPalette.Low);
+        if (!enabled) lit = dimmed(lit, ground);
+        p.fillRect(lamp, lit);
+        p.setPen(enabled ? QColor(90, 90, 90) : QColor(60, 60, 60));
+        p.drawRect(lamp.adjusted(-1, -1, 0, 0));
+        QColor text = toQColor(b->Font().Color);
+        if (!enabled) text = dimmed(text, ground);
+        p.setPen(text);
+        p.setFont(w->font());
+        const QRect textRect = r.adjusted(lamp.right() + 5, 0, 0, 0).translated(b->FPressed ? 1 : 0, b->FPressed ? 1 : 0);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, toQ(b->FCaption));
+    }
+};
+
+TVrPowerButton::TVrPowerButton(TComponent* owner, TWinControl* parent)
+    : TWinControl(owner, parent, std::make_unique<ControlImpl>(makeFace())) {
+    FImpl->attach(this);
+    auto* face = static_cast<FaceWidget*>(FImpl->widget.data());
+    face->paint = [this](QPainter& p) { PowerButtonPainter::paint(this, p); };
+    face->held = [this](bool h) { SetPressed(h); };
+    face->space = [this] { UserClick(); };
+    FFont.Color = clWhite;
+}
+
+void TVrPowerButton::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    FCaption = p.Caption;
+    FPalette = p.Palette;
+    FActive = p.Active;
+    Invalidate();
+}
+
+void TVrPowerButton::SetCaption(const std::string& text) {
+    FCaption = text;
+    Invalidate();
+}
+
+void TVrPowerButton::SetActive(bool v) {
+    if (v == FActive) return;
+    FActive = v;
+    Invalidate();
+}
+
+void TVrPowerButton::SetPalette(const TVrPalette& p) {
+    FPalette = p;
+    Invalidate();
+}
+
+void TVrPowerButton::SetPressed(bool p) {
+    if (p == FPressed) return;
+    FPressed = p;
+    Invalidate();
+}
+
+void TVrPowerButton::UserClick() {
+    if (!Enabled()) return;
+    SetActive(!FActive);
+    Click();
+}
+
+// ---- TVrDemoButton
+
+struct DemoButtonPainter {
+    static void paint(TVrDemoButton* b, QPainter& p) {
+        QWidget* w = b->impl()->widget;
+        const QRect r = w->rect();
+        const bool down = b->FPressed;
+        const QColor face = toQColor(b->Color() == clNone ? clBtnFace : b->Color());
+        p.fillRect(r, face);
+        p.setPen(down ? face.darker(200) : face.lighter(150));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(down ? face.lighter(150) : face.darker(200));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        QColor text = toQColor(b->Font().Color);
+        if (!w->isEnabled()) text = dimmed(text, face);
+        p.setPen(text);
+        p.setFont(w->font());
+        p.drawText(down ? r.translated(1, 1) : r, Qt::AlignCenter, toQ(b->FCaption));
+    }
+};
+
+TVrDemoButton::TVrDemoButton(TComponent* owner, TWinControl* parent)
+    : TWinControl(owner, parent, std::make_unique<ControlImpl>(makeFace())) {
+    FImpl->attach(this);
+    auto* face = static_cast<FaceWidget*>(FImpl->widget.data());
+    face->paint = [this](QPainter& p) { DemoButtonPainter::paint(this, p); };
+    face->held = [this](bool h) { SetPressed(h); };
+    face->space = [this] { UserClick(); };
+}
+
+void TVrDemoButton::Apply(const Props& p) {
+    ApplyWinControlProps(p);
+    FCaption = p.Caption;
+    Invalidate();
+}
+
+void TVrDemoButton::SetCaption(const std::string& text) {
+    FCaption = text;
+    Invalidate();
+}
+
+void TVrDemoButton::SetPressed(bool p) {
+    if (p == FPressed) return;
+    FPressed = p;
+    Invalidate();
+}
+
+void TVrDemoButton::UserClick() {
+    if (Enabled()) Click();
+}
+
+// ---- TiLedRound
+
+TiLedRound::TiLedRound(TComponent* owner, TWinControl* parent)
+    : TControl(owner, parent, std::make_unique<ControlImpl>(new PaintedWidget)) {
+    FImpl->attach(this);
+    static_cast<PaintedWidget*>(FImpl->widget.data())->paint = [this](QPainter& p) {
+        QWidget* w = FImpl->widget;
+        const int d = std::max(2, std::min(w->width(), w->height()) - 2);
+        const QRectF r((w->width() - d) / 2.0, (w->height() - d) / 2.0, d, d);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QColor c = toQColor(ShownColor());
+        p.setPen(QPen(c.darker(160), 1));
+        p.setBrush(c);
+        p.drawEllipse(r);
+    };
+}
+
+void TiLedRound::Apply(const Props& p) {
+    ApplyControlProps(p);
+    FActive = p.Active;
+    FActiveColor = p.ActiveColor;
+    FInactiveColor = p.InactiveColor;
+    Invalidate();
+}
+
+void TiLedRound::SetActive(bool v) {
+    if (v == FActive) return;
+    FActive = v;
+    Invalidate();
+}
+
+TColor TiLedRound::ShownColor() const {
+    if (FActive) return FActiveColor;
+    if (FInactiveColor != clNone) return FInactiveColor;
+    return RGBColor(RedOf(FActiveColor) / 4, GreenOf(FActiveColor) / 4, BlueOf(FActiveColor) / 4);
 }
 
 // ---- TAdvSmoothSplashScreen
@@ -163,24 +369,41 @@ bool TAdvSmoothSplashScreen::Visible() const { return FImpl->window && FImpl->wi
 
 // ---- TVrLevelBar
 
+int TVrLevelBar::Segments() const {
+    QWidget* w = FImpl->widget;
+    const int length = FProps.Orientation == voVertical ? w->height() : w->width();
+    const int pitch = std::max(1, FProps.TickHeight + FProps.Spacing);
+    return std::max(0, (length + FProps.Spacing) / pitch);
+}
+
+int TVrLevelBar::LitSegments() const {
+    const long long span = static_cast<long long>(FProps.MaxValue) - FProps.MinValue;
+    if (span <= 0) return 0;
+    return static_cast<int>(Segments() * (static_cast<long long>(FPosition) - FProps.MinValue) / span);
+}
+
+TColor TVrLevelBar::SegmentColor(int i) const {
+    const int n = Segments();
+    const int zone1 = n * FProps.Percent1 / 100;
+    const int zone2 = n * FProps.Percent2 / 100;
+    const TVrPalette& pal = i < zone1 ? FProps.Palette1 : i < zone1 + zone2 ? FProps.Palette2 : FProps.Palette3;
+    return i < LitSegments() ? pal.High : pal.Low;
+}
+
 struct LevelBarPainter {
     static void paint(TVrLevelBar* b, QPainter& p) {
         QWidget* w = b->impl()->widget;
-        QRect r = w->rect();
-        p.fillRect(r, QColor(12, 14, 16));
-        const int segments = std::max(4, (b->FProps.Vertical ? r.height() : r.width()) / 4);
-        const int span = std::max(1, b->FProps.Max - b->FProps.Min);
-        const int lit = (std::clamp(b->FPosition, b->FProps.Min, b->FProps.Max) - b->FProps.Min) * segments / span;
-        for (int i = 0; i < segments; ++i) {
-            double frac = (i + 1.0) / segments;
-            TColor c = frac > 0.9 ? b->FProps.Palette3 : frac > 0.7 ? b->FProps.Palette2 : b->FProps.Palette1;
-            QColor q = toQColor(c);
-            if (i >= lit) q = q.darker(400);
-            QRect seg = b->FProps.Vertical ? QRect(1, r.height() - (i + 1) * r.height() / segments + 1, r.width() - 2,
-                                                   std::max(1, r.height() / segments - 1))
-                                           : QRect(i * r.width() / segments + 1, 1, std::max(1, r.width() / segments - 1),
-                                                   r.height() - 2);
-            p.fillRect(seg, q);
+        const QRect r = w->rect();
+        p.fillRect(r, toQColor(b->Color() == clNone ? clBlack : b->Color()));
+        const int n = b->Segments();
+        const int pitch = std::max(1, b->FProps.TickHeight + b->FProps.Spacing);
+        const int tick = std::max(1, b->FProps.TickHeight);
+        const bool vertical = b->FProps.Orientation == voVertical;
+        for (int i = 0; i < n; ++i) {
+            // Segment i counts from the bottom; the top one lies at the top edge.
+            const int fromTop = n - 1 - i;
+            const QRect seg = vertical ? QRect(0, fromTop * pitch, r.width(), tick) : QRect(i * pitch, 0, tick, r.height());
+            p.fillRect(seg, toQColor(b->SegmentColor(i)));
         }
     }
 };
@@ -194,11 +417,15 @@ TVrLevelBar::TVrLevelBar(TComponent* owner, TWinControl* parent)
 void TVrLevelBar::Apply(const Props& p) {
     ApplyControlProps(p);
     FProps = p;
-    FPosition = p.Position;
+    if (FProps.MaxValue < FProps.MinValue) FProps.MaxValue = FProps.MinValue;
+    FPosition = std::clamp(p.Position, FProps.MinValue, FProps.MaxValue);
+    Invalidate();
 }
 
 void TVrLevelBar::SetPosition(int v) {
+    v = std::clamp(v, FProps.MinValue, FProps.MaxValue);
     if (v == FPosition) return;
     FPosition = v;
+    ++FRepaints;
     Invalidate();
 }

@@ -6,10 +6,13 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
-// A button drawn from pictures: up, down and disabled faces with an optional
-// caption. With a GroupIndex it is a toggle: Down stays set, and one button
-// of a group (same parent, same GroupIndex) is down at a time; AllowAllUp lets
-// a click raise the down button of the group.
+// A button drawn from pictures: up, down (while held), stay-down (a toggle
+// that is down) and disabled faces with an optional caption. With a
+// GroupIndex it is a toggle: one button of a group (same parent, same
+// GroupIndex) is down at a time; AllowAllUp lets a click raise the down
+// button of the group. Only the user's click (released inside) applies the
+// toggle rule, before OnClick; Click() from code runs OnClick alone, and
+// setting Down runs nothing.
 class TRzBmpButton : public TWinControl {
 public:
     struct Props {
@@ -18,6 +21,7 @@ public:
         std::string PictureUp;
         std::string PictureDown;
         std::string PictureDisabled;
+        std::string PictureStayDown;  // empty: the down picture
         int GroupIndex = 0;
         bool AllowAllUp = false;
         bool Down = false;
@@ -32,19 +36,105 @@ public:
     void SetDown(bool down);
     int GroupIndex() const { return FGroupIndex; }
     void SetPictures(const std::string& up, const std::string& down, const std::string& disabled);
-    // A click as the user makes it: the toggle rule, then OnClick.
-    void Click() override;
+    void UserClick() override;
+    // Held down by the mouse: shows the down face.
     bool Pressed() const { return FPressed; }
     void SetPressed(bool p);
 
 private:
     friend struct BmpButtonPainter;
     std::string FCaption;
-    std::string FUp, FDownPic, FDisabled;
+    std::string FUp, FDownPic, FDisabled, FStayDown;
     int FGroupIndex = 0;
     bool FAllowAllUp = false;
     bool FDown = false;
     bool FPressed = false;
+};
+
+// The two colours of a lamp or a meter segment: dark (off) and lit.
+struct TVrPalette {
+    TColor Low = clGreen;
+    TColor High = clLime;
+};
+
+// A switch with a lamp and a caption. A left click released over it, or the
+// Space key while it has the focus, toggles Active and then runs OnClick;
+// setting Active from code, or Click(), changes nothing else. Disabled it
+// takes no clicks and is drawn dim.
+class TVrPowerButton : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Caption;
+        TVrPalette Palette{clOlive, clYellow};
+        bool Active = false;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TVrPowerButton(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override { return FCaption; }
+    void SetCaption(const std::string& text) override;
+    bool Active() const { return FActive; }
+    void SetActive(bool v);
+    const TVrPalette& Palette() const { return FPalette; }
+    void SetPalette(const TVrPalette& p);
+    void UserClick() override;
+    bool Pressed() const { return FPressed; }
+    void SetPressed(bool p);
+
+private:
+    friend struct PowerButtonPainter;
+    std::string FCaption;
+    TVrPalette FPalette{clOlive, clYellow};
+    bool FActive = false;
+    bool FPressed = false;
+};
+
+// A push button with a caption: a click (or Space) runs OnClick; it keeps no
+// state of its own.
+class TVrDemoButton : public TWinControl {
+public:
+    struct Props {
+        TIRO_WINCONTROL_SETTINGS
+        std::string Caption;
+        TIRO_WINCONTROL_EVENTS
+    };
+    TVrDemoButton(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    std::string Caption() const override { return FCaption; }
+    void SetCaption(const std::string& text) override;
+    void UserClick() override;
+    bool Pressed() const { return FPressed; }
+    void SetPressed(bool p);
+
+private:
+    friend struct DemoButtonPainter;
+    std::string FCaption;
+    bool FPressed = false;
+};
+
+// A round status lamp, lit (Active) or dark.
+class TiLedRound : public TControl {
+public:
+    struct Props {
+        TIRO_CONTROL_SETTINGS
+        bool Active = false;
+        TColor ActiveColor = clLime;
+        TColor InactiveColor = clNone;  // clNone: a dark shade of ActiveColor
+        TIRO_CONTROL_EVENTS
+    };
+    TiLedRound(TComponent* owner, TWinControl* parent);
+    void Apply(const Props& p);
+    bool Active() const { return FActive; }
+    void SetActive(bool v);
+    TColor ActiveColor() const { return FActiveColor; }
+    // The colour it shows now.
+    TColor ShownColor() const;
+
+private:
+    bool FActive = false;
+    TColor FActiveColor = clLime;
+    TColor FInactiveColor = clNone;
 };
 
 // The splash screen shown while the program starts.
@@ -75,27 +165,50 @@ private:
     Props FProps;
 };
 
-// A segmented level meter, 0..100 unless set otherwise.
+enum TVrOrientation { voVertical, voHorizontal };
+
+// A segmented level meter over MinValue..MaxValue, growing from the bottom
+// (from the left when horizontal). A bar L pixels long holds
+// (L + Spacing) / (TickHeight + Spacing) segments, the first at the top edge.
+// Counted from the bottom, the first trunc(n * Percent1 / 100) segments take
+// Palette1, the next trunc(n * Percent2 / 100) Palette2, the rest Palette3;
+// the lowest trunc(n * share of the position) segments show their High
+// colour, the others their Low colour, on the Color ground (black unless set).
+// The position is limited to the range; setting the one it has does nothing.
 class TVrLevelBar : public TControl {
 public:
     struct Props {
         TIRO_CONTROL_SETTINGS
-        int Min = 0;
-        int Max = 100;
+        int MinValue = 0;
+        int MaxValue = 100;
         int Position = 0;
-        bool Vertical = true;
-        TColor Palette1 = clLime;
-        TColor Palette2 = clYellow;
-        TColor Palette3 = clRed;
+        TVrOrientation Orientation = voVertical;
+        int TickHeight = 1;
+        int Spacing = 1;
+        int Percent1 = 60;
+        int Percent2 = 25;
+        TVrPalette Palette1{clGreen, clLime};
+        TVrPalette Palette2{clOlive, clYellow};
+        TVrPalette Palette3{clMaroon, clRed};
         TIRO_CONTROL_EVENTS
     };
     TVrLevelBar(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
     int Position() const { return FPosition; }
     void SetPosition(int v);
+    int MinValue() const { return FProps.MinValue; }
+    int MaxValue() const { return FProps.MaxValue; }
+    // Segments of the bar at its size, lit ones, and the colour segment i
+    // (0 = bottom) shows now.
+    int Segments() const;
+    int LitSegments() const;
+    TColor SegmentColor(int i) const;
+    // Repaints the bar has had (a position it already holds paints nothing).
+    int RepaintRequests() const { return FRepaints; }
 
 private:
     friend struct LevelBarPainter;
     Props FProps;
     int FPosition = 0;
+    int FRepaints = 0;
 };

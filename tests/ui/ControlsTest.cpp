@@ -77,9 +77,9 @@ TEST(BmpButton, GroupKeepsOneDownAndClickRunsHandler) {
     EXPECT_TRUE(b2->Down());
     TestDriver::Click(b2);  // a group without AllowAllUp keeps its button down
     EXPECT_TRUE(b2->Down());
-    b1->Click();  // programmatic click behaves as the user's
-    EXPECT_TRUE(b1->Down());
-    EXPECT_FALSE(b2->Down());
+    b1->Click();  // a click from code runs the handler and leaves the faces alone
+    EXPECT_FALSE(b1->Down());
+    EXPECT_TRUE(b2->Down());
     EXPECT_EQ(f.log, (std::vector<std::string>{"band 0", "band 1", "band 1", "band 0"}));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/FMain.h"
 #include "windows/common/LevelMeter.h"
+#include "windows/common/MeterLook.h"
 
 #include <string>
 
@@ -10,7 +11,7 @@
 TfmGateIn::TfmGateIn(TComponent* owner, int channel) : TModelWindow(owner), FChannel(channel) {
     SetupForm("Gate & FBQ : In" + std::to_string(channel + 1), 520, 360);
     OnActivate = Method(this, &TfmGateIn::FormActivate);
-    pbLevel = Add<TVrLevelBar>("pbLevel", {470, 40, 14, 240});
+    pbLevel = Add<TVrLevelBar>("pbLevel", {470, 40, 8, 197}, meterlook::Level());
 }
 
 void TfmGateIn::LoadParams(LUnitControl* model) {
@@ -39,8 +40,8 @@ std::string compCaption(int channel) {
 TfmCompOut::TfmCompOut(TComponent* owner, int channel) : TModelWindow(owner), FChannel(channel) {
     SetupForm(compCaption(channel), 560, 380);
     OnActivate = Method(this, &TfmCompOut::FormActivate);
-    pbLevel = Add<TVrLevelBar>("pbLevel", {500, 40, 14, 240});
-    pbLimit = Add<TVrLevelBar>("pbLimit", {520, 40, 14, 14}, {.Palette1 = clRed, .Palette2 = clRed});
+    pbLevel = Add<TVrLevelBar>("pbLevel", {500, 55, 8, 181}, meterlook::Level());
+    pbLimit = Add<TVrLevelBar>("pbLimit", {500, 40, 8, 15}, meterlook::Limit());
 }
 
 void TfmCompOut::LoadParams(LUnitControl* model) {

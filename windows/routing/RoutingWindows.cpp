@@ -3,6 +3,7 @@
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "windows/common/LevelMeter.h"
+#include "windows/common/MeterLook.h"
 
 // ---- TfmMatrix
 
@@ -19,15 +20,15 @@ void TfmMatrix::ApplyDanteLayout() { FDanteShown = fmMain->GetDantePresent() != 
 
 TfmAux::TfmAux(TComponent* owner) : TModelWindow(owner) {
     SetupForm("AutoMix", 640, 420);
-    pbLevelAux = Add<TVrLevelBar>("pbLevelAux", {560, 60, 14, 200});
-    pbLimitAux = Add<TVrLevelBar>("pbLimitAux", {590, 60, 14, 14}, {.Palette1 = clRed, .Palette2 = clRed});
+    pbLevelAux = Add<TVrLevelBar>("pbLevelAux", {560, 75, 8, 181}, meterlook::Level());
+    pbLimitAux = Add<TVrLevelBar>("pbLimitAux", {560, 60, 8, 15}, meterlook::Limit());
     lbMixShowSlop = Add<TLabel>("lbMixShowSlop", {40, 340}, {.Caption = ""});
     lbCameraShowPosition = Add<TLabel>("lbCameraShowPosition", {40, 370}, {.Visible = false, .Caption = ""});
     for (int k = 0; k < 8; ++k) {
-        iledMixIn[k] = Add<TShape>("iledMixIn" + Letter(k), {40 + k * 50, 300, 12, 12},
-                                   {.Shape = stCircle, .Brush = {kLedOff}});
-        iledCameraIn[k] = Add<TShape>("iledCameraIn" + Letter(k), {40 + k * 50, 320, 12, 12},
-                                      {.Visible = false, .Shape = stCircle, .Brush = {kLedOff}});
+        iledMixIn[k] = Add<TiLedRound>("iledMixIn" + Letter(k), {40 + k * 50, 300, 12, 12},
+                                       {.ActiveColor = kLedOn, .InactiveColor = kLedOff});
+        iledCameraIn[k] = Add<TiLedRound>("iledCameraIn" + Letter(k), {40 + k * 50, 320, 12, 12},
+                                          {.Visible = false, .ActiveColor = kLedOn, .InactiveColor = kLedOff});
     }
 }
 
@@ -51,19 +52,19 @@ bool inAuxBus(int input) {
 
 void TfmAux::SetMixLed(int input, bool lit) {
     if (input < 0 || input >= 8 || !iledMixIn[input]) return;
-    iledMixIn[input]->SetBrushColor(lit && inAuxBus(input) ? kLedOn : kLedOff);
+    iledMixIn[input]->SetActive(lit && inAuxBus(input));
 }
 
 void TfmAux::SetCameraLed(int input, bool lit) {
     if (input < 0 || input >= 8 || !iledCameraIn[input]) return;
-    iledCameraIn[input]->SetBrushColor(lit && inAuxBus(input) ? kLedOn : kLedOff);
+    iledCameraIn[input]->SetActive(lit && inAuxBus(input));
 }
 
 // ---- TfmEff
 
 TfmEff::TfmEff(TComponent* owner) : TModelWindow(owner) {
     SetupForm("Echo & Reverb : Effect", 640, 420);
-    pbLevelEff = Add<TVrLevelBar>("pbLevelEff", {560, 60, 14, 200});
+    pbLevelEff = Add<TVrLevelBar>("pbLevelEff", {560, 60, 8, 195}, meterlook::Level());
 }
 
 void TfmEff::LoadParams(LUnitControl* model) {

@@ -35,8 +35,8 @@ public:
     TVrLevelBar* pbLimitAux;
     TLabel* lbMixShowSlop;
     TLabel* lbCameraShowPosition;
-    std::array<TShape*, 8> iledMixIn{};
-    std::array<TShape*, 8> iledCameraIn{};
+    std::array<TiLedRound*, 8> iledMixIn{};
+    std::array<TiLedRound*, 8> iledCameraIn{};
 };
 
 class TfmEff : public TModelWindow {

@@ -15,8 +15,19 @@ QString toQ(const std::string& s);
 std::string fromQ(const QString& s);
 QColor toQColor(TColor c);
 QFont toQFont(const TFont& f);
-uint16_t virtualKeyOf(int qtKey);
+class QKeyEvent;
+// Key codes as the key handlers see them. The keypad's plus and minus differ
+// from the main keyboard's (VK_ADD, VK_SUBTRACT against VK_OEM_PLUS, VK_OEM_MINUS).
+uint16_t virtualKeyOf(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier);
+uint16_t virtualKeyOf(const QKeyEvent* e);
 int qtKeyOf(uint16_t vk);
+// The key event a key code makes on this keyboard, with Shift as given.
+struct QtKeyStroke {
+    int key;
+    Qt::KeyboardModifiers mods;
+    QString text;
+};
+QtKeyStroke qtKeyStrokeOf(uint16_t vk, TShiftState shift);
 TShiftState shiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
 
 // Routes the widget's input events to the control's event handlers.
@@ -26,6 +37,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     TControl* FControl;
     bool FAlive = true;
+    // A button is held since a press on the control: the control has the mouse.
+    bool FHeld = false;
+
+private:
+    void LoseMouse();
 };
 
 struct ControlImpl {

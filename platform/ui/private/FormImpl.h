@@ -17,6 +17,7 @@ public:
     QWidget* client = nullptr;
     QVBoxLayout* layout = nullptr;
     bool alive = true;
+    bool wasActive = false;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
