@@ -27,7 +27,8 @@ enum TCursor { crDefault = 0, crCross = -3, crHandPoint = -21 };
 // Virtual key codes, as the key handlers receive them.
 constexpr uint16_t VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
                    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
-                   VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E;
+                   VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E, VK_SHIFT = 0x10,
+                   VK_CONTROL = 0x11, VK_MENU = 0x12;
 // The keypad's plus and minus, and the main keyboard's plus-equals and minus
 // keys (the same code with or without Shift).
 constexpr uint16_t VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_OEM_PLUS = 0xBB, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE;

@@ -127,6 +127,10 @@ void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift) {
     QTest::sendKeyEvent(QTest::Click, w(c), static_cast<Qt::Key>(k.key), k.text, k.mods);
 }
 
+void KeypadEnter(TWinControl* c) {
+    QTest::sendKeyEvent(QTest::Click, w(c), Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
+}
+
 void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift) {
     const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
     QTest::sendKeyEvent(QTest::Release, w(c), static_cast<Qt::Key>(k.key), k.text, k.mods);

@@ -37,6 +37,8 @@ void TypeText(TWinControl* c, const std::string& text);
 // `c`: keypad plus and minus for VK_ADD and VK_SUBTRACT, the main keyboard's
 // plus-equals and minus for VK_OEM_PLUS and VK_OEM_MINUS (with Shift as given).
 void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift = 0);
+// The keypad's Enter key (the same code as Enter).
+void KeypadEnter(TWinControl* c);
 // Releases the key only.
 void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift = 0);
 // Chooses item `index` of a drop-down list as the user does: opens the
