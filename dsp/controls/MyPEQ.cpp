@@ -58,7 +58,7 @@ TMyPEQ::TMyPEQ(TComponent* owner, TWinControl* parent) : TGroupBox(owner, parent
         };
         auto step = [&](int min, int max, int position, auto click) {
             return Add<TUpDown>("", {}, {.Tag = r, .Min = min, .Max = max, .Position = position,
-                                         .OnChangingEx = Method(this, click)});
+                                         .OnButtonClick = Method(this, click)});
         };
         row.freq = edit(bandtext::FormatFrequency(FFreq), &TMyPEQ::FrequencyKeyDown, &TMyPEQ::FrequencyExit);
         row.freqStep = step(-170, 130, 0, &TMyPEQ::FrequencyUpDownClick);
@@ -355,36 +355,33 @@ void TMyPEQ::GainKeyDown(TObject* Sender, uint16_t& Key, TShiftState)
         CommitGain(Sender);
 }
 
-// The step controls report the position they move to; each shows it in its
-// field, reports the change and takes the focus.
-void TMyPEQ::FrequencyUpDownClick(TObject* Sender, bool&, int NewValue, int)
+// The step controls report a press once they have moved; each shows the
+// position in its field, reports the change and takes the focus.
+void TMyPEQ::FrequencyUpDownClick(TObject* Sender, TUDBtnType)
 {
     Row* r = RowOf(Sender);
     if (!r)
         return;
-    r->freqStep->SetPosition(NewValue);
     ShowFreq(*r);
     Change();
     r->freqStep->SetFocus();
 }
 
-void TMyPEQ::QfactorUpDownClick(TObject* Sender, bool&, int NewValue, int)
+void TMyPEQ::QfactorUpDownClick(TObject* Sender, TUDBtnType)
 {
     Row* r = RowOf(Sender);
     if (!r)
         return;
-    r->qStep->SetPosition(NewValue);
     r->q->SetText(QText(r->qStep->Position()));
     Change();
     r->qStep->SetFocus();
 }
 
-void TMyPEQ::GainUpDownClick(TObject* Sender, bool&, int NewValue, int)
+void TMyPEQ::GainUpDownClick(TObject* Sender, TUDBtnType)
 {
     Row* r = RowOf(Sender);
     if (!r)
         return;
-    r->gainStep->SetPosition(NewValue);
     FGain = r->gainStep->Position() * 0.5f;
     r->gain->SetText(GainText(FGain));
     Change();

@@ -68,13 +68,13 @@ public:
     // Handlers of the row controls.
     void FrequencyExit(TObject* Sender);
     void FrequencyKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void FrequencyUpDownClick(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
+    void FrequencyUpDownClick(TObject* Sender, TUDBtnType Button);
     void QfactorExit(TObject* Sender);
     void QfactorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void QfactorUpDownClick(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
+    void QfactorUpDownClick(TObject* Sender, TUDBtnType Button);
     void GainExit(TObject* Sender);
     void GainKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void GainUpDownClick(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
+    void GainUpDownClick(TObject* Sender, TUDBtnType Button);
     void PeqTypeChange(TObject* Sender);
     void ByPassClick(TObject* Sender);
 

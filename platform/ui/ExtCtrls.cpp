@@ -261,6 +261,7 @@ void TUpDown::Apply(const Props& p) {
     FIncrement = std::max(1, p.Increment);
     FPosition = std::clamp(p.Position, FMin, FMax);
     OnChangingEx = p.OnChangingEx;
+    OnButtonClick = p.OnButtonClick;
 }
 
 namespace {
@@ -272,29 +273,29 @@ int directionOf(int from, int to, int min, int max) {
 }
 } // namespace
 
+bool TUpDown::AskChange(int value, int direction) {
+    bool allow = true;
+    if (!OnChangingEx) return allow;
+    FAsking = true;
+    RunHandler([&] { OnChangingEx(this, allow, value, direction); });
+    FAsking = false;
+    return allow;
+}
+
 void TUpDown::SetPosition(int v) {
     if (v == FPosition) return;
-    bool allow = true;
-    if (OnChangingEx) {
-        const int direction = directionOf(FPosition, v, FMin, FMax);
-        RunHandler([&] { OnChangingEx(this, allow, v, direction); });
-    }
-    if (!allow) return;
-    FPosition = std::clamp(v, FMin, FMax);
+    // The handler setting this up-down's own position while it is asked is
+    // not asked again: that would only come back to it without end.
+    if (FAsking || AskChange(v, directionOf(FPosition, v, FMin, FMax))) FPosition = std::clamp(v, FMin, FMax);
 }
 
 void TUpDown::Step(int direction) {
     if (!Enabled()) return;
-    const int delta = direction > 0 ? FIncrement : -FIncrement;
-    const int next = FPosition + delta;
-    bool allow = true;
-    if (OnChangingEx) {
-        const int reported = directionOf(FPosition, next, FMin, FMax);
-        RunHandler([&] { OnChangingEx(this, allow, next, reported); });
-    }
-    if (!allow) return;
-    // The step goes from where the position is now: the handler may have set it.
-    FPosition = std::clamp(FPosition + delta, FMin, FMax);
+    const int next = FPosition + (direction > 0 ? FIncrement : -FIncrement);
+    const int reported = directionOf(FPosition, next, FMin, FMax);
+    if (!AskChange(next, reported)) return;
+    if (reported != updNone) FPosition = std::clamp(next, FMin, FMax);
+    if (OnButtonClick) RunHandler([&] { OnButtonClick(this, direction > 0 ? btNext : btPrev); });
 }
 
 // ---- TProgressBar

@@ -98,16 +98,19 @@ private:
 
 enum TUDBtnType { btNext, btPrev };
 using TUDChangingEventEx = std::function<void(TObject* Sender, bool& AllowChange, int NewValue, int Direction)>;
+// After a press of an arrow (not refused): which one (btNext is the upper).
+using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 constexpr int updNone = 0, updUp = 1, updDown = 2;
 
 // A small stepper of two drawn arrow halves, up above down. A press on a half
 // (repeating while held), or the Up or Down key while it has the focus, asks
 // OnChangingEx with Position +/- Increment and updUp or updDown; at Max or Min
-// the new value lies past the end and the direction is updNone. Unless the
-// handler refuses, the position then moves by one increment from where it is
-// after the handler, within Min..Max. Setting Position from code to another
-// value asks the same (direction by comparison, updNone past an end) and
-// then takes the value, limited to Min..Max. A click never takes the focus;
+// the new value lies past the end, the direction is updNone and the position
+// stays. Unless the handler refuses, the position then takes the value it
+// was asked about. Setting Position from code to another value asks the same
+// (direction by comparison, updNone past an end) and then takes the value,
+// limited to Min..Max; a handler setting the up-down's own position while it
+// is asked sets it without being asked again. A click never takes the focus;
 // the wheel does nothing.
 class TUpDown : public TWinControl {
 public:
@@ -118,6 +121,7 @@ public:
         int Position = 0;
         int Increment = 1;
         TUDChangingEventEx OnChangingEx;
+        TUDClickEvent OnButtonClick;
         TIRO_WINCONTROL_EVENTS
     };
     TUpDown(TComponent* owner, TWinControl* parent);
@@ -130,13 +134,18 @@ public:
     void Step(int direction);
 
     TUDChangingEventEx OnChangingEx;
+    // Runs after a user's step, once the position has moved; never for a
+    // position set by code.
+    TUDClickEvent OnButtonClick;
 
 protected:
     bool TakesClickFocus() const override { return false; }
 
 private:
     friend struct UpDownAccess;
+    bool AskChange(int value, int direction);
     int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
+    bool FAsking = false;
     int FHeldHalf = 0;  // +1 upper, -1 lower, 0 none
 };
 
