@@ -18,14 +18,16 @@ inline const TFont kTitleFont{.Name = "Tahoma", .Height = -13, .Color = RGBColor
 // A level meter over 0..100 whose lowest percent1 of segments are green,
 // the next percent2 yellow and the rest red; dark where unlit.
 inline TVrLevelBar::Props LevelMeter(int percent1, int percent2) {
-    (void)percent1;
-    (void)percent2;
-    return {.Palette1 = clLime, .Palette2 = clYellow, .Palette3 = clRed};
+    return {.Percent1 = percent1, .Percent2 = percent2, .Palette1 = {clGreen, clLime}, .Palette2 = {clOlive, clYellow},
+            .Palette3 = {clMaroon, clRed}};
 }
 
 // The limit lamp: dark brown when off, orange when the unit limits.
 inline constexpr TColor kLimitOff = 16512;
 inline constexpr TColor kLimitOn = 33023;
-inline TVrLevelBar::Props LimitLamp() { return {.Palette1 = kLimitOn, .Palette2 = kLimitOn, .Palette3 = kLimitOn}; }
+inline constexpr TVrPalette kLimitPalette{kLimitOff, kLimitOn};
+inline TVrLevelBar::Props LimitLamp() {
+    return {.Percent1 = 70, .Percent2 = 20, .Palette1 = kLimitPalette, .Palette2 = kLimitPalette, .Palette3 = kLimitPalette};
+}
 
 } // namespace striplook

@@ -2,7 +2,7 @@
 
 #include "app/FMain.h"
 #include "windows/common/LevelMeter.h"
-#include "windows/common/MeterLook.h"
+#include "windows/common/StripLook.h"
 
 #include <string>
 
@@ -11,7 +11,7 @@
 TfmGateIn::TfmGateIn(TComponent* owner, int channel) : TModelWindow(owner), FChannel(channel) {
     SetupForm("Gate & FBQ : In" + std::to_string(channel + 1), 520, 360);
     OnActivate = Method(this, &TfmGateIn::FormActivate);
-    pbLevel = Add<TVrLevelBar>("pbLevel", {470, 40, 8, 197}, meterlook::Level());
+    pbLevel = Add<TVrLevelBar>("pbLevel", {470, 40, 8, 197}, striplook::LevelMeter(61, 31));
 }
 
 void TfmGateIn::LoadParams(LUnitControl* model) {
@@ -40,8 +40,8 @@ std::string compCaption(int channel) {
 TfmCompOut::TfmCompOut(TComponent* owner, int channel) : TModelWindow(owner), FChannel(channel) {
     SetupForm(compCaption(channel), 560, 380);
     OnActivate = Method(this, &TfmCompOut::FormActivate);
-    pbLevel = Add<TVrLevelBar>("pbLevel", {500, 55, 8, 181}, meterlook::Level());
-    pbLimit = Add<TVrLevelBar>("pbLimit", {500, 40, 8, 15}, meterlook::Limit());
+    pbLevel = Add<TVrLevelBar>("pbLevel", {500, 55, 8, 181}, striplook::LevelMeter(61, 31));
+    pbLimit = Add<TVrLevelBar>("pbLimit", {500, 40, 8, 15}, striplook::LimitLamp());
 }
 
 void TfmCompOut::LoadParams(LUnitControl* model) {

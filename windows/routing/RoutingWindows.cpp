@@ -3,7 +3,7 @@
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "windows/common/LevelMeter.h"
-#include "windows/common/MeterLook.h"
+#include "windows/common/StripLook.h"
 
 // ---- TfmMatrix
 
@@ -20,8 +20,8 @@ void TfmMatrix::ApplyDanteLayout() { FDanteShown = fmMain->GetDantePresent() != 
 
 TfmAux::TfmAux(TComponent* owner) : TModelWindow(owner) {
     SetupForm("AutoMix", 640, 420);
-    pbLevelAux = Add<TVrLevelBar>("pbLevelAux", {560, 75, 8, 181}, meterlook::Level());
-    pbLimitAux = Add<TVrLevelBar>("pbLimitAux", {560, 60, 8, 15}, meterlook::Limit());
+    pbLevelAux = Add<TVrLevelBar>("pbLevelAux", {560, 75, 8, 181}, striplook::LevelMeter(61, 31));
+    pbLimitAux = Add<TVrLevelBar>("pbLimitAux", {560, 60, 8, 15}, striplook::LimitLamp());
     lbMixShowSlop = Add<TLabel>("lbMixShowSlop", {40, 340}, {.Caption = ""});
     lbCameraShowPosition = Add<TLabel>("lbCameraShowPosition", {40, 370}, {.Visible = false, .Caption = ""});
     for (int k = 0; k < 8; ++k) {
@@ -64,7 +64,7 @@ void TfmAux::SetCameraLed(int input, bool lit) {
 
 TfmEff::TfmEff(TComponent* owner) : TModelWindow(owner) {
     SetupForm("Echo & Reverb : Effect", 640, 420);
-    pbLevelEff = Add<TVrLevelBar>("pbLevelEff", {560, 60, 8, 195}, meterlook::Level());
+    pbLevelEff = Add<TVrLevelBar>("pbLevelEff", {560, 60, 8, 195}, striplook::LevelMeter(61, 31));
 }
 
 void TfmEff::LoadParams(LUnitControl* model) {
