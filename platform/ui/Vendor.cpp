@@ -4,6 +4,7 @@
 #include "platform/ui/private/CanvasBackend.h"
 #include "platform/ui/private/ControlImpl.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -167,8 +168,8 @@ struct PowerButtonPainter {
         const bool enabled = w->isEnabled();
         p.fillRect(r, ground);
         // The lamp: a small bar at the left, lit in the High colour when active.
-        const int lampH = std::max(4, r.height() / 2), lampW = std::max(8, lampH + 4);
-        const QRect lamp(3, (r.height() - lampH) / 2, lampW, lampH);
+        const int lampH = std::max(4, r.height() / 2), lampW = 8;
+        const QRect lamp(2, (r.height() - lampH) / 2, lampW, lampH);
         QColor lit = toQColor(b->FActive ? b->FPalette.High : b->FPalette.Low);
         if (!enabled) lit = dimmed(lit, ground);
         p.fillRect(lamp, lit);
@@ -178,8 +179,12 @@ struct PowerButtonPainter {
         if (!enabled) text = dimmed(text, ground);
         p.setPen(text);
         p.setFont(w->font());
-        const QRect textRect = r.adjusted(lamp.right() + 5, 0, 0, 0).translated(b->FPressed ? 1 : 0, b->FPressed ? 1 : 0);
-        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, toQ(b->FCaption));
+        // A long caption moves closer to the lamp rather than losing its end.
+        const QString caption = toQ(b->FCaption);
+        const int textWidth = QFontMetrics(w->font()).horizontalAdvance(caption);
+        const int left = std::max(lamp.right() + 2, std::min(lamp.right() + 5, r.width() - textWidth));
+        const QRect textRect = r.adjusted(left, 0, 0, 0).translated(b->FPressed ? 1 : 0, b->FPressed ? 1 : 0);
+        p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, caption);
     }
 };
 

@@ -116,7 +116,7 @@ struct XYPlotPainter {
                 const double mv = v + xStep * m / (p.XAxis.MinorCount + 1);
                 if (mv > std::max(p.XAxis.Min, p.XAxis.Min + p.XAxis.Span) + 1e-9) break;
                 const int mx = static_cast<int>(std::lround(map(plot, d, mv, p.YAxis.Min).x()));
-                painter.drawLine(mx, d.bottom(), mx, d.bottom() + p.XAxis.MinorLength / 2);
+                painter.drawLine(mx, d.bottom(), mx, d.bottom() + p.XAxis.MinorLength);
             }
         }
         // Y axis along the left edge.
@@ -132,7 +132,7 @@ struct XYPlotPainter {
                 const double mv = v + yStep * m / (p.YAxis.MinorCount + 1);
                 if (mv > std::max(p.YAxis.Min, p.YAxis.Min + p.YAxis.Span) + 1e-9) break;
                 const int my = static_cast<int>(std::lround(map(plot, d, p.XAxis.Min, mv).y()));
-                painter.drawLine(d.left() - p.YAxis.MinorLength / 2, my, d.left(), my);
+                painter.drawLine(d.left() - p.YAxis.MinorLength, my, d.left(), my);
             }
         }
 

@@ -67,6 +67,12 @@ public:
         rzbToggle = Add<TRzBmpButton>("rzbToggle", {60, 150, 70, 24},
                                       {.Caption = "Mute", .GroupIndex = 1, .AllowAllUp = true,
                                        .OnClick = [this](TObject*) { log.push_back(rzbToggle->Down() ? "mute down" : "mute up"); }});
+        for (auto* box : {static_cast<TComboBox*>(Add<TRzComboBox>("rzcMicGain", {140, 185, 60, 21})),
+                          Add<TComboBox>("cbPlain", {140, 210, 60, 21})}) {
+            box->SetItems({"50", "49", "48", "4 "});
+            box->SetItemIndex(0);
+            box->OnChange = [this, box](TObject*) { log.push_back(box->Name() + " " + std::to_string(box->ItemIndex())); };
+        }
         iledOn = Add<TiLedRound>("iledOn", {60, 185, 14, 14}, {.Active = true});
         iledOff = Add<TiLedRound>("iledOff", {80, 185, 14, 14});
         for (int k = 0; k < 3; ++k)
@@ -204,6 +210,25 @@ TEST_F(Gallery, UpDownClickLeavesTheFieldItsFocusAndText) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"changing 1 1", "changing 0 2"}));  // no exit
 }
 
+TEST_F(Gallery, UpDownStepsByArrowKeysAndRepeatsWhileHeld) {
+    TestDriver::Focus(f.udValue);
+    TestDriver::KeyDown(f.udValue, VK_UP);
+    TestDriver::KeyDown(f.udValue, VK_DOWN);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"changing 1 1", "changing 0 2"}));
+    f.log.clear();
+    // Held on the lower half, the arrow repeats down to Min and then asks past it.
+    TestDriver::MouseDown(f.udValue, 8, 16);
+    TestDriver::WaitFor([&] { return f.log.size() >= 5; }, 3000);
+    TestDriver::MouseUp(f.udValue, 8, 16);
+    const size_t steps = f.log.size();
+    TestDriver::Wait(200);
+    EXPECT_EQ(f.log.size(), steps);  // the release stops it
+    ASSERT_GE(steps, 5u);
+    EXPECT_EQ(f.log[0], "changing -1 2");
+    EXPECT_EQ(f.log[3], "changing -4 0");
+    EXPECT_EQ(f.udValue->Position(), -3);
+}
+
 TEST_F(Gallery, UpDownDisabledOrWheeledDoesNothing) {
     TestDriver::Wheel(f.udValue, 8, 5, 120);
     TestDriver::Wheel(f.udValue, 8, 15, -120);
@@ -262,6 +287,33 @@ TEST_F(Gallery, SliderKeysAndWheelReportEachChange) {
     TestDriver::Wheel(f.isThreshold, 15, 100, -120);
     EXPECT_LT(f.isThreshold->Position(), 17);
     EXPECT_EQ(f.sliderChanges, 3);
+}
+
+TEST_F(Gallery, SliderDraggedReportsEachMove) {
+    // Position 0 of a vertical slider is at the bottom: the thumb is there.
+    const int x = f.isThreshold->Width() / 2, bottom = f.isThreshold->Height() - 6;
+    TestDriver::MouseDown(f.isThreshold, x, bottom);
+    TestDriver::MouseMove(f.isThreshold, x, bottom - 50);
+    const int first = f.isThreshold->Position();
+    TestDriver::MouseMove(f.isThreshold, x, bottom - 120);
+    TestDriver::MouseUp(f.isThreshold, x, bottom - 120);
+    EXPECT_GT(first, 0);
+    EXPECT_GT(f.isThreshold->Position(), first);
+    EXPECT_EQ(f.sliderChanges, 2);
+}
+
+// ---- drop-down lists
+
+TEST_F(Gallery, MicGainListTakesNoTyping) {
+    auto* mic = f.Find<TComboBox>("rzcMicGain");
+    auto* plain = f.Find<TComboBox>("cbPlain");
+    for (auto* box : {mic, plain}) {
+        TestDriver::Focus(box);
+        TestDriver::TypeText(box, "4");
+    }
+    EXPECT_EQ(mic->ItemIndex(), 0);
+    EXPECT_EQ(plain->ItemIndex(), 1);  // an ordinary list picks the first entry that begins so
+    EXPECT_EQ(f.log, std::vector<std::string>{"cbPlain 1"});
 }
 
 // ---- buttons
