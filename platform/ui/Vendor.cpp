@@ -67,6 +67,27 @@ void paintPlainFace(QPainter& p, QRect r, bool down) {
 }
 } // namespace
 
+// ---- TDrawnButton
+
+TDrawnButton::TDrawnButton(TComponent* owner, TWinControl* parent)
+    : TWinControl(owner, parent, std::make_unique<ControlImpl>(makeFace())) {
+    FImpl->attach(this);
+    auto* face = static_cast<FaceWidget*>(FImpl->widget.data());
+    face->held = [this](bool h) { SetPressed(h); };
+    face->space = [this] { UserClick(); };
+}
+
+void TDrawnButton::SetCaption(const std::string& text) {
+    FCaption = text;
+    Invalidate();
+}
+
+void TDrawnButton::SetPressed(bool p) {
+    if (p == FPressed) return;
+    FPressed = p;
+    Invalidate();
+}
+
 // ---- TRzBmpButton
 
 struct BmpButtonPainter {
@@ -95,12 +116,8 @@ struct BmpButtonPainter {
     }
 };
 
-TRzBmpButton::TRzBmpButton(TComponent* owner, TWinControl* parent)
-    : TWinControl(owner, parent, std::make_unique<ControlImpl>(makeFace())) {
-    FImpl->attach(this);
-    auto* face = static_cast<FaceWidget*>(FImpl->widget.data());
-    face->paint = [this](QPainter& p) { BmpButtonPainter::paint(this, p); };
-    face->held = [this](bool h) { SetPressed(h); };
+TRzBmpButton::TRzBmpButton(TComponent* owner, TWinControl* parent) : TDrawnButton(owner, parent) {
+    static_cast<PaintedWidget*>(FImpl->widget.data())->paint = [this](QPainter& p) { BmpButtonPainter::paint(this, p); };
     FFont.Color = clWhite;
 }
 
@@ -117,21 +134,10 @@ void TRzBmpButton::Apply(const Props& p) {
     Invalidate();
 }
 
-void TRzBmpButton::SetCaption(const std::string& text) {
-    FCaption = text;
-    Invalidate();
-}
-
 void TRzBmpButton::SetPictures(const std::string& up, const std::string& down, const std::string& disabled) {
     FUp = up;
     FDownPic = down;
     FDisabled = disabled;
-    Invalidate();
-}
-
-void TRzBmpButton::SetPressed(bool p) {
-    if (p == FPressed) return;
-    FPressed = p;
     Invalidate();
 }
 
@@ -188,13 +194,8 @@ struct PowerButtonPainter {
     }
 };
 
-TVrPowerButton::TVrPowerButton(TComponent* owner, TWinControl* parent)
-    : TWinControl(owner, parent, std::make_unique<ControlImpl>(makeFace())) {
-    FImpl->attach(this);
-    auto* face = static_cast<FaceWidget*>(FImpl->widget.data());
-    face->paint = [this](QPainter& p) { PowerButtonPainter::paint(this, p); };
-    face->held = [this](bool h) { SetPressed(h); };
-    face->space = [this] { UserClick(); };
+TVrPowerButton::TVrPowerButton(TComponent* owner, TWinControl* parent) : TDrawnButton(owner, parent) {
+    static_cast<PaintedWidget*>(FImpl->widget.data())->paint = [this](QPainter& p) { PowerButtonPainter::paint(this, p); };
     FFont.Color = clWhite;
 }
 
@@ -206,11 +207,6 @@ void TVrPowerButton::Apply(const Props& p) {
     Invalidate();
 }
 
-void TVrPowerButton::SetCaption(const std::string& text) {
-    FCaption = text;
-    Invalidate();
-}
-
 void TVrPowerButton::SetActive(bool v) {
     if (v == FActive) return;
     FActive = v;
@@ -219,12 +215,6 @@ void TVrPowerButton::SetActive(bool v) {
 
 void TVrPowerButton::SetPalette(const TVrPalette& p) {
     FPalette = p;
-    Invalidate();
-}
-
-void TVrPowerButton::SetPressed(bool p) {
-    if (p == FPressed) return;
-    FPressed = p;
     Invalidate();
 }
 
@@ -257,29 +247,13 @@ struct DemoButtonPainter {
     }
 };
 
-TVrDemoButton::TVrDemoButton(TComponent* owner, TWinControl* parent)
-    : TWinControl(owner, parent, std::make_unique<ControlImpl>(makeFace())) {
-    FImpl->attach(this);
-    auto* face = static_cast<FaceWidget*>(FImpl->widget.data());
-    face->paint = [this](QPainter& p) { DemoButtonPainter::paint(this, p); };
-    face->held = [this](bool h) { SetPressed(h); };
-    face->space = [this] { UserClick(); };
+TVrDemoButton::TVrDemoButton(TComponent* owner, TWinControl* parent) : TDrawnButton(owner, parent) {
+    static_cast<PaintedWidget*>(FImpl->widget.data())->paint = [this](QPainter& p) { DemoButtonPainter::paint(this, p); };
 }
 
 void TVrDemoButton::Apply(const Props& p) {
     ApplyWinControlProps(p);
     FCaption = p.Caption;
-    Invalidate();
-}
-
-void TVrDemoButton::SetCaption(const std::string& text) {
-    FCaption = text;
-    Invalidate();
-}
-
-void TVrDemoButton::SetPressed(bool p) {
-    if (p == FPressed) return;
-    FPressed = p;
     Invalidate();
 }
 

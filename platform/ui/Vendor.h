@@ -6,6 +6,22 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
+// A button the layer draws itself: its caption, and its held-down look while
+// the left button holds it. Space on the focused button clicks it as the
+// mouse does.
+class TDrawnButton : public TWinControl {
+public:
+    std::string Caption() const override { return FCaption; }
+    void SetCaption(const std::string& text) override;
+    bool Pressed() const { return FPressed; }
+    void SetPressed(bool p);
+
+protected:
+    TDrawnButton(TComponent* owner, TWinControl* parent);
+    std::string FCaption;
+    bool FPressed = false;
+};
+
 // A button drawn from pictures: up, down (while held), stay-down (a toggle
 // that is down) and disabled faces with an optional caption. With a
 // GroupIndex it is a toggle: one button of a group (same parent, same
@@ -13,7 +29,7 @@
 // button of the group. Only the user's click (released inside) applies the
 // toggle rule, before OnClick; Click() from code runs OnClick alone, and
 // setting Down runs nothing.
-class TRzBmpButton : public TWinControl {
+class TRzBmpButton : public TDrawnButton {
 public:
     struct Props {
         TIRO_WINCONTROL_SETTINGS
@@ -29,26 +45,19 @@ public:
     };
     TRzBmpButton(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
-    std::string Caption() const override { return FCaption; }
-    void SetCaption(const std::string& text) override;
     bool Down() const { return FDown; }
     // Sets the face without running OnClick; in a group it raises the others.
     void SetDown(bool down);
     int GroupIndex() const { return FGroupIndex; }
     void SetPictures(const std::string& up, const std::string& down, const std::string& disabled);
     void UserClick() override;
-    // Held down by the mouse: shows the down face.
-    bool Pressed() const { return FPressed; }
-    void SetPressed(bool p);
 
 private:
     friend struct BmpButtonPainter;
-    std::string FCaption;
     std::string FUp, FDownPic, FDisabled, FStayDown;
     int FGroupIndex = 0;
     bool FAllowAllUp = false;
     bool FDown = false;
-    bool FPressed = false;
 };
 
 // The two colours of a lamp or a meter segment: dark (off) and lit.
@@ -61,7 +70,7 @@ struct TVrPalette {
 // Space key while it has the focus, toggles Active and then runs OnClick;
 // setting Active from code, or Click(), changes nothing else. Disabled it
 // takes no clicks and is drawn dim.
-class TVrPowerButton : public TWinControl {
+class TVrPowerButton : public TDrawnButton {
 public:
     struct Props {
         TIRO_WINCONTROL_SETTINGS
@@ -72,27 +81,21 @@ public:
     };
     TVrPowerButton(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
-    std::string Caption() const override { return FCaption; }
-    void SetCaption(const std::string& text) override;
     bool Active() const { return FActive; }
     void SetActive(bool v);
     const TVrPalette& Palette() const { return FPalette; }
     void SetPalette(const TVrPalette& p);
     void UserClick() override;
-    bool Pressed() const { return FPressed; }
-    void SetPressed(bool p);
 
 private:
     friend struct PowerButtonPainter;
-    std::string FCaption;
     TVrPalette FPalette{clOlive, clYellow};
     bool FActive = false;
-    bool FPressed = false;
 };
 
 // A push button with a caption: a click (or Space) runs OnClick; it keeps no
 // state of its own.
-class TVrDemoButton : public TWinControl {
+class TVrDemoButton : public TDrawnButton {
 public:
     struct Props {
         TIRO_WINCONTROL_SETTINGS
@@ -101,16 +104,10 @@ public:
     };
     TVrDemoButton(TComponent* owner, TWinControl* parent);
     void Apply(const Props& p);
-    std::string Caption() const override { return FCaption; }
-    void SetCaption(const std::string& text) override;
     void UserClick() override;
-    bool Pressed() const { return FPressed; }
-    void SetPressed(bool p);
 
 private:
     friend struct DemoButtonPainter;
-    std::string FCaption;
-    bool FPressed = false;
 };
 
 // A round status lamp, lit (Active) or dark.

@@ -513,6 +513,23 @@ TEST_F(Gallery, LevelBarsShowSegmentsZonesAndTheLamp) {
     }
 }
 
+TEST_F(Gallery, FixedSizeLabelCentresItsTextVertically) {
+    ASSERT_TRUE(TestDriver::RenderToPng(&f, outputPath("gallery-label.png")));
+    TBitmap shot;
+    ASSERT_TRUE(shot.LoadFromFile(outputPath("gallery-label.png")));
+    const TPoint at = f.lbHover->ClientOrigin();
+    int top = -1, bottom = -1;
+    for (int y = at.Y; y < at.Y + f.lbHover->Height(); ++y)
+        for (int x = at.X; x < at.X + 30; ++x)
+            if (RedOf(shot.Pixel(x, y)) > 160) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "no text drawn";
+    const int middle = at.Y + f.lbHover->Height() / 2;
+    EXPECT_NEAR((top + bottom) / 2.0, middle, 2.0);
+}
+
 TEST_F(Gallery, LevelBarRepaintsOnlyOnChange) {
     auto* bar = f.pbLevel[1];
     const int before = bar->RepaintRequests();
