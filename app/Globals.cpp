@@ -68,7 +68,7 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmAbout", fmAbout);
     create(app, "fmMatrix", fmMatrix);
     create(app, "fmInGain", fmInGain, gainwindow::kInputs);
-    create(app, "fmOutDelay", fmOutDelay);
+    create(app, "fmOutDelay", fmOutDelay, delaywindow::kOutputs);
     create(app, "fmRs232Code", fmRs232Code);
     create(app, "fmRs232CodeEnglish", fmRs232CodeEnglish);
     create(app, "fmChNameList", fmChNameList);
@@ -96,7 +96,7 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmOutGain", fmOutGain, gainwindow::kOutputs);
     create(app, "fmCompAux", fmCompAux);
     for (int k = A; k <= G; ++k) create(app, lettered("fmGateIn", k), fmGateIn[k], k);
-    create(app, "fmDanteDelay", fmDanteDelay);
+    create(app, "fmDanteDelay", fmDanteDelay, delaywindow::kDanteOutputs);
     create(app, "fmGateInH", fmGateIn[H], H);
     for (int k : {H, P, J, I}) peqOut(app, k);
     compOut(app, A);

@@ -67,6 +67,17 @@ void MouseMove(TControl* c, int x, int y) {
     QApplication::sendEvent(widget, &e);
 }
 
+void MouseMoveWith(TControl* c, int x, int y, TShiftState buttons) {
+    Qt::MouseButtons held = Qt::NoButton;
+    if (buttons & ssLeft) held |= Qt::LeftButton;
+    if (buttons & ssRight) held |= Qt::RightButton;
+    if (buttons & ssMiddle) held |= Qt::MiddleButton;
+    QWidget* widget = w(c);
+    QPointF local(x, y);
+    QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+}
+
 void Hover(TControl* c, int x, int y) { QTest::mouseMove(w(c), QPoint(x, y)); QApplication::processEvents(); }
 
 void ClickUpDown(TUpDown* c, int half) {
@@ -86,7 +97,12 @@ void Wheel(TControl* c, int x, int y, int delta) {
 
 void Focus(TWinControl* c) {
     QWidget* widget = w(c);
-    widget->window()->activateWindow();
+    QWidget* window = widget->window();
+    window->activateWindow();
+    QApplication::processEvents();
+    // A window shown again after it was hidden is not made active by the
+    // offscreen platform; the user's click into the field would make it so.
+    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
     widget->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
 }

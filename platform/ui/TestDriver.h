@@ -23,6 +23,10 @@ void ClickAt(TControl* c, int x, int y);
 void MouseDown(TControl* c, int x, int y, TMouseButton b = mbLeft);
 // A move with the left button held (a drag step), sent to `c` itself.
 void MouseMove(TControl* c, int x, int y);
+// A move sent to `c` itself with exactly the buttons of `buttons` held
+// (ssLeft, ssRight, ssMiddle; 0 for none), whatever the window system
+// believes is pressed: a move after a release this window never saw.
+void MouseMoveWith(TControl* c, int x, int y, TShiftState buttons);
 // A move with no button held, through the window system: only controls that
 // follow the mouse without a button see it.
 void Hover(TControl* c, int x, int y);

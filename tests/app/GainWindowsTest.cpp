@@ -6,6 +6,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/GainTestSupport.h"
 #include "tests/app/SimConnection.h"
 #include "windows/common/LevelMeter.h"
 
@@ -20,33 +21,7 @@
 namespace {
 
 using namespace apptest;
-using Bytes = std::vector<uint8_t>;
-
-// The command codes of the three strip commands.
-constexpr uint8_t kGainCode = 0x34, kMuteCode = 0x35, kPolarityCode = 0x36;
-
-LUnitControl& Model() { return *fmMain->FUnitControl; }
-
-// Command code and payload of a frame the main window handed to the link.
-struct Sent {
-    uint8_t code;
-    Bytes payload;
-    bool operator==(const Sent&) const = default;
-};
-std::vector<Sent> sentOf(const LinkRecorder& link) {
-    std::vector<Sent> out;
-    for (const auto& f : link.frames) {
-        const size_t len = f.size() > 4 ? f[4] : 0;
-        if (len == 0 || f.size() < 6 + len - 1) continue;
-        out.push_back({f[5], Bytes(f.begin() + 6, f.begin() + 6 + static_cast<std::ptrdiff_t>(len - 1))});
-    }
-    return out;
-}
-void PrintTo(const Sent& s, std::ostream* os) {
-    *os << "0x" << std::hex << int(s.code) << " [";
-    for (uint8_t b : s.payload) *os << " " << int(b);
-    *os << " ]" << std::dec;
-}
+using namespace gaintest;
 
 // Every gain windows' channel at -10.0 dB (slider -100), unlinked, as the
 // model holds it after a refresh.
@@ -283,13 +258,6 @@ protected:
     }
     SimConnection sim;
 };
-
-tiro::sim::Image imageOf(const LUnitControl& staged) {
-    tiro::sim::Image image{};
-    const auto bytes = staged.GetImageBytes();
-    std::copy(bytes.begin(), bytes.end(), image.begin());
-    return image;
-}
 
 // A code above the slider's range read from the unit shows +12.0 and stays
 // in the model; the read sends no gain back.

@@ -342,3 +342,6 @@ save_jpg "$work/splash.png" "$out/splash.jpg"
 
 # The routing and mixing windows.
 source "$here/routing.sh"
+
+# The gain and delay windows.
+source "$here/dynamics.sh"

@@ -14,13 +14,13 @@ constexpr int kPhaseGroup = 2;
 constexpr int kMuteGroup = 3;
 
 // Places inside a strip, for controls kContentWidth wide.
-constexpr int kTitleTop = 18;
-constexpr int kLimitTop = 40;
-constexpr int kMeterTop = 60, kMeterHeight = 181;
-constexpr int kSliderTop = 52, kSliderHeight = 197;
-constexpr int kTextTop = 256;
-constexpr int kPhaseTop = 284;
-constexpr int kMuteTop = 312;
+constexpr int kTitleTop = 10;
+constexpr int kLimitTop = 30;
+constexpr int kMeterTop = 50, kMeterHeight = 181;
+constexpr int kSliderTop = 42, kSliderHeight = 197;
+constexpr int kTextTop = 246;
+constexpr int kPhaseTop = 274;
+constexpr int kMuteTop = 302;
 
 } // namespace
 
@@ -37,16 +37,15 @@ GainStrip::GainStrip(TRzGroupBox* parent, const GainStripRow& row, const GainStr
     if (row.limitLamp)
         limit = box->Add<TVrLevelBar>("pbLimit" + side + end, {x + 10, kLimitTop, 8, 15}, LimitLamp());
     scale = box->Add<TImage>("imLevel" + side + end, {x, kMeterTop - 4, 32, kMeterHeight + 8},
-                             {.Picture = ":/art/meter_scale.png", .Transparent = true});
+                             {.Picture = ":/art/strip_meter_scale.png", .Transparent = true});
     level = box->Add<TVrLevelBar>("pbLevel" + side + end, {x + 10, kMeterTop, 8, kMeterHeight},
                                   LevelMeter(row.percent1, row.percent2));
-    slider = box->Add<TTrackBar>("isGain" + side + end, {x + 38, kSliderTop, 30, kSliderHeight},
+    slider = box->Add<TAdvTrackBar>("isGain" + side + end, {x + 38, kSliderTop, 30, kSliderHeight},
                                  {.Tag = row.tag, .Min = kMinPosition, .Max = kMaxPosition, .Position = 0, .PageSize = 6,
                                   .Orientation = trVertical, .OnChange = events.OnGainChange});
     gainText = box->Add<TEdit>("edGain" + side + end, {x + 2, kTextTop, 48, 22},
-                               {.Tag = row.tag, .Color = kEditFace, .Font = kEditFont, .TabStop = row.gainEntry,
-                                .Text = "+0.0", .Alignment = taCenter, .ReadOnly = !row.gainEntry,
-                                .OnKeyDown = events.OnGainKeyDown, .OnExit = events.OnGainExit});
+                               {.Tag = row.tag, .Color = kEditFace, .Font = kEditFont, .TabStop = row.typedGain,
+                                .Text = "+0.0", .Alignment = taCenter, .ReadOnly = !row.typedGain});
     unit = box->Add<TLabel>("lbGaindB" + side + end, {x + 53, kTextTop + 3}, {.Font = kLabelFont, .Caption = "dB"});
     phase = box->Add<TRzBmpButton>("rzbPhase" + side + end, {x + 2, kPhaseTop, kContentWidth - 4, 24},
                                    Toggle("Phase", row.tag, kPhaseGroup, events.OnPhaseClick));

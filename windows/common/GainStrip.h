@@ -28,7 +28,7 @@ struct GainStripRow {
     int percent1 = 61;
     int percent2 = 31;
     bool limitLamp = false;  // pbLimitOut above the meter
-    bool gainEntry = false;  // the edit takes typing and the focus
+    bool typedGain = false;  // the edit takes typing and the focus
 };
 
 // The window's handlers, one per role, shared by its strips.
@@ -36,8 +36,6 @@ struct GainStripEvents {
     TNotifyEvent OnGainChange;
     TNotifyEvent OnPhaseClick;
     TNotifyEvent OnMuteClick;
-    TKeyEvent OnGainKeyDown;
-    TNotifyEvent OnGainExit;
 };
 
 class GainStrip {
@@ -50,7 +48,7 @@ public:
     // Width of a strip's controls; the box may be wider (they are centred).
     static constexpr int kContentWidth = 74;
     // Where the strip's own controls end; a window places more below it.
-    static constexpr int kContentBottom = 338;
+    static constexpr int kContentBottom = 326;
 
     GainStrip() = default;
     GainStrip(TRzGroupBox* box, const GainStripRow& row, const GainStripEvents& events);
@@ -76,7 +74,7 @@ public:
     TVrLevelBar* limit = nullptr;
     TImage* scale = nullptr;
     TVrLevelBar* level = nullptr;
-    TTrackBar* slider = nullptr;
+    TAdvTrackBar* slider = nullptr;
     TEdit* gainText = nullptr;
     TLabel* unit = nullptr;
     TRzBmpButton* phase = nullptr;

@@ -4,20 +4,23 @@
 #include "device/Lunitcontrol.h"
 #include "windows/common/StripLook.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace gainwindow {
 
 // caption, client size, first channel, Tag and letter, name side, titles,
-// links, meter zones, limit lamps, line/mic, outer box, background.
-const GainWindowRow kInputs{"Inputs Gain", 820, 450, 0, 0, 'A', "In", "In %d", true, 70, 20, false, true,
+// links, meter zones, limit lamps, line/mic and gain entry, the strip that
+// takes typing, outer box, background.
+const GainWindowRow kInputs{"Inputs Gain", 820, 450, 0, 0, 'A', "In", "In %d", true, 70, 20, false, true, 6,
                             "rzgGain1_8", ":/art/gain_in_background.jpg"};
-const GainWindowRow kOutputs{"Outputs", 624, 446, 18, 0, 'A', "Out", "Out %d", true, 61, 31, true, false,
+const GainWindowRow kOutputs{"Outputs", 624, 446, 18, 0, 'A', "Out", "Out %d", true, 61, 31, true, false, -1,
                              "", ":/art/gain_out_background.jpg"};
-const GainWindowRow kDanteInputs{"Dante Gain In", 624, 446, 8, 8, 'I', "In", "DIn%d", false, 61, 31, false, false,
+const GainWindowRow kDanteInputs{"Dante Gain In", 624, 446, 8, 8, 'I', "In", "DIn%d", false, 61, 31, false, false, -1,
                                  "", ":/art/gain_out_background.jpg"};
 const GainWindowRow kDanteOutputs{"Dante Gain Out", 624, 446, 26, 26, 'I', "Out", "DOut%d", false, 61, 31, true, false,
-                                  "", ":/art/gain_out_background.jpg"};
+                                  -1, "", ":/art/gain_out_background.jpg"};
 
 } // namespace gainwindow
 
@@ -28,6 +31,24 @@ namespace {
 constexpr int kStripGap = 2;
 constexpr int kMargin = 8;
 constexpr int kInnerMargin = 6;
+
+// Line/mic bytes: 0 line level, 1..51 mic gain 0..50. The box lists the mic
+// gains from "50" down to "0 ", so item i shows mic gain 50 - i.
+constexpr int kMicItems = 51;
+constexpr int kLowestMicItem = kMicItems - 1;  // "0 ", also shown at line level
+constexpr int kPhantomGroup = 1;
+constexpr int kLineGroup = 4;
+
+std::vector<std::string> micGainItems() {
+    std::vector<std::string> items;
+    for (int gain = kLowestMicItem; gain >= 0; --gain) items.push_back(gain >= 10 ? std::to_string(gain) : std::to_string(gain) + " ");
+    return items;
+}
+
+// A byte above 51 (from a file or the unit) shows the top mic gain rather
+// than an item the box does not have; the model keeps the byte.
+int micItemOf(int value) { return value == 0 ? kLowestMicItem : std::clamp(kMicItems - value, 0, kLowestMicItem); }
+int lineMicValueOf(int item) { return kMicItems - item; }
 
 std::string titleOf(const GainWindowRow& row, int k) {
     char text[16];
@@ -62,9 +83,44 @@ TGainWindow::TGainWindow(TComponent* owner, const GainWindowRow& row) : TModelWi
                                              {pad + k * (width + kStripGap), pad, width, height});
         FStrips[static_cast<size_t>(k)] =
             GainStrip(box, {.side = row.side, .letter = letter, .tag = row.firstTag + k, .title = titleOf(row, k),
-                            .percent1 = row.percent1, .percent2 = row.percent2, .limitLamp = row.limitLamps},
+                            .percent1 = row.percent1, .percent2 = row.percent2, .limitLamp = row.limitLamps,
+                            .typedGain = k == row.typedGainStrip},
                       events);
+        if (row.lineMic) {
+            AddMicControls(k, box);
+        }
     }
+}
+
+void TGainWindow::AddMicControls(int k, TRzGroupBox* box) {
+    using namespace striplook;
+    const std::string end(1, static_cast<char>(FRow.firstLetter + k));
+    const int tag = FRow.firstTag + k;
+    const int x = (box->Width() - GainStrip::kContentWidth) / 2 + 2;
+    const int w = GainStrip::kContentWidth - 4;
+    const int top = GainStrip::kContentBottom + 4;
+    MicControls& mic = Mic(k);
+    mic.line = box->Add<TRzBmpButton>("rzbLineIn" + end, {x, top, w, 24},
+                                      Toggle("Line", tag, kLineGroup, Method(this, &TGainWindow::rzbLineClick)));
+    mic.micGain = box->Add<TRzComboBox>("rzcLineIn" + end, {x, top + 28, w - 20, 22},
+                                        {.Enabled = false, .Color = kEditFace, .Font = kEditFont,
+                                         .Items = micGainItems(), .ItemIndex = kLowestMicItem});
+    mic.steps = box->Add<TUpDown>("udLineIn" + end, {x + w - 18, top + 28, 18, 22},
+                                  {.Tag = tag, .Enabled = false, .Min = 0, .Max = 1,
+                                   .OnChangingEx = Method(this, &TGainWindow::udLineChangingEx)});
+    mic.phantom = box->Add<TRzBmpButton>("rzbPhantomIn" + end, {x, top + 56, w, 24},
+                                         Toggle("+48V", tag, kPhantomGroup, Method(this, &TGainWindow::rzbPhantomClick)));
+    mic.phantom->SetEnabled(false);
+}
+
+void MicControls::Show(int value) {
+    const bool micLevel = value != 0;
+    line->SetDown(micLevel);
+    line->SetCaption(fmMain->GetLangText(micLevel ? "SID_POTENT_MIC" : "SID_POTENT_LINE"));
+    micGain->SetItemIndex(micItemOf(value));
+    for (TControl* c : {static_cast<TControl*>(micGain), static_cast<TControl*>(steps), static_cast<TControl*>(phantom)})
+        c->SetEnabled(micLevel);
+    if (!micLevel) phantom->SetDown(false);
 }
 
 int TGainWindow::StripOf(TObject* sender) const {
@@ -84,7 +140,14 @@ void TGainWindow::ForEachMember(ChannelIndex ch, Fn&& fn) {
 void TGainWindow::LoadParams(LUnitControl* model) {
     if (!model) return;
     FBusy = 1;
-    for (int k = 0; k < 8; ++k) FStrips[static_cast<size_t>(k)].Load(*model, ChannelOf(k));
+    for (int k = 0; k < 8; ++k) {
+        const ChannelIndex ch = ChannelOf(k);
+        if (FRow.lineMic) {
+            Mic(k).phantom->SetDown(model->GetPhantom(ch));
+            Mic(k).Show(model->GetLineMic(ch));
+        }
+        Strip(k).Load(*model, ch);
+    }
     FBusy = 0;
     CountLoad();
 }
@@ -144,4 +207,61 @@ void TGainWindow::MirrorLinkedPhase(ChannelIndex ch, bool on) {
 void TGainWindow::MirrorLinkedMute(ChannelIndex ch, bool on) {
     if (!FRow.followsLinks) return;
     ForEachMember(ch, [&](int k) { Strip(k).ShowMute(on); });
+}
+
+void TGainWindow::rzbLineClick(TObject* Sender) {
+    const int k = StripOf(Sender);
+    if (k < 0 || !FRow.lineMic) return;
+    // Mic level always starts at mic gain "0 ", whatever it was before.
+    const int value = Mic(k).line->Down() ? 1 : 0;
+    FBusy = 1;
+    Mic(k).Show(value);
+    FBusy = 0;
+    fmMain->FUnitControl->SetLineMic(ChannelOf(k), static_cast<std::uint8_t>(value));
+    MirrorLinkedLineMic(ChannelOf(k), value);
+}
+
+void TGainWindow::udLineChangingEx(TObject* Sender, bool&, int NewValue, int Direction) {
+    const int k = StripOf(Sender);
+    if (k < 0 || !FRow.lineMic) return;
+    // The arrow clicked decides, not the up-down's own position: past either
+    // end it reports the value it would have taken and no direction.
+    const TUpDown* steps = Mic(k).steps;
+    const bool up = NewValue > steps->Max() || (NewValue >= steps->Min() && Direction == updUp);
+    const bool down = NewValue < steps->Min() || (NewValue <= steps->Max() && Direction == updDown);
+    if (!up && !down) return;
+    TRzComboBox* box = Mic(k).micGain;
+    int item = box->ItemIndex();
+    if (up && item > 0) --item;
+    if (down && item < kLowestMicItem) ++item;
+    box->SetItemIndex(item);
+    // A step at either end is still sent.
+    const int value = lineMicValueOf(item);
+    fmMain->FUnitControl->SetLineMic(ChannelOf(k), static_cast<std::uint8_t>(value));
+    MirrorLinkedLineMic(ChannelOf(k), value);
+}
+
+void TGainWindow::rzbPhantomClick(TObject* Sender) {
+    const int k = StripOf(Sender);
+    if (k < 0 || !FRow.lineMic) return;
+    const bool on = Mic(k).phantom->Down();
+    fmMain->FUnitControl->SetPhantom(ChannelOf(k), on ? 1 : 0);
+    MirrorLinkedPhantom(ChannelOf(k), on);
+}
+
+void TGainWindow::MirrorLinkedLineMic(ChannelIndex ch, int value) {
+    if (!FRow.lineMic) return;
+    ForEachMember(ch, [&](int k) {
+        if (ChannelOf(k) == ch) return;
+        fmMain->FUnitControl->SetLineMic(ChannelOf(k), static_cast<std::uint8_t>(value));
+        Mic(k).Show(value);
+    });
+}
+
+void TGainWindow::MirrorLinkedPhantom(ChannelIndex ch, bool on) {
+    if (!FRow.lineMic) return;
+    ForEachMember(ch, [&](int k) {
+        fmMain->FUnitControl->SetPhantom(ChannelOf(k), on ? 1 : 0);
+        Mic(k).phantom->SetDown(on);
+    });
 }

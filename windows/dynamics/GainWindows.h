@@ -25,7 +25,8 @@ struct GainWindowRow {
     bool followsLinks;          // other members of a link group show an edit
     int percent1, percent2;     // meter zones
     bool limitLamps;
-    bool lineMic;               // Line/Mic, mic gain, +48V and the typed gain
+    bool lineMic;               // Line/Mic, mic gain, +48V and the gain entry
+    int typedGainStrip;         // the one strip whose gain text takes typing; -1 none
     std::string outerBox;       // a group box round the strips, or none
     std::string background;     // imBackground's picture
 };
@@ -36,6 +37,20 @@ extern const GainWindowRow kOutputs;      // fmOutGain
 extern const GainWindowRow kDanteInputs;  // fmDanteInGain
 extern const GainWindowRow kDanteOutputs; // fmDanteOutGain
 } // namespace gainwindow
+
+// The input strips' line/mic part below the gain strip: the Line/Mic toggle,
+// the mic-gain box with its step buttons, and phantom power.
+struct MicControls {
+    TRzBmpButton* line = nullptr;
+    TRzComboBox* micGain = nullptr;
+    TUpDown* steps = nullptr;
+    TRzBmpButton* phantom = nullptr;
+
+    // A line/mic byte: 0 line level (box at "0 ", the mic controls disabled,
+    // phantom power up), n mic level with mic gain n - 1 ("50" for any byte
+    // above 51); phantom power keeps its state at mic level.
+    void Show(int value);
+};
 
 class TGainWindow : public TModelWindow {
 public:
@@ -52,9 +67,16 @@ public:
     void MirrorLinkedGain(ChannelIndex ch, int position);
     void MirrorLinkedPhase(ChannelIndex ch, bool on);
     void MirrorLinkedMute(ChannelIndex ch, bool on);
+    // Input window: every other member is switched in the model, which sends
+    // one line/mic command per member, and shows the value.
+    void MirrorLinkedLineMic(ChannelIndex ch, int value);
+    // Input window: every member, ch included, is switched and sent.
+    void MirrorLinkedPhantom(ChannelIndex ch, bool on);
 
     const GainWindowRow& Row() const { return FRow; }
     GainStrip& Strip(int k) { return FStrips[static_cast<size_t>(k)]; }
+    // The line/mic controls of strip k (input window only; null members elsewhere).
+    MicControls& Mic(int k) { return FMic[static_cast<size_t>(k)]; }
 
     TImage* imBackground = nullptr;
 
@@ -62,6 +84,10 @@ private:
     void isGainChange(TObject* Sender);
     void rzbPhaseClick(TObject* Sender);
     void rzbMuteClick(TObject* Sender);
+    void rzbLineClick(TObject* Sender);
+    void udLineChangingEx(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
+    void rzbPhantomClick(TObject* Sender);
+    void AddMicControls(int k, TRzGroupBox* box);
 
     // The strip index of a control by its Tag; -1 for none of this window's.
     int StripOf(TObject* sender) const;
@@ -72,6 +98,7 @@ private:
 
     const GainWindowRow& FRow;
     std::array<GainStrip, 8> FStrips{};
+    std::array<MicControls, 8> FMic{};
 };
 
 using TfmInGain = TGainWindow;

@@ -1,0 +1,223 @@
+// The two delay windows: what a delay shows, typed delays in three units,
+// the pointer drag, link groups, and what reaches the unit.
+
+#include "app/Globals.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/GainTestSupport.h"
+#include "tests/app/SimConnection.h"
+#include "windows/common/NumberEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+using namespace gaintest;
+
+TEST(DelayShow, WhatADelayShows) {
+    const struct {
+        int samples;
+        int pointerLeft;
+        const char *ms, *m, *ft;
+    } cases[] = {
+        {0, 40, "0.000", "0.000", "0.000"},          {1, 40, "0.021", "0.007", "0.023"},
+        {140, 41, "2.917", "1.002", "3.287"},         {480, 45, "10.000", "3.435", "11.270"},
+        {2044, 64, "42.583", "14.627", "47.989"},     {32640, 425, "680.000", "233.580", "766.329"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(delayshow::PointerLeft(c.samples), c.pointerLeft) << c.samples;
+        EXPECT_EQ(delayshow::MillisecondText(c.samples), c.ms) << c.samples;
+        EXPECT_EQ(delayshow::MetreText(c.samples), c.m) << c.samples;
+        EXPECT_EQ(delayshow::FootText(c.samples), c.ft) << c.samples;
+    }
+}
+
+// Every count's text in every unit reads back as the same count, so leaving
+// a field that shows a stored delay never changes it.
+TEST(DelayShow, EveryShownTextReadsBackAsItsCount) {
+    using numentry::DelayUnit;
+    const struct {
+        DelayUnit unit;
+        std::string (*text)(int);
+    } units[] = {{DelayUnit::Milliseconds, delayshow::MillisecondText},
+                 {DelayUnit::Metres, delayshow::MetreText},
+                 {DelayUnit::Feet, delayshow::FootText}};
+    for (const auto& u : units) {
+        int wrong = 0;
+        for (int s = 0; s <= delayshow::kMaxSamples; ++s) {
+            const auto v = numentry::DelayValue(u.text(s), u.unit);
+            if (!v || numentry::DelaySamples(*v, u.unit) != s) {
+                if (++wrong < 5) ADD_FAILURE() << u.text(s) << " gives " << (v ? numentry::DelaySamples(*v, u.unit) : -1)
+                                              << " for " << s;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+class DelayWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useRealLink();
+        startFresh();
+    }
+    void TearDown() override {
+        fmMain->FLinkWrite = nullptr;
+        startFresh();
+        fmOutDelay->Hide();
+        fmDanteDelay->Hide();
+    }
+    static void startFresh() {
+        fmMain->SetLoading(1);
+        Model().LoadDefaults();
+        fmMain->SetLoading(0);
+        fmMain->RefreshAllFromModel(&Model());
+    }
+    static void refreshAndShow(TDelayWindow* w) {
+        fmMain->RefreshAllFromModel(&Model());
+        TestDriver::ShowForm(w);
+    }
+    static DelayRowControls& row(TDelayWindow* w, int k) { return w->RowControls(k); }
+};
+
+// ---------------------------------------------------------------- drag
+
+// The centre of the zone where a press grabs the pointer, in its line's
+// coordinates (the pointer's centre for a line at Left 40), and the line's middle.
+int pointerX(DelayRowControls& r) { return r.pointer->Left() - 25; }
+int middleY(DelayRowControls& r) { return r.line->Height() / 2; }
+
+TEST_F(DelayWindows, DraggingThePointerSetsTheDelay) {
+    refreshAndShow(fmOutDelay);
+    DelayRowControls& r = row(fmOutDelay, 2);
+    LinkRecorder link;
+    link.Attach();
+    TestDriver::MouseDown(r.line, pointerX(r), middleY(r));
+    ASSERT_TRUE(fmOutDelay->Dragging());
+    const struct {
+        int x;
+        int samples;
+        size_t dashes;
+    } moves[] = {{200, static_cast<int>(185.0 * 32640 / 385), 30}, {400, 32640, 64}, {470, 32640, 64},
+                 {15, 0, 0}, {10, 0, 0}, {3, 0, 0}};
+    size_t frames = 0;
+    for (const auto& m : moves) {
+        TestDriver::MouseMove(r.line, m.x, middleY(r));
+        EXPECT_EQ(r.holder->Position(), m.samples) << m.x;
+        EXPECT_EQ(Model().GetDelay(20), m.samples) << m.x;
+        EXPECT_EQ(r.line->Caption().size(), m.dashes) << m.x;
+        const auto sent = sentOf(link);
+        // Left of X 15 every move asks for 0 again, and it is sent again.
+        if (m.x < 15) {
+            ASSERT_EQ(sent.size(), frames + 1) << m.x;
+            EXPECT_EQ(sent.back(), (Sent{kDelayCode, {20, 0, 0}}));
+        }
+        frames = sent.size();
+    }
+    TestDriver::MouseUp(r.line, 3, middleY(r));
+    EXPECT_FALSE(fmOutDelay->Dragging());
+}
+
+TEST_F(DelayWindows, APressAwayFromThePointerStartsNothing) {
+    refreshAndShow(fmOutDelay);
+    DelayRowControls& r = row(fmOutDelay, 0);
+    LinkRecorder link;
+    link.Attach();
+    for (auto [x, y] : {std::pair{pointerX(r) + 15, middleY(r)}, {pointerX(r) + 200, middleY(r)}, {pointerX(r), middleY(r) + 15}}) {
+        TestDriver::MouseDown(r.line, x, y, mbRight);
+        TestDriver::MouseMove(r.line, x + 100, y);
+        TestDriver::MouseUp(r.line, x + 100, y, mbRight);
+    }
+    EXPECT_TRUE(link.frames.empty());
+    EXPECT_EQ(r.holder->Position(), 0);
+}
+
+TEST_F(DelayWindows, HandCursorOverThePointer) {
+    Model().GetImage().Outputs[4].Delay = 16000;
+    refreshAndShow(fmOutDelay);
+    DelayRowControls& r = row(fmOutDelay, 4);
+    const struct {
+        int dx, dy;
+        TCursor cursor;
+    } moves[] = {{14, -14, crHandPoint}, {15, 0, crDefault}, {-3, 3, crHandPoint}, {-14, 14, crHandPoint},
+                 {0, -15, crDefault}, {-200, 0, crDefault}};
+    for (const auto& m : moves) {
+        TestDriver::MouseMoveWith(r.line, pointerX(r) + m.dx, middleY(r) + m.dy, 0);
+        EXPECT_EQ(r.line->Cursor(), m.cursor) << m.dx << "," << m.dy;
+    }
+}
+
+// When the release is lost (the window lost the mouse), the next move comes
+// with no button held: it ends the drag and moves nothing, and no other line
+// drags either.
+TEST_F(DelayWindows, ADragEndsWhenItsButtonIsNoLongerHeld) {
+    refreshAndShow(fmOutDelay);
+    DelayRowControls& first = row(fmOutDelay, 0);
+    DelayRowControls& other = row(fmOutDelay, 5);
+    TestDriver::MouseDown(first.line, pointerX(first), middleY(first));
+    ASSERT_TRUE(fmOutDelay->Dragging());
+    LinkRecorder link;
+    link.Attach();
+    TestDriver::MouseMoveWith(first.line, 300, middleY(first), 0);
+    EXPECT_FALSE(fmOutDelay->Dragging());
+    TestDriver::MouseMoveWith(other.line, 300, middleY(other), 0);
+    TestDriver::MouseMoveWith(other.line, 250, middleY(other), ssLeft);
+    TestDriver::MouseMoveWith(first.line, 250, middleY(first), ssLeft);
+    EXPECT_TRUE(link.frames.empty());
+    EXPECT_EQ(first.holder->Position(), 0);
+    EXPECT_EQ(other.holder->Position(), 0);
+    TestDriver::MouseUp(first.line, 250, middleY(first));
+}
+
+// ---------------------------------------------------------------- against the simulated unit
+
+class DelayWindowsOnline : public DelayWindows {
+protected:
+    void TearDown() override {
+        backOffline();
+        sim.Stop();
+        DelayWindows::TearDown();
+    }
+    SimConnection sim;
+};
+
+TEST_F(DelayWindowsOnline, ADelayAboveTheRangeFromTheUnitStaysInTheModel) {
+    LUnitControl staged;
+    staged.GetImage().Outputs[3].Delay = 40000;
+    staged.GetImage().Outputs[0].Link = 0x03;
+    staged.GetImage().Outputs[1].Link = 0;
+    staged.GetImage().Outputs[0].Delay = 4800;
+    staged.GetImage().Outputs[1].Delay = 9600;  // members keep differing delays
+    staged.GetImage().DanteOutputs[5].Delay = 20000;
+    sim.Start().SetCurrentImage(imageOf(staged));
+    sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    EXPECT_EQ(row(fmOutDelay, 3).ms->Text(), "680.000");
+    EXPECT_EQ(row(fmOutDelay, 3).pointer->Left(), 425);
+    EXPECT_EQ(Model().GetDelay(21), 40000);
+    EXPECT_EQ(row(fmOutDelay, 1).ms->Text(), "200.000");
+    EXPECT_EQ(row(fmDanteDelay, 5).ms->Text(), "416.667");
+    TestDriver::Wait(300);
+    EXPECT_TRUE(sim.Payloads(kDelayCode).empty());
+
+    // A drag on the linked pair reaches the unit for the dragged output.
+    TestDriver::ShowForm(fmOutDelay);
+    DelayRowControls& r = row(fmOutDelay, 0);
+    TestDriver::MouseDown(r.line, pointerX(r), middleY(r));
+    TestDriver::MouseMove(r.line, 130, middleY(r));
+    TestDriver::MouseUp(r.line, 130, middleY(r));
+    const int samples = static_cast<int>(115.0 * 32640 / 385);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(kDelayCode).empty(); }, 3000));
+    EXPECT_EQ(sim.Payloads(kDelayCode).back(), (Bytes{18, uint8_t(samples & 0xFF), uint8_t(samples >> 8)}));
+    EXPECT_EQ(row(fmOutDelay, 1).holder->Position(), samples);
+    EXPECT_EQ(row(fmOutDelay, 1).pointer->Left(), r.pointer->Left());
+    TestDriver::RenderToPng(fmOutDelay, outputPath("delay-outputs-linked.png"));
+    TestDriver::ShowForm(fmDanteDelay);
+    TestDriver::RenderToPng(fmDanteDelay, outputPath("delay-dante-outputs.png"));
+}
+
+} // namespace

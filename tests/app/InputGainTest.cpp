@@ -1,0 +1,233 @@
+// The input gain window's own controls: Line/Mic, the mic-gain steps and
+// phantom power, sent once per member of a link group, and the typed gain.
+
+#include "app/Globals.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/GainTestSupport.h"
+#include "tests/app/SimConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+using namespace gaintest;
+
+class InputGain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useRealLink();
+        fmMain->SetLoading(1);
+        Model().LoadDefaults();
+        fmMain->SetLoading(0);
+    }
+    void TearDown() override {
+        fmMain->FLinkWrite = nullptr;
+        fmMain->SetLoading(1);
+        Model().LoadDefaults();
+        fmMain->SetLoading(0);
+        fmMain->RefreshAllFromModel(&Model());
+        fmInGain->Hide();
+    }
+    static void refreshAndShow() {
+        fmMain->RefreshAllFromModel(&Model());
+        TestDriver::ShowForm(fmInGain);
+    }
+    static MicControls& mic(int k) { return fmInGain->Mic(k); }
+};
+
+const int kUp = +1, kDown = -1;
+
+// ---------------------------------------------------------------- Line/Mic, mic gain, +48V
+
+struct MicCase {
+    std::string what;
+    std::function<void(PresetImage&)> before;
+    std::function<void()> act;
+    std::vector<Sent> frames;
+    std::function<void()> check;
+};
+
+TEST_F(InputGain, LineMicStepsAndPhantomPowerAreSentForEveryMember) {
+    auto pairIn1In2 = [](PresetImage& img) { img.Inputs[0].Link = 0x03, img.Inputs[1].Link = 0; };
+    auto micShown = [](int k, const char* gain) {
+        EXPECT_TRUE(mic(k).line->Down()) << k;
+        EXPECT_EQ(mic(k).line->Caption(), "Mic") << k;
+        EXPECT_EQ(mic(k).micGain->Caption(), gain) << k;
+        EXPECT_TRUE(mic(k).micGain->Enabled() && mic(k).steps->Enabled() && mic(k).phantom->Enabled()) << k;
+    };
+    const std::vector<MicCase> cases = {
+        {"Mic on In1 linked with In2", pairIn1In2, [] { TestDriver::Click(mic(0).line); },
+         {{kLineMicCode, {0, 1}}, {kLineMicCode, {1, 1}}},
+         [&] {
+             micShown(0, "0 ");
+             micShown(1, "0 ");
+             EXPECT_FALSE(mic(2).line->Down());
+             EXPECT_EQ(Model().GetLineMic(1), 1);
+         }},
+        {"+48V on In1 linked with In2",
+         [&](PresetImage& img) {
+             pairIn1In2(img);
+             img.Inputs[0].LineMic = img.Inputs[1].LineMic = 1;
+         },
+         [] { TestDriver::Click(mic(0).phantom); },
+         {{kPhantomCode, {0, 1}}, {kPhantomCode, {0, 1}}, {kPhantomCode, {1, 1}}},
+         [] {
+             EXPECT_TRUE(mic(0).phantom->Down());
+             EXPECT_TRUE(mic(1).phantom->Down());
+             EXPECT_TRUE(Model().GetPhantom(0) && Model().GetPhantom(1));
+         }},
+        {"\"50\" up on In4", [](PresetImage& img) { img.Inputs[3].LineMic = 51; },
+         [] { TestDriver::ClickUpDown(mic(3).steps, kUp); }, {{kLineMicCode, {3, 0x33}}},
+         [] { EXPECT_EQ(mic(3).micGain->Caption(), "50"); }},
+        {"\"49\" up on In4", [](PresetImage& img) { img.Inputs[3].LineMic = 50; },
+         [] { TestDriver::ClickUpDown(mic(3).steps, kUp); }, {{kLineMicCode, {3, 0x33}}},
+         [] { EXPECT_EQ(mic(3).micGain->Caption(), "50"); }},
+        {"\"0 \" down on In4", [](PresetImage& img) { img.Inputs[3].LineMic = 1; },
+         [] { TestDriver::ClickUpDown(mic(3).steps, kDown); }, {{kLineMicCode, {3, 1}}},
+         [] { EXPECT_EQ(mic(3).micGain->Caption(), "0 "); }},
+        {"\"10\" down, then up twice on In4", [](PresetImage& img) { img.Inputs[3].LineMic = 11; },
+         [] {
+             TestDriver::ClickUpDown(mic(3).steps, kDown);
+             TestDriver::ClickUpDown(mic(3).steps, kUp);
+             TestDriver::ClickUpDown(mic(3).steps, kUp);
+         },
+         {{kLineMicCode, {3, 10}}, {kLineMicCode, {3, 11}}, {kLineMicCode, {3, 12}}},
+         [] { EXPECT_EQ(mic(3).micGain->Caption(), "11"); }},
+        {"a step on In2 linked with In1 and In3",
+         [](PresetImage& img) {
+             img.Inputs[0].Link = 0x07, img.Inputs[1].Link = 0, img.Inputs[2].Link = 0;
+             img.Inputs[0].LineMic = img.Inputs[1].LineMic = img.Inputs[2].LineMic = 21;
+         },
+         [] { TestDriver::ClickUpDown(mic(1).steps, kUp); },
+         {{kLineMicCode, {1, 22}}, {kLineMicCode, {0, 22}}, {kLineMicCode, {2, 22}}},
+         [] {
+             for (int k = 0; k < 3; ++k) EXPECT_EQ(mic(k).micGain->Caption(), "21") << k;
+         }},
+        {"Line on In4 at Mic with +48V",
+         [](PresetImage& img) { img.Inputs[3].LineMic = 30, img.Inputs[3].Phantom = 1; },
+         [] { TestDriver::Click(mic(3).line); }, {{kLineMicCode, {3, 0}}},
+         [] {
+             EXPECT_FALSE(mic(3).phantom->Down());
+             EXPECT_FALSE(mic(3).phantom->Enabled());
+             EXPECT_FALSE(mic(3).micGain->Enabled() || mic(3).steps->Enabled());
+             EXPECT_EQ(mic(3).line->Caption(), "Line");
+             EXPECT_EQ(mic(3).micGain->Caption(), "0 ");
+             EXPECT_FALSE(Model().GetPhantom(3));
+         }},
+        {"Line, then Mic again on In4 starts at \"0 \"", [](PresetImage& img) { img.Inputs[3].LineMic = 30; },
+         [] {
+             TestDriver::Click(mic(3).line);
+             TestDriver::Click(mic(3).line);
+         },
+         {{kLineMicCode, {3, 0}}, {kLineMicCode, {3, 1}}}, [] { EXPECT_EQ(mic(3).micGain->Caption(), "0 "); }},
+        {"at line level the arrows and +48V take no click", [](PresetImage&) {},
+         [] {
+             TestDriver::ClickUpDown(mic(5).steps, kUp);
+             TestDriver::ClickUpDown(mic(5).steps, kDown);
+             TestDriver::Click(mic(5).phantom);
+         },
+         {}, [] { EXPECT_FALSE(mic(5).phantom->Down()); }},
+    };
+    for (const MicCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.before(Model().GetImage());
+        refreshAndShow();
+        LinkRecorder link;
+        link.Attach();
+        c.act();
+        EXPECT_EQ(sentOf(link), c.frames);
+        c.check();
+    }
+}
+
+// Loading shows the model's line/mic byte and phantom flag as the strip can.
+TEST_F(InputGain, LoadingShowsLineMicAndPhantomPower) {
+    auto& img = Model().GetImage();
+    img.Inputs[0].LineMic = 0, img.Inputs[0].Phantom = 1;  // line level, flag set
+    img.Inputs[1].LineMic = 21, img.Inputs[1].Phantom = 1;
+    img.Inputs[2].LineMic = 51;
+    img.Inputs[3].LineMic = 60;  // above the range
+    refreshAndShow();
+    EXPECT_FALSE(mic(0).phantom->Down());
+    EXPECT_FALSE(mic(0).phantom->Enabled());
+    EXPECT_EQ(mic(0).line->Caption(), "Line");
+    EXPECT_TRUE(Model().GetPhantom(0));  // the flag stays in the model
+    EXPECT_TRUE(mic(1).phantom->Down() && mic(1).phantom->Enabled());
+    EXPECT_EQ(mic(1).micGain->Caption(), "20");
+    EXPECT_EQ(mic(2).micGain->Caption(), "50");
+    EXPECT_EQ(mic(3).micGain->Caption(), "50");
+    EXPECT_EQ(Model().GetLineMic(3), 60);
+}
+
+// ---------------------------------------------------------------- against the simulated unit
+
+class InputGainOnline : public InputGain {
+protected:
+    void TearDown() override {
+        backOffline();
+        sim.Stop();
+        InputGain::TearDown();
+    }
+    // The unit's current image as a model reads it.
+    void readUnitImage(LUnitControl& m) {
+        const auto image = sim.unit->CurrentImage();
+        m.SetImageBytes(std::span<const uint8_t, kPresetImageSize>(image.data(), kPresetImageSize));
+    }
+    SimConnection sim;
+};
+
+// With level polling running, every member's line/mic and phantom command
+// reaches the unit.
+TEST_F(InputGainOnline, MicThenPhantomOnAGroupOfThreeReachTheUnit) {
+    LUnitControl staged;
+    staged.GetImage().Inputs[2].Link = 0x34;  // In3 leads In3, In5, In6
+    staged.GetImage().Inputs[4].Link = staged.GetImage().Inputs[5].Link = 0;
+    sim.Start().SetCurrentImage(imageOf(staged));
+    sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    TestDriver::ShowForm(fmInGain);
+
+    TestDriver::Click(mic(4).line);
+    TestDriver::Click(mic(4).phantom);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(kPhantomCode).size() == 4; }, 5000));
+    TestDriver::Wait(300);
+    EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
+    LUnitControl unit;
+    readUnitImage(unit);
+    for (int ch : {2, 4, 5}) {
+        EXPECT_EQ(unit.GetLineMic(static_cast<ChannelIndex>(ch)), 1) << ch;
+        EXPECT_TRUE(unit.GetPhantom(static_cast<ChannelIndex>(ch))) << ch;
+    }
+    EXPECT_EQ(unit.GetLineMic(3), 0);
+    EXPECT_FALSE(unit.GetPhantom(3));
+    EXPECT_EQ(sim.Payloads(kLineMicCode), (std::vector<Bytes>{{4, 1}, {2, 1}, {5, 1}}));
+}
+
+// A byte above the range from the unit shows "50" and stays; the first
+// step down sends mic gain 49.
+TEST_F(InputGainOnline, ALineMicByteAboveTheRangeFromTheUnitStays) {
+    LUnitControl staged;
+    staged.GetImage().Inputs[6].LineMic = 60;
+    sim.Start().SetCurrentImage(imageOf(staged));
+    sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    TestDriver::ShowForm(fmInGain);
+    EXPECT_EQ(mic(6).micGain->Caption(), "50");
+    EXPECT_EQ(Model().GetLineMic(6), 60);
+    TestDriver::Wait(300);
+    EXPECT_TRUE(sim.Payloads(kLineMicCode).empty());
+
+    TestDriver::ClickUpDown(mic(6).steps, kDown);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(kLineMicCode).empty(); }, 3000));
+    EXPECT_EQ(sim.Payloads(kLineMicCode), (std::vector<Bytes>{{6, 50}}));
+    EXPECT_EQ(mic(6).micGain->Caption(), "49");
+}
+
+} // namespace
