@@ -55,6 +55,12 @@ void ClickAt(TControl* c, int x, int y) {
     QApplication::processEvents();
 }
 
+void ClickInWindow(TForm* form, int x, int y) {
+    QWidget* top = form->formImpl()->form;
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, top->mapTo(top->window(), QPoint(x, y)));
+    QApplication::processEvents();
+}
+
 void MouseDown(TControl* c, int x, int y, TMouseButton b) { QTest::mousePress(w(c), qb(b), Qt::NoModifier, QPoint(x, y)); }
 void MouseUp(TControl* c, int x, int y, TMouseButton b) { QTest::mouseRelease(w(c), qb(b), Qt::NoModifier, QPoint(x, y)); }
 
@@ -95,14 +101,18 @@ void Wheel(TControl* c, int x, int y, int delta) {
     QApplication::sendEvent(widget, &e);
 }
 
-void Focus(TWinControl* c) {
-    QWidget* widget = w(c);
-    QWidget* window = widget->window();
+// A window shown again after it was hidden is not made active by the
+// offscreen platform; the user's click into it would make it so, and focus
+// moves (so OnExit) need an active window.
+static void activate(QWidget* window) {
     window->activateWindow();
     QApplication::processEvents();
-    // A window shown again after it was hidden is not made active by the
-    // offscreen platform; the user's click into the field would make it so.
     if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+}
+
+void Focus(TWinControl* c) {
+    QWidget* widget = w(c);
+    activate(widget->window());
     widget->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
 }
@@ -154,6 +164,7 @@ void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift) {
 
 void Tab(TWinControl* from) {
     QWidget* widget = w(from);
+    activate(widget->window());
     QWidget* next = widget->nextInFocusChain();
     while (next && next != widget && !(next->focusPolicy() & Qt::TabFocus && next->isVisible() && next->isEnabled()))
         next = next->nextInFocusChain();

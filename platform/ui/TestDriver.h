@@ -20,6 +20,9 @@ bool WaitFor(const std::function<bool()>& done, int ms);
 
 void Click(TControl* c);
 void ClickAt(TControl* c, int x, int y);
+// A click at a point of the form's client area, through the window system:
+// the control it lands on is the one that shows there.
+void ClickInWindow(TForm* form, int x, int y);
 void MouseDown(TControl* c, int x, int y, TMouseButton b = mbLeft);
 // A move with the left button held (a drag step), sent to `c` itself.
 void MouseMove(TControl* c, int x, int y);

@@ -215,9 +215,9 @@ TEST(LevelAnswers, AutoMixLampsNeedTheInputInTheAuxBus) {
     fmMain->SetLoading(0);
     auto in = payloadWith({}, {0xFC, 0, 0xFF, 0});  // inputs 1 and 2 active (bits clear)
     fmMain->ShowInputLevels(1, in.data(), in.size());
-    EXPECT_EQ(fmAux->iledMixIn[0]->ShownColor(), kLedOn);
-    EXPECT_EQ(fmAux->iledMixIn[1]->ShownColor(), kLedOff);
-    EXPECT_EQ(fmAux->iledMixIn[2]->ShownColor(), kLedOff);
+    EXPECT_TRUE(fmAux->FMix->leds[0]->Active());
+    EXPECT_FALSE(fmAux->FMix->leds[1]->Active());
+    EXPECT_FALSE(fmAux->FMix->leds[2]->Active());
     fmMain->SetLoading(1);
     model().SetMatrix(16, saved);
     fmMain->SetLoading(0);

@@ -143,7 +143,7 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
         EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixIn" + Letter(k))->Visible());
         EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixOut" + Letter(k))->Visible());
     }
-    EXPECT_FALSE(fmMatrix->DanteShown());
+    EXPECT_FALSE(fmMatrix->FPageButtons[2]->Visible());
     EXPECT_FALSE(fmChNameList->Find<TEdit>("edMatrixChNameInI")->Visible());
     // The analog rows spread over the freed height.
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 46);
@@ -165,7 +165,7 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
     fmMain->tmInLevelDet->SetEnabled(false);
     EXPECT_EQ(fmMain->FDantePresent, 1);
     EXPECT_TRUE(fmMain->Find<TPanel>("plMatrixInP")->Visible());
-    EXPECT_TRUE(fmMatrix->DanteShown());
+    EXPECT_TRUE(fmMatrix->FPageButtons[2]->Visible());
     EXPECT_TRUE(fmChNameList->Find<TEdit>("edMatrixChNameInI")->Visible());
     EXPECT_EQ(fmChNameList->ClientHeight(), 473);
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 26);

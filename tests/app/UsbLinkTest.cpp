@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -247,6 +248,11 @@ TEST_F(UsbFixture, ClaimedUnitIsReadOverUsbAndItsUnplugEndsTheLink) {
     const auto defaults = DefaultPresetImageBytes();
     std::copy(defaults.begin(), defaults.end(), image.begin());
     for (size_t i = 40; i < image.size(); i += 41) image[i] = static_cast<uint8_t>(i * 5);
+    // The AUX window's gain slider keeps the bus's code within 0..400 when it
+    // loads, so the pattern leaves that word a code the slider can show.
+    const size_t auxGain = offsetof(PresetImage, Aux) + offsetof(AuxRecord, Gain);
+    image[auxGain] = 144;
+    image[auxGain + 1] = 1;
     unit.SetCurrentImage(image);
     auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
     bus.Plug("/dev/hidraw6", device);

@@ -56,6 +56,10 @@ window_bg 1000 445 61 "$work/matrix_bg.png" 8,65,245,273 253,65,245,273 498,65,2
   -font "$FONT" -pointsize 11 -fill "$TEXT_DIM" -annotate +112+36 'source to output routing and crosspoint level' \
   "$work/matrix_bg2.png"
 save_jpg "$work/matrix_bg2.png" "$out/matrix_background.jpg"
+# Groups E..P lie over the background: each shows the background's part at a
+# group's place, so a page in front hides the groups beneath.
+"${IM[@]}" "$work/matrix_bg2.png" -crop 245x273+253+65 +repage "$work/matrix_group.png"
+save_jpg "$work/matrix_group.png" "$out/matrix_group.jpg"
 small_faces 51 23 matrix_page nodisabled
 
 # ------------------------------------------------------------ EFF and AUX bus
@@ -67,7 +71,7 @@ window_bg 750 480 62 "$work/eff_bg.png" 32,59,319,327 365,59,354,327
   -font "$FONT_BOLD" -pointsize 18 -fill "$TEXT" -annotate +32+38 'EFFECT BUS' \
   "$work/eff_bg2.png"
 save_jpg "$work/eff_bg2.png" "$out/eff_background.jpg"
-window_bg 614 480 63 "$work/aux_bg.png" 14,40,230,420 256,40,344,420
+window_bg 614 480 63 "$work/aux_bg.png" 8,59,310,327 322,40,284,420
 "${IM[@]}" "$work/aux_bg.png" \
   -font "$FONT_BOLD" -pointsize 18 -fill "$TEXT" -annotate +14+28 'AUX BUS' \
   "$work/aux_bg2.png"

@@ -1,0 +1,218 @@
+// The link selection dialog: choices in the two grids, "Set" with its copies,
+// masks and the read-back, "Exit", against the simulated unit and off-line.
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+using Bytes = std::vector<uint8_t>;
+
+class LinkSelFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useRealLink();
+        resetModel();
+    }
+    void TearDown() override {
+        backOffline();
+        sim.Stop();
+        resetModel();
+    }
+    static LUnitControl& Model() { return *fmMain->FUnitControl; }
+    static void resetModel() { Refresh([](LUnitControl& m) { m.LoadDefaults(); }); }
+    template <class F>
+    static void Refresh(F change) {
+        fmMain->SetLoading(1);
+        change(Model());
+        fmMain->SetLoading(0);
+        fmMain->RefreshAllFromModel(&Model());
+    }
+    // Opens the dialog from the menu and acts on it while it is shown.
+    static void WithDialog(const std::function<void()>& act) {
+        WhenModal open(fmLinkSel, act);
+        fmMain->Link->Click();
+        EXPECT_TRUE(open.Done());
+        EXPECT_FALSE(fmLinkSel->Visible());
+    }
+    static TVrPowerButton* In(int row, int column) { return fmLinkSel->GridOf(TfmLinkSel::kInputs).buttons[row][column]; }
+    static TVrPowerButton* Out(int row, int column) {
+        return fmLinkSel->GridOf(TfmLinkSel::kOutputs).buttons[row][column];
+    }
+    // Distinct settings per input, so that a copy shows.
+    static void MarkInputs(LUnitControl& m) {
+        for (int ch = 0; ch < 8; ++ch) m.SetGain(static_cast<ChannelIndex>(ch), static_cast<GainCode>(100 + ch));
+    }
+
+    SimConnection sim;
+};
+
+TEST_F(LinkSelFixture, SetCopiesTheLeaderStoresTheMasksAndReadsTheUnitBack) {
+    auto& unit = sim.Connect();
+    fmMain->FUnitControl->SetGain(1, 123);  // In2's own level, at the unit too
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(mcs_code::kGain).empty(); }, 2000));
+    const int levelBefore = fmInGain->LoadCount();
+    const size_t mark = sim.Requests().size();
+    WithDialog([] {
+        TestDriver::Click(In(2, 1));
+        EXPECT_TRUE(In(2, 1)->Active());
+        EXPECT_FALSE(In(2, 2)->Active());
+        TestDriver::Click(fmLinkSel->bnSet);
+        EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());  // polling waits for the read
+    });
+    // Copy, the two masks, then the poll that starts the read.
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fmInGain->LoadCount() > levelBefore && !fmMain->FReadRunning; }, 10000));
+    const auto requests = sim.Requests();
+    ASSERT_GE(requests.size(), mark + 4);
+    const std::vector<std::pair<uint8_t, Bytes>> expected{{CM_MCS_COPY_CHANNEL, {1, 2}},
+                                                          {mcs_code::kLink, {1, 6, 0, 0, 0}},
+                                                          {mcs_code::kLink, {2, 0, 0, 0, 0}},
+                                                          {CM_MCS_POLL, {}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(requests[mark + i].code, expected[i].first) << i;
+        EXPECT_EQ(requests[mark + i].payload, expected[i].second) << i;
+    }
+    EXPECT_EQ(requests[mark + 1].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x06, 0x3B, 0x01, 0x06, 0x00, 0x00, 0x00, 0x10, 0x03, 0x3A}));
+    EXPECT_EQ(Model().GetLinkMask(1), 0x06);
+    EXPECT_EQ(Model().GetLinkMask(2), 0);
+    EXPECT_EQ(Model().GetGain(2), 123);  // the unit copied In2 onto In3
+    const auto image = unit.CurrentImage();
+    const auto model = Model().GetImageBytes();
+    EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), image.begin() + 2));
+    EXPECT_TRUE(In(2, 1)->Active());
+}
+
+TEST_F(LinkSelFixture, OffLineOnlyTheJoiningChannelTakesTheLeadersSettings) {
+    Refresh([](LUnitControl& m) {
+        MarkInputs(m);
+        m.SetLinkMask(1, 0x06);  // In2 leads In2 and In3
+        m.SetLinkMask(2, 0);
+    });
+    LinkRecorder link;
+    link.Attach();
+    const int loads = fmInGain->LoadCount();
+    WithDialog([] {
+        EXPECT_TRUE(In(2, 1)->Active());
+        TestDriver::Click(In(2, 0));  // In3 moves to In1's group
+        TestDriver::Click(fmLinkSel->bnSet);
+    });
+    // Off-line the model copies; the unit is not asked.
+    for (const auto& f : link.frames) EXPECT_NE(f[5], CM_MCS_COPY_CHANNEL);
+    link.frames.clear();
+    EXPECT_EQ(Model().GetGain(2), 100);  // In1's
+    EXPECT_EQ(Model().GetGain(1), 101);  // In2 keeps its own
+    EXPECT_EQ(Model().GetLinkMask(0), 0x05);
+    EXPECT_EQ(Model().GetLinkMask(1), 0x02);
+    EXPECT_GT(fmInGain->LoadCount(), loads);
+
+    // Connected, the same choice asks the unit for the one copy.
+    Refresh([](LUnitControl& m) {
+        m.SetLinkMask(0, 0x01);
+        m.SetLinkMask(1, 0x06);
+    });
+    fmMain->FConnected = 1;
+    WithDialog([] {
+        TestDriver::Click(In(2, 0));
+        TestDriver::Click(fmLinkSel->bnSet);
+    });
+    fmMain->FConnected = 0;
+    fmMain->FOperationState = TfmMain::ssIdle;
+    int copies = 0;
+    for (const auto& f : link.frames) {
+        if (f[5] != CM_MCS_COPY_CHANNEL) continue;
+        ++copies;
+        EXPECT_EQ(Bytes(f.begin() + 6, f.begin() + 8), (Bytes{0, 2}));
+    }
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(LinkSelFixture, ALeaderJoiningAnotherGroupReleasesItsMembers) {
+    Refresh([](LUnitControl& m) {
+        m.SetLinkMask(2, 0x1C);  // In3 leads In3, In4, In5
+        m.SetLinkMask(3, 0);
+        m.SetLinkMask(4, 0);
+    });
+    WithDialog([] {
+        EXPECT_TRUE(In(3, 2)->Active());
+        EXPECT_FALSE(In(5, 3)->Enabled());
+        // A disabled button takes no click.
+        TestDriver::Click(In(5, 3));
+        EXPECT_FALSE(In(5, 3)->Active());
+        EXPECT_TRUE(In(5, 5)->Active());
+        // In3 joins In1: In4 and In5 lead alone, their columns open.
+        TestDriver::Click(In(2, 0));
+        EXPECT_TRUE(In(3, 3)->Active());
+        EXPECT_TRUE(In(4, 4)->Active());
+        EXPECT_FALSE(In(3, 2)->Active());
+        EXPECT_FALSE(In(4, 2)->Enabled());
+        EXPECT_TRUE(In(5, 3)->Enabled());
+        EXPECT_TRUE(In(7, 4)->Enabled());
+        // Clicking a row's lit button keeps it lit and changes nothing.
+        TestDriver::Click(In(4, 4));
+        EXPECT_TRUE(In(4, 4)->Active());
+        TestDriver::Click(In(0, 0));
+        EXPECT_TRUE(In(0, 0)->Active());
+        TestDriver::Click(fmLinkSel->bnExit);
+    });
+    // Exit after choices puts the stored masks back.
+    EXPECT_TRUE(In(3, 2)->Active());
+    EXPECT_TRUE(In(2, 2)->Active());
+    EXPECT_EQ(Model().GetLinkMask(2), 0x1C);
+}
+
+TEST_F(LinkSelFixture, AnUnchangedGridSetsNothingAndOutputsWorkAsInputs) {
+    LinkRecorder link;
+    link.Attach();
+    const int loads = fmInGain->LoadCount();
+    WithDialog([] {
+        TestDriver::Click(In(4, 4));  // the lit button: no choice
+        TestDriver::Click(fmLinkSel->bnSet);
+    });
+    EXPECT_TRUE(link.frames.empty());
+    EXPECT_EQ(fmInGain->LoadCount(), loads);
+
+    fmMain->FConnected = 1;
+    WithDialog([] {
+        TestDriver::Click(Out(1, 0));
+        TestDriver::Click(In(5, 4));
+        TestDriver::Click(In(2, 1));
+        TestDriver::RenderToPng(fmLinkSel, outputPath("link-selection.png"));
+        TestDriver::Click(fmLinkSel->bnSet);
+    });
+    fmMain->FConnected = 0;
+    fmMain->FOperationState = TfmMain::ssIdle;
+    std::vector<Bytes> sent;
+    for (const auto& f : link.frames) sent.push_back(Bytes(f.begin() + 5, f.end() - 3));
+    // Inputs first, each column's copies before its mask, then the outputs.
+    const std::vector<Bytes> expected{
+        {CM_MCS_COPY_CHANNEL, 1, 2}, {mcs_code::kLink, 1, 0x06, 0, 0, 0}, {mcs_code::kLink, 2, 0, 0, 0, 0},
+        {CM_MCS_COPY_CHANNEL, 4, 5}, {mcs_code::kLink, 4, 0x30, 0, 0, 0}, {mcs_code::kLink, 5, 0, 0, 0, 0},
+        {CM_MCS_COPY_CHANNEL, 18, 19}, {mcs_code::kLink, 18, 0x03, 0, 0, 0}, {mcs_code::kLink, 19, 0, 0, 0, 0},
+        {CM_MCS_POLL}};
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(LinkSelFixture, MasksThatBreakTheGridsRulesStillGiveAValidGrid) {
+    // Nobody who leads holds In4: it leads alone.
+    Refresh([](LUnitControl& m) {
+        m.SetLinkMask(2, 0x08);
+        m.SetLinkMask(3, 0);
+    });
+    WithDialog([] {
+        EXPECT_TRUE(In(3, 3)->Active());
+        EXPECT_TRUE(In(2, 2)->Active());
+        for (int c = 0; c < 3; ++c) EXPECT_FALSE(In(3, c)->Active());
+        TestDriver::Click(fmLinkSel->bnExit);
+    });
+}
+
+} // namespace
