@@ -72,9 +72,7 @@ protected:
         fmDanteDelay->Hide();
     }
     static void startFresh() {
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
+        resetModel();
         fmMain->RefreshAllFromModel(&Model());
     }
     static void refreshAndShow(TDelayWindow* w) {
@@ -83,6 +81,132 @@ protected:
     }
     static DelayRowControls& row(TDelayWindow* w, int k) { return w->RowControls(k); }
 };
+
+// Types into a field as the user does and commits with Enter, or with Tab
+// to the next control.
+void typeAndCommit(TEdit* field, const std::string& text, bool enter) {
+    TestDriver::Focus(field);
+    field->SelectAll();
+    TestDriver::KeyDown(field, VK_DELETE);
+    TestDriver::TypeText(field, text);
+    if (enter) TestDriver::KeyDown(field, VK_RETURN);
+    else TestDriver::Tab(field);
+}
+
+struct EntryCase {
+    std::string field;  // "Ms", "M", "Ft"
+    std::string typed;
+    int samples;        // -1: refused, the stored delay stays
+    std::string ms, m, ft;  // the three fields afterwards ("" not checked)
+};
+
+TEST_F(DelayWindows, TypedDelaysInEveryUnit) {
+    constexpr int kStored = 96;  // 2 ms before each entry
+    const std::vector<EntryCase> cases = {
+        {"Ms", "680", 32640, "680.000", "233.580", "766.329"},
+        {"Ms", "700", 32640, "680.000", "233.580", "766.329"},
+        {"Ms", "-3", 0, "0.000", "0.000", "0.000"},
+        {"Ms", "12.5ms", 600, "12.500", "", ""},
+        {"Ms", "12.5MS", 600, "12.500", "", ""},
+        {"Ms", "12.5dB", -1},
+        {"M", "1", 140, "2.917", "1.002", "3.287"},
+        {"M", "2m", 140 * 2 - 1, "", "", ""},
+        {"Ft", "48", 2044, "", "", "47.989"},
+        {"Ms", "0.03125", 1, "0.021", "", ""},
+        {"Ms", "0.03126", 2, "0.042", "", ""},
+        {"Ms", "+7", 336, "7.000", "", ""},
+        {"Ms", ".5", 24, "0.500", "", ""},
+        {"Ms", "5.", 240, "5.000", "", ""},
+        {"Ms", "5-", -1}, {"Ms", "1.2.3", -1}, {"Ms", "--5", -1}, {"Ms", "abc", -1},
+        {"Ms", "-", -1},  {"Ms", ".", -1},     {"Ms", "", -1},    {"M", "1+2", -1}, {"Ft", "+", -1},
+        {"Ms", "2", -1},  // the stored delay: unchanged
+    };
+    for (bool enter : {true, false}) {
+        for (const EntryCase& c : cases) {
+            SCOPED_TRACE("'" + c.typed + "' in the " + c.field + " field, " + (enter ? "Enter" : "Tab"));
+            fmMain->SetLoading(1);
+            Model().SetDelay(18, kStored);
+            fmMain->SetLoading(0);
+            refreshAndShow(fmOutDelay);
+            LinkRecorder link;
+            link.Attach();
+            TEdit* field = fmOutDelay->Find<TEdit>("edDelay" + c.field + "Out1");
+            ASSERT_NE(field, nullptr);
+            typeAndCommit(field, c.typed, enter);
+
+            const int expected = c.samples < 0 ? kStored : c.samples;
+            EXPECT_EQ(Model().GetDelay(18), expected);
+            EXPECT_EQ(row(fmOutDelay, 0).holder->Position(), expected);
+            if (c.samples < 0) {
+                EXPECT_TRUE(link.frames.empty());
+                EXPECT_EQ(field->Text(), c.field == "Ms"  ? delayshow::MillisecondText(kStored)
+                                         : c.field == "M" ? delayshow::MetreText(kStored)
+                                                          : delayshow::FootText(kStored));
+                EXPECT_EQ(field->SelStart(), static_cast<int>(field->Text().size()));
+            } else {
+                EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kDelayCode, {18, uint8_t(expected & 0xFF), uint8_t(expected >> 8)}}}));
+            }
+            if (!c.ms.empty()) EXPECT_EQ(row(fmOutDelay, 0).ms->Text(), c.ms);
+            if (!c.m.empty()) EXPECT_EQ(row(fmOutDelay, 0).metres->Text(), c.m);
+            if (!c.ft.empty()) EXPECT_EQ(row(fmOutDelay, 0).feet->Text(), c.ft);
+        }
+    }
+}
+
+// Leaving each field in turn without typing sends nothing, for counts
+// spread over the whole range.
+TEST_F(DelayWindows, VisitingTheFieldsWithoutTypingSendsNothing) {
+    TestDriver::ShowForm(fmDanteDelay);
+    for (int s = 0; s <= delayshow::kMaxSamples; s += 331) {
+        fmMain->SetLoading(1);
+        Model().SetDelay(28, static_cast<DelaySamples>(s));
+        fmMain->SetLoading(0);
+        fmDanteDelay->LoadParams(&Model());
+        LinkRecorder link;
+        link.Attach();
+        for (TEdit* f : {row(fmDanteDelay, 2).ms, row(fmDanteDelay, 2).metres, row(fmDanteDelay, 2).feet}) {
+            TestDriver::Focus(f);
+            TestDriver::KeyDown(f, VK_RETURN);
+            TestDriver::Tab(f);
+        }
+        EXPECT_TRUE(link.frames.empty()) << s;
+        EXPECT_EQ(Model().GetDelay(28), s);
+    }
+}
+
+TEST_F(DelayWindows, TypedDelayOnALinkedPairIsOneFrameShownOnBothRows) {
+    Model().GetImage().Outputs[0].Link = 0x03;
+    Model().GetImage().Outputs[1].Link = 0;
+    Model().GetImage().Outputs[1].Delay = 1000;
+    refreshAndShow(fmOutDelay);
+    LinkRecorder link;
+    link.Attach();
+    typeAndCommit(row(fmOutDelay, 0).ms, "10", true);
+    ASSERT_EQ(link.frames.size(), 1u);
+    EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x01, 0x04, 0x38, 0x12, 0xE0, 0x01, 0x10, 0x03, 0xCF}));
+    for (int k : {0, 1}) {
+        EXPECT_EQ(Model().GetDelay(static_cast<ChannelIndex>(18 + k)), 480) << k;
+        EXPECT_EQ(row(fmOutDelay, k).ms->Text(), "10.000") << k;
+        EXPECT_EQ(row(fmOutDelay, k).pointer->Left(), 45) << k;
+        EXPECT_EQ(row(fmOutDelay, k).time->Caption(), "10.000ms") << k;
+    }
+    EXPECT_EQ(Model().GetDelay(20), 0);
+    EXPECT_EQ(row(fmOutDelay, 2).ms->Text(), "0.000");
+}
+
+TEST_F(DelayWindows, DanteDelaysFollowNoLinks) {
+    for (auto& out : Model().GetImage().Outputs) out.Link = 0xFF;
+    refreshAndShow(fmDanteDelay);
+    LinkRecorder link;
+    link.Attach();
+    typeAndCommit(row(fmDanteDelay, 0).ms, "1", true);
+    EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kDelayCode, {0x1A, 0x30, 0x00}}}));
+    EXPECT_EQ(row(fmDanteDelay, 0).ms->Text(), "1.000");
+    typeAndCommit(row(fmDanteDelay, 0).ms, "0.5", true);
+    EXPECT_EQ(Model().GetDelay(26), 24);
+    EXPECT_EQ(Model().GetDelay(27), 0);
+    EXPECT_EQ(row(fmDanteDelay, 1).ms->Text(), "0.000");
+}
 
 // ---------------------------------------------------------------- drag
 

@@ -22,6 +22,13 @@ constexpr uint8_t kGainCode = 0x34, kMuteCode = 0x35, kPolarityCode = 0x36, kDel
 
 inline LUnitControl& Model() { return *fmMain->FUnitControl; }
 
+// The built-in defaults back in the model, stored without a command sent.
+inline void resetModel() {
+    fmMain->SetLoading(1);
+    Model().LoadDefaults();
+    fmMain->SetLoading(0);
+}
+
 struct Sent {
     uint8_t code;
     Bytes payload;

@@ -44,16 +44,12 @@ protected:
     }
     void TearDown() override {
         fmMain->FLinkWrite = nullptr;
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
+        resetModel();
         fmMain->RefreshAllFromModel(&Model());
         for (TForm* w : windows()) w->Hide();
     }
     static void startFresh() {
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
+        resetModel();
         allChannelsAt(kStartCode);
     }
     static std::vector<TGainWindow*> windows() { return {fmInGain, fmOutGain, fmDanteInGain, fmDanteOutGain}; }

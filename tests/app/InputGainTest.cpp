@@ -22,15 +22,11 @@ class InputGain : public ::testing::Test {
 protected:
     void SetUp() override {
         useRealLink();
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
+        resetModel();
     }
     void TearDown() override {
         fmMain->FLinkWrite = nullptr;
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
+        resetModel();
         fmMain->RefreshAllFromModel(&Model());
         fmInGain->Hide();
     }
@@ -164,6 +160,111 @@ TEST_F(InputGain, LoadingShowsLineMicAndPhantomPower) {
     EXPECT_EQ(mic(2).micGain->Caption(), "50");
     EXPECT_EQ(mic(3).micGain->Caption(), "50");
     EXPECT_EQ(Model().GetLineMic(3), 60);
+}
+
+// ---------------------------------------------------------------- typed gain
+
+// Types into a field as the user does and commits with Enter, or with Tab
+// to the next control.
+void typeAndCommit(TEdit* field, const std::string& text, bool enter) {
+    TestDriver::Focus(field);
+    field->SelectAll();
+    TestDriver::KeyDown(field, VK_DELETE);
+    TestDriver::TypeText(field, text);
+    if (enter) TestDriver::KeyDown(field, VK_RETURN);
+    else TestDriver::Tab(field);
+}
+
+constexpr int kTypedStrip = 6;  // In 7
+
+TEST_F(InputGain, TypedGain) {
+    const struct {
+        const char* typed;
+        const char* shown;
+        int code;  // -1: refused or unchanged, nothing sent
+    } cases[] = {
+        {"-25.7", "-25.5", 69}, {"-25.3", "-25.0", 70}, {"-75", "-60.0", 0},  {"15", "+12.0", 400},
+        {"3dB", "+3.0", 310},   {"-20.3", "-20.0", 80}, {"-0.05", "+0.0", 280}, {"-.5", "-0.5", 275},
+        {"+7.25", "+7.2", 352}, {"5.", "-10.0", -1},    {"1.2.3", "-10.0", -1}, {"abc", "-10.0", -1},
+        {"5-", "-10.0", -1},    {"+", "-10.0", -1},     {"-", "-10.0", -1},     {"", "-10.0", -1},
+        {"3 dB", "-10.0", -1},  {"-10", "-10.0", -1},   {"-10.0dB", "-10.0", -1},
+    };
+    for (bool enter : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string("'") + c.typed + "' and " + (enter ? "Enter" : "Tab"));
+            fmMain->SetLoading(1);
+            Model().SetGain(kTypedStrip, 180);  // -10.0 dB
+            fmMain->SetLoading(0);
+            refreshAndShow();
+            GainStrip& strip = fmInGain->Strip(kTypedStrip);
+            LinkRecorder link;
+            link.Attach();
+            typeAndCommit(strip.gainText, c.typed, enter);
+            EXPECT_EQ(strip.gainText->Text(), c.shown);
+            if (c.code < 0) {
+                EXPECT_TRUE(link.frames.empty());
+                EXPECT_EQ(strip.gainText->SelStart(), static_cast<int>(strip.gainText->Text().size()));
+                EXPECT_EQ(Model().GetGain(kTypedStrip), 180);
+            } else {
+                EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kGainCode, {kTypedStrip, uint8_t(c.code & 0xFF), uint8_t(c.code >> 8)}}}));
+                EXPECT_EQ(Model().GetGain(kTypedStrip), c.code);
+                EXPECT_EQ(strip.slider->Position(), c.code - 280);
+            }
+        }
+    }
+}
+
+// Enter commits, and leaving the field commits again: the second finds the
+// value unchanged and sends nothing. A typed gain moves the linked strips.
+TEST_F(InputGain, EnterThenTabSendsOnceAndLinkedStripsFollow) {
+    Model().GetImage().Inputs[6].Link = 0xC0;  // In7 leads In8
+    Model().GetImage().Inputs[7].Link = 0;
+    refreshAndShow();
+    LinkRecorder link;
+    link.Attach();
+    GainStrip& strip = fmInGain->Strip(kTypedStrip);
+    typeAndCommit(strip.gainText, "-3", true);
+    TestDriver::Tab(strip.gainText);
+    EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kGainCode, {6, 250, 0}}}));
+    EXPECT_EQ(fmInGain->Strip(7).gainText->Text(), "-3.0");
+    EXPECT_EQ(fmInGain->Strip(7).slider->Position(), -30);
+    EXPECT_EQ(Model().GetGain(7), 250);
+}
+
+// Every text the slider shows, committed as shown, names its own position.
+TEST_F(InputGain, EveryGainTextCommittedAsShownSendsNothing) {
+    refreshAndShow();
+    GainStrip& strip = fmInGain->Strip(kTypedStrip);
+    LinkRecorder link;
+    link.Attach();
+    for (int p = GainStrip::kMinPosition; p <= GainStrip::kMaxPosition; ++p) {
+        fmMain->SetLoading(1);
+        Model().SetGain(kTypedStrip, static_cast<GainCode>(p + 280));
+        fmMain->SetLoading(0);
+        fmInGain->LoadParams(&Model());
+        TestDriver::Focus(strip.gainText);
+        TestDriver::KeyDown(strip.gainText, VK_RETURN);
+        EXPECT_EQ(strip.slider->Position(), p);
+    }
+    EXPECT_TRUE(link.frames.empty());
+}
+
+// The other strips' gain texts take no typing and no tab stop; committing
+// them only shows the same text again.
+TEST_F(InputGain, OnlyOneGainTextTakesTyping) {
+    refreshAndShow();
+    LinkRecorder link;
+    link.Attach();
+    for (int k = 0; k < 8; ++k) {
+        TEdit* edit = fmInGain->Strip(k).gainText;
+        EXPECT_EQ(edit->TabStop(), k == kTypedStrip) << k;
+        if (k == kTypedStrip) continue;
+        TestDriver::Focus(edit);
+        TestDriver::TypeText(edit, "5");
+        TestDriver::KeyDown(edit, VK_RETURN);
+        EXPECT_EQ(edit->Text(), "-60.0") << k;
+    }
+    EXPECT_TRUE(link.frames.empty());
 }
 
 // ---------------------------------------------------------------- against the simulated unit

@@ -2,6 +2,7 @@
 
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
+#include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
 
 #include <cmath>
@@ -129,9 +130,23 @@ TDelayWindow::TDelayWindow(TComponent* owner, const DelayWindowRow& row) : TMode
         r.ms = field("Ms", 22);
         r.metres = field("M", 48);
         r.feet = field("Ft", 74);
+        BindDelayEntry(k, r.ms, numentry::DelayUnit::Milliseconds, MillisecondText);
+        BindDelayEntry(k, r.metres, numentry::DelayUnit::Metres, MetreText);
+        BindDelayEntry(k, r.feet, numentry::DelayUnit::Feet, FootText);
         r.time->SetLeft(r.pointer->Left() + kPointerWidth);
         r.time->SetTop(r.pointer->Top() + r.pointer->Height() / 4);
     }
+}
+
+void TDelayWindow::BindDelayEntry(int k, TEdit* field, numentry::DelayUnit unit, std::string (*shownText)(int)) {
+    numentry::BindNumberField(field, [this, k, unit, shownText](const std::string& typed) {
+        auto* holder = FRows[static_cast<size_t>(k)].holder;
+        const auto value = numentry::DelayValue(typed, unit);
+        const bool unchanged = !value || numentry::DelaySamples(*value, unit) == holder->Position();
+        // The holder's change shows, stores, sends and mirrors.
+        if (!unchanged) holder->SetPosition(numentry::DelaySamples(*value, unit));
+        return numentry::Commit{shownText(holder->Position()), unchanged};
+    });
 }
 
 int TDelayWindow::RowOf(TObject* sender) const {

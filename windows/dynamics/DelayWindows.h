@@ -9,6 +9,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "windows/common/ModelWindow.h"
+#include "windows/common/NumberEntry.h"
 
 #include <array>
 #include <string>
@@ -87,6 +88,8 @@ private:
     void lbDelayLineMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void lbDelayLineMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
+    // The typed delay of one field of row k, on Enter and on leaving it.
+    void BindDelayEntry(int k, TEdit* field, numentry::DelayUnit unit, std::string (*shownText)(int));
     int RowOf(TObject* sender) const;
     ChannelIndex ChannelOf(int k) const { return static_cast<ChannelIndex>(FRow.firstChannel + k); }
     // Steps of showing the holder's delay: pointer, time label, fields, dashes.

@@ -2,6 +2,8 @@
 
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
+#include "windows/common/NumberEntry.h"
+#include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
 
 #include <algorithm>
@@ -88,6 +90,7 @@ TGainWindow::TGainWindow(TComponent* owner, const GainWindowRow& row) : TModelWi
                       events);
         if (row.lineMic) {
             AddMicControls(k, box);
+            BindGainEntry(k);
         }
     }
 }
@@ -111,6 +114,19 @@ void TGainWindow::AddMicControls(int k, TRzGroupBox* box) {
     mic.phantom = box->Add<TRzBmpButton>("rzbPhantomIn" + end, {x, top + 56, w, 24},
                                          Toggle("+48V", tag, kPhantomGroup, Method(this, &TGainWindow::rzbPhantomClick)));
     mic.phantom->SetEnabled(false);
+}
+
+void TGainWindow::BindGainEntry(int k) {
+    // The read-only strips are bound too: their commit finds their own text
+    // unchanged and shows it again.
+    numentry::BindNumberField(Strip(k).gainText, [this, k](const std::string& typed) {
+        TAdvTrackBar* slider = Strip(k).slider;
+        const auto position = numentry::InputGainPosition(typed);
+        const bool unchanged = !position || *position == slider->Position();
+        // The slider's change stores, sends and mirrors, as a drag does.
+        if (!unchanged) slider->SetPosition(*position);
+        return numentry::Commit{GainStrip::GainText(slider->Position()), unchanged};
+    });
 }
 
 void MicControls::Show(int value) {

@@ -88,6 +88,8 @@ private:
     void udLineChangingEx(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
     void rzbPhantomClick(TObject* Sender);
     void AddMicControls(int k, TRzGroupBox* box);
+    // The gain entry of strip k's edit, on Enter and on leaving it.
+    void BindGainEntry(int k);
 
     // The strip index of a control by its Tag; -1 for none of this window's.
     int StripOf(TObject* sender) const;
