@@ -284,13 +284,16 @@ TEST_F(GainWindowsOnline, MetersAndLimitLampsFollowTheUnit) {
     img.Outputs[0].Gain = img.Outputs[1].Gain = 250;
     img.Outputs[0].Polarity = img.Outputs[1].Polarity = 1;
     for (int k = 0; k < 8; ++k) {
-        img.Inputs[k].Gain = static_cast<GainCode>(160 + 20 * k);
+        img.Inputs[k].Gain = k < 2 ? 220 : static_cast<GainCode>(160 + 20 * k);
         img.DanteInputs[k].Gain = static_cast<GainCode>(300 - 15 * k);
         img.Outputs[k].Gain = k < 2 ? 250 : static_cast<GainCode>(200 + 10 * k);
         img.DanteOutputs[k].Gain = static_cast<GainCode>(280 - 20 * k);
     }
-    img.Inputs[3].LineMic = 20;
+    img.Inputs[3].LineMic = 20;  // In4 at Mic with +48V
     img.Inputs[3].Phantom = 1;
+    img.Inputs[0].Link = 0x03;  // In1 leads In2, both at Mic
+    img.Inputs[1].Link = 0;
+    img.Inputs[0].LineMic = img.Inputs[1].LineMic = 31;
     auto& unit = sim.Start();
     unit.SetCurrentImage(imageOf(staged));
     unit.ConfigureLevels([](tiro::sim::LevelGenerator& g) {
