@@ -82,17 +82,6 @@ protected:
     static DelayRowControls& row(TDelayWindow* w, int k) { return w->RowControls(k); }
 };
 
-// Types into a field as the user does and commits with Enter, or with Tab
-// to the next control.
-void typeAndCommit(TEdit* field, const std::string& text, bool enter) {
-    TestDriver::Focus(field);
-    field->SelectAll();
-    TestDriver::KeyDown(field, VK_DELETE);
-    TestDriver::TypeText(field, text);
-    if (enter) TestDriver::KeyDown(field, VK_RETURN);
-    else TestDriver::Tab(field);
-}
-
 struct EntryCase {
     std::string field;  // "Ms", "M", "Ft"
     std::string typed;

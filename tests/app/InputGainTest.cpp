@@ -164,17 +164,6 @@ TEST_F(InputGain, LoadingShowsLineMicAndPhantomPower) {
 
 // ---------------------------------------------------------------- typed gain
 
-// Types into a field as the user does and commits with Enter, or with Tab
-// to the next control.
-void typeAndCommit(TEdit* field, const std::string& text, bool enter) {
-    TestDriver::Focus(field);
-    field->SelectAll();
-    TestDriver::KeyDown(field, VK_DELETE);
-    TestDriver::TypeText(field, text);
-    if (enter) TestDriver::KeyDown(field, VK_RETURN);
-    else TestDriver::Tab(field);
-}
-
 constexpr int kTypedStrip = 6;  // In 7
 
 TEST_F(InputGain, TypedGain) {
