@@ -144,6 +144,32 @@ void BM_RefreshAllFromModel(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshAllFromModel)->Unit(benchmark::kMicrosecond);
 
+// One step of a threshold drag in a shown dynamics window: the slider moves
+// by one position, its handler writes the text, redraws the curve, stores
+// the record and hands its frame to the link; then the window repaints.
+// The slider sweeps its range back and forth.
+template <class Window>
+void thresholdDragSteps(benchmark::State& state, Window* w, TAdvTrackBar* slider) {
+    apptest::LinkRecorder link;
+    link.Attach();
+    TestDriver::ShowForm(w);
+    int step = 1;
+    for (auto _ : state) {
+        const int p = slider->Position();
+        if (p + step > slider->Max() || p + step < slider->Min()) step = -step;
+        slider->SetPosition(p + step);
+        w->Repaint();
+        link.frames.clear();
+    }
+    w->Hide();
+    fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+}
+
+void BM_GateThresholdDragStep(benchmark::State& state) {
+    thresholdDragSteps(state, fmGateIn[0], fmGateIn[0]->isGateThreshold);
+}
+BENCHMARK(BM_GateThresholdDragStep)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

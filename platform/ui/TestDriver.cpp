@@ -14,6 +14,15 @@ extern int gPixelsPerInchOverride;
 
 namespace {
 QWidget* w(TControl* c) { return c->impl()->widget.data(); }
+
+// A window shown again after it was hidden is not made active by the
+// offscreen platform, as a window system would make it; its OnActivate and
+// the focus moves inside it (so OnExit) need an active window.
+void activate(QWidget* window) {
+    window->activateWindow();
+    QApplication::processEvents();
+    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+}
 Qt::MouseButton qb(TMouseButton b) { return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton; }
 } // namespace
 
@@ -22,6 +31,7 @@ namespace TestDriver {
 void ShowForm(TForm* form) {
     form->Show();
     QApplication::processEvents();
+    activate(form->formImpl()->form);
 }
 
 void Wait(int ms) {
@@ -99,15 +109,6 @@ void Wheel(TControl* c, int x, int y, int delta) {
     QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &e);
-}
-
-// A window shown again after it was hidden is not made active by the
-// offscreen platform; the user's click into it would make it so, and focus
-// moves (so OnExit) need an active window.
-static void activate(QWidget* window) {
-    window->activateWindow();
-    QApplication::processEvents();
-    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
 }
 
 void Focus(TWinControl* c) {

@@ -1,5 +1,5 @@
-# The gain and delay windows; sourced by generate.sh, which defines the
-# helpers (metal, light_spot, save_png, save_jpg) and the palette.
+# The gain, delay, gate and compressor windows; sourced by generate.sh, which
+# defines the helpers (metal, light_spot, fade_line, save_png, save_jpg) and the palette.
 # Plates behind the strips of the gain windows (imBackground: inputs 820 x 450,
 # outputs and Dante 624 x 446) and behind the delay windows' black panel and
 # field groups (624 x 445).
@@ -39,3 +39,34 @@ save_png "$work/strip_meter_scale.png" "$out/strip_meter_scale.png"
   -stroke "$ACCENT" -draw 'line 15,18 15,28' \
   "$work/delay_pointer.png"
 save_png "$work/delay_pointer.png" "$out/delay_pointer.png"
+
+# imGateBackground, imCompBackground: the client area of the gate and
+# compressor windows. The controls' column (group box at 24,75, 174 x 264)
+# and the plot (232,56, 377 x 353) lie on slightly darker recessed plates.
+DYN_W=624
+DYN_H=445
+metal $DYN_W $DYN_H '#343940' '#131518' 61 "$work/dyn_bg.miff"
+light_spot $DYN_W $DYN_H "$work/dyn_light.miff"
+fade_line 584 "$work/dyn_line.miff"
+"${IM[@]}" "$work/dyn_bg.miff" "$work/dyn_light.miff" -compose over -composite \
+  -fill 'rgba(0,0,0,0.28)' -stroke 'rgba(255,255,255,0.08)' -strokewidth 1 \
+  -draw "roundrectangle 16,67 205,346 6,6" \
+  -draw "roundrectangle 210,46 617,430 6,6" -stroke none \
+  -fill '#6d747d' -draw "line 0,0 $((DYN_W - 1)),0" \
+  -fill '#0a0b0d' -draw "line 0,$((DYN_H - 1)) $((DYN_W - 1)),$((DYN_H - 1))" \
+  "$work/dyn_line.miff" -geometry +20+30 -compose over -composite \
+  "$work/dyn_bg.png"
+save_jpg "$work/dyn_bg.png" "$out/dynamics_background.jpg"
+
+# imGateLevel, imCompLevel: the scale behind a level meter, a blue tube
+# with short white ticks along both sides and no figures. 18 x 211; the
+# windows show its top 197 rows and lay the 8-pixel bars in the tube.
+"${IM[@]}" -size 18x211 xc:none \
+  -fill "$ACCENT_DEEP" -stroke "$ACCENT" -strokewidth 1 -draw "roundrectangle 4,0 13,210 3,3" -stroke none \
+  -fill '#05070a' -draw "rectangle 5,1 12,209" "$work/dyn_meter.miff"
+ARGS=()
+for y in $(seq 1 12 209); do
+  ARGS+=(-draw "line 0,$y 2,$y" -draw "line 15,$y 17,$y")
+done
+"${IM[@]}" "$work/dyn_meter.miff" -fill "$TEXT" -stroke "$TEXT" -strokewidth 1 "${ARGS[@]}" "$work/dyn_meter.png"
+save_png "$work/dyn_meter.png" "$out/dynamics_meter.png"

@@ -343,5 +343,5 @@ save_jpg "$work/splash.png" "$out/splash.jpg"
 # The routing and mixing windows.
 source "$here/routing.sh"
 
-# The gain and delay windows.
+# The gain, delay, gate and compressor windows.
 source "$here/dynamics.sh"

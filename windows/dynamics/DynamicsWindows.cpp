@@ -6,27 +6,6 @@
 
 #include <string>
 
-// ---- TfmGateIn
-
-TfmGateIn::TfmGateIn(TComponent* owner, int channel) : TModelWindow(owner), FChannel(channel) {
-    SetupForm("Gate & FBQ : In" + std::to_string(channel + 1), 520, 360);
-    OnActivate = Method(this, &TfmGateIn::FormActivate);
-    pbLevel = Add<TVrLevelBar>("pbLevel", {470, 40, 8, 197}, striplook::LevelMeter(61, 31));
-}
-
-void TfmGateIn::LoadParams(LUnitControl* model) {
-    if (model) CountLoad();
-}
-
-void TfmGateIn::FormActivate(TObject*) {
-    if (FNeedReload == 1) {
-        FNeedReload = 0;
-        LoadParams(fmMain->FUnitControl.get());
-    }
-}
-
-void TfmGateIn::SetLevel(float dB) { pbLevel->SetPosition(meter::Position(dB)); }
-
 // ---- compressors
 
 namespace {

@@ -6,22 +6,11 @@
 #include "windows/common/ModelWindow.h"
 #include "windows/dynamics/DelayWindows.h"
 #include "windows/dynamics/GainWindows.h"
+#include "windows/dynamics/GateWindow.h"
 
 #include <array>
 
 class LUnitControl;
-
-class TfmGateIn : public TModelWindow {
-public:
-    TfmGateIn(TComponent* owner, int channel);
-    void LoadParams(LUnitControl* model);
-    void FormActivate(TObject* Sender);
-    void SetLevel(float dB);
-
-    int FChannel;
-    int FNeedReload = 0;
-    TVrLevelBar* pbLevel;
-};
 
 // Compressors of the outputs (18..33) and of the AUX bus (16).
 class TfmCompOut : public TModelWindow {
