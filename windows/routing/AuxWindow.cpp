@@ -4,6 +4,7 @@
 #include "device/Lunitcontrol.h"
 #include "windows/common/LevelMeter.h"
 #include "windows/common/NumberEntry.h"
+#include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
 
 #include <cmath>
@@ -85,11 +86,8 @@ MixGateGroup::MixGateGroup(TfmAux& window, TWinControl* parent, const Kind& kind
                                                .OnChange = [this, p](TObject* s) { holderChange(p, s); }});
         edits[p] = group->Add<TEdit>("ed" + P + r.part, {90, r.top, 56, 21},
                                      {.Font = kEditFont, .Text = p == kThreshold ? "  +0.0" : std::to_string(start + 1),
-                                      .Alignment = taCenter,
-                                      .OnKeyDown = [this, p](TObject*, uint16_t& key, TShiftState) {
-                                          if (key == VK_RETURN) commitEntry(p);
-                                      },
-                                      .OnExit = [this, p](TObject*) { commitEntry(p); }});
+                                      .Alignment = taCenter});
+        numentry::BindNumberField(edits[p], [this, p](const std::string& typed) { return commitEntry(p, typed); });
         steppers[p] = group->Add<TUpDown>("ud" + P + r.part, {147, r.top, 16, 21},
                                           {.Min = r.min, .Max = r.max, .Position = start,
                                            .OnChangingEx = [this, p](TObject* s, bool& allow, int value, int direction) {
@@ -183,13 +181,12 @@ void MixGateGroup::stepperChangingEx(int param, TObject*, bool&, int, int Direct
     FWindow.SetBusy(0);
 }
 
-void MixGateGroup::commitEntry(int param) {
+numentry::Commit MixGateGroup::commitEntry(int param, const std::string& typed) {
     TAdvTrackBar* holder = holders[param];
-    TEdit* edit = edits[param];
-    const std::string typed = edit->Text();
     bool changed = false;
     if (param == kThreshold) {
         if (const auto dB = numentry::ThresholdDb(typed); dB && *dB * 2 != holder->Position()) {
+            // The holder clamps to its range and runs its handler, which sends.
             holder->SetPosition(numentry::HalfDbPosition(*dB));
             changed = true;
         }
@@ -202,11 +199,8 @@ void MixGateGroup::commitEntry(int param) {
         FWindow.SetBusy(1);
         steppers[param]->SetPosition(holder->Position());
         FWindow.SetBusy(0);
-        edit->SetText(entryText(param));
-        return;
     }
-    edit->SetText(entryText(param));
-    edit->SetSelStart(static_cast<int>(edit->Text().size()));
+    return {entryText(param), !changed};
 }
 
 // ---- the window

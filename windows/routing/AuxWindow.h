@@ -9,6 +9,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Vendor.h"
 #include "windows/common/ModelWindow.h"
+#include "windows/common/NumberField.h"
 #include "windows/routing/BusStrip.h"
 
 #include <array>
@@ -56,7 +57,8 @@ private:
     void enableClick(TObject* Sender);
     void holderChange(int param, TObject* Sender);
     void stepperChangingEx(int param, TObject* Sender, bool& AllowChange, int NewValue, int Direction);
-    void commitEntry(int param);
+    // Enter and leaving a field commit a typed time or threshold.
+    numentry::Commit commitEntry(int param, const std::string& typed);
     // The copy's word a parameter's holder position stands for.
     void storeWord(int param);
     void send();

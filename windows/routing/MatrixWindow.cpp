@@ -4,6 +4,7 @@
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "windows/common/NumberEntry.h"
+#include "windows/common/NumberField.h"
 
 #include <algorithm>
 #include <string>
@@ -93,11 +94,9 @@ TfmMatrix::TfmMatrix(TComponent* owner) : TModelWindow(owner) {
                  .Palette = {clOlive, clYellow}, .Active = s == 0,
                  .OnClick = [this, k](TObject* sender) { vrMatrixOutClick(k, sender); }});
             row.ed = g->Add<TEdit>("ed" + r.part + "MatrixOut" + X, {r.edLeft, r.edTop, 45, 18},
-                                   {.Tag = s, .Visible = r.visible, .Text = "+0.0dB", .Alignment = taCenter,
-                                    .OnKeyDown = [this, k](TObject* sender, uint16_t& key, TShiftState shift) {
-                                        edMatrixOutKeyDown(k, sender, key, shift);
-                                    },
-                                    .OnExit = [this, k](TObject* sender) { edMatrixOutExit(k, sender); }});
+                                   {.Tag = s, .Visible = r.visible, .Text = "+0.0dB", .Alignment = taCenter});
+            TEdit* ed = row.ed;
+            numentry::BindNumberField(ed, [this, k, ed](const std::string& typed) { return commitEntry(k, ed, typed); });
             row.ud = g->Add<TUpDown>("ud" + r.part + "MatrixOut" + X, {udLeft, r.udTop, 16, 18},
                                      {.Tag = s, .Visible = r.visible, .Min = kMinPosition, .Max = kMaxPosition,
                                       .Position = 0,
@@ -202,24 +201,15 @@ void TfmMatrix::udMatrixOutChangingEx(int group, TObject* Sender, bool&, int New
     fmMain->DrawRouting();
 }
 
-void TfmMatrix::edMatrixOutKeyDown(int group, TObject* Sender, uint16_t& Key, TShiftState) {
-    if (Key == VK_RETURN) commitEntry(group, Sender);
-}
-
-void TfmMatrix::edMatrixOutExit(int group, TObject* Sender) { commitEntry(group, Sender); }
-
-void TfmMatrix::commitEntry(int group, TObject* Sender) {
-    auto* ed = dynamic_cast<TEdit*>(Sender);
+numentry::Commit TfmMatrix::commitEntry(int group, TObject* Sender, const std::string& typed) {
     const Row* row = rowOf(group, Sender);
-    if (!ed || !row) return;
+    if (!row) return {};
     TUpDown* ud = row->ud;
-    const auto position = numentry::CrosspointPosition(ed->Text());
+    const auto position = numentry::CrosspointPosition(typed);
+    // The up-down's handler stores and sends; the caret stays where it is.
     if (position && *position != ud->Position()) {
-        // The up-down's handler stores and sends; the caret stays.
         ud->SetPosition(*position);
-        ed->SetText(positionText(ud->Position()));
-        return;
+        return {positionText(ud->Position()), false};
     }
-    ed->SetText(positionText(ud->Position()));
-    ed->SetSelStart(static_cast<int>(ed->Text().size()));
+    return {positionText(ud->Position()), true};
 }

@@ -9,8 +9,10 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Vendor.h"
 #include "windows/common/ModelWindow.h"
+#include "windows/common/NumberField.h"
 
 #include <array>
+#include <string>
 
 class TfmMatrix : public TModelWindow {
 public:
@@ -43,9 +45,8 @@ private:
     // the sender's Tag.
     void vrMatrixOutClick(int group, TObject* Sender);
     void udMatrixOutChangingEx(int group, TObject* Sender, bool& AllowChange, int NewValue, int Direction);
-    void edMatrixOutKeyDown(int group, TObject* Sender, uint16_t& Key, TShiftState Shift);
-    void edMatrixOutExit(int group, TObject* Sender);
-    void commitEntry(int group, TObject* Sender);
+    // Enter and leaving the field commit a typed level (the field binder).
+    numentry::Commit commitEntry(int group, TObject* Sender, const std::string& typed);
     void rzbMatrixPageClick(TObject* Sender);
     const Row* rowOf(int group, TObject* Sender) const;
 };
