@@ -5,8 +5,7 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,44 +17,16 @@ namespace {
 using namespace apptest;
 using Bytes = std::vector<uint8_t>;
 
-class AuxFixture : public ::testing::Test {
+class AuxFixture : public WindowFixture {
 protected:
-    void SetUp() override {
-        useRealLink();
-        resetModel();
-        TestDriver::ShowForm(fmAux);
-    }
-    void TearDown() override {
-        fmAux->Hide();
-        backOffline();
-        sim.Stop();
-        resetModel();
-    }
-    static LUnitControl& Model() { return *fmMain->FUnitControl; }
-    static void resetModel() { Refresh([](LUnitControl& m) { m.LoadDefaults(); }); }
-    template <class F>
-    static void Refresh(F change) {
-        fmMain->SetLoading(1);
-        change(Model());
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
-    }
+    TForm* Shown() const override { return fmAux; }
     static MixGateGroup& Mix() { return *fmAux->FMix; }
-    static void Type(TEdit* ed, const std::string& text, bool byTab = false) {
-        TestDriver::Focus(ed);
-        TestDriver::KeyDown(ed, 'A', ssCtrl);
-        TestDriver::TypeText(ed, text);
-        if (byTab) TestDriver::Tab(ed);
-        else TestDriver::KeyDown(ed, VK_RETURN);
-    }
     // The gate record of a 0x64 frame: selector, then five words.
     static std::vector<int> Gate(const Bytes& f) {
         std::vector<int> r{f[6]};
         for (int w = 0; w < 5; ++w) r.push_back(f[7 + 2 * w] | f[8 + 2 * w] << 8);
         return r;
     }
-
-    SimConnection sim;
 };
 
 TEST_F(AuxFixture, LoadShowsTheBusAndTheGateAndSendsNothing) {
@@ -68,10 +39,10 @@ TEST_F(AuxFixture, LoadShowsTheBusAndTheGateAndSendsNothing) {
     LinkRecorder link;
     link.Attach();
     for (const auto& g : std::vector<std::pair<int, const char*>>{{280, "+0.0"}, {0, "-60.0"}, {79, "-20.5"}, {80, "-20.0"}, {400, "+12.0"}}) {
-        Refresh([&](LUnitControl& m) { m.SetGain(16, static_cast<GainCode>(g.first)); });
+        RefreshWith([&](LUnitControl& m) { m.SetGain(16, static_cast<GainCode>(g.first)); });
         EXPECT_EQ(fmAux->FStrip->edGain->Text(), g.second) << g.first;
     }
-    Refresh([](LUnitControl& m) { m.SetAutoMixGate({0, 4999, 80, 0x01, 1}); });
+    RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({0, 4999, 80, 0x01, 1}); });
     EXPECT_EQ(Mix().edits[MixGateGroup::kAttack]->Text(), "  1");
     EXPECT_EQ(Mix().edits[MixGateGroup::kThreshold]->Text(), "-50.0");
     EXPECT_EQ(Mix().rzbOn->Caption(), "On");
@@ -79,7 +50,7 @@ TEST_F(AuxFixture, LoadShowsTheBusAndTheGateAndSendsNothing) {
     EXPECT_FALSE(Mix().enables[0]->Enabled());  // In 1 does not feed the bus
     EXPECT_TRUE(link.frames.empty());
     // A load's padded text, left, is rewritten and sends nothing.
-    Type(Mix().edits[MixGateGroup::kAttack], "  1", true);
+    TypeAndCommit(Mix().edits[MixGateGroup::kAttack], "  1", true);
     EXPECT_EQ(Mix().edits[MixGateGroup::kAttack]->Text(), "1");
     EXPECT_TRUE(link.frames.empty());
 }
@@ -112,7 +83,7 @@ TEST_F(AuxFixture, InputSelectsFollowTheBusAndTheEnableButtons) {
 TEST_F(AuxFixture, TypedTimesAndThresholdsStoreTheRecord) {
     LinkRecorder link;
     link.Attach();
-    Type(Mix().edits[MixGateGroup::kAttack], "250ms");
+    TypeAndCommit(Mix().edits[MixGateGroup::kAttack], "250ms");
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x01, 0x0C, 0x64, 0x10, 0xF9, 0x00, 0x63, 0x00, 0xB4, 0x00, 0x00,
                                      0x00, 0x00, 0x00, 0x10, 0x03, 0x56}));
@@ -134,12 +105,12 @@ TEST_F(AuxFixture, TypedTimesAndThresholdsStoreTheRecord) {
                  {MixGateGroup::kThreshold, "5-", "-50.0", -1},   {MixGateGroup::kThreshold, "-.3", "-50.0", -1},
                  {MixGateGroup::kThreshold, "-50", "-50.0", -1}};
     for (bool byTab : {false, true}) {
-        Refresh([](LUnitControl& m) { m.SetAutoMixGate({499, 99, 180, 0, 0}); });
+        RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({499, 99, 180, 0, 0}); });
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.entry) + (byTab ? " Tab" : " Enter"));
             link.frames.clear();
             TEdit* ed = Mix().edits[c.param];
-            Type(ed, c.entry, byTab);
+            TypeAndCommit(ed, c.entry, byTab);
             EXPECT_EQ(ed->Text(), c.shown);
             if (c.word < 0) {
                 EXPECT_TRUE(link.frames.empty());
@@ -152,9 +123,9 @@ TEST_F(AuxFixture, TypedTimesAndThresholdsStoreTheRecord) {
         }
     }
     // +5 at 0 dB asks the holder for a position it clamps: the record goes again.
-    Refresh([](LUnitControl& m) { m.SetAutoMixGate({499, 99, 180, 0, 0}); });
+    RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({499, 99, 180, 0, 0}); });
     link.frames.clear();
-    Type(Mix().edits[MixGateGroup::kThreshold], "+5");
+    TypeAndCommit(Mix().edits[MixGateGroup::kThreshold], "+5");
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(Gate(link.frames[0]), (std::vector<int>{16, 499, 99, 180, 0, 0}));
     EXPECT_EQ(Mix().edits[MixGateGroup::kThreshold]->Text(), "+0.0");
@@ -169,7 +140,7 @@ TEST_F(AuxFixture, StepsMoveTheHolderAndResendAtTheEnds) {
                                      0x00, 0x00, 0x00, 0x10, 0x03, 0x5A}));
     EXPECT_EQ(Mix().edits[MixGateGroup::kAttack]->Text(), "501");
 
-    Refresh([](LUnitControl& m) { m.SetAutoMixGate({4999, 99, 80, 0, 0}); });
+    RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({4999, 99, 80, 0, 0}); });
     link.frames.clear();
     TestDriver::ClickUpDown(Mix().steppers[MixGateGroup::kAttack], +1);
     TestDriver::ClickUpDown(Mix().steppers[MixGateGroup::kThreshold], -1);
@@ -179,7 +150,7 @@ TEST_F(AuxFixture, StepsMoveTheHolderAndResendAtTheEnds) {
     TestDriver::ClickUpDown(Mix().steppers[MixGateGroup::kThreshold], +1);
     EXPECT_EQ(Mix().edits[MixGateGroup::kThreshold]->Text(), "-49.5");
     // A step's padded text, left, is rewritten and sends nothing.
-    Type(Mix().edits[MixGateGroup::kThreshold], Mix().edits[MixGateGroup::kThreshold]->Text(), true);
+    TypeAndCommit(Mix().edits[MixGateGroup::kThreshold], Mix().edits[MixGateGroup::kThreshold]->Text(), true);
     EXPECT_EQ(link.frames.size(), 3u);
 
     // The hidden camera gate, driven by code, sends its own selector.
@@ -190,7 +161,7 @@ TEST_F(AuxFixture, StepsMoveTheHolderAndResendAtTheEnds) {
 }
 
 TEST_F(AuxFixture, SwitchEnablesAndSlopeSendTheirRecords) {
-    Refresh([](LUnitControl& m) { m.SetMatrix(16, 0x02); });
+    RefreshWith([](LUnitControl& m) { m.SetMatrix(16, 0x02); });
     LinkRecorder link;
     link.Attach();
     TestDriver::Click(Mix().rzbOn);
@@ -213,7 +184,7 @@ TEST_F(AuxFixture, SwitchEnablesAndSlopeSendTheirRecords) {
 }
 
 TEST_F(AuxFixture, LampsNeedTheInputInTheBus) {
-    Refresh([](LUnitControl& m) { m.SetMatrix(16, 0x05); });
+    RefreshWith([](LUnitControl& m) { m.SetMatrix(16, 0x05); });
     for (int k = 0; k < 8; ++k) fmAux->SetMixLed(k, true);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(Mix().leds[k]->Active(), k == 0 || k == 2) << k;
     fmAux->SetMixLed(0, false);
@@ -237,15 +208,9 @@ TEST_F(AuxFixture, AnInputThatLeftTheBusStaysOutOfTheGate) {
     EXPECT_EQ(Model().GetAutoMixGate().EnableMask, 0x02);
     TestDriver::Click(fmAux->FStrip->rzbMatrix[1]);
     TestDriver::Click(fmAux->FStrip->rzbMatrix[1]);
-    Type(Mix().edits[MixGateGroup::kAttack], "300");
+    TypeAndCommit(Mix().edits[MixGateGroup::kAttack], "300");
     EXPECT_EQ(Model().GetAutoMixGate().EnableMask, 0);
-    ASSERT_TRUE(TestDriver::WaitFor(
-        [&] {
-            const auto image = unit.CurrentImage();
-            const auto model = Model().GetImageBytes();
-            return std::equal(model.begin() + 2, model.end(), image.begin() + 2);
-        },
-        3000));
+    ASSERT_TRUE(WaitImagesAgree(unit));
     const auto gates = sim.Payloads(mcs_code::kMixGate);
     ASSERT_FALSE(gates.empty());
     EXPECT_EQ(gates.back()[7] & 0x02, 0);

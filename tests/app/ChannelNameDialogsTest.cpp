@@ -6,8 +6,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/device/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,26 +27,13 @@ Bytes namePayload(uint8_t channel, const std::string& bytes) {
     return p;
 }
 
-class ChannelNameFixture : public ::testing::Test {
+class ChannelNameFixture : public WindowFixture {
 protected:
-    void SetUp() override {
-        useRealLink();
-        resetModel();
-    }
     void TearDown() override {
-        backOffline();
-        sim.Stop();
+        WindowFixture::TearDown();
         fmMain->FDantePresent = 1;
         fmMain->LayoutDante();
-        resetModel();
     }
-    static void resetModel() {
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
-    }
-    static LUnitControl& Model() { return *fmMain->FUnitControl; }
 
     // Clicks a channel's name label in the diagram and acts on the rename
     // dialog while it is shown.
@@ -71,8 +57,6 @@ protected:
         TestDriver::TypeText(edit, text);
     }
     std::vector<Bytes> NameFrames() const { return sim.Payloads(mcs_code::kChannelName); }
-
-    SimConnection sim;
 };
 
 TEST_F(ChannelNameFixture, RenameFromTheDiagramLabelReachesTheUnit) {
@@ -110,9 +94,7 @@ TEST_F(ChannelNameFixture, RenameFromTheDiagramLabelReachesTheUnit) {
     EXPECT_EQ(NameFrames()[2], namePayload(15, "Dante 8"));
     EXPECT_EQ(Model().GetChannelNameText(1), "In2");
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInB")->Caption(), "In2");
-    const auto model = Model().GetImageBytes();
-    const auto unit = sim.unit->CurrentImage();
-    EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), unit.begin() + 2));
+    EXPECT_TRUE(WaitImagesAgree(*sim.unit));
 }
 
 TEST_F(ChannelNameFixture, ListSendsTheChangedNamesInChannelOrderAndExitKeepsTheTyping) {
@@ -219,15 +201,13 @@ TEST_F(ChannelNameFixture, NamesKeepTheirCodePageBytesThroughTheUnitAndAFile) {
     EXPECT_EQ(NameFrames()[1], namePayload(2, "?"));
     EXPECT_EQ(Field("edMatrixChNameInC")->Text(), "?");
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInA")->Caption(), "Caf\xC3\xA9\xE2\x82\xAC");
-    const auto unit = sim.unit->CurrentImage();
-    const auto model = Model().GetImageBytes();
-    EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), unit.begin() + 2));
+    EXPECT_TRUE(WaitImagesAgree(*sim.unit));
     backOffline();
 
     TempFolder folder;
     DialogSeam::SetNextFileName((folder / "names.prs").string());
     fmMain->Save->Click();
-    resetModel();
+    RefreshDefaults();
     DialogSeam::SetNextFileName((folder / "names.prs").string());
     fmMain->Open->Click();
     const auto name = Model().GetChannelName(0);

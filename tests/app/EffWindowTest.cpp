@@ -4,8 +4,7 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +18,9 @@ namespace {
 using namespace apptest;
 using Bytes = std::vector<uint8_t>;
 
-class EffFixture : public ::testing::Test {
+class EffFixture : public WindowFixture {
 protected:
-    void SetUp() override {
-        useRealLink();
-        resetModel();
-        TestDriver::ShowForm(fmEff);
-    }
-    void TearDown() override {
-        fmEff->Hide();
-        backOffline();
-        sim.Stop();
-        resetModel();
-    }
-    static LUnitControl& Model() { return *fmMain->FUnitControl; }
-    static void resetModel() { Refresh([](LUnitControl& m) { m.LoadDefaults(); }); }
-    template <class F>
-    static void Refresh(F change) {
-        fmMain->SetLoading(1);
-        change(Model());
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
-    }
+    TForm* Shown() const override { return fmEff; }
     static TAdvTrackBar* Slider(const std::string& name) { return fmEff->Find<TAdvTrackBar>(name); }
     static std::string Value(const std::string& name) { return fmEff->Find<TEdit>(name)->Text(); }
     // Moves a slider by the arrow keys, as the user does.
@@ -48,8 +28,6 @@ protected:
         TestDriver::Focus(s);
         while (s->Position() != value) TestDriver::KeyDown(s, s->Position() > value ? VK_DOWN : VK_UP);
     }
-
-    SimConnection sim;
 };
 
 TEST_F(EffFixture, EchoSlidersChangeTheirWordAndSendTheWholeRecord) {
@@ -94,7 +72,7 @@ TEST_F(EffFixture, EchoSlidersChangeTheirWordAndSendTheWholeRecord) {
 }
 
 TEST_F(EffFixture, SwitchSelectsAndMuteSendTheirCommands) {
-    Refresh([](LUnitControl& m) { m.SetMatrix(17, 0xFF00); });
+    RefreshWith([](LUnitControl& m) { m.SetMatrix(17, 0xFF00); });
     LinkRecorder link;
     link.Attach();
     TestDriver::Click(fmEff->rzbOnOffEff);
@@ -114,7 +92,7 @@ TEST_F(EffFixture, SwitchSelectsAndMuteSendTheirCommands) {
 TEST_F(EffFixture, LoadMovesEverySliderAndSendsNothing) {
     LinkRecorder link;
     link.Attach();
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         m.SetEcho({25, 300, 80, 90});
         m.SetReverb({60, 70, 3, 20});
         m.SetGain(17, 80);
@@ -137,7 +115,7 @@ TEST_F(EffFixture, LoadMovesEverySliderAndSendsNothing) {
     } gains[] = {{280, "+0.0", 280}, {0, "-60.0", 0}, {79, "-20.5", 79}, {80, "-20.0", 80}, {400, "+12.0", 400},
                  {500, "+12.0", 400}};
     for (const auto& g : gains) {
-        Refresh([&](LUnitControl& m) { m.SetGain(17, static_cast<GainCode>(g.code)); });
+        RefreshWith([&](LUnitControl& m) { m.SetGain(17, static_cast<GainCode>(g.code)); });
         EXPECT_EQ(fmEff->FStrip->edGain->Text(), g.text) << g.code;
         EXPECT_EQ(Model().GetGain(17), g.stored) << g.code;
     }
@@ -177,13 +155,7 @@ TEST_F(EffFixture, AFastEchoDragEndsWithItsLastValueAtTheUnit) {
     TestDriver::MouseUp(delay, x, 10);
     const uint16_t last = static_cast<uint16_t>(delay->Position());
     EXPECT_EQ(Model().GetEcho().Delay, last);
-    ASSERT_TRUE(TestDriver::WaitFor(
-        [&] {
-            const auto image = unit.CurrentImage();
-            const auto model = Model().GetImageBytes();
-            return std::equal(model.begin() + 2, model.end(), image.begin() + 2);
-        },
-        3000));
+    ASSERT_TRUE(WaitImagesAgree(unit));
     const auto echoes = sim.Payloads(mcs_code::kEcho);
     ASSERT_FALSE(echoes.empty());
     EXPECT_EQ(echoes.back()[2] | echoes.back()[3] << 8, last);

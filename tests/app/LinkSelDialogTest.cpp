@@ -4,8 +4,7 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +16,8 @@ namespace {
 using namespace apptest;
 using Bytes = std::vector<uint8_t>;
 
-class LinkSelFixture : public ::testing::Test {
+class LinkSelFixture : public WindowFixture {
 protected:
-    void SetUp() override {
-        useRealLink();
-        resetModel();
-    }
-    void TearDown() override {
-        backOffline();
-        sim.Stop();
-        resetModel();
-    }
-    static LUnitControl& Model() { return *fmMain->FUnitControl; }
-    static void resetModel() { Refresh([](LUnitControl& m) { m.LoadDefaults(); }); }
-    template <class F>
-    static void Refresh(F change) {
-        fmMain->SetLoading(1);
-        change(Model());
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
-    }
     // Opens the dialog from the menu and acts on it while it is shown.
     static void WithDialog(const std::function<void()>& act) {
         WhenModal open(fmLinkSel, act);
@@ -52,12 +33,10 @@ protected:
     static void MarkInputs(LUnitControl& m) {
         for (int ch = 0; ch < 8; ++ch) m.SetGain(static_cast<ChannelIndex>(ch), static_cast<GainCode>(100 + ch));
     }
-
-    SimConnection sim;
 };
 
 TEST_F(LinkSelFixture, SetCopiesTheLeaderStoresTheMasksAndReadsTheUnitBack) {
-    auto& unit = sim.Connect();
+    sim.Connect();
     fmMain->FUnitControl->SetGain(1, 123);  // In2's own level, at the unit too
     ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(mcs_code::kGain).empty(); }, 2000));
     const int levelBefore = fmInGain->LoadCount();
@@ -85,14 +64,12 @@ TEST_F(LinkSelFixture, SetCopiesTheLeaderStoresTheMasksAndReadsTheUnitBack) {
     EXPECT_EQ(Model().GetLinkMask(1), 0x06);
     EXPECT_EQ(Model().GetLinkMask(2), 0);
     EXPECT_EQ(Model().GetGain(2), 123);  // the unit copied In2 onto In3
-    const auto image = unit.CurrentImage();
-    const auto model = Model().GetImageBytes();
-    EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), image.begin() + 2));
+    EXPECT_TRUE(WaitImagesAgree(*sim.unit));
     EXPECT_TRUE(In(2, 1)->Active());
 }
 
 TEST_F(LinkSelFixture, OffLineOnlyTheJoiningChannelTakesTheLeadersSettings) {
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         MarkInputs(m);
         m.SetLinkMask(1, 0x06);  // In2 leads In2 and In3
         m.SetLinkMask(2, 0);
@@ -115,7 +92,7 @@ TEST_F(LinkSelFixture, OffLineOnlyTheJoiningChannelTakesTheLeadersSettings) {
     EXPECT_GT(fmInGain->LoadCount(), loads);
 
     // Connected, the same choice asks the unit for the one copy.
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         m.SetLinkMask(0, 0x01);
         m.SetLinkMask(1, 0x06);
     });
@@ -136,7 +113,7 @@ TEST_F(LinkSelFixture, OffLineOnlyTheJoiningChannelTakesTheLeadersSettings) {
 }
 
 TEST_F(LinkSelFixture, ALeaderJoiningAnotherGroupReleasesItsMembers) {
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         m.SetLinkMask(2, 0x1C);  // In3 leads In3, In4, In5
         m.SetLinkMask(3, 0);
         m.SetLinkMask(4, 0);
@@ -203,7 +180,7 @@ TEST_F(LinkSelFixture, AnUnchangedGridSetsNothingAndOutputsWorkAsInputs) {
 
 TEST_F(LinkSelFixture, MasksThatBreakTheGridsRulesStillGiveAValidGrid) {
     // Nobody who leads holds In4: it leads alone.
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         m.SetLinkMask(2, 0x08);
         m.SetLinkMask(3, 0);
     });

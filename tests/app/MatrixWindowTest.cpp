@@ -5,8 +5,7 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,59 +17,27 @@ namespace {
 using namespace apptest;
 using Bytes = std::vector<uint8_t>;
 
-class MatrixFixture : public ::testing::Test {
+class MatrixFixture : public WindowFixture {
 protected:
-    void SetUp() override {
-        useRealLink();
-        resetModel();
-        TestDriver::ShowForm(fmMatrix);
-    }
+    TForm* Shown() const override { return fmMatrix; }
     void TearDown() override {
-        fmMatrix->Hide();
-        backOffline();
-        sim.Stop();
+        WindowFixture::TearDown();
         fmMain->FDantePresent = 1;
         fmMain->LayoutDante();
         TestDriver::Click(fmMatrix->FPageButtons[0]);
-        resetModel();
-    }
-    static LUnitControl& Model() { return *fmMain->FUnitControl; }
-    static void resetModel() {
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
-    }
-    // Changes the model as a file or the unit would, then refreshes.
-    template <class F>
-    static void Refresh(F change) {
-        fmMain->SetLoading(1);
-        change(Model());
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
     }
     static const TfmMatrix::Row& Row(int group, int source) { return fmMatrix->FRows[group][source]; }
-    // Selects the field's text, types over it and commits by Enter or Tab.
-    static void Type(TEdit* ed, const std::string& text, bool byTab = false) {
-        TestDriver::Focus(ed);
-        TestDriver::KeyDown(ed, 'A', ssCtrl);
-        TestDriver::TypeText(ed, text);
-        if (byTab) TestDriver::Tab(ed);
-        else TestDriver::KeyDown(ed, VK_RETURN);
-    }
     static int CrosspointFrames(const LinkRecorder& link) {
         int n = 0;
         for (const auto& f : link.frames) n += f.size() > 5 && f[5] == mcs_code::kMix;
         return n;
     }
-
-    SimConnection sim;
 };
 
 TEST_F(MatrixFixture, LoadShowsRoutesAndLevelsAndSendsNothing) {
     LinkRecorder link;
     link.Attach();
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         m.SetMatrix(18, 0x10001);  // In1 and AUX
         m.SetMixGain(18, 3, 70);
     });
@@ -83,19 +50,19 @@ TEST_F(MatrixFixture, LoadShowsRoutesAndLevelsAndSendsNothing) {
     // One changed crosspoint runs one handler: one draw besides the
     // refresh's own; an equal model runs none.
     int draws = fmMain->FRoutingDraws;
-    Refresh([](LUnitControl& m) { m.SetMixGain(25, 17, 123); });
+    RefreshWith([](LUnitControl& m) { m.SetMixGain(25, 17, 123); });
     EXPECT_EQ(fmMain->FRoutingDraws - draws, 2);
     EXPECT_EQ(fmMatrix->Find<TEdit>("edEffMatrixOutH")->Text(), "-15.7dB");
     EXPECT_FALSE(Row(7, 17).vr->Visible());
     draws = fmMain->FRoutingDraws;
-    Refresh([](LUnitControl&) {});
+    RefreshWith([](LUnitControl&) {});
     EXPECT_EQ(fmMain->FRoutingDraws - draws, 1);
     EXPECT_TRUE(link.frames.empty());
 
     // Gains beyond 280 show at the top; the model keeps them.
     for (int gain : {281, 300, 65535}) {
-        Refresh([](LUnitControl& m) { m.SetMixGain(20, 5, 180); });
-        Refresh([gain](LUnitControl& m) { m.SetMixGain(20, 5, static_cast<CrosspointGain>(gain)); });
+        RefreshWith([](LUnitControl& m) { m.SetMixGain(20, 5, 180); });
+        RefreshWith([gain](LUnitControl& m) { m.SetMixGain(20, 5, static_cast<CrosspointGain>(gain)); });
         EXPECT_EQ(Row(2, 5).ed->Text(), "+0.0dB") << gain;
         EXPECT_EQ(Model().GetMixGain(20, 5), gain);
     }
@@ -116,9 +83,9 @@ TEST_F(MatrixFixture, TypedLevelsFollowTheHalfDecibelRuleAndTheClamp) {
     for (bool byTab : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.entry) + (byTab ? " Tab" : " Enter"));
-            Refresh([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
+            RefreshWith([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
             link.frames.clear();
-            Type(Row(0, 0).ed, c.entry, byTab);
+            TypeAndCommit(Row(0, 0).ed, c.entry, byTab);
             EXPECT_EQ(Row(0, 0).ed->Text(), c.shown);
             EXPECT_EQ(Row(0, 0).ud->Position(), c.position);
             EXPECT_EQ(Model().GetMixGain(18, 0), c.gain);
@@ -127,9 +94,9 @@ TEST_F(MatrixFixture, TypedLevelsFollowTheHalfDecibelRuleAndTheClamp) {
                       (Bytes{mcs_code::kMix, 18, 0, uint8_t(c.gain & 0xFF), uint8_t(c.gain >> 8)}));
         }
     }
-    Refresh([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
+    RefreshWith([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
     link.frames.clear();
-    Type(Row(0, 0).ed, "-25.3dB");
+    TypeAndCommit(Row(0, 0).ed, "-25.3dB");
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x01, 0x05, 0x65, 0x12, 0x00, 0x46, 0x00, 0x10, 0x03, 0x34}));
     // Leaving after Enter commits again: unchanged, nothing sent.
@@ -139,13 +106,13 @@ TEST_F(MatrixFixture, TypedLevelsFollowTheHalfDecibelRuleAndTheClamp) {
 }
 
 TEST_F(MatrixFixture, RefusedAndUnchangedEntriesShowTheStoredLevelAndSendNothing) {
-    Refresh([](LUnitControl& m) { m.SetMixGain(19, 2, 160); });  // -12.0 dB
+    RefreshWith([](LUnitControl& m) { m.SetMixGain(19, 2, 160); });  // -12.0 dB
     LinkRecorder link;
     link.Attach();
     TEdit* ed = Row(1, 2).ed;
     for (const char* entry : {"", "-", ".", "5.", "1.2.3", "--3", "-3 dB", "1-", "+", "abc", "dB-3", "-12", "-12.0dB"}) {
         SCOPED_TRACE(entry);
-        Type(ed, entry);
+        TypeAndCommit(ed, entry);
         EXPECT_EQ(ed->Text(), "-12.0dB");
         EXPECT_EQ(ed->SelStart(), 7);
         EXPECT_EQ(Row(1, 2).ud->Position(), -120);
@@ -158,14 +125,14 @@ TEST_F(MatrixFixture, RefusedAndUnchangedEntriesShowTheStoredLevelAndSendNothing
         Row(1, 2).ud->SetPosition(p);
         const std::string shown = ed->Text();
         link.frames.clear();
-        Type(ed, shown);
+        TypeAndCommit(ed, shown);
         ASSERT_TRUE(link.frames.empty()) << shown;
         ASSERT_EQ(Row(1, 2).ud->Position(), p);
     }
 }
 
 TEST_F(MatrixFixture, LampsRouteTheSourceWithTheWholeMask) {
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         m.SetMatrix(18, 0);
         m.SetMatrix(19, 0x30000);  // AUX and EFF
     });
@@ -182,13 +149,13 @@ TEST_F(MatrixFixture, LampsRouteTheSourceWithTheWholeMask) {
     TestDriver::Focus(Row(1, 3).vr);
     TestDriver::KeyDown(Row(1, 3).vr, VK_SPACE);
     EXPECT_EQ(Model().GetMatrix(19), 0x30000u);
-    Type(Row(1, 4).ed, "-6");
+    TypeAndCommit(Row(1, 4).ed, "-6");
     EXPECT_EQ(Model().GetMatrix(19), 0x30000u);
     EXPECT_FALSE(Row(1, 4).vr->Active());
 }
 
 TEST_F(MatrixFixture, ArrowsStepByTheScaleAndStopAtTheEnds) {
-    Refresh([](LUnitControl& m) {
+    RefreshWith([](LUnitControl& m) {
         m.SetMixGain(18, 1, 280);
         m.SetMixGain(18, 2, 0);
         m.SetMixGain(18, 3, 80);
@@ -282,15 +249,9 @@ TEST_F(MatrixFixture, QuickEditsWhilePollingAllReachTheUnit) {
     TestDriver::ClickUpDown(Row(1, 0).ud, -1);
     TestDriver::Click(Row(2, 0).vr);
     TestDriver::Click(Row(2, 1).vr);
-    Type(Row(3, 5).ed, "-30");
-    Type(Row(3, 6).ed, "-31");
-    ASSERT_TRUE(TestDriver::WaitFor(
-        [&] {
-            const auto image = unit.CurrentImage();
-            const auto model = Model().GetImageBytes();
-            return std::equal(model.begin() + 2, model.end(), image.begin() + 2);
-        },
-        3000));
+    TypeAndCommit(Row(3, 5).ed, "-30");
+    TypeAndCommit(Row(3, 6).ed, "-31");
+    ASSERT_TRUE(WaitImagesAgree(unit));
     EXPECT_EQ(Model().GetMixGain(21, 5), 60);
     EXPECT_EQ(Model().GetMixGain(21, 6), 58);
     EXPECT_EQ(Model().GetMatrix(20), out3 ^ 3u);
