@@ -94,7 +94,7 @@ void CreateAllForms(TApplication& app) {
     peqOut(app, A);
     create(app, "fmPeqRst", fmPeqRst);
     create(app, "fmOutGain", fmOutGain, gainwindow::kOutputs);
-    create(app, "fmCompAux", fmCompAux);
+    create(app, "fmCompAux", fmCompAux, 16);
     for (int k = A; k <= G; ++k) create(app, lettered("fmGateIn", k), fmGateIn[k], k);
     create(app, "fmDanteDelay", fmDanteDelay, delaywindow::kDanteOutputs);
     create(app, "fmGateInH", fmGateIn[H], H);

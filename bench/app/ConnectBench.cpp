@@ -170,6 +170,11 @@ void BM_GateThresholdDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GateThresholdDragStep)->Unit(benchmark::kMicrosecond);
 
+void BM_CompThresholdDragStep(benchmark::State& state) {
+    thresholdDragSteps(state, fmCompOut[0], fmCompOut[0]->isCompTHreshold);
+}
+BENCHMARK(BM_CompThresholdDragStep)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

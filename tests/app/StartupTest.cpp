@@ -94,6 +94,16 @@ TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
     EXPECT_FALSE(fmMain->asScreen->Visible());
     EXPECT_FALSE(fmMain->IsLoading());
     EXPECT_TRUE(link.frames.empty());  // a refresh sends nothing
+    // The compressor forms hold their attack at 50 against the default 49:
+    // the first refresh moves it, which flags the analog outputs' windows
+    // (and only those); their first activation then finds nothing to move.
+    for (std::size_t k = 0; k < fmCompOut.size(); ++k) EXPECT_EQ(fmCompOut[k]->FNeedReload, k < 8 ? 1 : 0) << k;
+    EXPECT_EQ(fmCompAux->FNeedReload, 0);
+    TestDriver::ShowForm(fmCompOut[0]);
+    EXPECT_EQ(fmCompOut[0]->FNeedReload, 0);
+    EXPECT_EQ(fmCompOut[0]->LoadCount(), 2);
+    EXPECT_TRUE(link.frames.empty());
+    fmCompOut[0]->Hide();
     fmMain->FLinkWrite = nullptr;       // the scan's requests go to real links
 
     ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Modal(); }, 15000));
