@@ -338,3 +338,45 @@ TEST_F(GainWindowsOnline, MetersAndLimitLampsFollowTheUnit) {
 }
 
 } // namespace
+
+namespace {
+
+// The rows of the window tables as the user sees them: caption, size, strip
+// titles and the one strip that takes a typed gain.
+TEST(GainAndDelayWindowRows, CaptionsSizesAndTitles) {
+    const struct {
+        TForm* window;
+        const char* caption;
+        int width, height;
+    } windows[] = {{fmInGain, "Inputs Gain", 820, 450},       {fmOutGain, "Outputs", 624, 446},
+                   {fmDanteInGain, "Dante Gain In", 624, 446}, {fmDanteOutGain, "Dante Gain Out", 624, 446},
+                   {fmOutDelay, "Output Delay", 624, 445},     {fmDanteDelay, "Dante Out Delay", 624, 445}};
+    for (const auto& w : windows) {
+        EXPECT_EQ(w.window->Caption(), w.caption);
+        EXPECT_EQ(w.window->ClientWidth(), w.width) << w.caption;
+        EXPECT_EQ(w.window->ClientHeight(), w.height) << w.caption;
+    }
+    const struct {
+        TForm* window;
+        const char* label;
+        const char* caption;
+    } titles[] = {{fmInGain, "lbGainInA", "In 1"}, {fmInGain, "lbGainInH", "In 8"}, {fmOutGain, "lbGainOutC", "Out 3"},
+                  {fmDanteInGain, "lbGainInI", "DIn1"}, {fmDanteOutGain, "lbGainOutP", "DOut8"},
+                  {fmOutDelay, "lbDelayShowOut8", "Out8"}, {fmDanteDelay, "lbDelayOutK", "Dout3"},
+                  {fmDanteDelay, "lbDelayShowOutI", "DOut1"}};
+    for (const auto& t : titles) {
+        auto* label = t.window->Find<TLabel>(t.label);
+        ASSERT_NE(label, nullptr) << t.label;
+        EXPECT_EQ(label->Caption(), t.caption);
+    }
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(fmInGain->Find<TEdit>("edGainIn" + Letter(k))->TabStop(), k == 6);
+        EXPECT_FALSE(fmOutGain->Find<TEdit>("edGainOut" + Letter(k))->TabStop());
+        EXPECT_EQ(fmOutGain->Find<TRzBmpButton>("rzbPhaseOut" + Letter(k))->Tag(), k);
+        EXPECT_EQ(fmDanteOutGain->Find<TRzBmpButton>("rzbMuteOut" + Letter(8 + k))->Tag(), 26 + k);
+        EXPECT_EQ(fmDanteDelay->Find<TEdit>("edDelayMsOut" + Letter(8 + k))->Tag(), 26 + k);
+        EXPECT_EQ(fmOutDelay->Find<TEdit>("edDelayFtOut" + std::to_string(k + 1))->Tag(), k);
+    }
+}
+
+} // namespace
