@@ -121,7 +121,7 @@ TEST_F(DelayWindows, TypedDelaysInEveryUnit) {
             link.Attach();
             TEdit* field = fmOutDelay->Find<TEdit>("edDelay" + c.field + "Out1");
             ASSERT_NE(field, nullptr);
-            typeAndCommit(field, c.typed, enter);
+            TypeAndCommit(field, c.typed, !enter);
 
             const int expected = c.samples < 0 ? kStored : c.samples;
             EXPECT_EQ(Model().GetDelay(18), expected);
@@ -170,7 +170,7 @@ TEST_F(DelayWindows, TypedDelayOnALinkedPairIsOneFrameShownOnBothRows) {
     refreshAndShow(fmOutDelay);
     LinkRecorder link;
     link.Attach();
-    typeAndCommit(row(fmOutDelay, 0).ms, "10", true);
+    TypeAndCommit(row(fmOutDelay, 0).ms, "10");
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x01, 0x04, 0x38, 0x12, 0xE0, 0x01, 0x10, 0x03, 0xCF}));
     for (int k : {0, 1}) {
@@ -188,10 +188,10 @@ TEST_F(DelayWindows, DanteDelaysFollowNoLinks) {
     refreshAndShow(fmDanteDelay);
     LinkRecorder link;
     link.Attach();
-    typeAndCommit(row(fmDanteDelay, 0).ms, "1", true);
+    TypeAndCommit(row(fmDanteDelay, 0).ms, "1");
     EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kDelayCode, {0x1A, 0x30, 0x00}}}));
     EXPECT_EQ(row(fmDanteDelay, 0).ms->Text(), "1.000");
-    typeAndCommit(row(fmDanteDelay, 0).ms, "0.5", true);
+    TypeAndCommit(row(fmDanteDelay, 0).ms, "0.5");
     EXPECT_EQ(Model().GetDelay(26), 24);
     EXPECT_EQ(Model().GetDelay(27), 0);
     EXPECT_EQ(row(fmDanteDelay, 1).ms->Text(), "0.000");

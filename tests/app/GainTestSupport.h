@@ -1,11 +1,12 @@
 #pragma once
 // What the tests of the gain and delay windows share: the frames the main
-// window handed to the link as code and payload, typing into a field, and a
-// model image for the simulated unit.
+// window handed to the link as code and payload, and a model image for the
+// simulated unit.
 
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/sim/SimImage.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t kGainCode = 0x34, kMuteCode = 0x35, kPolarityCode = 0x36, kDelayCode = 0x38, kLineMicCode = 0x55,
                   kPhantomCode = 0x56;
 
-inline LUnitControl& Model() { return *fmMain->FUnitControl; }
+using apptest::Model;
 
 // The built-in defaults back in the model, stored without a command sent.
 inline void resetModel() {
@@ -52,17 +53,6 @@ inline std::vector<Sent> sentOf(const apptest::LinkRecorder& link) {
         out.push_back({f[5], Bytes(f.begin() + 6, f.begin() + 6 + static_cast<std::ptrdiff_t>(len - 1))});
     }
     return out;
-}
-
-// Types into a field as the user does and commits with Enter, or with Tab
-// to the next control.
-inline void typeAndCommit(TEdit* field, const std::string& text, bool enter) {
-    TestDriver::Focus(field);
-    field->SelectAll();
-    TestDriver::KeyDown(field, VK_DELETE);
-    TestDriver::TypeText(field, text);
-    if (enter) TestDriver::KeyDown(field, VK_RETURN);
-    else TestDriver::Tab(field);
 }
 
 inline tiro::sim::Image imageOf(const LUnitControl& staged) {

@@ -188,7 +188,7 @@ TEST_F(InputGain, TypedGain) {
             GainStrip& strip = fmInGain->Strip(kTypedStrip);
             LinkRecorder link;
             link.Attach();
-            typeAndCommit(strip.gainText, c.typed, enter);
+            TypeAndCommit(strip.gainText, c.typed, !enter);
             EXPECT_EQ(strip.gainText->Text(), c.shown);
             if (c.code < 0) {
                 EXPECT_TRUE(link.frames.empty());
@@ -212,7 +212,7 @@ TEST_F(InputGain, EnterThenTabSendsOnceAndLinkedStripsFollow) {
     LinkRecorder link;
     link.Attach();
     GainStrip& strip = fmInGain->Strip(kTypedStrip);
-    typeAndCommit(strip.gainText, "-3", true);
+    TypeAndCommit(strip.gainText, "-3");
     TestDriver::Tab(strip.gainText);
     EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kGainCode, {6, 250, 0}}}));
     EXPECT_EQ(fmInGain->Strip(7).gainText->Text(), "-3.0");
