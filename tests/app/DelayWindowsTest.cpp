@@ -59,21 +59,12 @@ TEST(DelayShow, EveryShownTextReadsBackAsItsCount) {
     }
 }
 
-class DelayWindows : public ::testing::Test {
+class DelayWindows : public WindowFixture {
 protected:
-    void SetUp() override {
-        useRealLink();
-        startFresh();
-    }
     void TearDown() override {
-        fmMain->FLinkWrite = nullptr;
-        startFresh();
         fmOutDelay->Hide();
         fmDanteDelay->Hide();
-    }
-    static void startFresh() {
-        resetModel();
-        fmMain->RefreshAllFromModel(&Model());
+        WindowFixture::TearDown();
     }
     static void refreshAndShow(TDelayWindow* w) {
         fmMain->RefreshAllFromModel(&Model());
@@ -288,15 +279,7 @@ TEST_F(DelayWindows, ADragEndsWhenItsButtonIsNoLongerHeld) {
 
 // ---------------------------------------------------------------- against the simulated unit
 
-class DelayWindowsOnline : public DelayWindows {
-protected:
-    void TearDown() override {
-        backOffline();
-        sim.Stop();
-        DelayWindows::TearDown();
-    }
-    SimConnection sim;
-};
+using DelayWindowsOnline = DelayWindows;
 
 TEST_F(DelayWindowsOnline, ADelayAboveTheRangeFromTheUnitStaysInTheModel) {
     LUnitControl staged;

@@ -36,17 +36,15 @@ void allChannelsAt(GainCode code) {
     for (auto& d : img.DanteOutputs) d.Gain = code;
 }
 
-class GainWindows : public ::testing::Test {
+class GainWindows : public WindowFixture {
 protected:
     void SetUp() override {
-        useRealLink();
+        WindowFixture::SetUp();
         startFresh();
     }
     void TearDown() override {
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-        fmMain->RefreshAllFromModel(&Model());
         for (TForm* w : windows()) w->Hide();
+        WindowFixture::TearDown();
     }
     static void startFresh() {
         resetModel();
@@ -245,15 +243,7 @@ TEST_F(GainWindows, LimitLampTakesTheTruncatedValue) {
 
 // ---------------------------------------------------------------- against the simulated unit
 
-class GainWindowsOnline : public GainWindows {
-protected:
-    void TearDown() override {
-        backOffline();
-        sim.Stop();
-        GainWindows::TearDown();
-    }
-    SimConnection sim;
-};
+using GainWindowsOnline = GainWindows;
 
 // A code above the slider's range read from the unit shows +12.0 and stays
 // in the model; the read sends no gain back.

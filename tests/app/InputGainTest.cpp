@@ -18,17 +18,11 @@ namespace {
 using namespace apptest;
 using namespace gaintest;
 
-class InputGain : public ::testing::Test {
+class InputGain : public WindowFixture {
 protected:
-    void SetUp() override {
-        useRealLink();
-        resetModel();
-    }
     void TearDown() override {
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-        fmMain->RefreshAllFromModel(&Model());
         fmInGain->Hide();
+        WindowFixture::TearDown();
     }
     static void refreshAndShow() {
         fmMain->RefreshAllFromModel(&Model());
@@ -260,17 +254,11 @@ TEST_F(InputGain, OnlyOneGainTextTakesTyping) {
 
 class InputGainOnline : public InputGain {
 protected:
-    void TearDown() override {
-        backOffline();
-        sim.Stop();
-        InputGain::TearDown();
-    }
     // The unit's current image as a model reads it.
     void readUnitImage(LUnitControl& m) {
         const auto image = sim.unit->CurrentImage();
         m.SetImageBytes(std::span<const uint8_t, kPresetImageSize>(image.data(), kPresetImageSize));
     }
-    SimConnection sim;
 };
 
 // With level polling running, every member's line/mic and phantom command
