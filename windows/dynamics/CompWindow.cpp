@@ -1,8 +1,10 @@
 #include "windows/dynamics/CompWindow.h"
 
 #include "app/FMain.h"
+#include "windows/common/DynamicsEntry.h"
 #include "windows/common/DynamicsLook.h"
 #include "windows/common/LevelMeter.h"
+#include "windows/common/NumberEntry.h"
 #include "windows/common/TransferCurve.h"
 #include "windows/common/TransferPlot.h"
 
@@ -117,6 +119,15 @@ TfmCompOut::TfmCompOut(TComponent* owner, int channel) : TModelWindow(owner), FM
     udCompAttack = addStepper(kHolders[0]);
     udCompRelease = addStepper(kHolders[1]);
     udCompRatio = addStepper(kHolders[2]);
+
+    // Typed values commit on Enter and when the field is left.
+    numentry::BindNumberField(edCompThreshold,
+                              [this](const std::string& typed) { return dynentry::CommitThreshold(typed, isCompTHreshold); });
+    for (TEdit* edit : {edCompAttack, edCompRelease}) {
+        TAdvTrackBar* holder = RowOf(edit->Tag()).holder;
+        numentry::BindNumberField(edit, [holder](const std::string& typed) { return dynentry::CommitTime(typed, holder); });
+    }
+    numentry::BindNumberField(edCompRatio, [this](const std::string& typed) { return CommitRatio(typed); });
 }
 
 void TfmCompOut::FormCreate(TObject*) {
@@ -170,6 +181,15 @@ void TfmCompOut::udCompChangingEx(TObject* Sender, bool&, int, int Direction) {
             fmMain->ReloadLinkedComp(FChannel);
             if (field == kFieldRatio) DrawCurve();
         });
+}
+
+numentry::Commit TfmCompOut::CommitRatio(const std::string& typed) {
+    const auto x = numentry::RatioValue(typed);
+    // Past every ratio gives one past "Limit", which the slider clamps and
+    // still reports: typed again at "Limit", the ratio is sent again.
+    if (x) isCompRatio->SetPosition(numentry::RatioIndex(*x, transfer::RatioTable));
+    DrawCurve();
+    return {transfer::RatioText(isCompRatio->Position()), !x};
 }
 
 void TfmCompOut::LoadParams(LUnitControl* model) {

@@ -10,6 +10,7 @@
 #include "platform/ui/XYPlot.h"
 #include "windows/common/HolderStep.h"
 #include "windows/common/ModelWindow.h"
+#include "windows/common/NumberField.h"
 
 class LUnitControl;
 
@@ -57,6 +58,9 @@ public:
     int FNeedReload = 0;
 
 private:
+    // A typed ratio: the first table ratio at or above it, or the stored
+    // one shown again; the curve is drawn either way.
+    numentry::Commit CommitRatio(const std::string& typed);
     // The holder, stepper and edit of a compressor field (1..3).
     holderstep::Row RowOf(int field) const;
 
