@@ -24,29 +24,11 @@ constexpr std::uint8_t kCompCode = mcs_code::kComp;
 
 enum class Commit { Enter, Tab };
 
-// Replaces the field's text as the user does and commits it.
 void typeAndCommit(TEdit* edit, const std::string& text, Commit how) {
-    if (how == Commit::Enter) {
-        typeAndEnter(edit, text);
-        return;
-    }
-    TestDriver::Focus(edit);
-    edit->SetText("");
-    bool typeable = true;
-    if (edit->NumbersOnly())
-        for (char c : text) typeable = typeable && c >= '0' && c <= '9';
-    if (typeable) TestDriver::TypeText(edit, text);
-    else edit->SetText(text);
-    TestDriver::Tab(edit);
+    apptest::typeAndCommit(edit, text, how == Commit::Tab);
 }
 
-std::vector<transfer::Point> shown(TfmCompOut* w) {
-    std::vector<transfer::Point> out;
-    for (int ch : {0, 1})
-        for (int i = 0; i < w->ipComp->Channel(ch)->Count(); ++i)
-            out.push_back({w->ipComp->Channel(ch)->Point(i).X, w->ipComp->Channel(ch)->Point(i).Y});
-    return out;
-}
+std::vector<transfer::Point> shown(TfmCompOut* w) { return plotPoints(w->ipComp); }
 
 std::vector<transfer::Point> curveFor(TfmCompOut* w) {
     const auto p = transfer::CompPoints(transfer::ThresholdDb(w->isCompTHreshold->Position()), w->isCompRatio->Position());

@@ -39,24 +39,13 @@ Bytes compPayload(int ch, const CompParams& c) {
             lo(c.Release), hi(c.Release), lo(c.Threshold), hi(c.Threshold)};
 }
 
-std::vector<transfer::Point> pointsOf(TiXYPlot* plot, int channel) {
-    std::vector<transfer::Point> out;
-    for (int i = 0; i < plot->Channel(channel)->Count(); ++i)
-        out.push_back({plot->Channel(channel)->Point(i).X, plot->Channel(channel)->Point(i).Y});
-    return out;
-}
-
 std::vector<transfer::Point> plotted(const transfer::Points& p) {
     std::vector<transfer::Point> out(p.Curve.begin(), p.Curve.end());
     out.push_back(p.Dot);
     return out;
 }
 
-std::vector<transfer::Point> shown(TfmCompOut* w) {
-    auto out = pointsOf(w->ipComp, 0);
-    for (const auto& p : pointsOf(w->ipComp, 1)) out.push_back(p);
-    return out;
-}
+std::vector<transfer::Point> shown(TfmCompOut* w) { return plotPoints(w->ipComp); }
 
 // The window for a channel: 16 the AUX bus, 18..33 the outputs.
 TfmCompOut* windowOf(int ch) { return ch == 16 ? fmCompAux : fmCompOut[static_cast<std::size_t>(ch - 18)]; }
@@ -430,27 +419,14 @@ TEST_F(CompWindow, ScreenshotAtMinus20dBWithRatio4) {
 
 // ---- read from the unit
 
-class CompFromUnit : public ::testing::Test {
-protected:
-    void SetUp() override { useRealLink(); }
-    void TearDown() override {
-        backOffline();
-        sim.Stop();
-        resetDynamics();
-    }
-    SimConnection sim;
-};
+using CompFromUnit = ReadFromUnit;
 
 TEST_F(CompFromUnit, OutOfRangeCodesShowClampedAndActivationWritesThemBack) {
     constexpr std::size_t compAt = offsetof(PresetImage, Outputs) + offsetof(OutputRecord, Comp);
     auto image = tiro::sim::FactoryDefaultImage();
     tiro::sim::WriteWord(image, compAt + offsetof(CompParams, Ratio), 20);
     tiro::sim::WriteWord(image, compAt + offsetof(CompParams, Threshold), 300);
-    auto& unit = sim.Start();
-    unit.SetCurrentImage(image);
-    sim.PressLinkButton();
-    ASSERT_TRUE(SimConnection::WaitReadComplete());
-    TestDriver::Wait(200);
+    auto& unit = Read(image);
 
     TfmCompOut* w = fmCompOut[0];
     EXPECT_EQ(w->edCompRatio->Text(), "Limit");

@@ -5,7 +5,12 @@
 
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/XYPlot.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
+#include "tests/sim/SimImage.h"
+#include "windows/common/TransferCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +24,29 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The model and every window back to the built-in defaults, flags cleared.
 inline void resetDynamics() {
-    fmMain->SetLoading(1);
-    fmMain->FUnitControl->LoadDefaults();
-    fmMain->SetLoading(0);
-    fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+    RefreshDefaults();
     for (auto* w : fmGateIn) w->FNeedReload = 0;
     for (auto* w : fmCompOut) w->FNeedReload = 0;
     fmCompAux->FNeedReload = 0;
 }
 
-// Replaces the field's text as the user does: what the keyboard can type is
-// typed, anything else (a blank or a letter in a digits-only field) is
-// pasted; then Enter.
-inline void typeAndEnter(TEdit* edit, const std::string& text) {
-    TestDriver::Focus(edit);
-    edit->SetText("");
-    bool typeable = true;
+// Replaces the field's text as the user does and commits it with Enter, or
+// with Tab to the next control: what the keyboard can type is typed, anything
+// else (an empty field, a blank or a letter in a digits-only field) pasted.
+inline void typeAndCommit(TEdit* edit, const std::string& text, bool byTab = false) {
+    bool typeable = !text.empty();
     if (edit->NumbersOnly())
         for (char c : text) typeable = typeable && c >= '0' && c <= '9';
-    if (typeable) TestDriver::TypeText(edit, text);
-    else edit->SetText(text);
-    TestDriver::KeyDown(edit, VK_RETURN);
+    if (typeable) {
+        TypeAndCommit(edit, text, byTab);
+        return;
+    }
+    TestDriver::Focus(edit);
+    edit->SetText(text);
+    if (byTab) TestDriver::Tab(edit);
+    else TestDriver::KeyDown(edit, VK_RETURN);
 }
+inline void typeAndEnter(TEdit* edit, const std::string& text) { typeAndCommit(edit, text); }
 
 // Counts the End keys that reach a field's own key handler, where a refused
 // entry's caret move passes.
@@ -78,5 +84,40 @@ inline std::vector<Bytes> payloadsWith(const LinkRecorder& link, std::uint8_t co
         if (f.size() > 5 && f[5] == code) out.push_back(payloadOf(f));
     return out;
 }
+
+// The points a plot channel holds, in order.
+inline std::vector<transfer::Point> pointsOf(TiXYPlot* plot, int channel) {
+    std::vector<transfer::Point> out;
+    for (int i = 0; i < plot->Channel(channel)->Count(); ++i)
+        out.push_back({plot->Channel(channel)->Point(i).X, plot->Channel(channel)->Point(i).Y});
+    return out;
+}
+
+// The curve's points and then the dot, as a plot shows them.
+inline std::vector<transfer::Point> plotPoints(TiXYPlot* plot) {
+    auto out = pointsOf(plot, 0);
+    for (const auto& p : pointsOf(plot, 1)) out.push_back(p);
+    return out;
+}
+
+// The editor reads its model from a simulated unit holding `image`.
+class ReadFromUnit : public ::testing::Test {
+protected:
+    void SetUp() override { useRealLink(); }
+    void TearDown() override {
+        backOffline();
+        sim.Stop();
+        resetDynamics();
+    }
+    tiro::sim::SimUnit& Read(const tiro::sim::Image& image) {
+        auto& unit = sim.Start();
+        unit.SetCurrentImage(image);
+        sim.PressLinkButton();
+        EXPECT_TRUE(SimConnection::WaitReadComplete());
+        TestDriver::Wait(200);
+        return unit;
+    }
+    SimConnection sim;
+};
 
 } // namespace apptest

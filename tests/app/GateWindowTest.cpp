@@ -35,13 +35,6 @@ Bytes gatePayload(int ch, int attack, int release, int hold, int threshold) {
             lo(hold),  hi(hold),           lo(threshold), hi(threshold)};
 }
 
-std::vector<transfer::Point> pointsOf(TiXYPlot* plot, int channel) {
-    std::vector<transfer::Point> out;
-    for (int i = 0; i < plot->Channel(channel)->Count(); ++i)
-        out.push_back({plot->Channel(channel)->Point(i).X, plot->Channel(channel)->Point(i).Y});
-    return out;
-}
-
 std::vector<transfer::Point> curveOf(const transfer::Points& p) { return {p.Curve.begin(), p.Curve.end()}; }
 
 class GateWindow : public ::testing::Test {
@@ -289,16 +282,7 @@ TEST_F(GateWindow, CurveFollowsTheThreshold) {
 
 // ---- read from the unit
 
-class GateFromUnit : public ::testing::Test {
-protected:
-    void SetUp() override { useRealLink(); }
-    void TearDown() override {
-        backOffline();
-        sim.Stop();
-        resetDynamics();
-    }
-    SimConnection sim;
-};
+using GateFromUnit = ReadFromUnit;
 
 TEST_F(GateFromUnit, OutOfRangeCodesShowAsTheControlsHoldThemAndNothingIsSent) {
     constexpr std::size_t gateAt = offsetof(PresetImage, Inputs) + offsetof(InputRecord, Gate);
@@ -306,11 +290,7 @@ TEST_F(GateFromUnit, OutOfRangeCodesShowAsTheControlsHoldThemAndNothingIsSent) {
     tiro::sim::WriteWord(image, gateAt + offsetof(GateParams, Threshold), 300);
     tiro::sim::WriteWord(image, gateAt + offsetof(GateParams, Release), 3);
     tiro::sim::WriteWord(image, offsetof(PresetImage, Inputs) + offsetof(InputRecord, FbqLevel), 9);
-    auto& unit = sim.Start();
-    unit.SetCurrentImage(image);
-    sim.PressLinkButton();
-    ASSERT_TRUE(SimConnection::WaitReadComplete());
-    TestDriver::Wait(200);
+    auto& unit = Read(image);
 
     TfmGateIn* w = fmGateIn[0];
     EXPECT_EQ(w->edGateThreshold->Text(), "+0.0");
