@@ -131,7 +131,10 @@ bool ChooseItem(TComboBox* c, int index) {
     const QModelIndex item = cb->model()->index(index, cb->modelColumn());
     view->scrollTo(item);
     QApplication::processEvents();
-    const QPoint at = view->visualRect(item).center();
+    // A list as narrow as its box lays its items out wider than it shows
+    // them: click inside what shows.
+    const QRect rect = view->visualRect(item).intersected(view->viewport()->rect());
+    const QPoint at = rect.center();
     QTest::mouseMove(view->viewport(), at);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
