@@ -100,7 +100,24 @@ public:
     void SetBlockPosition(double sx, double sy, int index);
     TPoint GetBlockPos(int index) const;
     bool SetParameterDisplay(bool on);
+    bool GetParameterDisplay() const { return FParameterDisplay; }
     void DrawTextA(int x, int y, int size, TColor colour, const std::string& fontName, const std::string& s);
+    // The free text as DrawTextA left it.
+    struct FreeText {
+        int X = 0, Y = 0, Size = 0;
+        TColor Colour = clWhite;
+        std::string Font, Text;
+    };
+    FreeText GetFreeText() const { return {FTextX, FTextY, FTextSize, FTextColor, FTextFont, FText}; }
+    // The selected item's annotation as the engine last gave it: its type
+    // (a band type, or 10 and 11 for the corners), gain and frequency.
+    struct Annotation {
+        bool Shown = false;
+        int Type = 0;
+        double Gain = 0;
+        float Freq = 0;
+    };
+    Annotation GetAnnotation() const { return {FCurveDisplay, FParamType, FParamGain, FParamFreq}; }
     void DrawLine(double x, TColor colour, bool box);
     // Copies the curve page with its overlays to the screen.
     void UpdateCurvePage();

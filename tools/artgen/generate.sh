@@ -345,3 +345,6 @@ source "$here/routing.sh"
 
 # The gain, delay, gate and compressor windows.
 source "$here/dynamics.sh"
+
+# The equaliser windows.
+source "$here/equalisers.sh"

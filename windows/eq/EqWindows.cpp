@@ -20,16 +20,6 @@ void TChannelEqWindow::FormActivate(TObject*) {
     }
 }
 
-TfmPeqIn::TfmPeqIn(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
-    SetupForm("Parametric EQ & Crossover: In" + std::to_string(channel + 1), 750, 480);
-    OnActivate = Method(static_cast<TChannelEqWindow*>(this), &TChannelEqWindow::FormActivate);
-}
-
-TfmPeqOut::TfmPeqOut(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
-    SetupForm("Parametric EQ & Crossover: Out" + std::to_string(channel - 17), 750, 480);
-    OnActivate = Method(static_cast<TChannelEqWindow*>(this), &TChannelEqWindow::FormActivate);
-}
-
 TfmPeqOutDante::TfmPeqOutDante(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
     SetupForm("Crossover: DOut" + std::to_string(channel - 25), 750, 480);
 }

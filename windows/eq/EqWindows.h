@@ -1,9 +1,11 @@
 #pragma once
 // The equaliser and crossover windows, as far as the main window uses them:
 // created hidden at start-up, filled from the model, reloaded on activation
-// when a linked channel changed.
+// when a linked channel changed. The input and output equalisers are
+// windows/eq/PeqWindow.h; the others stand in until they are built.
 
 #include "windows/common/ModelWindow.h"
+#include "windows/eq/PeqWindow.h"
 
 class LUnitControl;
 
@@ -17,18 +19,6 @@ public:
 
     int FChannel;
     int FNeedReload = 0;
-};
-
-// Inputs In1..In8: five bands and a high-pass filter (channels 0..7).
-class TfmPeqIn : public TChannelEqWindow {
-public:
-    TfmPeqIn(TComponent* owner, int channel);
-};
-
-// Outputs Out1..Out8: five bands, high-pass and low-pass (channels 18..25).
-class TfmPeqOut : public TChannelEqWindow {
-public:
-    TfmPeqOut(TComponent* owner, int channel);
 };
 
 // Dante outputs DOut1..DOut8: high-pass and low-pass (channels 26..33).

@@ -1,0 +1,172 @@
+// Loading the equaliser windows from the model: from the main window's
+// refresh and on activation after a link-group change; what they show, and
+// that loading stores and sends nothing.
+
+#include "dsp/Crossover.h"
+#include "tests/eq/PeqTestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace eqtest;
+
+class PeqLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetModel();
+        rec.Attach();
+    }
+    void TearDown() override { resetModel(); }
+    SendRecorder rec;
+};
+
+TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne) {
+    for (int ch : {0, 5, 19}) {
+        storeBand(ch, 3, {150, 222, 40, 2}, true);
+        storeCrossover(ch, {4, 120, 8, 260});
+    }
+    model().SetEqBypassMask(0, 0x21);
+    const auto before = imageBytes();
+    TPeqWindow* in6 = window(5);
+    TPeqWindow* out2 = window(19);
+    TestDriver::ShowForm(out2);
+    TestDriver::ShowForm(in6);
+    // Another band selected before each load.
+    ASSERT_TRUE(TestDriver::ChooseItem(out2->cbPeqBand, 3));
+    ASSERT_EQ(out2->peqPeq->GetNowIndex(), 3);
+
+    fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_EQ(imageBytes(), before);
+    for (TPeqWindow* w : {in6, out2}) {
+        EXPECT_EQ(w->cbPeqBand->ItemIndex(), 0);
+        EXPECT_EQ(w->peqPeq->GetNowIndex(), 0);
+        EXPECT_TRUE(w->rzbEq[0]->Down());
+        EXPECT_EQ(w->Busy(), 0);
+    }
+    EXPECT_EQ(out2->peqPeq->GetTypeValue(3), 2);
+    EXPECT_TRUE(out2->peqPeq->GetBypassValue(3));
+    EXPECT_EQ(in6->FXover.Controls(XoverSide::HighPass).Combo->ItemIndex(), 4);
+
+    // A flagged window reloads when activated (outside the refresh, so the
+    // model's setters would send if anything were stored); an unflagged one does not.
+    ASSERT_TRUE(TestDriver::ChooseItem(out2->cbPeqBand, 4));
+    ASSERT_TRUE(TestDriver::ChooseItem(in6->cbPeqBand, 2));
+    rec.Clear();
+    out2->FNeedReload = 1;
+    const int out2Loads = out2->LoadCount(), in6Loads = in6->LoadCount();
+    out2->Activate();
+    TestDriver::Wait(20);
+    in6->Activate();
+    TestDriver::Wait(20);
+    EXPECT_EQ(out2->LoadCount(), out2Loads + 1);
+    EXPECT_EQ(out2->FNeedReload, 0);
+    EXPECT_EQ(out2->cbPeqBand->ItemIndex(), 0);
+    EXPECT_EQ(in6->LoadCount(), in6Loads);
+    EXPECT_EQ(in6->cbPeqBand->ItemIndex(), 2);
+    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_EQ(imageBytes(), before);
+    out2->Hide();
+    in6->Hide();
+}
+
+TEST_F(PeqLoading, EveryGainCodeReachesTheStoreUnchanged) {
+    TPeqWindow* w = window(2);
+    for (int first = 0; first <= 240; first += 5) {
+        for (int b = 0; b < 5; ++b) storeBand(2, b, {static_cast<PeqGainCode>(std::min(first + b, 240)), 100, 25, 0});
+        w->LoadParams(fmMain->FUnitControl.get());
+        for (int b = 0; b < 5; ++b)
+            ASSERT_EQ(fmMain->PeqGainToCode(w->peqPeq->GetGainValue(b)), std::min(first + b, 240)) << "band " << b;
+    }
+    EXPECT_TRUE(rec.sent.empty());
+}
+
+TEST_F(PeqLoading, FilterFrequencyTexts) {
+    const struct {
+        int index;
+        const char* text;
+    } cases[] = {{0, "19.7"}, {169, "977.2"}, {170, "1.00K"}, {300, "20.16K"}};
+    for (const auto& c : cases) {
+        for (int ch : {0, 19}) {
+            storeCrossover(ch, {1, static_cast<FreqIndex>(c.index), 1, static_cast<FreqIndex>(c.index)});
+            window(ch)->LoadParams(fmMain->FUnitControl.get());
+            EXPECT_EQ(window(ch)->FXover.Controls(XoverSide::HighPass).Edit->Text(), c.text) << ch;
+            EXPECT_EQ(window(ch)->FXover.Controls(XoverSide::LowPass).Edit->Text(), c.text) << ch;
+        }
+    }
+}
+
+TEST_F(PeqLoading, BypassBannerFollowsTheWindowsBit) {
+    const struct {
+        int channel;
+        int bit;
+    } cases[] = {{3, 3}, {19, 1}, {25, 7}};
+    for (const auto& c : cases) {
+        TPeqWindow* w = window(c.channel);
+        // Every other bit of the kind's word set: no banner.
+        model().SetEqBypassMask(static_cast<ChannelIndex>(c.channel), static_cast<uint16_t>(0xFFFF & ~(1u << c.bit)));
+        w->LoadParams(fmMain->FUnitControl.get());
+        EXPECT_EQ(w->fftDraw->GetFreeText().Text, "") << c.channel;
+        model().SetEqBypassMask(static_cast<ChannelIndex>(c.channel), static_cast<uint16_t>(1u << c.bit));
+        w->LoadParams(fmMain->FUnitControl.get());
+        const auto banner = w->fftDraw->GetFreeText();
+        EXPECT_EQ(banner.Text, "BYPASS") << c.channel;
+        EXPECT_EQ(banner.X, 105);
+        EXPECT_EQ(banner.Y, 97);
+        EXPECT_EQ(banner.Size, 60);
+        EXPECT_EQ(banner.Colour, clBtnFace);
+        EXPECT_EQ(banner.Font, "Times New Roman");
+        model().SetEqBypassMask(static_cast<ChannelIndex>(c.channel), 0);
+    }
+}
+
+TEST_F(PeqLoading, ShelfQAboveThreeShowsThreeAndSlopesOffTheListAreDrawn) {
+    storeBand(19, 0, {120, 41, 40, 1});
+    storeBand(19, 1, {120, 101, 40, 1});
+    storeCrossover(19, {15, 100, 0, 300});
+    TPeqWindow* w = window(19);
+    w->LoadParams(fmMain->FUnitControl.get());
+    // Only band 1 passes the Q rule while loading; the model keeps its Q.
+    EXPECT_EQ(w->edPeqQ->Text(), "3.00");
+    EXPECT_EQ(model().GetPeqBand(19, 0).Q, 40);
+    EXPECT_DOUBLE_EQ(w->peqPeq->GetQValue(1), 4.0);
+    EXPECT_EQ(w->FXover.Controls(XoverSide::HighPass).Combo->ItemIndex(), -1);
+
+    dsp::Plot reference(nullptr);
+    dsp::BuildCrossoverCurve(reference, true, 15, fmMain->IndexToFreq(100), 10);
+    EXPECT_EQ(w->FPlot->Section(10).Curve, reference.Section(10).Curve);
+    EXPECT_TRUE(rec.sent.empty());
+}
+
+TEST_F(PeqLoading, ValuesOffEveryRangeLoadDrawAndTakeABandChange) {
+    for (int b = 0; b < 5; ++b) storeBand(20, b, {65535, 65535, 200, 9});
+    storeCrossover(20, {25, 65535, 25, 65535});
+    TPeqWindow* w = window(20);
+    w->LoadParams(fmMain->FUnitControl.get());
+    TestDriver::ShowForm(w);
+    // The store holds the type and Q within its lists; the frequency past
+    // the grid's top reads as its lowest index.
+    EXPECT_EQ(w->cbPeqType->ItemIndex(), 6);
+    EXPECT_EQ(w->edPeqQ->Text(), "1.70");
+    EXPECT_EQ(w->edPeqFrequency->Text(), "19.7");
+    EXPECT_EQ(w->edPeqGain->Text(), "+6541.5");
+    EXPECT_EQ(w->FXover.Controls(XoverSide::HighPass).Combo->ItemIndex(), -1);
+    for (int slot : {0, 10, 11, 12})
+        for (double v : w->FPlot->Section(slot).Curve) ASSERT_TRUE(std::isfinite(v)) << slot;
+    // The model keeps the raw values until the band is stored.
+    EXPECT_EQ(model().GetPeqBand(20, 0).Q, 200);
+
+    ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 0));
+    const auto sent = rec.Of(mcs_code::kPeq);
+    ASSERT_FALSE(sent.empty());
+    // The band goes back within the codes' ranges: gain +12 dB, index 0, Q 1.7, Peak.
+    EXPECT_EQ(sent.back().payload(), (Bytes{20, 0, 240, 0, 0, 0, 25, 0, 0}));
+    const PeqBandParams stored = model().GetPeqBand(20, 0);
+    EXPECT_EQ(stored.Gain, 240);
+    EXPECT_EQ(stored.Type, 0);
+    EXPECT_EQ(model().GetPeqBand(20, 1).Q, 200);
+    w->Hide();
+}
+
+} // namespace

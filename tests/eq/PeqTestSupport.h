@@ -1,0 +1,85 @@
+#pragma once
+// What the equaliser-window tests share: the model back at its defaults, a
+// send entry that records each frame with its send mode (and, when a unit
+// is connected, passes it on to the link as the editor would), and the
+// windows by channel.
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace eqtest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline TPeqWindow* window(int channel) { return channel >= 18 ? fmPeqOut[channel - 18] : fmPeqIn[channel]; }
+
+inline LUnitControl& model() { return *fmMain->FUnitControl; }
+
+// The model, every window and the reload flags as after start-up.
+inline void resetModel() {
+    fmMain->SetLoading(1);
+    model().LoadDefaults();
+    fmMain->SetLoading(0);
+    fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+    for (auto* w : fmPeqIn) w->FNeedReload = 0;
+    for (auto* w : fmPeqOut) w->FNeedReload = 0;
+}
+
+// A frame as the send entry got it.
+struct Sent {
+    Bytes frame;
+    SendMode mode;
+    uint8_t code() const { return frame.size() > 5 ? frame[5] : 0; }
+    Bytes payload() const { return frame.size() >= 9 ? Bytes(frame.begin() + 6, frame.end() - 3) : Bytes{}; }
+};
+
+class SendRecorder {
+public:
+    void Attach() {
+        fmMain->FLinkWrite = [this](const Bytes& f, SendMode mode) {
+            sent.push_back({f, mode});
+            // Passed on to an open link as the send entry does.
+            const bool force = mode == SendMode::Forced;
+            if (fmMain->FNetProc) fmMain->FNetProc->Send(f, force);
+        };
+    }
+    ~SendRecorder() { fmMain->FLinkWrite = nullptr; }
+
+    std::vector<Sent> Of(uint8_t code) const {
+        std::vector<Sent> out;
+        for (const auto& s : sent)
+            if (s.code() == code) out.push_back(s);
+        return out;
+    }
+    void Clear() { sent.clear(); }
+
+    std::vector<Sent> sent;
+};
+
+// Band b of a channel in the model, with the bypass bit written for its group.
+inline void storeBand(int ch, int b, PeqBandParams p, bool bypass = false) {
+    fmMain->SetLoading(1);
+    model().SetPeqBand(static_cast<ChannelIndex>(ch), b, p, bypass ? 1 : 0);
+    fmMain->SetLoading(0);
+}
+
+inline void storeCrossover(int ch, CrossoverParams c) {
+    fmMain->SetLoading(1);
+    model().SetHighPass(static_cast<ChannelIndex>(ch), c);
+    model().SetLowPass(static_cast<ChannelIndex>(ch), c);
+    fmMain->SetLoading(0);
+}
+
+inline std::vector<uint8_t> imageBytes() {
+    auto b = model().GetImageBytes();
+    return {b.begin(), b.end()};
+}
+
+} // namespace eqtest

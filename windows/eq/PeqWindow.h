@@ -1,0 +1,126 @@
+#pragma once
+// The "Parametric EQ & Crossover" windows of the analog inputs (In1..In8,
+// channels 0..7) and outputs (Out1..Out8, channels 18..25): one class, one
+// form, one set of routines. A member differs from the others only by its
+// row of the member table (PeqMember): channel, caption, kind, reload call,
+// where the crossover groups stand and whether the low-pass shows.
+//
+// The five bands live in the hidden band store peqPeq; every write into it
+// reaches peqPeqChange, the one road by which a band change reaches the plot,
+// the model and the unit. The crossover controls are the shared crossover
+// row (windows/common/CrossoverRow.h), which writes the model directly.
+
+#include "dsp/Plot.h"
+#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "dsp/controls/MyPEQAllpass.h"
+#include "platform/ui/Vendor.h"
+#include "windows/common/CrossoverRow.h"
+#include "windows/common/ModelWindow.h"
+
+#include <memory>
+#include <string>
+
+class LUnitControl;
+class TfmMain;
+
+// One member of the family.
+struct PeqMember {
+    int Channel;
+    std::string Caption;
+    // First channel of the member's kind (0 inputs, 18 outputs): the bit of
+    // the whole-EQ bypass word and of the link group is Channel - KindBase.
+    int KindBase;
+    // Flags the equaliser windows of the channel's link group.
+    void (TfmMain::*ReloadLinked)(int);
+    // Whether the low-pass group is shown and drawn (outputs) or kept
+    // invisible below the client area with all 21 slopes (inputs).
+    bool LowPassShown;
+    XoverSideLayout HighPass;
+    XoverSideLayout LowPass;
+    int PeqBandTop;
+};
+
+// The member row of a channel: inputs 0..7 and outputs 18..25.
+PeqMember PeqMemberOf(int channel);
+
+class TPeqWindow : public TModelWindow {
+public:
+    TPeqWindow(TComponent* owner, int channel);
+    ~TPeqWindow() override;
+
+    // ---- form and loading
+    void FormCreate(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void LoadParams(LUnitControl* model);
+
+    // ---- response plot (deferred redraws, view)
+    void RecalcBands(TObject* plotControl);
+    void RecalcHighPass(TObject* plotControl);
+    void RecalcLowPass(TObject* plotControl);
+    void ScheduleBandRedraw();
+    void ShowDragValues(int freqIndex, int gainCode);
+    void tmMouseEqCurveTimer(TObject* Sender);
+    void tmHpLpCurveTimer(TObject* Sender);
+    void rbShowGainClick(TObject* Sender);
+    void rbShowPhaseClick(TObject* Sender);
+    void vrbEqShowAllClick(TObject* Sender);
+
+    // ---- band selection and band changes
+    void rzbEq1Click(TObject* Sender);
+    void ShowBand(int band, int freqIndex, bool bypass, int type, int qCode, int gainCode);
+    void cbPeqBandChange(TObject* Sender);
+    void cbPeqTypeChange(TObject* Sender);
+    void rzbBypassClick(TObject* Sender);
+    void cbPeqBandMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void cbPeqTypeMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void peqPeqChange(TObject* Sender);
+
+    // ---- the member and its state
+    const PeqMember FMember;
+    int FBypassBit() const { return FChannel - FMember.KindBase; }
+
+    std::unique_ptr<dsp::Plot> FPlot;
+    int FDragIndex = 0;  // -1 once created; 0 while the form is being built
+    double FPendingGain = 0.0;
+    int FPendingType = 0;
+    int FPendingBand = 0;
+    float FPendingQ = 0.0f;
+    float FPendingFreq = 0.0f;
+    int FPendingBypass = 0;
+    int FPendingIsHighPass = 0;
+    int FPendingSlope = 0;
+    int FChannel;
+    int FNeedReload = 0;
+    int FLastMouseX = 0;
+    int FLastMouseY = 0;
+    // Read by tests and the diagnostics: the busy flag of the window.
+    int Busy() const { return FBusy; }
+
+    // ---- controls
+    TImage* imPeqBackground;
+    TLabel *lbPeqFrequency, *lbPeqGain, *lbPeqQ, *lbPeqType, *lbPeqBand, *lbPeqFrequencyHz, *lbPeqGaindB;
+    TCurvyEdit* edFocus;
+    TMyPEQAllpass* peqPeq;
+    TRzBmpButton* rzbEq[5];
+    TRzGroupBox* rzgFft;
+    LMyFFTDrawPhase* fftDraw;
+    TRadioButton *rbShowGain, *rbShowPhase;
+    TEdit *edPeqFrequency, *edPeqGain, *edPeqQ;
+    TRzBmpButton* rzbBypass;
+    TRzComboBox *cbPeqBand, *cbPeqType;
+    TUpDown *udPeqFrequency, *udPeqGain, *udPeqQ;
+    TTimer *tmMouseEqCurve, *tmHpLpCurve;
+    TCrossoverRow FXover;
+
+private:
+    void BuildForm();
+    // The band-section rule: section and handle of band b.
+    void SetBandSection(int band, double hz, double gain, double q, int type, bool bypass);
+    void DrawBypassBanner(bool on);
+    TRzBmpButton* BandButton(int band) const;
+    int SelectedBand() const;
+};
+
+// The stand-in names the main window and its tables use.
+using TfmPeqIn = TPeqWindow;
+using TfmPeqOut = TPeqWindow;
