@@ -42,3 +42,9 @@ small_face '#4d535c' '#2a2e34' '#0c0d10' "$work/byp_up.png"
 save_png "$work/byp_up.png" "$out/peq_bypass_up.png"
 small_face '#b9761c' '#6e4209' '#2a1802' "$work/byp_down.png"
 save_png "$work/byp_down.png" "$out/peq_bypass_down.png"
+
+# imBase of the EQ reset confirmation (fmPeqRst), stretched over its 272 x 174
+# client area; its light group box stands in the middle.
+metal 273 175 '#363b42' '#141619' 71 "$work/peqrst_bg.miff"
+"${IM[@]}" "$work/peqrst_bg.miff" -fill '#6d747d' -draw "line 0,0 272,0" "$work/peqrst_bg.png"
+save_jpg "$work/peqrst_bg.png" "$out/peq_reset_background.jpg"

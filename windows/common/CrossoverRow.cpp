@@ -6,6 +6,8 @@
 #include "dsp/controls/LMyFFTDrawPhase.h"
 #include "windows/common/EqTexts.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -40,13 +42,17 @@ void TCrossoverRow::AddSide(TWinControl* parent, XoverSide side, const XoverSide
                                 {.Tag = 1, .Visible = shown, .Text = side == XoverSide::HighPass ? "19.6" : "20.16K",
                                  .Alignment = taCenter});
     c.UpDown = parent->Add<TUpDown>("ud" + part + "Frequency", at.UpDown,
-                                    {.Visible = shown, .TabStop = at.UpDownTabStop, .Min = -1000, .Max = 1000});
+                                    {.Visible = shown, .TabStop = at.UpDownTabStop, .Min = -1000, .Max = 1000,
+                                     .OnChangingEx = [this, side](TObject*, bool&, int, int direction) {
+                                         Step(side, direction);
+                                     }});
     c.HzLabel = parent->Add<TLabel>("lb" + part + "FrequencyHz", at.HzLabel,
                                     {.Visible = shown, .Font = labelFont, .Caption = "Hz"});
     c.TypeLabel = parent->Add<TLabel>("lb" + part + "Type", at.TypeLabel,
                                       {.Visible = shown, .Font = labelFont, .Caption = "Type"});
     c.Combo = parent->Add<TRzComboBox>("cb" + part + "Type", at.Combo,
                                        {.Visible = shown, .Items = slopeItems(at.SlopeCount), .ItemIndex = 0,
+                                        .OnChange = [this, side](TObject*) { SlopeChange(side); },
                                         .OnMouseWheel = [this](TObject* s, TShiftState sh, int d, TPoint p, bool& h) {
                                             SlopeWheel(s, sh, d, p, h);
                                         }});
@@ -94,6 +100,68 @@ void TCrossoverRow::Redraw(XoverSide side, int slope, double hz) {
     FBind.Plot->ShowSelectedBand(slot, slot, 0.0f, 0.0f, true);
     FBind.Plot->SumSections(FBind.SumColour);
     FBind.Draw->UpdateCurvePage();
+}
+
+namespace {
+
+// The side's half of a crossover record.
+std::uint16_t& typeOf(CrossoverParams& c, XoverSide side) {
+    return side == XoverSide::HighPass ? c.HighPassType : c.LowPassType;
+}
+std::uint16_t& freqOf(CrossoverParams& c, XoverSide side) {
+    return side == XoverSide::HighPass ? c.HighPassFreq : c.LowPassFreq;
+}
+
+} // namespace
+
+void TCrossoverRow::Store(XoverSide side, const CrossoverParams& record) {
+    const auto ch = static_cast<ChannelIndex>(FBind.Channel);
+    if (side == XoverSide::HighPass) fmMain->FUnitControl->SetHighPass(ch, record);
+    else fmMain->FUnitControl->SetLowPass(ch, record);
+    if (FBind.Reload) FBind.Reload(FBind.Channel);
+}
+
+void TCrossoverRow::Step(XoverSide side, int direction) {
+    if (*FBind.Busy) return;
+    *FBind.Busy = 1;
+    CrossoverParams c = Record();
+    std::uint16_t& index = freqOf(c, side);
+    // A stored index past the grid (from a file or the unit) is not pulled
+    // back by a step up; a step down lowers it by one.
+    if (direction == updUp && index < 300) ++index;
+    else if (direction == updDown && index > 0) --index;
+    SideControls& s = FSides[this->index(side)];
+    s.UpDown->SetPosition(index);
+    const float hz = static_cast<float>(fmMain->IndexToFreq(index));
+    s.Edit->SetText(eqtext::StepFrequency(hz));
+    FBind.ScheduleRedraw(side, typeOf(c, side), hz);
+    Store(side, c);
+    *FBind.Busy = 0;
+}
+
+void TCrossoverRow::SlopeChange(XoverSide side) {
+    if (*FBind.Busy) return;
+    CrossoverParams c = Record();
+    const int chosen = FSides[index(side)].Combo->ItemIndex();
+    if (chosen < 0) return;
+    typeOf(c, side) = static_cast<std::uint16_t>(chosen);
+    Store(side, c);
+    Redraw(side, chosen, fmMain->IndexToFreq(freqOf(c, side)));
+}
+
+void TCrossoverRow::CornerDrag(XoverSide side, double hz) {
+    CrossoverParams c = Record();
+    SideControls& s = FSides[index(side)];
+    if (!s.Edit || !s.Combo) return;
+    s.Edit->SetText(eqtext::StepFrequency(hz));
+    // A slope the list does not offer (11..20) leaves it without a
+    // selection: the corner keeps its own slope then.
+    const int listed = s.Combo->ItemIndex();
+    if (listed >= 0) typeOf(c, side) = static_cast<std::uint16_t>(listed);
+    freqOf(c, side) = static_cast<std::uint16_t>(std::clamp(fmMain->FreqToIndex(hz), 0, 300));
+    FBind.ScheduleRedraw(side, typeOf(c, side), static_cast<float>(hz));
+    Store(side, c);
+    s.Edit->SetFontColor(clBlack);
 }
 
 void TCrossoverRow::SlopeWheel(TObject*, TShiftState, int, TPoint, bool& Handled) { Handled = true; }

@@ -45,8 +45,8 @@ public:
         LMyFFTDrawPhase* Draw = nullptr;
         int Channel = 0;
         // The window's busy flag: steps and slope changes ignore their own
-        // events while it is set.
-        const int* Busy = nullptr;
+        // events while it is set; a step holds it while it moves its controls.
+        int* Busy = nullptr;
         // Colour index of the sum the row draws (0 in the equaliser windows).
         int SumColour = 0;
         // Flags the windows that show the channel after the row stored a
@@ -89,11 +89,21 @@ public:
     void Redraw(XoverSide side, int slope, double hz);
 
     // ---- handlers, bound to the side's controls
+    // One grid step of the side's corner (the up-down's direction only).
+    void Step(XoverSide side, int direction);
+    // The side's slope list chose a slope.
+    void SlopeChange(XoverSide side);
     void SlopeWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+
+    // One move of a corner handle dragged on the plot to a grid frequency.
+    void CornerDrag(XoverSide side, double hz);
 
 private:
     static int index(XoverSide side) { return side == XoverSide::HighPass ? 0 : 1; }
     CrossoverParams Record() const;
+    // Stores the record's half of the side for the channel (and its group,
+    // as the model does) and flags the windows that show it.
+    void Store(XoverSide side, const CrossoverParams& record);
 
     Binding FBind;
     std::array<SideControls, 2> FSides{};

@@ -27,8 +27,3 @@ TfmPeqOutDante::TfmPeqOutDante(TComponent* owner, int channel) : TChannelEqWindo
 TfmPeqAux::TfmPeqAux(TComponent* owner) : TChannelEqWindow(owner, 16) { SetupForm("Parametric EQ : Aux", 750, 480); }
 
 TfmPeqEff::TfmPeqEff(TComponent* owner) : TChannelEqWindow(owner, 17) { SetupForm("Parametric EQ : Eff", 750, 480); }
-
-TfmPeqRst::TfmPeqRst(TComponent* owner) : TForm(owner) {
-    Apply({.Caption = "Information", .ClientWidth = 272, .ClientHeight = 174, .BorderStyle = bsDialog, .BorderIcons = 0,
-           .Position = poScreenCenter});
-}

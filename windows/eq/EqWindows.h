@@ -5,6 +5,7 @@
 // windows/eq/PeqWindow.h; the others stand in until they are built.
 
 #include "windows/common/ModelWindow.h"
+#include "windows/eq/PeqReset.h"
 #include "windows/eq/PeqWindow.h"
 
 class LUnitControl;
@@ -16,6 +17,9 @@ public:
     TChannelEqWindow(TComponent* owner, int channel);
     virtual void LoadParams(LUnitControl* model);
     void FormActivate(TObject* Sender);
+    // The bus equalisers' reset comes with their windows; until then the
+    // confirmation's OK changes nothing for them.
+    void ResetEq() {}
 
     int FChannel;
     int FNeedReload = 0;
@@ -36,10 +40,4 @@ public:
 class TfmPeqEff : public TChannelEqWindow {
 public:
     explicit TfmPeqEff(TComponent* owner);
-};
-
-// The EQ-reset confirmation shared by the equaliser windows.
-class TfmPeqRst : public TForm {
-public:
-    explicit TfmPeqRst(TComponent* owner);
 };

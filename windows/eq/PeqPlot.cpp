@@ -95,6 +95,11 @@ void TPeqWindow::rbShowGainClick(TObject* Sender) { switchView(*this, Sender, kM
 
 void TPeqWindow::rbShowPhaseClick(TObject* Sender) { switchView(*this, Sender, kPhase, rbShowGain); }
 
+void TPeqWindow::vrbEqShowAllClick(TObject*) {
+    fftDraw->SetParameterDisplay(vrbEqShowAll->Active());
+    rzgFft->Repaint();
+}
+
 
 void TPeqWindow::ShowDragValues(int freqIndex, int gainCode) {
     edPeqFrequency->SetText(eqtext::Frequency(fmMain->IndexToFreq(freqIndex)));

@@ -61,7 +61,8 @@ void TPeqWindow::BuildForm() {
 
     // The keyboard sink of the plot: under the plot group, never seen.
     edFocus = Add<TCurvyEdit>("edFocus", {341, 220, 58, 24},
-                              {.Text = "19.7Hz", .Alignment = taCenter, .ReadOnly = true});
+                              {.Text = "19.7Hz", .Alignment = taCenter, .ReadOnly = true,
+                               .OnKeyDown = Method(this, &TPeqWindow::edFocusKeyDown)});
 
     peqPeq = Add<TMyPEQAllpass>("peqPeq", {180, 115, 420, 173},
                                 {.Visible = false, .UpdownVisable = false, .ChannelNumber = 5,
@@ -81,19 +82,37 @@ void TPeqWindow::BuildForm() {
          .AxisTitleFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime},
          .AxisLabelFont = TFont{.Name = "Tahoma", .Height = -11, .Color = RGBColor(180, 180, 180)},
          .MouseCoordFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime},
-         .FFTNuimber = LMyFFTDrawPhase::n4096, .SampleRate = LMyFFTDrawPhase::n96000});
+         .FFTNuimber = LMyFFTDrawPhase::n4096, .SampleRate = LMyFFTDrawPhase::n96000,
+         .OnMouseDown = Method(this, &TPeqWindow::fftDrawMouseDown),
+         .OnMouseMove = Method(this, &TPeqWindow::fftDrawMouseMove),
+         .OnMouseUp = Method(this, &TPeqWindow::fftDrawMouseUp),
+         // Another window took the mouse before the release: the drag ends
+         // as a release ends it, or later moves would go on changing the unit.
+         .OnCaptureLost = [this](TObject*) { FDragIndex = -1; }});
     // The windows drag handles with the mouse; the plot's own panning and
     // zooming would move the axes under them.
     fftDraw->MouseControl = false;
     rbShowGain = rzgFft->Add<TRadioButton>("rbShowGain", {44, 6, 42, 17},
                                            {.Color = clBlack, .Font = kBoldView, .Caption = "Mag", .Checked = true,
                                             .OnClick = Method(this, &TPeqWindow::rbShowGainClick)});
+    vrbEqShowAll = rzgFft->Add<TVrPowerButton>(
+        "vrbEqShowAll", {400, 6, 118, 16},
+        {.Color = clBlack, .Font = TFont{.Name = "Tahoma", .Height = -11, .Color = clActiveBorder},
+         .Caption = "Show PEQ Parameter", .Palette = {clOlive, clYellow},
+         .OnClick = Method(this, &TPeqWindow::vrbEqShowAllClick)});
     TFont silver = kBoldView;
     silver.Color = clSilver;
     rbShowPhase = rzgFft->Add<TRadioButton>("rbShowPhase", {148, 6, 52, 17},
                                             {.Color = clBlack, .Font = silver, .Caption = "Phase",
                                              .OnClick = Method(this, &TPeqWindow::rbShowPhaseClick)});
 
+    const TFont wholeEqFont{.Name = "Arial", .Height = -11, .Color = clWhite};
+    vrbEqBypass = Add<TVrDemoButton>("vrbEqBypass", {592, 15, 65, 20},
+                                     {.Color = clBlack, .Font = wholeEqFont, .Caption = "EQ Bypass",
+                                      .OnClick = Method(this, &TPeqWindow::vrbEqBypassClick)});
+    vrbEqReset = Add<TVrDemoButton>("vrbEqReset", {665, 15, 65, 20},
+                                    {.Color = clBlack, .Font = wholeEqFont, .Caption = "EQ Reset",
+                                     .OnClick = Method(this, &TPeqWindow::vrbEqResetClick)});
     edPeqFrequency = Add<TEdit>("edPeqFrequency", {48, 129, 42, 21}, {.Tag = 1, .Text = "20.16K", .Alignment = taCenter});
     edPeqGain = Add<TEdit>("edPeqGain", {48, 185, 42, 21}, {.Tag = 1, .Text = "+0.0", .Alignment = taCenter});
     edPeqQ = Add<TEdit>("edPeqQ", {48, 241, 42, 21}, {.Tag = 1, .Text = "0.4", .Alignment = taCenter});
@@ -106,9 +125,15 @@ void TPeqWindow::BuildForm() {
                                  {.Items = {" 1", " 2", " 3", " 4", " 5"}, .ItemIndex = 0,
                                   .OnChange = Method(this, &TPeqWindow::cbPeqBandChange),
                                   .OnMouseWheel = Method(this, &TPeqWindow::cbPeqBandMouseWheel)});
-    udPeqFrequency = Add<TUpDown>("udPeqFrequency", {91, 130, 16, 21}, {.Min = -1000, .Max = 1000, .Position = 100});
-    udPeqGain = Add<TUpDown>("udPeqGain", {91, 186, 16, 21}, {.Min = -1000, .Max = 1000, .Position = 0});
-    udPeqQ = Add<TUpDown>("udPeqQ", {91, 242, 16, 21}, {.Min = -1000, .Max = 1000, .Position = 50});
+    udPeqFrequency = Add<TUpDown>("udPeqFrequency", {91, 130, 16, 21},
+                                  {.Min = -1000, .Max = 1000, .Position = 100,
+                                   .OnChangingEx = Method(this, &TPeqWindow::udPeqFrequencyChangingEx)});
+    udPeqGain = Add<TUpDown>("udPeqGain", {91, 186, 16, 21},
+                             {.Min = -1000, .Max = 1000, .Position = 0,
+                              .OnChangingEx = Method(this, &TPeqWindow::udPeqGainChangingEx)});
+    udPeqQ = Add<TUpDown>("udPeqQ", {91, 242, 16, 21},
+                          {.Min = -1000, .Max = 1000, .Position = 50,
+                           .OnChangingEx = Method(this, &TPeqWindow::udPeqQChangingEx)});
 
     FXover.AddSide(this, XoverSide::HighPass, FMember.HighPass, kLabelFont);
     FXover.AddSide(this, XoverSide::LowPass, FMember.LowPass, kLabelFont);

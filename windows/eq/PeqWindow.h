@@ -53,6 +53,11 @@ public:
     void FormActivate(TObject* Sender);
     void LoadParams(LUnitControl* model);
 
+    // ---- whole-EQ bypass and reset
+    void vrbEqBypassClick(TObject* Sender);
+    void vrbEqResetClick(TObject* Sender);
+    void ResetEq();
+
     // ---- response plot (deferred redraws, view)
     void RecalcBands(TObject* plotControl);
     void RecalcHighPass(TObject* plotControl);
@@ -74,6 +79,17 @@ public:
     void cbPeqBandMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
     void cbPeqTypeMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
     void peqPeqChange(TObject* Sender);
+
+    // ---- stepping and keyboard nudging
+    void udPeqFrequencyChangingEx(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
+    void udPeqGainChangingEx(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
+    void udPeqQChangingEx(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
+    void edFocusKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+
+    // ---- dragging on the plot
+    void fftDrawMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void fftDrawMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void fftDrawMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
     // ---- the member and its state
     const PeqMember FMember;
@@ -104,6 +120,8 @@ public:
     TRzBmpButton* rzbEq[5];
     TRzGroupBox* rzgFft;
     LMyFFTDrawPhase* fftDraw;
+    TVrPowerButton* vrbEqShowAll;
+    TVrDemoButton *vrbEqBypass, *vrbEqReset;
     TRadioButton *rbShowGain, *rbShowPhase;
     TEdit *edPeqFrequency, *edPeqGain, *edPeqQ;
     TRzBmpButton* rzbBypass;
@@ -119,6 +137,12 @@ private:
     void DrawBypassBanner(bool on);
     TRzBmpButton* BandButton(int band) const;
     int SelectedBand() const;
+    enum class BandValue { Frequency, Gain, Q };
+    void StepBand(BandValue value, int direction);
+    // Whether the pointer at (X, Y) catches the handle of a slot; the
+    // columns are compared after scaling by `columnScale`.
+    bool HitsSlot(int slot, int X, int Y, double columnScale) const;
+    void DragTo(int X, int Y);
 };
 
 // The stand-in names the main window and its tables use.

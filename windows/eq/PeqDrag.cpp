@@ -1,0 +1,128 @@
+// Dragging band and crossover handles on the equaliser window's plot, and
+// the cross cursor over a handle. Each move to a new position stores and
+// sends at once; the curves follow from the deferred redraws.
+
+#include "windows/eq/PeqWindow.h"
+
+#include "app/FMain.h"
+#include "dsp/BandConversions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Handles tried, highest first: the low-pass corner over the high-pass one,
+// corners over bands, and among bands the lowest-numbered last, so that it
+// ends selected.
+constexpr int kSlotsTried[] = {11, 10, 4, 3, 2, 1, 0};
+constexpr double kLog48k = 4.681241237375587;  // log10(48000)
+
+} // namespace
+
+// The pointer is taken relative to the plot area where the control draws it
+// (PlotRect), so a handle is caught where it shows and does not jump when
+// grabbed; the hit zones are the Parts' relative to that area.
+bool TPeqWindow::HitsSlot(int slot, int X, int Y, double columnScale) const {
+    const TRect area = fftDraw->PlotRect();
+    const int W = fftDraw->GetPlotWidth(), H = fftDraw->GetPlotHeight();
+    const double xMin = fftDraw->XMin(), xMax = fftDraw->XMax(), yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
+    const double v = xMin + double(X - area.Left) / W * (xMax - xMin);
+    const int px = static_cast<int>(std::trunc(columnScale * W * (v - xMin) / (xMax - xMin)));
+    const int hx = static_cast<int>(std::trunc(columnScale * fftDraw->GetBlockPos(slot).X));
+    const double G = slot < 10 ? peqPeq->GetGainValue(slot) : 0.0;
+    int p = static_cast<int>(std::trunc(double(Y - area.Top) / H * (yMax - yMin)) + yMin);
+    if (G < 0) p += 1;
+    return std::abs(px - hx) < 5 && std::fabs(p + G) < 2;
+}
+
+void TPeqWindow::fftDrawMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
+    FDragIndex = -1;
+    if (!dynamic_cast<LMyFFTDrawPhase*>(Sender) || !peqPeq) return;
+    if (Button != mbLeft) return;
+    for (int slot : kSlotsTried) {
+        if (!HitsSlot(slot, X, Y, 1.0)) continue;
+        FDragIndex = slot;
+        TRzBmpButton* button = BandButton(slot);
+        if (!button) return;  // a corner: no band selected, the focus stays
+        button->SetDown(true);
+        button->TControl::Click();
+        edFocus->SetFocus();
+    }
+}
+
+void TPeqWindow::fftDrawMouseMove(TObject* Sender, TShiftState, int X, int Y) {
+    if (X == FLastMouseX && Y == FLastMouseY) return;
+    FLastMouseX = X;
+    FLastMouseY = Y;
+    if (!dynamic_cast<LMyFFTDrawPhase*>(Sender) || !peqPeq) return;
+    if (FDragIndex != -1) {
+        DragTo(X, Y);
+        return;
+    }
+    // At 96 dpi the cross shows a little nearer the handle than a press
+    // catches it.
+    const double scale = ScreenPixelsPerInch() == 96 ? 1.5 : 1.0;
+    fftDraw->SetCursor(crDefault);
+    for (int slot : kSlotsTried)
+        if (HitsSlot(slot, X, Y, scale)) {
+            fftDraw->SetCursor(crCross);
+            return;
+        }
+}
+
+void TPeqWindow::fftDrawMouseUp(TObject*, TMouseButton, TShiftState, int, int) { FDragIndex = -1; }
+
+void TPeqWindow::DragTo(int X, int Y) {
+    const int b = FDragIndex;
+    const TRect area = fftDraw->PlotRect();
+    const int W = fftDraw->GetPlotWidth(), H = fftDraw->GetPlotHeight();
+    const double xMin = fftDraw->XMin(), xMax = fftDraw->XMax(), yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
+
+    // The level under the pointer, 1 dB lower while the band is below 0 dB,
+    // within +-12 dB, cut toward zero to 0.1 dB.
+    const double g0 = b < 5 ? peqPeq->GetGainValue(b) : 0.0;
+    double d = yMin + double(Y - area.Top) / H * (yMax - yMin);
+    if (g0 < 0) d += 1;
+    d = std::clamp(d, -12.0, 12.0);
+    const int tenths = static_cast<int>(std::trunc(-d * 10));
+    const double gain = tenths * 0.1;
+
+    // The frequency under the pointer on the grid, within its two ends.
+    const double v = xMin + double(X - area.Left) / W * (xMax - xMin);
+    double hz = fmMain->IndexToFreq(fmMain->FreqToIndex(std::pow(10.0, v * kLog48k / 4096.0)));
+    if (hz < 19.6) hz = 19.7;
+    if (hz > 20160.0) hz = 20160.0;
+
+    if (b >= 10) {
+        FXover.CornerDrag(b == 10 ? XoverSide::HighPass : XoverSide::LowPass, hz);
+        return;
+    }
+    TRzBmpButton* button = BandButton(b);
+    if (!button) return;
+    const double q = peqPeq->GetQValue(b);
+    const int type = peqPeq->GetTypeValue(b);
+    // The store's change events find the drag under way and do nothing.
+    peqPeq->SetFreqValue(b, hz);
+    peqPeq->SetGainValue(b, gain);
+    button->SetDown(true);
+    const bool bypass = peqPeq->GetBypassValue(b);
+    tmMouseEqCurve->SetEnabled(true);
+    FPendingFreq = static_cast<float>(hz);
+    FPendingGain = gain;
+    FPendingQ = static_cast<float>(q);
+    FPendingType = type;
+    FPendingBand = b;
+    FPendingBypass = bypass ? 1 : 0;
+    const int freqIndex = std::clamp(fmMain->FreqToIndex(hz), 0, 300);
+    const int gainCode = 120 + tenths;
+    const int qCode = std::clamp(fmMain->QToCode(q), 0, dsp::kMaxQCode);
+    peqPeq->SetNowIndex(b);
+    ShowDragValues(freqIndex, gainCode);
+    fmMain->FUnitControl->SetPeqBand(static_cast<ChannelIndex>(FChannel), b,
+                                     {static_cast<PeqGainCode>(gainCode), static_cast<FreqIndex>(freqIndex),
+                                      static_cast<QCode>(qCode), static_cast<PeqBandType>(type)},
+                                     bypass ? 1 : 0);
+    (fmMain->*FMember.ReloadLinked)(FChannel);
+    FNeedReload = 0;
+}
