@@ -144,6 +144,50 @@ void BM_RefreshAllFromModel(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshAllFromModel)->Unit(benchmark::kMicrosecond);
 
+// The sixteen input and output equaliser windows' share of that pass.
+void BM_RefreshEqualiserWindows(benchmark::State& state) {
+    LUnitControl* model = fmMain->FUnitControl.get();
+    for (auto _ : state) {
+        fmMain->SetLoading(1);
+        for (auto* w : fmPeqIn) w->LoadParams(model);
+        for (auto* w : fmPeqOut) w->LoadParams(model);
+        fmMain->SetLoading(0);
+    }
+}
+BENCHMARK(BM_RefreshEqualiserWindows)->Unit(benchmark::kMicrosecond);
+
+// One drag step of a band on an output window with five bands and both
+// filters, end to end: the move handler with its model write and command,
+// the deferred recompute of the band and the sum, and the update of the
+// 570 x 315 plot. Arg 0 the whole step, 1 the move handler alone, 2 the
+// deferred recompute alone, 3 the plot update alone.
+void BM_EqDragStep(benchmark::State& state) {
+    TPeqWindow* w = fmPeqOut[1];
+    fmMain->SetLoading(1);
+    model->SetHighPass(19, {4, 60, 8, 250});
+    model->SetLowPass(19, {4, 60, 8, 250});
+    fmMain->SetLoading(0);
+    w->LoadParams(model);
+    int frames = 0;
+    fmMain->FLinkWrite = [&frames](const std::vector<uint8_t>&, SendMode) { ++frames; };
+    const TRect area = w->fftDraw->PlotRect();
+    const TPoint h = w->fftDraw->GetBlockPos(2);
+    TBitmap screen{570, 315};
+    w->fftDrawMouseDown(w->fftDraw, mbLeft, 0, area.Left + h.X, area.Top + h.Y);
+    const int part = static_cast<int>(state.range(0));
+    int k = 0;
+        k = (k + 1) % 40;
+        if (part == 0 || part == 1) w->fftDrawMouseMove(w->fftDraw, 0, area.Left + h.X - 20 + k, area.Top + h.Y - k);
+        if (part == 0 || part == 2) w->tmMouseEqCurveTimer(nullptr);
+        if (part == 0 || part == 3) {
+            w->fftDraw->UpdateCurvePage();
+            w->fftDraw->PaintTo(screen.Canvas());
+            benchmark::DoNotOptimize(screen.Pixel(0, 0));
+        }
+    w->fftDrawMouseUp(w->fftDraw, mbLeft, 0, 0, 0);
+    fmMain->FLinkWrite = nullptr;
+    state.counters["frames"] = frames;
+BENCHMARK(BM_EqDragStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 // One step of a threshold drag in a shown dynamics window: the slider moves
 // by one position, its handler writes the text, redraws the curve, stores
 // the record and hands its frame to the link; then the window repaints.
@@ -154,20 +198,15 @@ void thresholdDragSteps(benchmark::State& state, Window* w, TAdvTrackBar* slider
     link.Attach();
     TestDriver::ShowForm(w);
     int step = 1;
-    for (auto _ : state) {
         const int p = slider->Position();
         if (p + step > slider->Max() || p + step < slider->Min()) step = -step;
         slider->SetPosition(p + step);
         w->Repaint();
         link.frames.clear();
-    }
     w->Hide();
     fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
-}
-
 void BM_GateThresholdDragStep(benchmark::State& state) {
     thresholdDragSteps(state, fmGateIn[0], fmGateIn[0]->isGateThreshold);
-}
 BENCHMARK(BM_GateThresholdDragStep)->Unit(benchmark::kMicrosecond);
 
 void BM_CompThresholdDragStep(benchmark::State& state) {

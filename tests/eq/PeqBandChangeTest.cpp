@@ -6,6 +6,8 @@
 #include "tests/app/SimConnection.h"
 #include "tests/eq/PeqTestSupport.h"
 
+#include "dsp/PlotColors.h"
+
 namespace {
 
 using namespace eqtest;
@@ -218,6 +220,24 @@ TEST_F(PeqBands, SchedulesBeforeTheTimerFiresGiveOneRedrawOfTheLaterBand) {
     const auto note = w->fftDraw->GetAnnotation();
     EXPECT_NEAR(note.Freq, fmMain->IndexToFreq(200), 0.05);
     EXPECT_NEAR(note.Gain, 2.0, 1e-6);
+}
+
+TEST_F(PeqBands, TheSumTakesTheChannelsColourAfterABandChangeOnly) {
+    for (int ch : {1, 19}) {
+        TPeqWindow* w = open(ch);
+        TColor colour = 0;
+        ASSERT_TRUE(w->fftDraw->GetPlotColor(colour, 12));
+        EXPECT_EQ(colour, dsp::ChannelColors[0]);
+        // Clicked at once after the change, before the deferred redraw.
+        w->peqPeq->SetGainValue(0, 3.0);
+        w->fftDraw->GetPlotColor(colour, 12);
+        EXPECT_EQ(colour, dsp::ChannelColors[ch]) << ch;
+        w->ScheduleBandRedraw();
+        TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 500);
+        w->fftDraw->GetPlotColor(colour, 12);
+        EXPECT_EQ(colour, dsp::ChannelColors[0]) << ch;
+        w->Hide();
+    }
 }
 
 } // namespace

@@ -170,3 +170,40 @@ TEST_F(PeqLoading, ValuesOffEveryRangeLoadDrawAndTakeABandChange) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace eqtest;
+
+// Pictures of In1 and Out2 as a user sees them: five bands, one bypassed,
+// both filters (the inputs draw no low-pass), the banner; magnitude, phase,
+// and phase with every band's values written beside its handle.
+TEST_F(PeqLoading, Screenshots) {
+    for (int ch : {0, 19}) {
+        const PeqBandParams bands[5] = {{160, 45, 25, 1}, {90, 100, 30, 0}, {150, 150, 40, 0},
+                                        {75, 205, 20, 0}, {140, 262, 10, 2}};
+        for (int b = 0; b < 5; ++b) storeBand(ch, b, bands[b], b == 2);
+        storeCrossover(ch, {8, 30, 5, 280});
+        model().SetEqBypassMask(static_cast<ChannelIndex>(ch), static_cast<uint16_t>(ch == 0 ? 0x01 : 0x02));
+        TPeqWindow* w = window(ch);
+        w->LoadParams(fmMain->FUnitControl.get());
+        TestDriver::ShowForm(w);
+        TestDriver::Wait(30);
+        const std::string name = ch == 0 ? "eq_in1" : "eq_out2";
+        EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath(name + "_magnitude.png")));
+        TestDriver::Click(w->rbShowPhase);
+        TestDriver::Wait(30);
+        EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath(name + "_phase.png")));
+        TestDriver::Click(w->vrbEqShowAll);
+        TestDriver::Wait(30);
+        EXPECT_TRUE(w->fftDraw->GetParameterDisplay());
+        EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath(name + "_phase_parameters.png")));
+        TestDriver::Click(w->vrbEqShowAll);
+        TestDriver::Click(w->rbShowGain);
+        EXPECT_FALSE(w->fftDraw->GetParameterDisplay());
+        EXPECT_TRUE(rec.sent.empty());
+        w->Hide();
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "dsp/Plot.h"
 #include "dsp/controls/LMyFFTDrawPhase.h"
 #include "windows/common/EqTexts.h"
+#include "windows/common/TotalCurve.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -92,13 +93,14 @@ void TCrossoverRow::Recalc(XoverSide side) {
     s.lowPassHz = fmMain->IndexToFreq(c.LowPassFreq);
     if (side == XoverSide::HighPass) dsp::RecalcHighPass(*FBind.Plot, s, FBind.SumColour);
     else dsp::RecalcLowPass(*FBind.Plot, s, FBind.SumColour);
+    ColourTotalCurve(*FBind.Draw, FBind.SumColour);
 }
 
 void TCrossoverRow::Redraw(XoverSide side, int slope, double hz) {
     const int slot = slotOf(side);
     dsp::BuildCrossoverCurve(*FBind.Plot, side == XoverSide::HighPass, slope, hz, dsp::Plot::kHighPassSlot);
     FBind.Plot->ShowSelectedBand(slot, slot, 0.0f, 0.0f, true);
-    FBind.Plot->SumSections(FBind.SumColour);
+    SumTotalCurve(*FBind.Plot, *FBind.Draw, FBind.SumColour);
     FBind.Draw->UpdateCurvePage();
 }
 

@@ -7,6 +7,7 @@
 #include "app/FMain.h"
 #include "dsp/BandConversions.h"
 #include "windows/common/EqTexts.h"
+#include "windows/common/TotalCurve.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ void TPeqWindow::rzbEq1Click(TObject* Sender) {
     ShowBand(b, fmMain->FreqToIndex(hz), bypass, type, fmMain->QToCode(q), fmMain->PeqGainToCode(gain));
     FPlot->DrawBandHandle(b, static_cast<float>(gain), 1);
     FPlot->ShowSelectedBand(type, b, static_cast<float>(gain), static_cast<float>(q), true);
-    FPlot->SumSections(button->GroupIndex() - 1);
+    SumTotalCurve(*FPlot, *fftDraw, button->GroupIndex() - 1);
     fftDraw->UpdateCurvePage();
 }
 
@@ -118,7 +119,7 @@ void TPeqWindow::peqPeqChange(TObject* Sender) {
     store->SetNowIndex(b);
     SetBandSection(b, hz, gain, q, type, bypass);
     FPlot->ShowSelectedBand(type, b, static_cast<float>(gain), static_cast<float>(q), true);
-    FPlot->SumSections(FChannel);
+    SumTotalCurve(*FPlot, *fftDraw, FChannel);
     fftDraw->UpdateCurvePage();
 
     if (FBusy) return;

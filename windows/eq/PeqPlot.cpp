@@ -7,6 +7,7 @@
 #include "app/FMain.h"
 #include "dsp/FilterSection.h"
 #include "windows/common/EqTexts.h"
+#include "windows/common/TotalCurve.h"
 
 
 void TPeqWindow::SetBandSection(int band, double hz, double gain, double q, int type, bool bypass) {
@@ -20,7 +21,7 @@ void TPeqWindow::RecalcBands(TObject* plotControl) {
     for (int i = 0; i < peqPeq->GetChannelNumber() && i < 5; ++i)
         SetBandSection(i, peqPeq->GetFreqValue(i), peqPeq->GetGainValue(i), peqPeq->GetQValue(i),
                        peqPeq->GetTypeValue(i), peqPeq->GetBypassValue(i));
-    FPlot->SumSections(0);
+    SumTotalCurve(*FPlot, *fftDraw, 0);
 }
 
 void TPeqWindow::RecalcHighPass(TObject*) { FXover.Recalc(XoverSide::HighPass); }
@@ -44,7 +45,7 @@ void TPeqWindow::tmMouseEqCurveTimer(TObject*) {
     if (FPendingBand < 0 || FPendingBand > 4) return;
     SetBandSection(FPendingBand, FPendingFreq, FPendingGain, FPendingQ, FPendingType, FPendingBypass != 0);
     FPlot->ShowSelectedBand(FPendingType, FPendingBand, static_cast<float>(FPendingGain), FPendingQ, true);
-    FPlot->SumSections(0);
+    SumTotalCurve(*FPlot, *fftDraw, 0);
     fftDraw->UpdateCurvePage();
 }
 
