@@ -101,12 +101,15 @@ TEST_F(PeqDrag, HandlesAreCaughtWithinTheirZones) {
 
 TEST_F(PeqDrag, TheCrossShowsNearerAt96Dpi) {
     open(19);
+    // The pointer itself moves: the window must lie on the screen.
+    w->SetBounds(0, 0, w->Width(), w->Height());
+    TestDriver::Wait(10);
     const TPoint h = handle(10);
     for (int ppi : {96, 120}) {
         TestDriver::SetPixelsPerInch(ppi);
         int widest = 0;
         for (int dx = 1; dx <= 6; ++dx) {
-            TestDriver::Hover(w->fftDraw, h.X + 100, h.Y + 60);
+            TestDriver::Hover(w->fftDraw, h.X, h.Y - 40);
             EXPECT_EQ(w->fftDraw->Cursor(), crDefault);
             TestDriver::Hover(w->fftDraw, h.X + dx, h.Y);
             if (w->fftDraw->Cursor() == crCross) widest = dx;

@@ -25,10 +25,11 @@ constexpr double kLog48k = 4.681241237375587;  // log10(48000)
 // grabbed; the hit zones are the Parts' relative to that area.
 bool TPeqWindow::HitsSlot(int slot, int X, int Y, double columnScale) const {
     const TRect area = fftDraw->PlotRect();
-    const int W = fftDraw->GetPlotWidth(), H = fftDraw->GetPlotHeight();
-    const double xMin = fftDraw->XMin(), xMax = fftDraw->XMax(), yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
-    const double v = xMin + double(X - area.Left) / W * (xMax - xMin);
-    const int px = static_cast<int>(std::trunc(columnScale * W * (v - xMin) / (xMax - xMin)));
+    const int H = fftDraw->GetPlotHeight();
+    const double yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
+    // The pointer's column in the plot area: the x value's column taken back
+    // exactly, so that a handle's zone is the same few pixels wherever it lies.
+    const int px = static_cast<int>(std::trunc(columnScale * (X - area.Left)));
     const int hx = static_cast<int>(std::trunc(columnScale * fftDraw->GetBlockPos(slot).X));
     const double G = slot < 10 ? peqPeq->GetGainValue(slot) : 0.0;
     int p = static_cast<int>(std::trunc(double(Y - area.Top) / H * (yMax - yMin)) + yMin);
