@@ -34,6 +34,12 @@ protected:
         TestDriver::Click(w->vrbEqReset);
         EXPECT_TRUE(answer.Done());
     }
+    // One click on "EQ Bypass", apart in time from any click before it, so
+    // that no two of them make a double click.
+    static void clickBypass(TPeqWindow* w) {
+        TestDriver::Wait(600);
+        TestDriver::Click(w->vrbEqBypass);
+    }
     SendRecorder rec;
 };
 
@@ -41,12 +47,13 @@ TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsThe
     fmMain->SetLinkMask(3, 0x18);
     fmMain->SetLinkMask(4, 0);
     TPeqWindow* in4 = open(3);
-    TestDriver::Click(in4->vrbEqBypass);
+    clickBypass(in4);
     EXPECT_EQ(model().GetEqBypassMask(3), 0x18);
     EXPECT_EQ(in4->fftDraw->GetFreeText().Text, "BYPASS");
-    ASSERT_EQ(rec.sent.size(), 1u);
-    EXPECT_EQ(rec.sent[0].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x03, 0x3C, 0x03, 0x01, 0x10, 0x03, 0x3D}));
-    EXPECT_EQ(rec.sent[0].mode, SendMode::Replaceable);
+    auto sent = rec.Of(CM_MCS_EQ_BYPASS);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x03, 0x3C, 0x03, 0x01, 0x10, 0x03, 0x3D}));
+    EXPECT_EQ(sent[0].mode, SendMode::Replaceable);
     EXPECT_EQ(in4->FNeedReload, 0);
 
     TPeqWindow* in5 = window(4);
@@ -58,11 +65,12 @@ TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsThe
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "BYPASS");
 
     rec.Clear();
-    TestDriver::Click(in5->vrbEqBypass);
+    clickBypass(in5);
     EXPECT_EQ(model().GetEqBypassMask(4), 0);
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "");
-    ASSERT_EQ(rec.sent.size(), 1u);
-    EXPECT_EQ(rec.sent[0].payload(), (Bytes{4, 0}));
+    sent = rec.Of(CM_MCS_EQ_BYPASS);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload(), (Bytes{4, 0}));
 }
 
 TEST_F(PeqWholeEq, EachWindowTogglesItsOwnBitOfItsKindsWord) {
@@ -72,13 +80,14 @@ TEST_F(PeqWholeEq, EachWindowTogglesItsOwnBitOfItsKindsWord) {
     } cases[] = {{6, 1 << 6}, {18, 1 << 0}, {25, 1 << 7}, {19, 1 << 1}};
     for (const auto& c : cases) {
         TPeqWindow* w = open(c.channel);
-        TestDriver::Click(w->vrbEqBypass);
+        clickBypass(w);
         EXPECT_EQ(model().GetEqBypassMask(static_cast<ChannelIndex>(c.channel)), c.bit) << c.channel;
-        TestDriver::Click(w->vrbEqBypass);
+        clickBypass(w);
         EXPECT_EQ(model().GetEqBypassMask(static_cast<ChannelIndex>(c.channel)), 0) << c.channel;
-        ASSERT_EQ(rec.sent.size(), 2u);
-        EXPECT_EQ(rec.sent[0].payload(), (Bytes{static_cast<uint8_t>(c.channel), 1}));
-        EXPECT_EQ(rec.sent[1].payload(), (Bytes{static_cast<uint8_t>(c.channel), 0}));
+        const auto sent = rec.Of(CM_MCS_EQ_BYPASS);
+        ASSERT_EQ(sent.size(), 2u) << c.channel;
+        EXPECT_EQ(sent[0].payload(), (Bytes{static_cast<uint8_t>(c.channel), 1}));
+        EXPECT_EQ(sent[1].payload(), (Bytes{static_cast<uint8_t>(c.channel), 0}));
         w->Hide();
     }
     // The outputs' word is not the inputs'.
@@ -91,9 +100,11 @@ TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
     auto& unit = sim.Connect();
     rec.Attach();
     TPeqWindow* out2 = open(19);
-    TestDriver::Click(out2->vrbEqBypass);
-    ASSERT_EQ(rec.sent.size(), 1u);
-    EXPECT_EQ(rec.sent[0].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x03, 0x3C, 0x13, 0x01, 0x10, 0x03, 0x2D}));
+    clickBypass(out2);
+    // The level polling goes on meanwhile: only the bypass command counts.
+    const auto sent = rec.Of(CM_MCS_EQ_BYPASS);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x03, 0x3C, 0x13, 0x01, 0x10, 0x03, 0x2D}));
     LUnitControl atUnit;
     ASSERT_TRUE(TestDriver::WaitFor(
         [&] {
@@ -102,7 +113,7 @@ TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
         },
         3000));
     TPeqWindow* in3 = open(2);
-    TestDriver::Click(in3->vrbEqBypass);
+    clickBypass(in3);
     ASSERT_TRUE(TestDriver::WaitFor(
         [&] {
             atUnit.SetImageBytes(unit.CurrentImage());

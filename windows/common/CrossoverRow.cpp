@@ -5,6 +5,7 @@
 #include "dsp/Plot.h"
 #include "dsp/controls/LMyFFTDrawPhase.h"
 #include "windows/common/EqTexts.h"
+#include "windows/common/NumberEntry.h"
 #include "windows/common/TotalCurve.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ void TCrossoverRow::AddSide(TWinControl* parent, XoverSide side, const XoverSide
     c.Edit = parent->Add<TEdit>("ed" + part + "Frequency", at.Edit,
                                 {.Tag = 1, .Visible = shown, .Text = side == XoverSide::HighPass ? "19.6" : "20.16K",
                                  .Alignment = taCenter});
+    numentry::BindNumberField(c.Edit, [this, side](const std::string& typed) { return CommitFrequency(side, typed); });
     c.UpDown = parent->Add<TUpDown>("ud" + part + "Frequency", at.UpDown,
                                     {.Visible = shown, .TabStop = at.UpDownTabStop, .Min = -1000, .Max = 1000,
                                      .OnChangingEx = [this, side](TObject*, bool&, int, int direction) {
@@ -121,6 +123,20 @@ void TCrossoverRow::Store(XoverSide side, const CrossoverParams& record) {
     if (side == XoverSide::HighPass) fmMain->FUnitControl->SetHighPass(ch, record);
     else fmMain->FUnitControl->SetLowPass(ch, record);
     if (FBind.Reload) FBind.Reload(FBind.Channel);
+}
+
+numentry::Commit TCrossoverRow::CommitFrequency(XoverSide side, const std::string& typed) {
+    CrossoverParams c = Record();
+    const auto index = numentry::EqFrequencyIndex(typed);
+    // Nothing compares the two corners: a high-pass above the low-pass is
+    // stored as typed.
+    if (index) {
+        freqOf(c, side) = static_cast<std::uint16_t>(*index);
+        Store(side, c);
+    }
+    const double hz = fmMain->IndexToFreq(freqOf(c, side));
+    Redraw(side, typeOf(c, side), hz);
+    return {eqtext::Frequency(hz), !index};
 }
 
 void TCrossoverRow::Step(XoverSide side, int direction) {

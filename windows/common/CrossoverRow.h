@@ -12,6 +12,7 @@
 
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "windows/common/NumberField.h"
 
 #include <array>
 #include <functional>
@@ -89,6 +90,9 @@ public:
     void Redraw(XoverSide side, int slope, double hz);
 
     // ---- handlers, bound to the side's controls
+    // A typed corner frequency committed (Enter or leaving the field): what
+    // the field shows afterwards; the side is redrawn at once either way.
+    numentry::Commit CommitFrequency(XoverSide side, const std::string& typed);
     // One grid step of the side's corner (the up-down's direction only).
     void Step(XoverSide side, int direction);
     // The side's slope list chose a slope.

@@ -135,6 +135,8 @@ void TPeqWindow::BuildForm() {
                           {.Min = -1000, .Max = 1000, .Position = 50,
                            .OnChangingEx = Method(this, &TPeqWindow::udPeqQChangingEx)});
 
+    BindBandFields();
+
     FXover.AddSide(this, XoverSide::HighPass, FMember.HighPass, kLabelFont);
     FXover.AddSide(this, XoverSide::LowPass, FMember.LowPass, kLabelFont);
 

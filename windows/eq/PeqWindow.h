@@ -16,6 +16,7 @@
 #include "platform/ui/Vendor.h"
 #include "windows/common/CrossoverRow.h"
 #include "windows/common/ModelWindow.h"
+#include "windows/common/NumberField.h"
 
 #include <memory>
 #include <string>
@@ -139,6 +140,12 @@ private:
     int SelectedBand() const;
     enum class BandValue { Frequency, Gain, Q };
     void StepBand(BandValue value, int direction);
+    // Typed band values: the store's value as its field shows it, and one
+    // commit of a typed text (true when the text was taken).
+    std::string BandText(BandValue value, int band) const;
+    bool CommitBandText(BandValue value, const std::string& text);
+    numentry::Commit CommitBand(BandValue value, const std::string& typed);
+    void BindBandFields();
     // Whether the pointer at (X, Y) catches the handle of a slot; the
     // columns are compared after scaling by `columnScale`.
     bool HitsSlot(int slot, int X, int Y, double columnScale) const;
