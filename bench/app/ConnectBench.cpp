@@ -163,6 +163,7 @@ BENCHMARK(BM_RefreshEqualiserWindows)->Unit(benchmark::kMicrosecond);
 // deferred recompute alone, 3 the plot update alone.
 void BM_EqDragStep(benchmark::State& state) {
     TPeqWindow* w = fmPeqOut[1];
+    LUnitControl* model = fmMain->FUnitControl.get();
     fmMain->SetLoading(1);
     model->SetHighPass(19, {4, 60, 8, 250});
     model->SetLowPass(19, {4, 60, 8, 250});
@@ -176,6 +177,7 @@ void BM_EqDragStep(benchmark::State& state) {
     w->fftDrawMouseDown(w->fftDraw, mbLeft, 0, area.Left + h.X, area.Top + h.Y);
     const int part = static_cast<int>(state.range(0));
     int k = 0;
+    for (auto _ : state) {
         k = (k + 1) % 40;
         if (part == 0 || part == 1) w->fftDrawMouseMove(w->fftDraw, 0, area.Left + h.X - 20 + k, area.Top + h.Y - k);
         if (part == 0 || part == 2) w->tmMouseEqCurveTimer(nullptr);
@@ -184,10 +186,13 @@ void BM_EqDragStep(benchmark::State& state) {
             w->fftDraw->PaintTo(screen.Canvas());
             benchmark::DoNotOptimize(screen.Pixel(0, 0));
         }
+    }
     w->fftDrawMouseUp(w->fftDraw, mbLeft, 0, 0, 0);
     fmMain->FLinkWrite = nullptr;
     state.counters["frames"] = frames;
+}
 BENCHMARK(BM_EqDragStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
 // One step of a threshold drag in a shown dynamics window: the slider moves
 // by one position, its handler writes the text, redraws the curve, stores
 // the record and hands its frame to the link; then the window repaints.
@@ -198,15 +203,20 @@ void thresholdDragSteps(benchmark::State& state, Window* w, TAdvTrackBar* slider
     link.Attach();
     TestDriver::ShowForm(w);
     int step = 1;
+    for (auto _ : state) {
         const int p = slider->Position();
         if (p + step > slider->Max() || p + step < slider->Min()) step = -step;
         slider->SetPosition(p + step);
         w->Repaint();
         link.frames.clear();
+    }
     w->Hide();
     fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+}
+
 void BM_GateThresholdDragStep(benchmark::State& state) {
     thresholdDragSteps(state, fmGateIn[0], fmGateIn[0]->isGateThreshold);
+}
 BENCHMARK(BM_GateThresholdDragStep)->Unit(benchmark::kMicrosecond);
 
 void BM_CompThresholdDragStep(benchmark::State& state) {
