@@ -29,6 +29,9 @@ protected:
         TPeqWindow* w = window(ch);
         w->LoadParams(fmMain->FUnitControl.get());
         TestDriver::ShowForm(w);
+        // A field left with the focus in it commits when the focus moves on:
+        // the keyboard sink takes it first, before what the test counts.
+        TestDriver::Focus(w->edFocus);
         if (band != 0) EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
         rec.Clear();
         return w;

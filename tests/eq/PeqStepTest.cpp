@@ -24,6 +24,9 @@ protected:
         w = window(ch);
         w->LoadParams(fmMain->FUnitControl.get());
         TestDriver::ShowForm(w);
+        // A field left with the focus in it commits when the focus moves on:
+        // the keyboard sink takes it first, before what the test counts.
+        TestDriver::Focus(w->edFocus);
         rec.Clear();
         return w;
     }
@@ -84,6 +87,8 @@ TEST_F(PeqSteps, SlopeChoiceKeepsTheFrequencyAndRedrawsAtOnceForTheWholeGroup) {
     fmMain->SetLinkMask(20, 0);
     storeCrossover(19, {0, 120, 0, 240});
     open(19);
+    // Apart in time from the clicks before it, so that none makes a double click.
+    TestDriver::Wait(600);
     ASSERT_TRUE(TestDriver::ChooseItem(side(XoverSide::LowPass).Combo, 8));
     const auto sent = rec.Of(mcs_code::kLowPass);
     ASSERT_EQ(sent.size(), 1u);
