@@ -12,32 +12,7 @@ namespace {
 
 using namespace eqtest;
 
-class PeqBands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
-    void TearDown() override {
-        for (auto* w : fmPeqIn) w->Hide();
-        for (auto* w : fmPeqOut) w->Hide();
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
-    // The window shown with band b of its channel selected.
-    TPeqWindow* open(int ch, int band = 0) {
-        TPeqWindow* w = window(ch);
-        w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        // A field left with the focus in it commits when the focus moves on:
-        // the keyboard sink takes it first, before what the test counts.
-        TestDriver::Focus(w->edFocus);
-        if (band != 0) EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
-        rec.Clear();
-        return w;
-    }
-    SendRecorder rec;
-};
+class PeqBands : public PeqWindowTest {};
 
 TEST_F(PeqBands, TypeChangesFollowTheQRule) {
     const struct {

@@ -12,28 +12,11 @@ namespace {
 
 using namespace eqtest;
 
-class PeqDrag : public ::testing::Test {
+class PeqDrag : public PeqWindowTest {
 protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
     void TearDown() override {
-        for (auto* w : fmPeqIn) w->Hide();
-        for (auto* w : fmPeqOut) w->Hide();
         TestDriver::SetPixelsPerInch(0);
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
-    TPeqWindow* open(int ch) {
-        w = window(ch);
-        w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        // A field left with the focus in it commits when the focus moves on:
-        // the keyboard sink takes it first, before what the test counts.
-        TestDriver::Focus(w->edFocus);
-        rec.Clear();
-        return w;
+        PeqWindowTest::TearDown();
     }
     // Control pixel of a handle as the plot draws it.
     TPoint handle(int slot) const {
@@ -66,8 +49,6 @@ protected:
         TestDriver::MouseMove(w->fftDraw, to.X, to.Y);
         TestDriver::MouseUp(w->fftDraw, to.X, to.Y);
     }
-    SendRecorder rec;
-    TPeqWindow* w = nullptr;
 };
 
 TEST_F(PeqDrag, HandlesAreCaughtWithinTheirZones) {

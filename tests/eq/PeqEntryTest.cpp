@@ -11,28 +11,8 @@ namespace {
 
 using namespace eqtest;
 
-class PeqEntry : public ::testing::Test {
+class PeqEntry : public PeqWindowTest {
 protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
-    void TearDown() override {
-        for (auto* w : fmPeqIn) w->Hide();
-        for (auto* w : fmPeqOut) w->Hide();
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
-    TPeqWindow* open(int ch) {
-        w = window(ch);
-        w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        // A field left with the focus in it commits when the focus moves on:
-        // the keyboard sink takes it first, before what the test counts.
-        TestDriver::Focus(w->edFocus);
-        rec.Clear();
-        return w;
-    }
     // Replaces the field's text by typing and commits it with Enter.
     void typeAndEnter(TEdit* field, const std::string& text) {
         TestDriver::Focus(field);
@@ -42,8 +22,6 @@ protected:
     }
     TEdit* lowPass() { return w->FXover.Controls(XoverSide::LowPass).Edit; }
     TEdit* highPass() { return w->FXover.Controls(XoverSide::HighPass).Edit; }
-    SendRecorder rec;
-    TPeqWindow* w = nullptr;
 };
 
 struct Accepted {

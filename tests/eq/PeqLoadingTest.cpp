@@ -11,15 +11,7 @@ namespace {
 
 using namespace eqtest;
 
-class PeqLoading : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
-    void TearDown() override { resetModel(); }
-    SendRecorder rec;
-};
+class PeqLoading : public PeqWindowTest {};
 
 TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne) {
     for (int ch : {0, 5, 19}) {

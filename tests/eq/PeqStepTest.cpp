@@ -8,31 +8,9 @@ namespace {
 
 using namespace eqtest;
 
-class PeqSteps : public ::testing::Test {
+class PeqSteps : public PeqWindowTest {
 protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
-    void TearDown() override {
-        for (auto* w : fmPeqIn) w->Hide();
-        for (auto* w : fmPeqOut) w->Hide();
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
-    TPeqWindow* open(int ch) {
-        w = window(ch);
-        w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        // A field left with the focus in it commits when the focus moves on:
-        // the keyboard sink takes it first, before what the test counts.
-        TestDriver::Focus(w->edFocus);
-        rec.Clear();
-        return w;
-    }
     TCrossoverRow::SideControls& side(XoverSide s) { return w->FXover.Controls(s); }
-    SendRecorder rec;
-    TPeqWindow* w = nullptr;
 };
 
 TEST_F(PeqSteps, CrossoverStepsShowStoreAndSendEachStepAlsoAtABound) {

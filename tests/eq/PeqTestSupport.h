@@ -82,4 +82,34 @@ inline std::vector<uint8_t> imageBytes() {
     return {b.begin(), b.end()};
 }
 
+// A test of the equaliser windows: the model at its defaults before and
+// after, the send entry recording, every window hidden afterwards.
+class PeqWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetModel();
+        rec.Attach();
+    }
+    void TearDown() override {
+        for (auto* x : fmPeqIn) x->Hide();
+        for (auto* x : fmPeqOut) x->Hide();
+        fmMain->FLinkWrite = nullptr;
+        resetModel();
+    }
+    // The window of a channel loaded and shown, with band `band` selected.
+    TPeqWindow* open(int ch, int band = 0) {
+        w = window(ch);
+        w->LoadParams(fmMain->FUnitControl.get());
+        TestDriver::ShowForm(w);
+        // A field left with the focus in it commits when the focus moves on:
+        // the keyboard sink takes it first, before what the test counts.
+        TestDriver::Focus(w->edFocus);
+        if (band != 0) EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
+        rec.Clear();
+        return w;
+    }
+    SendRecorder rec;
+    TPeqWindow* w = nullptr;
+};
+
 } // namespace eqtest

@@ -9,28 +9,8 @@ namespace {
 using namespace eqtest;
 using apptest::WhenModal;
 
-class PeqWholeEq : public ::testing::Test {
+class PeqWholeEq : public PeqWindowTest {
 protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
-    void TearDown() override {
-        for (auto* w : fmPeqIn) w->Hide();
-        for (auto* w : fmPeqOut) w->Hide();
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
-    TPeqWindow* open(int ch) {
-        TPeqWindow* w = window(ch);
-        w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        // A field left with the focus in it commits when the focus moves on:
-        // the keyboard sink takes it first, before what the test counts.
-        TestDriver::Focus(w->edFocus);
-        rec.Clear();
-        return w;
-    }
     // "EQ Reset", answered in the confirmation with `button`.
     static void resetThrough(TPeqWindow* w, TRzBmpButton* button) {
         WhenModal answer(fmPeqRst, [button] { TestDriver::Click(button); });
@@ -43,7 +23,6 @@ protected:
         TestDriver::Wait(600);
         TestDriver::Click(w->vrbEqBypass);
     }
-    SendRecorder rec;
 };
 
 TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsTheOthers) {
