@@ -190,11 +190,16 @@ TEST_F(PeqEntry, EnterThenTabSendsTwice) {
     EXPECT_EQ(sent[0].payload(), sent[1].payload());
     EXPECT_EQ(sent[1].payload()[2], 162);
 
+    // The outputs' tab order: band edits, their up-downs, low-pass, high-pass.
     rec.Clear();
+    TestDriver::Focus(w->edPeqQ);
+    TestDriver::Tab(w->edPeqQ);
+    EXPECT_TRUE(w->udPeqFrequency->Focused());
     TestDriver::Focus(lowPass());
     TestDriver::Tab(lowPass());
     ASSERT_EQ(rec.Of(mcs_code::kLowPass).size(), 1u);
     EXPECT_EQ(rec.Of(mcs_code::kLowPass)[0].payload(), (Bytes{20, 44, 1, 0}));
+    EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), 1u);
 }
 
 TEST_F(PeqEntry, EveryShownTextReadsBackToItsOwnCode) {

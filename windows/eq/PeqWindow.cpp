@@ -146,6 +146,18 @@ void TPeqWindow::BuildForm() {
          .ItemIndex = 0, .OnChange = Method(this, &TPeqWindow::cbPeqTypeChange),
          .OnMouseWheel = Method(this, &TPeqWindow::cbPeqTypeMouseWheel)});
 
+    // Tab order: the keyboard sink first; the outputs then take the band
+    // edits, their up-downs, the low-pass group, the high-pass group and the
+    // two lists; the inputs keep the order of the form.
+    auto& hp = FXover.Controls(XoverSide::HighPass);
+    auto& lp = FXover.Controls(XoverSide::LowPass);
+    if (FMember.LowPassShown)
+        SetTabOrder({edFocus, edPeqFrequency, edPeqGain, edPeqQ, udPeqFrequency, udPeqGain, udPeqQ, lp.Edit, lp.UpDown,
+                     lp.Combo, hp.Edit, hp.UpDown, hp.Combo, cbPeqBand, cbPeqType});
+    else
+        SetTabOrder({edFocus, cbPeqBand, edPeqFrequency, udPeqFrequency, edPeqGain, udPeqGain, edPeqQ, udPeqQ, cbPeqType,
+                     hp.Edit, hp.UpDown, hp.Combo});
+
     tmMouseEqCurve = AddComponent<TTimer>("tmMouseEqCurve", {.Enabled = false, .Interval = 1,
                                                              .OnTimer = Method(this, &TPeqWindow::tmMouseEqCurveTimer)});
     tmHpLpCurve = AddComponent<TTimer>("tmHpLpCurve", {.Enabled = false, .Interval = 1,
