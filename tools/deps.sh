@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs the Debian 12 packages the editor builds and tests with, when any
+# Installs the Debian 12 packages the editor builds and tests with (clang and
+# its compiler runtime for the fuzz targets of tools/fuzz.sh), when any
 # is missing. Needs root (or sudo).
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config ccache
   qt6-base-dev libgl-dev libhidapi-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wine iproute2 util-linux locales"
+  fonts-wine iproute2 util-linux locales
+  clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

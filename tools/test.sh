@@ -6,7 +6,9 @@
 #   tools/test.sh            the build and all its tests (GUI tests offscreen)
 #   tools/test.sh --full     also the sanitizer builds CI runs: the non-GUI
 #                            tests under AddressSanitizer+UBSan and the link
-#                            tests under ThreadSanitizer
+#                            tests under ThreadSanitizer, the random-model
+#                            sweep in a GUI build under AddressSanitizer+UBSan,
+#                            and every fuzz target for 60 s (tools/fuzz.sh)
 set -e
 cd "$(dirname "$0")/.."
 sh tools/deps.sh
@@ -29,4 +31,13 @@ if [ "$1" = "--full" ]; then
     --timeout 900
   run_suite build-tsan "-DCMAKE_BUILD_TYPE=Debug -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_SANITIZE=thread" \
     -L link --timeout 900
+  # Only the sweep needs the windows under the sanitizers; building the
+  # whole GUI tree again would double the run.
+  dir=build-asan-gui
+  echo "== $dir"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRO_BENCH=OFF \
+    -DTIRO_SANITIZE=address,undefined >/dev/null
+  cmake --build "$dir" -j "$JOBS" --target random_model_sweep_tests
+  ctest --test-dir "$dir" --output-on-failure -R '^random_model_sweep_tests$' --timeout 900
+  sh tools/fuzz.sh 60 2
 fi

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Builds the fuzz targets of tests/fuzz with clang (libFuzzer, AddressSanitizer
+# and UBSan) and runs every target for a bounded time, a few at once. A crash,
+# a leak, a sanitizer report or a broken rule fails the run; the input that
+# did it is left in build-fuzz/fuzz-artifacts/.
+#
+#   tools/fuzz.sh [SECONDS [JOBS]]    each target SECONDS (60), JOBS at once (2)
+#
+# What a run finds that is new is kept in build-fuzz/fuzz-corpus/<target>, so
+# the next run starts from there.
+set -e
+cd "$(dirname "$0")/.."
+DIR=build-fuzz
+
+if [ "$1" = "--one" ]; then  # --one TARGET SECONDS: one target, its log beside it
+  t=$2; secs=$3
+  mkdir -p "$DIR/fuzz-corpus/$t" "$DIR/fuzz-artifacts" "$DIR/fuzz-logs"
+  log="$DIR/fuzz-logs/$t.log"
+  if "$DIR/tests/fuzz/tiro-fuzz-$t" -max_total_time="$secs" -max_len=30000 -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$DIR/fuzz-artifacts/$t-" \
+      "$DIR/fuzz-corpus/$t" "$DIR/fuzz-seeds/$t" "tests/fuzz/regressions/$t" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+    echo "fuzz $t: ok, $runs runs in ${secs}s, $rate runs/s"
+  else
+    echo "fuzz $t: FAILED (see $log)"
+    grep -E 'ERROR|rule broken|SUMMARY|runtime error' "$log" | head -5
+    exit 1
+  fi
+  exit 0
+fi
+
+SECS=${1:-60}
+JOBS=${2:-2}
+cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+  -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_FUZZ=ON -DTIRO_SANITIZE=address,undefined >/dev/null
+TARGETS="assembler answers files number-entry"
+cmake --build "$DIR" -j "$(nproc 2>/dev/null || echo 2)" --target tiro-fuzz-seeds \
+  $(for t in $TARGETS; do printf 'tiro-fuzz-%s ' "$t"; done)
+"$DIR/tests/fuzz/tiro-fuzz-seeds" "$DIR/fuzz-seeds"
+printf '%s\n' $TARGETS |
+  xargs -P "$JOBS" -I{} sh tools/fuzz.sh --one {} "$SECS"
