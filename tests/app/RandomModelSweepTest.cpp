@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -32,6 +33,7 @@ struct ModelCase {
     std::string name;
     std::function<Image()> make;
 };
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
 Image Filled(std::uint8_t b) {
     Image img;
@@ -60,12 +62,52 @@ struct EditRow {
     std::vector<Span> may;  // the bytes the edit may change
 };
 
+// The bytes of one member in each record of an array of the image.
+template <class Record, std::size_t N, class Field>
+std::vector<Span> Each(Record (PresetImage::*records)[N], Field Record::*field) {
+    static const PresetImage probe{};
+    std::vector<Span> out;
+    for (std::size_t k = 0; k < N; ++k) {
+        const auto* base = reinterpret_cast<const std::uint8_t*>(&probe);
+        const auto* at = reinterpret_cast<const std::uint8_t*>(&((probe.*records)[k].*field));
+        out.push_back({static_cast<std::size_t>(at - base), sizeof(Field)});
+    }
+    return out;
+}
+
+template <class... V>
+std::vector<Span> Join(V... parts) {
+    std::vector<Span> out;
+    (out.insert(out.end(), parts.begin(), parts.end()), ...);
+    return out;
+}
+
+template <class W>
+std::function<bool(TForm*)> Is() {
+    return [](TForm* w) { return dynamic_cast<W*>(w) != nullptr; };
+}
+
+// Selects the field's text, types over it and commits with Enter.
+void TypeAndEnter(TEdit* field, const std::string& text) {
+    TestDriver::Focus(field);
+    TestDriver::KeyDown(field, 'A', ssCtrl);
+    TestDriver::TypeText(field, text);
+    TestDriver::KeyDown(field, VK_RETURN);
+}
+
 const std::vector<EditRow>& EditTable() {
     static const std::vector<EditRow> rows = {
-        {"mute of the first strip",
-         [](TForm* w) { return dynamic_cast<TGainWindow*>(w) != nullptr; },
+        {"mute of the first strip", Is<TGainWindow>(),
          [](TForm* w) { TestDriver::Click(dynamic_cast<TGainWindow*>(w)->Strip(0).mute); },
          {{offsetof(PresetImage, Mute), sizeof(MuteMask)}}},
+        {"12.5 ms typed on the first row", Is<TDelayWindow>(),
+         [](TForm* w) { TypeAndEnter(dynamic_cast<TDelayWindow*>(w)->RowControls(0).ms, "12.5"); },
+         Join(Each(&PresetImage::Outputs, &OutputRecord::Delay),
+              Each(&PresetImage::DanteOutputs, &DanteOutputRecord::Delay))},
+        {"the first route button of Out1", Is<TfmMatrix>(),
+         [](TForm* w) { TestDriver::Click(dynamic_cast<TfmMatrix*>(w)->FRows[0][0].vr); },
+         Join(Each(&PresetImage::Outputs, &OutputRecord::RouteLow),
+              Each(&PresetImage::Outputs, &OutputRecord::RouteHigh))},
     };
     return rows;
 }
@@ -104,8 +146,10 @@ TEST_P(RandomModelSweep, EveryWindowShowsReloadsAndTakesAnEdit) {
     unit.SetCurrentImage(image);
     sim.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete()) << "the read of the model did not end";
-    // The read took the unit's bytes 2..2207 as they are.
-    EXPECT_EQ(0, std::memcmp(Model().GetImageBytes().data() + 2, image.data() + 2, kPresetImageSize - 2));
+    // The read took the unit's bytes 2..2207 as they are, and filling the
+    // windows from them stored nothing back.
+    for (std::size_t i = 2; i < kPresetImageSize; ++i)
+        EXPECT_EQ(image[i], Model().GetImageBytes()[i]) << "image byte " << i;
 
     const auto windows = ProcessingWindows();
     ASSERT_FALSE(windows.empty());
@@ -144,6 +188,102 @@ TEST_P(RandomModelSweep, EveryWindowShowsReloadsAndTakesAnEdit) {
     for (const auto& r : unit.Requests()) {
         EXPECT_TRUE(r.checkOk && r.endOk) << "frame of code 0x" << std::hex << int(r.code) << " not well formed";
     }
+}
+
+// Closes whatever modal window an answer opened (progress, information,
+// password), as a user giving up would, so that the storm never waits.
+class ModalCloser {
+public:
+    ModalCloser() : FOwner(nullptr) {
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [](TObject*) {
+                           for (TForm* f : {static_cast<TForm*>(fmProcess), static_cast<TForm*>(fmInformation),
+                                            static_cast<TForm*>(fmLockPassWord)})
+                               if (f->Modal()) f->SetModalResult(mrCancel);
+                       }});
+    }
+    ~ModalCloser() { FTimer->SetEnabled(false); }
+
+private:
+    TComponent FOwner;
+    TTimer* FTimer;
+};
+
+// The main window's answer handling in each operation state and transfer,
+// handed answers of the codes it knows with payloads of any length and
+// bytes, and frames of any code: whatever it sends must be well formed,
+// and once the operation is ended the next read of a unit works.
+TEST(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
+    useRealLink();
+    const std::uint8_t codes[] = {CM_MCS_ACK, CM_MCS_CONNECT, CM_MCS_READ_VERSION, CM_MCS_READ_PRESET_NO,
+                                  mcs_code::kReadEeprom, CM_MCS_READ_PRESET_FLAGS, 0x24, CM_MCS_READ_PRESET_NAME,
+                                  CM_MCS_READ_LOCK, 0x2D, CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,
+                                  CM_MCS_READ_IP, mcs_code::kDownload, CM_MCS_READ_PRESET_BLOCK};
+    const int states[] = {TfmMain::ssIdle, TfmMain::ssRecall, TfmMain::ssStoreName, TfmMain::ssFactory,
+                          TfmMain::ssUploadSelect, TfmMain::ssDownloadBlocks, TfmMain::ssReread,
+                          TfmMain::ssUnlock, TfmMain::ssStoreDone, TfmMain::ssDownloadReset};
+    const TfmMain::Transfer transfers[] = {TfmMain::Transfer::None, TfmMain::Transfer::Upload,
+                                           TfmMain::Transfer::Download};
+    // The unit's address answer re-aims the next connect, as it should; the
+    // storm's addresses are not the simulated unit's.
+    const std::uint32_t ip = fmMain->FUnitIp;
+    const std::string address = fmMain->FUnitAddress;
+    std::mt19937 rng(36);
+    const auto byte = [&] { return static_cast<std::uint8_t>(rng()); };
+    {
+        LinkRecorder link;
+        link.Attach();
+        ModalCloser closer;
+        for (int state : states)
+            for (auto transfer : transfers) {
+                SCOPED_TRACE("state " + std::to_string(state));
+                for (int n = 0; n < 60; ++n) {
+                    fmMain->FOperationState = state;
+                    fmMain->FTransfer = transfer;
+                    // A download is always writing one of the twelve slots.
+                    if (transfer == TfmMain::Transfer::Download) fmMain->FDownloadSlot = 1 + n % 12;
+                    std::vector<std::uint8_t> payload(rng() % 64);
+                    for (auto& b : payload) b = byte();
+                    const std::uint8_t code = n % 8 == 7 ? byte() : codes[rng() % std::size(codes)];
+                    auto answer = frame::BuildAnswer(n % 16 == 15 ? byte() : 1, code, payload);
+                    // Now and then a frame whose end or length is wrong.
+                    if (n % 10 == 9) answer[answer.size() - 2 - rng() % 3] ^= 0x5A;
+                    fmMain->OnDeviceAnswer(answer);
+                    TestDriver::Wait(1);
+                }
+                fmMain->EndOperation();
+                TestDriver::Wait(10);
+            }
+        for (const auto& f : link.frames)
+            EXPECT_EQ(frame::Check::Ok, frame::CheckReceived(f)) << "a request of " << f.size() << " bytes";
+    }
+    fmMain->EndOperation();
+    fmMain->CloseLink();
+    // A user's pause before the link button: the timers the last answers
+    // started (a disconnect after a wrong version, the password prompt) run out.
+    {
+        ModalCloser closer;
+        TestDriver::Wait(1500);
+    }
+    EXPECT_FALSE(fmMain->tmDisconnect->Enabled() || fmMain->tmUnlock->Enabled());
+    fmMain->FUnitIp = ip;
+    fmMain->FUnitAddress = address;
+    fmNetworkSetup->ApplyUnitIp();
+
+    SimConnection sim;
+    auto& unit = sim.Start();
+    const Image image = Random(36);
+    unit.SetCurrentImage(image);
+    sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete()) << "the read after the storm did not end";
+    for (std::size_t i = 2; i < kPresetImageSize; ++i)
+        ASSERT_EQ(image[i], Model().GetImageBytes()[i]) << "image byte " << i;
+    backOffline();
+    sim.Stop();
+    fmMain->SetLoading(1);
+    Model().LoadDefaults();
+    fmMain->SetLoading(0);
+    fmMain->RefreshAllFromModel(&Model());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RandomModelSweep,
