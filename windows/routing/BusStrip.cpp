@@ -56,11 +56,7 @@ void BusStrip::LoadSelects(const LUnitControl& model) {
 }
 
 void BusStrip::LoadGain(const LUnitControl& model) {
-    // Filling the slider stores nothing: a gain beyond its range stays in
-    // the model as the unit holds it instead of being replaced by the bound.
-    FLoading = true;
     isGain->SetPosition(model.GetGain(static_cast<ChannelIndex>(FChannel)) + isGain->Min());
-    FLoading = false;
     edGain->SetText(conv::FormatGain(isGain->Position(), 0));
 }
 
@@ -71,7 +67,6 @@ void BusStrip::SetLevel(double dB) { pbLevel->SetPosition(meter::Position(dB)); 
 void BusStrip::isGainChange(TObject*) {
     const int position = isGain->Position();
     edGain->SetText(conv::FormatGain(position, 0));
-    if (FLoading) return;
     if (auto* model = fmMain->FUnitControl.get())
         model->SetGain(static_cast<ChannelIndex>(FChannel), static_cast<GainCode>(position + kGainOffset));
 }

@@ -52,7 +52,6 @@ private:
     void rzbMatrixClick(TObject* Sender);
 
     int FChannel;
-    bool FLoading = false;
 };
 
 // The toggle faces the bus windows share (mute, selects, on/off, enables).
