@@ -88,7 +88,7 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmLockSetup", fmLockSetup);
 
     compOut(app, B);
-    create(app, "fmPeqAux", fmPeqAux);
+    create(app, "fmPeqAux", fmPeqAux, 16);
     for (int k : {B, C, D, E, F, G}) peqOut(app, k);
     create(app, "fmEff", fmEff);
     peqOut(app, A);
@@ -100,7 +100,7 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmGateInH", fmGateIn[H], H);
     for (int k : {H, P, J, I}) peqOut(app, k);
     compOut(app, A);
-    create(app, "fmPeqEff", fmPeqEff);
+    create(app, "fmPeqEff", fmPeqEff, 17);
     peqOut(app, K);
     create(app, "fmAux", fmAux);
     create(app, "fmFactory", fmFactory);

@@ -18,7 +18,11 @@ namespace eqtest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline TPeqWindow* window(int channel) { return channel >= 18 ? fmPeqOut[channel - 18] : fmPeqIn[channel]; }
+inline TPeqWindow* window(int channel) {
+    if (channel == 16) return fmPeqAux;
+    if (channel == 17) return fmPeqEff;
+    return channel >= 18 ? fmPeqOut[channel - 18] : fmPeqIn[channel];
+}
 
 inline LUnitControl& model() { return *fmMain->FUnitControl; }
 
@@ -30,6 +34,8 @@ inline void resetModel() {
     fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
     for (auto* w : fmPeqIn) w->FNeedReload = 0;
     for (auto* w : fmPeqOut) w->FNeedReload = 0;
+    fmPeqAux->FNeedReload = 0;
+    fmPeqEff->FNeedReload = 0;
 }
 
 // A frame as the send entry got it.

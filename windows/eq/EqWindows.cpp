@@ -23,7 +23,3 @@ void TChannelEqWindow::FormActivate(TObject*) {
 TfmPeqOutDante::TfmPeqOutDante(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
     SetupForm("Crossover: DOut" + std::to_string(channel - 25), 750, 480);
 }
-
-TfmPeqAux::TfmPeqAux(TComponent* owner) : TChannelEqWindow(owner, 16) { SetupForm("Parametric EQ : Aux", 750, 480); }
-
-TfmPeqEff::TfmPeqEff(TComponent* owner) : TChannelEqWindow(owner, 17) { SetupForm("Parametric EQ : Eff", 750, 480); }

@@ -1,7 +1,7 @@
 #pragma once
 // The equaliser and crossover windows, as far as the main window uses them:
 // created hidden at start-up, filled from the model, reloaded on activation
-// when a linked channel changed. The input and output equalisers are
+// when a linked channel changed. The input, output and bus equalisers are
 // windows/eq/PeqWindow.h; the others stand in until they are built.
 
 #include "windows/common/ModelWindow.h"
@@ -17,9 +17,6 @@ public:
     TChannelEqWindow(TComponent* owner, int channel);
     virtual void LoadParams(LUnitControl* model);
     void FormActivate(TObject* Sender);
-    // The bus equalisers' reset comes with their windows; until then the
-    // confirmation's OK changes nothing for them.
-    void ResetEq() {}
 
     int FChannel;
     int FNeedReload = 0;
@@ -29,15 +26,4 @@ public:
 class TfmPeqOutDante : public TChannelEqWindow {
 public:
     TfmPeqOutDante(TComponent* owner, int channel);
-};
-
-// The AUX (16) and EFF (17) bus equalisers.
-class TfmPeqAux : public TChannelEqWindow {
-public:
-    explicit TfmPeqAux(TComponent* owner);
-};
-
-class TfmPeqEff : public TChannelEqWindow {
-public:
-    explicit TfmPeqEff(TComponent* owner);
 };

@@ -130,6 +130,6 @@ void TPeqWindow::peqPeqChange(TObject* Sender) {
                                static_cast<QCode>(std::clamp(qCode, 0, dsp::kMaxQCode)),
                                static_cast<PeqBandType>(type)};
     fmMain->FUnitControl->SetPeqBand(ch, b, record, bypass ? 1 : 0);
-    (fmMain->*FMember.ReloadLinked)(FChannel);
+    FlagLinkGroup();
     FNeedReload = 0;
 }

@@ -24,6 +24,7 @@ constexpr double kLog48k = 4.681241237375587;  // log10(48000)
 // (PlotRect), so a handle is caught where it shows and does not jump when
 // grabbed; the hit zones are the Parts' relative to that area.
 bool TPeqWindow::HitsSlot(int slot, int X, int Y, double columnScale) const {
+    if (slot >= 10 && !FMember.Crossover) return false;
     const TRect area = fftDraw->PlotRect();
     const int H = fftDraw->GetPlotHeight();
     const double yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
@@ -124,6 +125,6 @@ void TPeqWindow::DragTo(int X, int Y) {
                                      {static_cast<PeqGainCode>(gainCode), static_cast<FreqIndex>(freqIndex),
                                       static_cast<QCode>(qCode), static_cast<PeqBandType>(type)},
                                      bypass ? 1 : 0);
-    (fmMain->*FMember.ReloadLinked)(FChannel);
+    FlagLinkGroup();
     FNeedReload = 0;
 }

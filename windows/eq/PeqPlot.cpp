@@ -24,9 +24,14 @@ void TPeqWindow::RecalcBands(TObject* plotControl) {
     SumTotalCurve(*FPlot, *fftDraw, 0);
 }
 
-void TPeqWindow::RecalcHighPass(TObject*) { FXover.Recalc(XoverSide::HighPass); }
+// A member without a crossover keeps its corner slots flat and unplaced.
+void TPeqWindow::RecalcHighPass(TObject*) {
+    if (FMember.Crossover) FXover.Recalc(XoverSide::HighPass);
+}
 
-void TPeqWindow::RecalcLowPass(TObject*) { FXover.Recalc(XoverSide::LowPass); }
+void TPeqWindow::RecalcLowPass(TObject*) {
+    if (FMember.Crossover) FXover.Recalc(XoverSide::LowPass);
+}
 
 void TPeqWindow::ScheduleBandRedraw() {
     const int b = SelectedBand();

@@ -8,6 +8,15 @@ namespace {
 // The label's own face is a Chinese system font; where it is missing the
 // layer's default face serves.
 const TFont kResetFont{.Name = "新細明體", .Height = -16, .Color = clBlack};
+// The equaliser window whose reset a channel names; none for a channel
+// without a five-band equaliser.
+TPeqWindow* EqWindowOf(int ch) {
+    if (ch >= 0 && ch < 8) return fmPeqIn[ch];
+    if (ch == 16) return fmPeqAux;
+    if (ch == 17) return fmPeqEff;
+    if (ch >= 18 && ch < 26) return fmPeqOut[ch - 18];
+    return nullptr;
+}
 } // namespace
 
 TfmPeqRst::TfmPeqRst(TComponent* owner) : TForm(owner) {
@@ -39,11 +48,7 @@ void TfmPeqRst::FormShow(TObject*) {
 void TfmPeqRst::btnOKClick(TObject*) {
     // The reset runs with the question off the screen.
     Hide();
-    const int ch = FResetChannel;
-    if (ch >= 0 && ch < 8) fmPeqIn[ch]->ResetEq();
-    else if (ch == 16) fmPeqAux->ResetEq();
-    else if (ch == 17) fmPeqEff->ResetEq();
-    else if (ch >= 18 && ch < 26) fmPeqOut[ch - 18]->ResetEq();
+    if (TPeqWindow* w = EqWindowOf(FResetChannel)) w->ResetEq();
     Close();
 }
 

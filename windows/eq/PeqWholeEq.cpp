@@ -8,21 +8,29 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 
+bool TPeqWindow::EqBypassOn(std::uint16_t word) const {
+    return FMember.EqBypassFlag ? word != 0 : (word & (1u << FBypassBit())) != 0;
+}
+
 void TPeqWindow::vrbEqBypassClick(TObject*) {
     const auto ch = static_cast<ChannelIndex>(FChannel);
     LUnitControl& model = *fmMain->FUnitControl;
     std::uint16_t word = model.GetEqBypassMask(ch);
-    const std::uint16_t own = static_cast<std::uint16_t>(1u << FBypassBit());
-    const std::uint16_t group = static_cast<std::uint16_t>(fmMain->GetLinkGroup(FChannel) & 0xFFFF);
-    const bool on = !(word & own);
-    // The own bit is set and cleared with the group's, so the model, the
-    // unit and the banner agree whatever the link masks hold.
-    if (on) word |= own | group;
-    else word &= static_cast<std::uint16_t>(~(own | group));
+    const bool on = !EqBypassOn(word);
+    if (FMember.EqBypassFlag) {
+        word = on ? 1 : 0;
+    } else {
+        const std::uint16_t own = static_cast<std::uint16_t>(1u << FBypassBit());
+        const std::uint16_t group = static_cast<std::uint16_t>(fmMain->GetLinkGroup(FChannel) & 0xFFFF);
+        // The own bit is set and cleared with the group's, so the model, the
+        // unit and the banner agree whatever the link masks hold.
+        if (on) word |= own | group;
+        else word &= static_cast<std::uint16_t>(~(own | group));
+    }
     DrawBypassBanner(on);
     model.SetEqBypassMask(ch, word);
     fftDraw->Repaint();
-    (fmMain->*FMember.ReloadLinked)(FChannel);
+    FlagLinkGroup();
     FNeedReload = 0;
     fmMain->SendCommand(CM_MCS_CMD(fmMain->GetUnitId(), CM_MCS_EQ_BYPASS, static_cast<std::uint8_t>(FChannel),
                                    on ? 1 : 0),

@@ -30,6 +30,10 @@ const XoverSideLayout kOutputLowPass{
 } // namespace
 
 PeqMember PeqMemberOf(int channel) {
+    if (channel == 16 || channel == 17)
+        return {.Channel = channel, .Caption = channel == 16 ? "Parametric EQ : Aux" : "Parametric EQ : Effect",
+                .KindBase = channel, .ReloadLinked = nullptr, .LowPassShown = false, .PeqBandTop = 61,
+                .Crossover = false, .EqBypassFlag = true};
     if (channel >= 18)
         return {channel, "Parametric EQ & Crossover: Out" + std::to_string(channel - 17), 18,
                 &TfmMain::ReloadLinkedPeqOut, true, kOutputHighPass, kOutputLowPass, 63};
@@ -137,8 +141,10 @@ void TPeqWindow::BuildForm() {
 
     BindBandFields();
 
-    FXover.AddSide(this, XoverSide::HighPass, FMember.HighPass, kLabelFont);
-    FXover.AddSide(this, XoverSide::LowPass, FMember.LowPass, kLabelFont);
+    if (FMember.Crossover) {
+        FXover.AddSide(this, XoverSide::HighPass, FMember.HighPass, kLabelFont);
+        FXover.AddSide(this, XoverSide::LowPass, FMember.LowPass, kLabelFont);
+    }
 
     cbPeqType = Add<TRzComboBox>(
         "cbPeqType", {41, 297, 76, 22},
@@ -177,7 +183,7 @@ void TPeqWindow::FormCreate(TObject*) {
                  .Channel = FChannel,
                  .Busy = &FBusy,
                  .SumColour = 0,
-                 .Reload = [this](int ch) { (fmMain->*FMember.ReloadLinked)(ch); },
+                 .Reload = [this](int) { FlagLinkGroup(); },
                  .ScheduleRedraw = [this](XoverSide side, int slope, float hz) {
                      tmHpLpCurve->SetEnabled(true);
                      FPendingFreq = hz;
@@ -192,6 +198,10 @@ void TPeqWindow::FormActivate(TObject*) {
     LoadParams(fmMain->FUnitControl.get());
 }
 
+void TPeqWindow::FlagLinkGroup() {
+    if (FMember.ReloadLinked) (fmMain->*FMember.ReloadLinked)(FChannel);
+}
+
 void TPeqWindow::DrawBypassBanner(bool on) {
     const int x = (fftDraw->Width() - 360) / 2;
     const int y = (fftDraw->Height() - 120) / 2;
@@ -201,6 +211,8 @@ void TPeqWindow::DrawBypassBanner(bool on) {
 void TPeqWindow::LoadParams(LUnitControl* model) {
     if (!model) return;
     CountLoad();
+    // A band redraw still pending from before the load would draw the old band.
+    tmMouseEqCurve->SetEnabled(false);
     const auto ch = static_cast<ChannelIndex>(FChannel);
     FBusy = 1;
     peqPeq->SetNowIndex(0);
@@ -211,12 +223,14 @@ void TPeqWindow::LoadParams(LUnitControl* model) {
         const double gain = (p.Gain - 120) * 0.1;
         peqPeq->SetEqParamValue(b, hz, p.Q, gain, p.Type, model->IsPeqBandBypassed(ch, b));
     }
-    DrawBypassBanner(fmMain->FUnitControl->GetEqBypassMask(ch) & (1u << FBypassBit()));
+    DrawBypassBanner(EqBypassOn(fmMain->FUnitControl->GetEqBypassMask(ch)));
     fftDraw->Repaint();
-    FXover.Load(*model, FMember.LowPassShown);
+    if (FMember.Crossover) FXover.Load(*model, FMember.LowPassShown);
     FBusy = 0;
-    if (FMember.LowPassShown) FPlot->ShowSelectedBand(11, 11, 0.0f, 0.0f, true);
-    FPlot->ShowSelectedBand(10, 10, 0.0f, 0.0f, true);
+    if (FMember.Crossover) {
+        if (FMember.LowPassShown) FPlot->ShowSelectedBand(11, 11, 0.0f, 0.0f, true);
+        FPlot->ShowSelectedBand(10, 10, 0.0f, 0.0f, true);
+    }
     RecalcBands(fftDraw);
     // A click from code: the handler runs, the button's face is the
     // handler's business.

@@ -1,9 +1,11 @@
 #pragma once
 // The "Parametric EQ & Crossover" windows of the analog inputs (In1..In8,
-// channels 0..7) and outputs (Out1..Out8, channels 18..25): one class, one
+// channels 0..7) and outputs (Out1..Out8, channels 18..25), and the
+// "Parametric EQ" windows of the AUX (16) and EFF (17) buses: one class, one
 // form, one set of routines. A member differs from the others only by its
 // row of the member table (PeqMember): channel, caption, kind, reload call,
-// where the crossover groups stand and whether the low-pass shows.
+// whether it has a crossover and where its groups stand, whether the
+// low-pass shows, and how its whole-EQ bypass word is read.
 //
 // The five bands live in the hidden band store peqPeq; every write into it
 // reaches peqPeqChange, the one road by which a band change reaches the plot,
@@ -18,6 +20,7 @@
 #include "windows/common/ModelWindow.h"
 #include "windows/common/NumberField.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,7 +34,8 @@ struct PeqMember {
     // First channel of the member's kind (0 inputs, 18 outputs): the bit of
     // the whole-EQ bypass word and of the link group is Channel - KindBase.
     int KindBase;
-    // Flags the equaliser windows of the channel's link group.
+    // Flags the equaliser windows of the channel's link group; none for the
+    // buses, which have no link group.
     void (TfmMain::*ReloadLinked)(int);
     // Whether the low-pass group is shown and drawn (outputs) or kept
     // invisible below the client area with all 21 slopes (inputs).
@@ -39,9 +43,16 @@ struct PeqMember {
     XoverSideLayout HighPass;
     XoverSideLayout LowPass;
     int PeqBandTop;
+    // The buses have no crossover: no controls, curves, corner handles or
+    // corner hit tests.
+    bool Crossover = true;
+    // A bus keeps a whole-EQ bypass word of its own, used as a flag: any
+    // non-zero word is on, the button writes 1 or 0. The other kinds share
+    // one word with a bit per channel.
+    bool EqBypassFlag = false;
 };
 
-// The member row of a channel: inputs 0..7 and outputs 18..25.
+// The member row of a channel: inputs 0..7, the buses 16 and 17, outputs 18..25.
 PeqMember PeqMemberOf(int channel);
 
 class TPeqWindow : public TModelWindow {
@@ -58,6 +69,8 @@ public:
     void vrbEqBypassClick(TObject* Sender);
     void vrbEqResetClick(TObject* Sender);
     void ResetEq();
+    // Whether a whole-EQ bypass word reads as on for this member.
+    bool EqBypassOn(std::uint16_t word) const;
 
     // ---- response plot (deferred redraws, view)
     void RecalcBands(TObject* plotControl);
@@ -150,8 +163,12 @@ private:
     // columns are compared after scaling by `columnScale`.
     bool HitsSlot(int slot, int X, int Y, double columnScale) const;
     void DragTo(int X, int Y);
+    // Flags the windows of the channel's link group after a store.
+    void FlagLinkGroup();
 };
 
 // The stand-in names the main window and its tables use.
 using TfmPeqIn = TPeqWindow;
 using TfmPeqOut = TPeqWindow;
+using TfmPeqAux = TPeqWindow;
+using TfmPeqEff = TPeqWindow;

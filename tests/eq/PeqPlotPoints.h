@@ -1,0 +1,44 @@
+#pragma once
+// Where a user points on an equaliser window's plot, in the plot control's
+// pixels: a handle as the plot draws it, the row that a drag reads as a gain
+// code, the column that it reads as a frequency index.
+
+#include "app/FMain.h"
+#include "app/Globals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace eqtest {
+
+inline TPoint handleAt(const TPeqWindow& w, int slot) {
+    const TRect area = w.fftDraw->PlotRect();
+    const TPoint p = w.fftDraw->GetBlockPos(slot);
+    return {area.Left + p.X, area.Top + p.Y};
+}
+
+// The row whose level, as a drag reads it for a band at 0 dB or above,
+// gives the gain code.
+inline std::optional<int> rowForGainCode(const TPeqWindow& w, int code) {
+    const TRect area = w.fftDraw->PlotRect();
+    const int H = w.fftDraw->GetPlotHeight();
+    for (int y = area.Top - 40; y < area.Top + H + 40; ++y) {
+        const double d = std::clamp(-18.0 + double(y - area.Top) / H * 36.0, -12.0, 12.0);
+        if (120 + static_cast<int>(std::trunc(-d * 10)) == code) return y;
+    }
+    return std::nullopt;
+}
+
+// The first column a drag reads as the frequency index.
+inline std::optional<int> columnForIndex(const TPeqWindow& w, int index) {
+    const TRect area = w.fftDraw->PlotRect();
+    const int W = w.fftDraw->GetPlotWidth();
+    for (int x = area.Left; x < area.Left + W; ++x) {
+        const double v = 966 + double(x - area.Left) / W * (3940 - 966);
+        if (fmMain->FreqToIndex(std::pow(10.0, v * std::log10(48000.0) / 4096)) == index) return x;
+    }
+    return std::nullopt;
+}
+
+} // namespace eqtest
