@@ -28,6 +28,8 @@ protected:
         rec.Attach();
     }
     void TearDown() override {
+        // A test that stopped early may have left the link up.
+        apptest::backOffline();
         for (int ch = 0; ch < 26; ++ch)
             if (ch < 8 || ch >= 16) window(ch)->Hide();
         fmMain->FLinkWrite = nullptr;
@@ -38,6 +40,8 @@ protected:
         w->LoadParams(fmMain->FUnitControl.get());
         TestDriver::ShowForm(w);
         if (band != 0) EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
+        // A field left with the focus commits when the focus moves on.
+        TestDriver::Focus(w->edFocus);
         rec.Clear();
         return w;
     }
@@ -551,6 +555,72 @@ TEST_F(PeqBus, EffDrag) {
     TestDriver::MouseMove(w->fftDraw, h.X + 20, h.Y - 20);
     TestDriver::MouseUp(w->fftDraw, h.X + 20, h.Y - 20, mbRight);
     EXPECT_TRUE(rec.sent.empty());
+}
+
+TEST_F(PeqBus, EffFieldsTypedAndCommittedWithEnter) {
+    const struct {
+        TEdit* TPeqWindow::*field;
+        int type;
+        const char* typed;
+        std::vector<Bytes> payloads;  // band 2, as sent
+        const char* shown;
+    } cases[] = {
+        {&TPeqWindow::edPeqFrequency, 0, "2K", {{kEff, 1, 120, 0, 200, 0, 25, 0, 0}}, "2.00K"},
+        {&TPeqWindow::edPeqFrequency, 0, "440", {{kEff, 1, 120, 0, 134, 0, 25, 0, 0}}, "435.3"},
+        {&TPeqWindow::edPeqFrequency, 0, "1,5k", {{kEff, 1, 120, 0, 170, 0, 25, 0, 0}}, "1.00K"},
+        {&TPeqWindow::edPeqGain, 0, "3.45", {{kEff, 1, 154, 0, 101, 0, 25, 0, 0}}, "+3.4"},
+        {&TPeqWindow::edPeqGain, 0, "-20", {{kEff, 1, 0, 0, 101, 0, 25, 0, 0}}, "-12.0"},
+        {&TPeqWindow::edPeqGain, 0, "+", {{kEff, 1, 120, 0, 101, 0, 25, 0, 0}}, "+0.0"},
+        {&TPeqWindow::edPeqGain, 0, "5-", {{kEff, 1, 170, 0, 101, 0, 25, 0, 0}}, "+5.0"},
+        {&TPeqWindow::edPeqQ, 1, "5", {{kEff, 1, 120, 0, 101, 0, 35, 1, 0}, {kEff, 1, 120, 0, 101, 0, 35, 1, 0}}, "3.00"},
+        {&TPeqWindow::edPeqFrequency, 0, "1Hz5", {}, "203.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        storeBand(kEff, 1, {120, 101, 25, static_cast<PeqBandType>(c.type)});
+        open(kEff, 1);
+        TEdit* field = w->*c.field;
+        TestDriver::Focus(field);
+        field->SetText("");
+        TestDriver::TypeText(field, c.typed);
+        TestDriver::KeyDown(field, VK_RETURN);
+        const auto sent = rec.Of(mcs_code::kPeq);
+        ASSERT_EQ(sent.size(), c.payloads.size());
+        for (size_t k = 0; k < sent.size(); ++k) EXPECT_EQ(sent[k].payload(), c.payloads[k]);
+        EXPECT_EQ(field->Text(), c.shown);
+        EXPECT_EQ(field->SelStart(), static_cast<int>(field->Text().size()));
+        EXPECT_EQ(model().GetPeqBand(kAux, 1).Freq, 101);
+        w->Hide();
+    }
+}
+
+TEST_F(PeqBus, EffBandThreeTypedToPlusThreeReachesTheUnit) {
+    apptest::useRealLink();
+    apptest::SimConnection sim;
+    auto& unit = sim.Connect();
+    rec.Attach();
+    open(kEff, 2);
+    unit.ClearRequests();
+    TestDriver::Focus(w->edPeqGain);
+    w->edPeqGain->SetText("");
+    TestDriver::TypeText(w->edPeqGain, "3");
+    TestDriver::KeyDown(w->edPeqGain, VK_RETURN);
+    const Bytes frame{0x10, 0x02, 0x00, 0x01, 0x0A, 0x33, 0x11, 0x02, 0x96, 0x00,
+                      0x94, 0x00, 0x19, 0x00, 0x00, 0x10, 0x03, 0x31};
+    ASSERT_EQ(rec.sent.size(), 1u);
+    EXPECT_EQ(rec.sent[0].frame, frame);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !FramesAtUnit(sim, mcs_code::kPeq).empty(); }, 3000));
+    EXPECT_EQ(FramesAtUnit(sim, mcs_code::kPeq).front(), frame);
+    LUnitControl atUnit;
+    EXPECT_TRUE(TestDriver::WaitFor(
+        [&] {
+            atUnit.SetImageBytes(unit.CurrentImage());
+            return atUnit.GetPeqBand(kEff, 2).Gain == 150 && atUnit.GetPeqBand(kAux, 2).Gain == 120;
+        },
+        3000));
+    EXPECT_EQ(model().GetPeqBand(kAux, 2).Gain, 120);
+    fmMain->FLinkWrite = nullptr;
+    apptest::backOffline();
 }
 
 TEST_F(PeqBus, FocusKeysStepFrequencyAndQ) {
