@@ -609,8 +609,14 @@ TEST_F(PeqBus, EffBandThreeTypedToPlusThreeReachesTheUnit) {
                       0x94, 0x00, 0x19, 0x00, 0x00, 0x10, 0x03, 0x31};
     ASSERT_EQ(rec.sent.size(), 1u);
     EXPECT_EQ(rec.sent[0].frame, frame);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !FramesAtUnit(sim, mcs_code::kPeq).empty(); }, 3000));
-    EXPECT_EQ(FramesAtUnit(sim, mcs_code::kPeq).front(), frame);
+    // Opening moved the focus out of a field, which sent band 3 unchanged
+    // just before; the typed frame is the last to arrive.
+    ASSERT_TRUE(TestDriver::WaitFor(
+        [&] {
+            const auto frames = FramesAtUnit(sim, mcs_code::kPeq);
+            return !frames.empty() && frames.back() == frame;
+        },
+        3000));
     LUnitControl atUnit;
     EXPECT_TRUE(TestDriver::WaitFor(
         [&] {
