@@ -3,6 +3,7 @@
 // stores and sends, and how a drag ends.
 
 #include "tests/app/SimConnection.h"
+#include "tests/eq/PeqPlotPoints.h"
 #include "tests/eq/PeqTestSupport.h"
 
 #include <cmath>
@@ -18,32 +19,9 @@ protected:
         TestDriver::SetPixelsPerInch(0);
         PeqWindowTest::TearDown();
     }
-    // Control pixel of a handle as the plot draws it.
-    TPoint handle(int slot) const {
-        const TRect area = w->fftDraw->PlotRect();
-        const TPoint p = w->fftDraw->GetBlockPos(slot);
-        return {area.Left + p.X, area.Top + p.Y};
-    }
-    // The control row whose level, as a drag reads it for a band at 0 dB or
-    // above, gives `code`; the column that gives FreqIndex `index`.
-    std::optional<int> rowFor(int code) const {
-        const TRect area = w->fftDraw->PlotRect();
-        const int H = w->fftDraw->GetPlotHeight();
-        for (int y = area.Top - 40; y < area.Top + H + 40; ++y) {
-            const double d = std::clamp(-18.0 + double(y - area.Top) / H * 36.0, -12.0, 12.0);
-            if (120 + static_cast<int>(std::trunc(-d * 10)) == code) return y;
-        }
-        return std::nullopt;
-    }
-    std::optional<int> columnFor(int index) const {
-        const TRect area = w->fftDraw->PlotRect();
-        const int W = w->fftDraw->GetPlotWidth();
-        for (int x = area.Left; x < area.Left + W; ++x) {
-            const double v = 966 + double(x - area.Left) / W * (3940 - 966);
-            if (fmMain->FreqToIndex(std::pow(10.0, v * std::log10(48000.0) / 4096)) == index) return x;
-        }
-        return std::nullopt;
-    }
+    TPoint handle(int slot) const { return handleAt(*w, slot); }
+    std::optional<int> rowFor(int code) const { return rowForGainCode(*w, code); }
+    std::optional<int> columnFor(int index) const { return columnForIndex(*w, index); }
     void drag(TPoint from, TPoint to) {
         TestDriver::MouseDown(w->fftDraw, from.X, from.Y);
         TestDriver::MouseMove(w->fftDraw, to.X, to.Y);
