@@ -160,9 +160,11 @@ void TPeqWindow::BuildForm() {
     if (FMember.LowPassShown)
         SetTabOrder({edFocus, edPeqFrequency, edPeqGain, edPeqQ, udPeqFrequency, udPeqGain, udPeqQ, lp.Edit, lp.UpDown,
                      lp.Combo, hp.Edit, hp.UpDown, hp.Combo, cbPeqBand, cbPeqType});
-    else
+    else if (FMember.Crossover)
         SetTabOrder({edFocus, cbPeqBand, edPeqFrequency, udPeqFrequency, edPeqGain, udPeqGain, edPeqQ, udPeqQ, cbPeqType,
                      hp.Edit, hp.UpDown, hp.Combo});
+    else
+        SetTabOrder({edFocus, cbPeqBand, edPeqFrequency, udPeqFrequency, edPeqGain, udPeqGain, edPeqQ, udPeqQ, cbPeqType});
 
     tmMouseEqCurve = AddComponent<TTimer>("tmMouseEqCurve", {.Enabled = false, .Interval = 1,
                                                              .OnTimer = Method(this, &TPeqWindow::tmMouseEqCurveTimer)});
