@@ -61,6 +61,9 @@ struct EditRow {
     std::function<bool(TForm*)> matches;
     std::function<void(TForm*)> act;
     std::vector<Span> may;  // the bytes the edit may change
+    // False where the model decides whether the edit takes (a plot's handle
+    // that a random band may hide): then it may send nothing at all.
+    bool mustSend = true;
 };
 
 // The bytes of one member in each record of an array of the image.
@@ -109,6 +112,22 @@ const std::vector<EditRow>& EditTable() {
          [](TForm* w) { TestDriver::Click(dynamic_cast<TfmMatrix*>(w)->FRows[0][0].vr); },
          Join(Each(&PresetImage::Outputs, &OutputRecord::RouteLow),
               Each(&PresetImage::Outputs, &OutputRecord::RouteHigh))},
+        {"the first band's handle dragged on the plot", Is<TPeqWindow>(),
+         [](TForm* w) {
+             LMyFFTDrawPhase* plot = dynamic_cast<TPeqWindow*>(w)->fftDraw;
+             const TRect area = plot->PlotRect();
+             const TPoint at = plot->GetBlockPos(1);
+             const int x = area.Left + at.X, y = area.Top + at.Y;
+             TestDriver::MouseDown(plot, x, y);
+             TestDriver::MouseMove(plot, x + 12, y + 15);
+             TestDriver::MouseUp(plot, x + 12, y + 15);
+         },
+         Join(Each(&PresetImage::Inputs, &InputRecord::Bands), Each(&PresetImage::Outputs, &OutputRecord::Bands),
+              std::vector<Span>{{offsetof(PresetImage, Aux) + offsetof(AuxRecord, Bands), sizeof(AuxRecord::Bands)},
+                                {offsetof(PresetImage, Eff) + offsetof(EffRecord, Bands), sizeof(EffRecord::Bands)},
+                                // a dragged band is no longer bypassed
+                                {offsetof(PresetImage, BandBypass), sizeof(BandBypassMask)}}),
+         false},
     };
     return rows;
 }
@@ -138,17 +157,22 @@ void ExpectModelHolds(const Image& image) {
         EXPECT_EQ(expected[i], Model().GetImageBytes()[i]) << "image byte " << i;
 }
 
+// Off-line again with the default model in every window.
+void BackToDefaults(SimConnection& sim) {
+    backOffline();
+    sim.Stop();
+    fmMain->SetLoading(1);
+    Model().LoadDefaults();
+    fmMain->SetLoading(0);
+    fmMain->RefreshAllFromModel(&Model());
+}
+
 class RandomModelSweep : public ::testing::TestWithParam<ModelCase> {
 protected:
     void SetUp() override { useRealLink(); }
     void TearDown() override {
         for (TModelWindow* w : ProcessingWindows()) w->Hide();
-        backOffline();
-        sim.Stop();
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
+        BackToDefaults(sim);
     }
     SimConnection sim;
 };
@@ -177,8 +201,10 @@ TEST_P(RandomModelSweep, EveryWindowShowsReloadsAndTakesAnEdit) {
             const auto before = ImageBytes();
             const std::size_t sentBefore = unit.Requests().size();
             row.act(w);
-            ASSERT_TRUE(TestDriver::WaitFor([&] { return unit.Requests().size() > sentBefore; }, 3000))
-                << "the edit reached the unit with no frame";
+            const bool sent = TestDriver::WaitFor([&] { return unit.Requests().size() > sentBefore; }, row.mustSend ? 3000 : 300);
+            if (row.mustSend) {
+                ASSERT_TRUE(sent) << "the edit reached the unit with no frame";
+            }
             TestDriver::Wait(50);
             const auto after = ImageBytes();
             for (std::size_t i = 0; i < after.size(); ++i) {
@@ -287,12 +313,7 @@ TEST(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
     sim.PressLinkButton();
     EXPECT_TRUE(SimConnection::WaitReadComplete()) << "the read after the storm did not end";
     ExpectModelHolds(image);
-    backOffline();
-    sim.Stop();
-    fmMain->SetLoading(1);
-    Model().LoadDefaults();
-    fmMain->SetLoading(0);
-    fmMain->RefreshAllFromModel(&Model());
+    BackToDefaults(sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RandomModelSweep,
