@@ -156,6 +156,17 @@ void BM_RefreshEqualiserWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshEqualiserWindows)->Unit(benchmark::kMicrosecond);
 
+// The eight Dante output crossover windows' share of that pass.
+void BM_RefreshDanteCrossoverWindows(benchmark::State& state) {
+    LUnitControl* model = fmMain->FUnitControl.get();
+    for (auto _ : state) {
+        fmMain->SetLoading(1);
+        for (auto* w : fmPeqOutDante) w->LoadParams(model);
+        fmMain->SetLoading(0);
+    }
+}
+BENCHMARK(BM_RefreshDanteCrossoverWindows)->Unit(benchmark::kMicrosecond);
+
 // One drag step of a band on an output window with five bands and both
 // filters, end to end: the move handler with its model write and command,
 // the deferred recompute of the band and the sum, and the update of the
@@ -192,6 +203,38 @@ void BM_EqDragStep(benchmark::State& state) {
     state.counters["frames"] = frames;
 }
 BENCHMARK(BM_EqDragStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// One drag step of the high-pass corner of a Dante output crossover window:
+// the move handler with its model write and command, the deferred rebuild
+// of the filter and the sum, and the update of the 705 x 315 plot.
+void BM_DanteCornerDragStep(benchmark::State& state) {
+    TDanteCrossoverWindow* w = fmPeqOutDante[1];
+    LUnitControl* model = fmMain->FUnitControl.get();
+    fmMain->SetLoading(1);
+    model->SetHighPass(27, {8, 100, 10, 250});
+    model->SetLowPass(27, {8, 100, 10, 250});
+    fmMain->SetLoading(0);
+    w->LoadParams(model);
+    int frames = 0;
+    fmMain->FLinkWrite = [&frames](const std::vector<uint8_t>&, SendMode) { ++frames; };
+    const TRect area = w->fftDraw->PlotRect();
+    const TPoint h = w->fftDraw->GetBlockPos(10);
+    TBitmap screen{705, 315};
+    w->fftDrawMouseDown(w->fftDraw, mbLeft, 0, area.Left + h.X, area.Top + h.Y);
+    int k = 0;
+    for (auto _ : state) {
+        k = (k + 1) % 40;
+        w->fftDrawMouseMove(w->fftDraw, 0, area.Left + h.X - 20 + k, area.Top + h.Y);
+        w->tmHpLpCurveTimer(nullptr);
+        w->fftDraw->UpdateCurvePage();
+        w->fftDraw->PaintTo(screen.Canvas());
+        benchmark::DoNotOptimize(screen.Pixel(0, 0));
+    }
+    w->fftDrawMouseUp(w->fftDraw, mbLeft, 0, 0, 0);
+    fmMain->FLinkWrite = nullptr;
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_DanteCornerDragStep)->Unit(benchmark::kMillisecond);
 
 // One step of a threshold drag in a shown dynamics window: the slider moves
 // by one position, its handler writes the text, redraws the curve, stores

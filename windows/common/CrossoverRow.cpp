@@ -23,6 +23,10 @@ constexpr SideNames kNames[2] = {{"Low", "Lower", "HighPass Filter"}, {"Up", "Up
 
 int slotOf(XoverSide side) { return side == XoverSide::HighPass ? dsp::Plot::kHighPassSlot : dsp::Plot::kLowPassSlot; }
 
+// The frequency shown and drawn for a stored index: one past the grid (from
+// a file or the unit) shows the grid's nearer end; the model keeps it.
+double gridHz(int index) { return fmMain->IndexToFreq(std::clamp(index, 0, 300)); }
+
 std::vector<std::string> slopeItems(int count) {
     std::vector<std::string> items;
     for (int i = 0; i < count && i < dsp::kCrossoverTypeCount; ++i) items.emplace_back(dsp::CrossoverTypeNames[i]);
@@ -30,6 +34,13 @@ std::vector<std::string> slopeItems(int count) {
 }
 
 } // namespace
+
+const XoverSideLayout kOutputHighPassLayout{
+    .Caption = {299, 400, 84, 16}, .FreqLabel = {251, 420}, .Edit = {249, 440, 42, 21}, .UpDown = {292, 441, 16, 21},
+    .HzLabel = {314, 443}, .TypeLabel = {370, 420}, .Combo = {348, 440, 76, 22}, .UpDownTabStop = false};
+const XoverSideLayout kOutputLowPassLayout{
+    .Caption = {534, 400, 82, 16}, .FreqLabel = {493, 420}, .Edit = {493, 440, 42, 21}, .UpDown = {534, 441, 16, 21},
+    .HzLabel = {556, 443}, .TypeLabel = {612, 420}, .Combo = {592, 440, 76, 22}};
 
 void TCrossoverRow::AddSide(TWinControl* parent, XoverSide side, const XoverSideLayout& at, const TFont& labelFont) {
     const SideNames& n = kNames[index(side)];
@@ -75,7 +86,7 @@ void TCrossoverRow::Load(const LUnitControl& model, bool drawLowPass) {
     };
     for (const Half& h : {Half{XoverSide::HighPass, c.HighPassType, c.HighPassFreq, true},
                           Half{XoverSide::LowPass, c.LowPassType, c.LowPassFreq, drawLowPass}}) {
-        const double hz = fmMain->IndexToFreq(h.freq);
+        const double hz = gridHz(h.freq);
         // The builder draws a slope the lists do not offer (11..20) and a
         // value past the table (from a file or the unit) flat; the list then
         // shows no item.
@@ -90,9 +101,9 @@ void TCrossoverRow::Recalc(XoverSide side) {
     const CrossoverParams c = Record();
     dsp::CrossoverSetting s;
     s.highPassType = c.HighPassType;
-    s.highPassHz = fmMain->IndexToFreq(c.HighPassFreq);
+    s.highPassHz = gridHz(c.HighPassFreq);
     s.lowPassType = c.LowPassType;
-    s.lowPassHz = fmMain->IndexToFreq(c.LowPassFreq);
+    s.lowPassHz = gridHz(c.LowPassFreq);
     if (side == XoverSide::HighPass) dsp::RecalcHighPass(*FBind.Plot, s, FBind.SumColour);
     else dsp::RecalcLowPass(*FBind.Plot, s, FBind.SumColour);
     ColourTotalCurve(*FBind.Draw, FBind.SumColour);
@@ -102,7 +113,7 @@ void TCrossoverRow::Redraw(XoverSide side, int slope, double hz) {
     const int slot = slotOf(side);
     dsp::BuildCrossoverCurve(*FBind.Plot, side == XoverSide::HighPass, slope, hz, dsp::Plot::kHighPassSlot);
     FBind.Plot->ShowSelectedBand(slot, slot, 0.0f, 0.0f, true);
-    SumTotalCurve(*FBind.Plot, *FBind.Draw, FBind.SumColour);
+    SumTotalCurve(*FBind.Plot, *FBind.Draw, 0);
     FBind.Draw->UpdateCurvePage();
 }
 
@@ -134,7 +145,7 @@ numentry::Commit TCrossoverRow::CommitFrequency(XoverSide side, const std::strin
         freqOf(c, side) = static_cast<std::uint16_t>(*index);
         Store(side, c);
     }
-    const double hz = fmMain->IndexToFreq(freqOf(c, side));
+    const double hz = gridHz(freqOf(c, side));
     Redraw(side, typeOf(c, side), hz);
     return {eqtext::Frequency(hz), !index};
 }
@@ -144,8 +155,9 @@ void TCrossoverRow::Step(XoverSide side, int direction) {
     *FBind.Busy = 1;
     CrossoverParams c = Record();
     std::uint16_t& index = freqOf(c, side);
-    // A stored index past the grid (from a file or the unit) is not pulled
-    // back by a step up; a step down lowers it by one.
+    // A stored index past the grid (from a file or the unit) steps from the
+    // grid's top: a step never sends an index the grid does not hold.
+    index = std::min<std::uint16_t>(index, 300);
     if (direction == updUp && index < 300) ++index;
     else if (direction == updDown && index > 0) --index;
     SideControls& s = FSides[this->index(side)];
@@ -164,7 +176,7 @@ void TCrossoverRow::SlopeChange(XoverSide side) {
     if (chosen < 0) return;
     typeOf(c, side) = static_cast<std::uint16_t>(chosen);
     Store(side, c);
-    Redraw(side, chosen, fmMain->IndexToFreq(freqOf(c, side)));
+    Redraw(side, chosen, gridHz(freqOf(c, side)));
 }
 
 void TCrossoverRow::CornerDrag(XoverSide side, double hz) {

@@ -39,6 +39,11 @@ struct XoverSideLayout {
     bool UpDownTabStop = true;
 };
 
+// Where the output equaliser windows stand their two groups; the Dante
+// output crossover windows stand theirs at the same places.
+extern const XoverSideLayout kOutputHighPassLayout;
+extern const XoverSideLayout kOutputLowPassLayout;
+
 class TCrossoverRow {
 public:
     struct Binding {
@@ -48,7 +53,9 @@ public:
         // The window's busy flag: steps and slope changes ignore their own
         // events while it is set; a step holds it while it moves its controls.
         int* Busy = nullptr;
-        // Colour index of the sum the row draws (0 in the equaliser windows).
+        // Colour index of the sum a load draws (0 in the equaliser windows,
+        // the channel in the Dante output windows); a redraw after an edit
+        // always draws it in colour 0.
         int SumColour = 0;
         // Flags the windows that show the channel after the row stored a
         // change (the link group's reload, or nothing).

@@ -19,7 +19,3 @@ void TChannelEqWindow::FormActivate(TObject*) {
         LoadParams(fmMain->FUnitControl.get());
     }
 }
-
-TfmPeqOutDante::TfmPeqOutDante(TComponent* owner, int channel) : TChannelEqWindow(owner, channel) {
-    SetupForm("Crossover: DOut" + std::to_string(channel - 25), 750, 480);
-}

@@ -2,9 +2,11 @@
 // The equaliser and crossover windows, as far as the main window uses them:
 // created hidden at start-up, filled from the model, reloaded on activation
 // when a linked channel changed. The input, output and bus equalisers are
-// windows/eq/PeqWindow.h; the others stand in until they are built.
+// windows/eq/PeqWindow.h, the Dante output crossovers
+// windows/eq/DanteCrossoverWindow.h; the others stand in until they are built.
 
 #include "windows/common/ModelWindow.h"
+#include "windows/eq/DanteCrossoverWindow.h"
 #include "windows/eq/PeqReset.h"
 #include "windows/eq/PeqWindow.h"
 
@@ -20,10 +22,4 @@ public:
 
     int FChannel;
     int FNeedReload = 0;
-};
-
-// Dante outputs DOut1..DOut8: high-pass and low-pass (channels 26..33).
-class TfmPeqOutDante : public TChannelEqWindow {
-public:
-    TfmPeqOutDante(TComponent* owner, int channel);
 };

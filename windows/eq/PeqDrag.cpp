@@ -6,6 +6,7 @@
 
 #include "app/FMain.h"
 #include "dsp/BandConversions.h"
+#include "windows/common/PlotPointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,26 +17,13 @@ namespace {
 // corners over bands, and among bands the lowest-numbered last, so that it
 // ends selected.
 constexpr int kSlotsTried[] = {11, 10, 4, 3, 2, 1, 0};
-constexpr double kLog48k = 4.681241237375587;  // log10(48000)
 
 } // namespace
 
-// The pointer is taken relative to the plot area where the control draws it
-// (PlotRect), so a handle is caught where it shows and does not jump when
-// grabbed; the hit zones are the Parts' relative to that area.
 bool TPeqWindow::HitsSlot(int slot, int X, int Y, double columnScale) const {
     if (slot >= 10 && !FMember.Crossover) return false;
-    const TRect area = fftDraw->PlotRect();
-    const int H = fftDraw->GetPlotHeight();
-    const double yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
-    // The pointer's column in the plot area: the x value's column taken back
-    // exactly, so that a handle's zone is the same few pixels wherever it lies.
-    const int px = static_cast<int>(std::trunc(columnScale * (X - area.Left)));
-    const int hx = static_cast<int>(std::trunc(columnScale * fftDraw->GetBlockPos(slot).X));
     const double G = slot < 10 ? peqPeq->GetGainValue(slot) : 0.0;
-    int p = static_cast<int>(std::trunc(double(Y - area.Top) / H * (yMax - yMin)) + yMin);
-    if (G < 0) p += 1;
-    return std::abs(px - hx) < 5 && std::fabs(p + G) < 2;
+    return plotpointer::HitsHandle(*fftDraw, slot, G, X, Y, columnScale);
 }
 
 void TPeqWindow::fftDrawMouseDown(TObject* Sender, TMouseButton Button, TShiftState, int X, int Y) {
@@ -62,9 +50,7 @@ void TPeqWindow::fftDrawMouseMove(TObject* Sender, TShiftState, int X, int Y) {
         DragTo(X, Y);
         return;
     }
-    // At 96 dpi the cross shows a little nearer the handle than a press
-    // catches it.
-    const double scale = ScreenPixelsPerInch() == 96 ? 1.5 : 1.0;
+    const double scale = plotpointer::HoverScale();
     fftDraw->SetCursor(crDefault);
     for (int slot : kSlotsTried)
         if (HitsSlot(slot, X, Y, scale)) {
@@ -78,8 +64,8 @@ void TPeqWindow::fftDrawMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 void TPeqWindow::DragTo(int X, int Y) {
     const int b = FDragIndex;
     const TRect area = fftDraw->PlotRect();
-    const int W = fftDraw->GetPlotWidth(), H = fftDraw->GetPlotHeight();
-    const double xMin = fftDraw->XMin(), xMax = fftDraw->XMax(), yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
+    const int H = fftDraw->GetPlotHeight();
+    const double yMin = fftDraw->YMin(), yMax = fftDraw->YMax();
 
     // The level under the pointer, 1 dB lower while the band is below 0 dB,
     // within +-12 dB, cut toward zero to 0.1 dB.
@@ -90,11 +76,7 @@ void TPeqWindow::DragTo(int X, int Y) {
     const int tenths = static_cast<int>(std::trunc(-d * 10));
     const double gain = tenths * 0.1;
 
-    // The frequency under the pointer on the grid, within its two ends.
-    const double v = xMin + double(X - area.Left) / W * (xMax - xMin);
-    double hz = fmMain->IndexToFreq(fmMain->FreqToIndex(std::pow(10.0, v * kLog48k / 4096.0)));
-    if (hz < 19.6) hz = 19.7;
-    if (hz > 20160.0) hz = 20160.0;
+    const double hz = plotpointer::GridFrequencyAt(*fftDraw, X);
 
     if (b >= 10) {
         FXover.CornerDrag(b == 10 ? XoverSide::HighPass : XoverSide::LowPass, hz);

@@ -20,12 +20,6 @@ const XoverSideLayout kInputLowPass{
     .Caption = {534, 571, 82, 16}, .FreqLabel = {493, 591}, .Edit = {493, 611, 42, 21}, .UpDown = {534, 612, 16, 21},
     .HzLabel = {556, 613}, .TypeLabel = {612, 591}, .Combo = {592, 611, 76, 22}, .Visible = false,
     .SlopeCount = 21};
-const XoverSideLayout kOutputHighPass{
-    .Caption = {299, 400, 84, 16}, .FreqLabel = {251, 420}, .Edit = {249, 440, 42, 21}, .UpDown = {292, 441, 16, 21},
-    .HzLabel = {314, 443}, .TypeLabel = {370, 420}, .Combo = {348, 440, 76, 22}, .UpDownTabStop = false};
-const XoverSideLayout kOutputLowPass{
-    .Caption = {534, 400, 82, 16}, .FreqLabel = {493, 420}, .Edit = {493, 440, 42, 21}, .UpDown = {534, 441, 16, 21},
-    .HzLabel = {556, 443}, .TypeLabel = {612, 420}, .Combo = {592, 440, 76, 22}};
 
 } // namespace
 
@@ -36,7 +30,7 @@ PeqMember PeqMemberOf(int channel) {
                 .Crossover = false, .EqBypassFlag = true};
     if (channel >= 18)
         return {channel, "Parametric EQ & Crossover: Out" + std::to_string(channel - 17), 18,
-                &TfmMain::ReloadLinkedPeqOut, true, kOutputHighPass, kOutputLowPass, 63};
+                &TfmMain::ReloadLinkedPeqOut, true, kOutputHighPassLayout, kOutputLowPassLayout, 63};
     return {channel, "Parametric EQ & Crossover: In" + std::to_string(channel + 1), 0, &TfmMain::ReloadLinkedPeqIn,
             false, kInputHighPass, kInputLowPass, 61};
 }
