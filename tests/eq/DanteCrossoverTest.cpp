@@ -49,20 +49,8 @@ protected:
         if (how == VK_TAB) TestDriver::Tab(e);
         else TestDriver::KeyDown(e, how);
     }
-    TPoint handle(int slot) const {
-        const TRect area = w->fftDraw->PlotRect();
-        const TPoint p = w->fftDraw->GetBlockPos(slot);
-        return {area.Left + p.X, area.Top + p.Y};
-    }
-    std::optional<int> columnFor(int index) const {
-        const TRect area = w->fftDraw->PlotRect();
-        const int W = w->fftDraw->GetPlotWidth();
-        for (int x = area.Left; x < area.Left + W; ++x) {
-            const double v = 966 + double(x - area.Left) / W * (3940 - 966);
-            if (fmMain->FreqToIndex(std::pow(10.0, v * std::log10(48000.0) / 4096)) == index) return x;
-        }
-        return std::nullopt;
-    }
+    TPoint handle(int slot) const { return handlePixel(w->fftDraw, slot); }
+    std::optional<int> columnFor(int index) const { return columnForIndex(w->fftDraw, index); }
     // A move with no button held, sent to the plot.
     void hover(int x, int y) { TestDriver::MouseMoveWith(w->fftDraw, x, y, 0); }
     bool timerDone() {

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace eqtest {
@@ -117,5 +119,23 @@ protected:
     SendRecorder rec;
     TPeqWindow* w = nullptr;
 };
+
+// The control pixel of a plot's handle slot, as the plot draws it.
+inline TPoint handlePixel(const LMyFFTDrawPhase* draw, int slot) {
+    const TRect area = draw->PlotRect();
+    const TPoint p = draw->GetBlockPos(slot);
+    return {area.Left + p.X, area.Top + p.Y};
+}
+
+// The first control column of a plot whose frequency falls on FreqIndex `index`.
+inline std::optional<int> columnForIndex(const LMyFFTDrawPhase* draw, int index) {
+    const TRect area = draw->PlotRect();
+    const int W = draw->GetPlotWidth();
+    for (int x = area.Left; x < area.Left + W; ++x) {
+        const double v = 966 + double(x - area.Left) / W * (3940 - 966);
+        if (fmMain->FreqToIndex(std::pow(10.0, v * std::log10(48000.0) / 4096)) == index) return x;
+    }
+    return std::nullopt;
+}
 
 } // namespace eqtest
