@@ -129,6 +129,11 @@ void TfmMain::tmStartConnectTimer(TObject*) {
 
 // ---- unit ID, texts
 
+std::span<std::uint8_t> TfmMain::GetChannelName(int channel) {
+    if (channel < 0 || channel >= channel::kCount) return {};
+    return FUnitControl->GetChannelName(static_cast<ChannelIndex>(channel));
+}
+
 std::string TfmMain::GetLangText(const std::string& key) const {
     const char* memo = FLanguage == "ChineseGB" ? "moSimplified" : FLanguage == "ChineseBIG5" ? "moTraditional" : "moEnglish";
     if (FLanguage != "English" && FLanguage != "ChineseGB" && FLanguage != "ChineseBIG5") memo = "moEnglish";

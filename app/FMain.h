@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
     // ---- unit ID, texts, refresh
     void SetUnitId(int id);
     std::string GetLangText(const std::string& key) const;
+    // The 8 name bytes of channel 0..33 inside the model; empty for any
+    // other channel.
+    std::span<std::uint8_t> GetChannelName(int channel);
     void ApplyMenuTexts();
     void SetLoading(int loading) { FLoading = static_cast<std::uint8_t>(loading); }
     void RefreshAllFromModel(LUnitControl* model);

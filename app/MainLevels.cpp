@@ -33,7 +33,10 @@ float OutputDb(const std::uint8_t* payload, std::size_t index) {
 
 double AutoMixGain(std::uint8_t g, std::uint16_t slope) {
     if (g <= 1) return 0.0;
-    return -10.0 * std::log10(static_cast<double>(g)) * (static_cast<double>(slope) + 3.0) / 3.0;
+    // The bus knows slopes 0..3 only; a corrupt word from a file or the unit
+    // is shown as the steepest slope, not as an absurd gain.
+    const double s = std::min<std::uint16_t>(slope, 3);
+    return -10.0 * std::log10(static_cast<double>(g)) * (s + 3.0) / 3.0;
 }
 
 std::string AutoMixGainText(std::uint8_t g, std::uint16_t slope) {

@@ -68,9 +68,14 @@ void TfmMain::FactoryDefaultClick(TObject*) {
     else ShowInformation("SID_INFO_CON_FIRST");
 }
 
+// The acknowledge of 0x23 starts the full read (ssFactory), which brings the
+// unit's factory settings into the model and restarts polling at its end;
+// a level answer in between would only show levels of the old settings.
 void TfmMain::FactoryDefault() {
+    FOperationState = ssFactory;
+    tmInLevelDet->SetEnabled(false);
     ResetMeters();
-    SetLinkTimeout(10000);
+    SetLinkTimeout(FTiming.longTransferTimeoutMs);
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_FACTORY_RESET), SendMode::Forced);
 }
 

@@ -64,8 +64,10 @@ void TApplication::Initialize(int& argc, char** argv) {
 
 void TApplication::SetTitle(const std::string& title) {
     FTitle = title;
+    // The desktop names the program by it (task bar, window class). It is
+    // not made the display name: the window system would append that to
+    // every window's caption.
     QApplication::setApplicationName(QString::fromStdString(title));
-    QApplication::setApplicationDisplayName(QString::fromStdString(title));
 }
 
 void TApplication::Run() {

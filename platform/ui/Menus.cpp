@@ -2,17 +2,12 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/private/FormImpl.h"
+#include "platform/ui/private/MenuImpl.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 
-struct TMenuItem::Impl {
-    QAction* action = nullptr;   // owned by its menu
-    QMenu* submenu = nullptr;
-    QMenuBar* bar = nullptr;     // set on top-level items
-};
+#include <cctype>
+#include <set>
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), FImpl(std::make_unique<Impl>()) {}
 TMenuItem::~TMenuItem() = default;
@@ -37,8 +32,11 @@ TComponent* formOf(TComponent* c) {
 } // namespace
 
 TMenuItem* TMenuItem::AddItem(std::string name, const Props& p) {
+    // Only an item with sub-items carries a menu: an entry of the bar that
+    // has one pops it up instead of acting, so an entry without sub-items
+    // must stay a plain action.
     if (!FImpl->submenu) {
-        FImpl->submenu = new QMenu;
+        FImpl->submenu = new QMenu(FImpl->bar);
         FImpl->action->setMenu(FImpl->submenu);
     }
     auto item = std::make_unique<TMenuItem>(formOf(Owner()) ? formOf(Owner()) : Owner());
@@ -47,28 +45,96 @@ TMenuItem* TMenuItem::AddItem(std::string name, const Props& p) {
     raw->FParentItem = this;
     raw->FImpl->action = FImpl->submenu->addAction(QString());
     QObject::connect(raw->FImpl->action, &QAction::triggered, [raw] { raw->Click(); });
-    raw->Apply(p);
     FItems.push_back(raw);
+    raw->Apply(p);
     TComponent* owner = raw->Owner();
     owner->InsertComponent(std::move(item));
     return raw;
 }
 
+namespace {
+// The key a character can stand for: an ASCII letter (upper case) or digit.
+char accessKeyOf(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || !std::isalnum(u)) return 0;
+    return static_cast<char>(std::toupper(u));
+}
+
+// The key a caption marks itself with '&' ("&&" is a plain '&'), or 0.
+char markedKey(const std::string& caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return accessKeyOf(caption[i + 1]);
+    }
+    return 0;
+}
+
+// The caption as the menu shows it, with an access key not yet in `used`:
+// its first character, else the first of a later word, else any other
+// letter or digit, as the window system's menus choose them when a caption
+// marks none of its own.
+std::string withAccessKey(const std::string& caption, std::set<char>& used) {
+    if (markedKey(caption) || caption.find('&') != std::string::npos) return caption;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < caption.size(); ++i)
+        if (i == 0 || caption[i - 1] == ' ') order.push_back(i);
+    for (std::size_t i = 0; i < caption.size(); ++i)
+        if (i != 0 && caption[i - 1] != ' ') order.push_back(i);
+    for (std::size_t i : order) {
+        const char key = accessKeyOf(caption[i]);
+        if (!key || used.count(key)) continue;
+        used.insert(key);
+        return caption.substr(0, i) + "&" + caption.substr(i);
+    }
+    return caption;
+}
+} // namespace
+
+const std::vector<TMenuItem*>& TMenuItem::Siblings() const {
+    static const std::vector<TMenuItem*> none;
+    if (FParentItem) return FParentItem->FItems;
+    if (FMenu) return FMenu->Items();
+    return none;
+}
+
+void TMenuItem::AssignAccessKeys(const std::vector<TMenuItem*>& siblings) {
+    std::set<char> used;
+    for (TMenuItem* item : siblings)
+        if (item->FVisible && !item->IsSeparator())
+            if (char key = markedKey(item->FCaption)) used.insert(key);
+    for (TMenuItem* item : siblings) {
+        QAction* action = item->FImpl->action;
+        if (!action) continue;
+        action->setSeparator(item->IsSeparator());
+        // A click on a separator line leaves the menu open, as on the
+        // desktop the editor was designed for; an enabled one would close it.
+        action->setEnabled(item->FEnabled && !item->IsSeparator());
+        if (item->IsSeparator()) continue;
+        std::set<char> none;
+        action->setText(toQ(withAccessKey(item->FCaption, item->FVisible ? used : none)));
+    }
+}
+
 void TMenuItem::SetCaption(const std::string& c) {
     FCaption = c;
     if (!FImpl->action) return;
-    // The window system's '&' marks an access key, as Qt's does.
-    FImpl->action->setText(toQ(c));
+    AssignAccessKeys(Siblings());
 }
 
 void TMenuItem::SetVisible(bool v) {
     FVisible = v;
-    if (FImpl->action) FImpl->action->setVisible(v);
+    if (!FImpl->action) return;
+    FImpl->action->setVisible(v);
+    AssignAccessKeys(Siblings());
 }
 
 void TMenuItem::SetEnabled(bool v) {
     FEnabled = v;
-    if (FImpl->action) FImpl->action->setEnabled(v);
+    if (FImpl->action) FImpl->action->setEnabled(v && !IsSeparator());
 }
 
 void TMenuItem::SetChecked(bool v) {
@@ -79,7 +145,7 @@ void TMenuItem::SetChecked(bool v) {
 }
 
 void TMenuItem::Click() {
-    if (!FEnabled) return;
+    if (!FEnabled || IsSeparator()) return;
     if (OnClick) RunHandler([&] { OnClick(this); });
 }
 
@@ -119,16 +185,17 @@ TMenuItem* TMainMenu::AddItem(std::string name, const TMenuItem::Props& p) {
         form->formImpl()->menuBar = bar;
         form->formImpl()->form->layout->setMenuBar(bar);
     }
-    raw->impl()->submenu = new QMenu(bar);
-    raw->impl()->action = raw->impl()->submenu->menuAction();
+    raw->impl()->action = new QAction(bar ? static_cast<QObject*>(bar) : form ? form->formImpl()->form : nullptr);
     raw->impl()->bar = bar;
+    raw->FMenu = this;
     if (bar) bar->addAction(raw->impl()->action);
-    // A top-level entry without sub-items acts on a click of the bar itself.
+    // An entry without sub-items acts on a click of the bar itself and on
+    // Enter or its access key from the keyboard.
     QObject::connect(raw->impl()->action, &QAction::triggered, [raw] {
         if (raw->Items().empty()) raw->Click();
     });
-    raw->Apply(p);
     FItems.push_back(raw);
+    raw->Apply(p);
     Owner()->InsertComponent(std::move(item));
     return raw;
 }

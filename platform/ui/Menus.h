@@ -3,6 +3,8 @@
 
 #include "platform/ui/Controls.h"
 
+class TMainMenu;
+
 class TMenuItem : public TComponent {
 public:
     struct Props {
@@ -32,6 +34,8 @@ public:
     void SetEnabled(bool v);
     bool Checked() const { return FChecked; }
     void SetChecked(bool v);
+    // A caption "-" draws the item as a separator line, which nothing selects.
+    bool IsSeparator() const { return FCaption == "-"; }
     void Click();
 
     TNotifyEvent OnClick;
@@ -40,9 +44,15 @@ public:
     Impl* impl() const { return FImpl.get(); }
 
 private:
+    friend class TMainMenu;
+    // Gives every visible item among `siblings` an access key of its own.
+    static void AssignAccessKeys(const std::vector<TMenuItem*>& siblings);
+    const std::vector<TMenuItem*>& Siblings() const;
+
     std::unique_ptr<Impl> FImpl;
     std::vector<TMenuItem*> FItems;
     TMenuItem* FParentItem = nullptr;
+    TMainMenu* FMenu = nullptr;  // set on the menu bar's own entries
     std::string FCaption;
     bool FVisible = true, FEnabled = true, FChecked = false;
 };

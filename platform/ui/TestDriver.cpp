@@ -2,6 +2,8 @@
 
 #include "platform/ui/private/FormImpl.h"
 
+#include "platform/ui/private/MenuImpl.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -191,6 +193,136 @@ bool RenderToPng(TForm* form, const std::string& path) {
 
 bool RenderControlToPng(TControl* c, const std::string& path) {
     return w(c)->grab().save(QString::fromStdString(path), "PNG");
+}
+
+// ---- menus
+
+namespace {
+// A menu text as the user reads it: access-key marks taken out.
+std::string plainText(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') out += u'&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out.toStdString();
+}
+
+QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+std::vector<QAction*> visibleRows(QMenu* menu) {
+    std::vector<QAction*> rows;
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) rows.push_back(a);
+    return rows;
+}
+
+// Where the keyboard's keys go in the form: its focused widget, else the form.
+QWidget* keyTarget(TForm* form) {
+    QWidget* window = form->formImpl()->form;
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused->window() == window ? focused : window;
+}
+} // namespace
+
+bool ClickMenuBar(TForm* form, const std::string& caption) {
+    QMenuBar* bar = form->formImpl()->menuBar;
+    if (!bar || !bar->isVisible()) return false;
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator() || plainText(a->text()) != caption) continue;
+        const QRect place = bar->actionGeometry(a);
+        if (place.isEmpty()) return false;
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, place.center());
+        QApplication::processEvents();
+        return true;
+    }
+    return false;
+}
+
+std::vector<MenuRow> OpenMenuRows() {
+    std::vector<MenuRow> rows;
+    QMenu* menu = openMenu();
+    if (!menu) return rows;
+    for (QAction* a : visibleRows(menu))
+        rows.push_back({a->isSeparator() ? std::string() : plainText(a->text()), a->isSeparator(), a->isEnabled(),
+                        a->isChecked(), menu->activeAction() == a});
+    return rows;
+}
+
+bool ClickOpenMenuRow(int row) {
+    QMenu* menu = openMenu();
+    if (!menu) return false;
+    const std::vector<QAction*> rows = visibleRows(menu);
+    if (row < 0 || row >= static_cast<int>(rows.size())) return false;
+    const QPoint at = menu->actionGeometry(rows[static_cast<std::size_t>(row)]).center();
+    // The pointer passes over the row before the click, as a hand moves it.
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), menu->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(menu, &move);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    return true;
+}
+
+bool ChooseMenuItem(const std::string& caption) {
+    const std::vector<MenuRow> rows = OpenMenuRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].separator && rows[i].caption == caption) return ClickOpenMenuRow(static_cast<int>(i));
+    return false;
+}
+
+bool ChooseMenu(TForm* form, const std::vector<std::string>& path) {
+    if (path.empty() || !ClickMenuBar(form, path[0])) return false;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (!ChooseMenuItem(path[i])) return false;
+    return true;
+}
+
+void TapAlt(TForm* form) {
+    QWidget* target = keyTarget(form);
+    QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+void MenuKey(TForm* form, uint16_t vk, TShiftState shift) {
+    Qt::KeyboardModifiers m;
+    if (shift & ssShift) m |= Qt::ShiftModifier;
+    if (shift & ssCtrl) m |= Qt::ControlModifier;
+    if (shift & ssAlt) m |= Qt::AltModifier;
+    QWidget* target = openMenu() ? static_cast<QWidget*>(openMenu()) : keyTarget(form);
+    QTest::keyClick(target, static_cast<Qt::Key>(qtKeyOf(vk)), m);
+    QApplication::processEvents();
+}
+
+std::string MenuBarHighlight(TForm* form) {
+    QMenuBar* bar = form->formImpl()->menuBar;
+    QAction* active = bar ? bar->activeAction() : nullptr;
+    return active ? plainText(active->text()) : std::string();
+}
+
+bool MenuOpen() { return openMenu() != nullptr; }
+
+void CloseMenus() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QApplication::processEvents();
+}
+
+std::string TitleBarText(TForm* form) {
+    const QString title = form->formImpl()->form->windowTitle();
+    // The display name falls back to the application name when none was
+    // set; a set one stays when the application name changes.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name + QChar(0x01));
+    const QString display = QGuiApplication::applicationDisplayName();
+    const bool displaySet = display != QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    if (!displaySet || display.isEmpty() || title.endsWith(display)) return title.toStdString();
+    if (title.isEmpty()) return display.toStdString();
+    return (title + QString::fromUtf8(" \xe2\x80\x94 ") + display).toStdString();
 }
 
 bool ModalFormShowing() { return QApplication::activeModalWidget() != nullptr; }

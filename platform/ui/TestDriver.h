@@ -7,6 +7,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <string>
+#include <vector>
 
 namespace TestDriver {
 
@@ -58,6 +59,49 @@ void CloseBox(TForm* form);
 
 // Makes the screen report this resolution (0: the real one again).
 void SetPixelsPerInch(int ppi);
+
+// ---- menus, as the user reaches them
+// Clicks the entry `caption` of the form's menu bar at its place in the bar
+// (press and release). An entry with sub-items opens its menu; one without
+// acts. False when the bar shows no such entry.
+bool ClickMenuBar(TForm* form, const std::string& caption);
+// One row of the menu that is open: its caption as typed (access-key marks
+// taken out), whether it is a separator line, enabled, ticked, highlighted.
+struct MenuRow {
+    std::string caption;
+    bool separator = false;
+    bool enabled = true;
+    bool checked = false;
+    bool highlighted = false;
+};
+// The visible rows of the menu open now, top to bottom; none when no menu is open.
+std::vector<MenuRow> OpenMenuRows();
+// Clicks row `row` (an index into OpenMenuRows) of the open menu at its
+// place. False when no menu is open or it has no such row.
+bool ClickOpenMenuRow(int row);
+// Chooses the item `caption` of the open menu: moves the mouse onto it and
+// clicks it. False when no menu is open or it shows no such item.
+bool ChooseMenuItem(const std::string& caption);
+// Clicks through the menus: the bar entry path[0], then path[1] of the menu
+// it opened, and so on. False as soon as a step finds nothing to click.
+bool ChooseMenu(TForm* form, const std::vector<std::string>& path);
+// Presses and releases Alt alone in the form, which puts its menu bar in
+// keyboard mode (or out of it).
+void TapAlt(TForm* form);
+// A key press as the keyboard delivers it while a menu is in use: to the
+// open menu, else to the widget that has the focus in the form.
+void MenuKey(TForm* form, uint16_t vk, TShiftState shift = 0);
+// The caption of the highlighted entry of the form's menu bar, or "".
+std::string MenuBarHighlight(TForm* form);
+// True while a menu is open.
+bool MenuOpen();
+// Closes whatever menu is open, as Escape does.
+void CloseMenus();
+
+// The form's title as the desktop's title bar and task bar show it: its
+// caption, followed by the application's display name when one is set, as
+// the window system adds it.
+std::string TitleBarText(TForm* form);
 
 // Renders the form's client area (with its menu bar) to a PNG file.
 bool RenderToPng(TForm* form, const std::string& path);

@@ -4,6 +4,7 @@
 // catching the frames the main window hands to a link.
 
 #include "app/Globals.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/TestDriver.h"
 
 #include <chrono>
@@ -35,7 +36,7 @@ inline void useRealLink() {
 inline void backOffline(int settleMs = 50) {
     fmMain->tmInLevelDet->SetEnabled(false);
     if (fmMain->FLinkUp) {
-        fmMain->rzbMenuLink->Click();
+        TestDriver::Click(fmMain->rzbMenuLink);
         TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
     }
     fmMain->CloseLink();
@@ -53,10 +54,33 @@ inline void PressLinkButton() {
     TComponent owner(nullptr);
     TTimer* demo = owner.Own<TTimer>(&owner);
     demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
-                     if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) fmNetwork->btnExit->Click();
+                     if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) TestDriver::Click(fmNetwork->btnExit);
                  }});
-    fmMain->rzbMenuLink->Click();
+    TestDriver::Click(fmMain->rzbMenuLink);
     demo->SetEnabled(false);
+}
+
+// The main window on screen as the user finds it, without the connect
+// window that its first show would start.
+inline void ShowMainWindow() {
+    if (fmMain->Visible()) return;
+    TestDriver::ShowForm(fmMain);
+    fmMain->tmStartConnect->SetEnabled(false);
+}
+
+// Chooses from the main menu as the user does: the entry of the bar, then
+// the item of each menu it opens, every one clicked at its place. False
+// when a step finds nothing to click.
+inline bool ChooseMainMenu(const std::vector<std::string>& path) {
+    ShowMainWindow();
+    return TestDriver::ChooseMenu(fmMain, path);
+}
+
+// The same for one item, by the captions of the item and of the menus above it.
+inline bool ChooseMainMenu(TMenuItem* item) {
+    std::vector<std::string> path;
+    for (TMenuItem* i = item; i; i = i->ParentItem()) path.insert(path.begin(), i->Caption());
+    return ChooseMainMenu(path);
 }
 
 // Acts on a modal window from inside its modal loop: polls until `form` is
@@ -98,7 +122,7 @@ public:
                                progressShownWithIt = fmProcess->Visible();
                                scanText = fmNetwork->lblScan->Caption();
                                if (!FShot.empty()) TestDriver::RenderToPng(fmNetwork, outputPath(FShot));
-                               fmNetwork->btnExit->Click();
+                               TestDriver::Click(fmNetwork->btnExit);
                            } else if (fmProcess->Modal() && std::chrono::steady_clock::now() - start > std::chrono::seconds(40)) {
                                rescued = true;
                                fmProcess->SetModalResult(mrCancel);

@@ -55,7 +55,7 @@ protected:
             act();
             TestDriver::Click(fmCopy->bnExit);
         });
-        fmMain->Copy->Click();
+        EXPECT_TRUE(apptest::ChooseMainMenu({"Copy"}));
         EXPECT_TRUE(open.Done());
         EXPECT_FALSE(fmCopy->Visible());
     }

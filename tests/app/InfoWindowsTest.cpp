@@ -19,7 +19,7 @@ TEST(InfoWindows, AboutOpensFromTheMenuWithItsFixedTextsAndClosesOnOk) {
         rendered = TestDriver::RenderToPng(fmAbout, outputPath("about-window.png"));
         TestDriver::Click(fmAbout->btnOK);
     });
-    fmMain->About->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"About"}));
     ASSERT_TRUE(about.Done());
     EXPECT_FALSE(fmAbout->Visible());
     EXPECT_TRUE(rendered);

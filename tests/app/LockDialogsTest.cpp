@@ -162,7 +162,7 @@ TEST_F(LockFixture, LockSettingSendsTheNewCodeThenClosesTheLink) {
         TestDriver::RenderToPng(fmLockSetup, outputPath("lock-setup.png"));
         TestDriver::KeyDown(fmLockSetup->edName, VK_RETURN);
     });
-    fmMain->Lock->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Lock"}));
     ASSERT_TRUE(setup.Done());
     EXPECT_EQ(caption, "Lock Setting");
     EXPECT_EQ(label, "Lock Password");

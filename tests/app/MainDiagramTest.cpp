@@ -137,10 +137,16 @@ TEST(LevelDecoding, ValuesToDecibels) {
 }
 
 TEST(LevelDecoding, AutoMixGainAndCameraTexts) {
-    EXPECT_EQ(levels::AutoMixGainText(0, 0), "Gain : 0.0dB");
-    EXPECT_EQ(levels::AutoMixGainText(1, 3), "Gain : 0.0dB");
-    EXPECT_EQ(levels::AutoMixGainText(10, 0), "Gain : -10.0dB");
-    EXPECT_EQ(levels::AutoMixGainText(10, 3), "Gain : -20.0dB");
+    struct Case {
+        uint8_t g;
+        uint16_t slope;
+        const char* text;
+    };
+    // A slope word outside 0..3 (a corrupt file or unit) reads as slope 3.
+    const Case cases[] = {{0, 0, "Gain : 0.0dB"},     {1, 3, "Gain : 0.0dB"},     {10, 0, "Gain : -10.0dB"},
+                          {10, 3, "Gain : -20.0dB"},  {10, 4, "Gain : -20.0dB"},  {10, 65535, "Gain : -20.0dB"},
+                          {255, 65535, "Gain : -48.1dB"}};
+    for (const auto& c : cases) EXPECT_EQ(levels::AutoMixGainText(c.g, c.slope), c.text) << int(c.g) << " " << c.slope;
     EXPECT_EQ(levels::CameraPositionText(0), "Position : None");
     EXPECT_EQ(levels::CameraPositionText(3), "Position : In 3");
     EXPECT_EQ(levels::CameraPositionText(0xFF), "Position : In -1");

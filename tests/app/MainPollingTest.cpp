@@ -197,11 +197,11 @@ TEST(DiagramLabels, EachLabelOpensItsWindow) {
         ASSERT_NE(label, nullptr) << c.label;
         ASSERT_FALSE(c.window->Visible()) << c.label;
         EXPECT_EQ(label->Cursor(), crHandPoint) << c.label << " does not show the hand over it";
-        label->Click();
+        TestDriver::Click(label);
         EXPECT_TRUE(c.window->Visible()) << c.label << " did not open " << c.window->Name();
         c.window->Hide();
     }
-    fmMain->pbMatrix->Click();
+    TestDriver::Click(fmMain->pbMatrix);
     EXPECT_TRUE(fmMatrix->Visible());
     fmMatrix->Hide();
 }
@@ -239,7 +239,7 @@ TEST(DiagramLabels, ChannelNameOpensTheRenameDialogForThatChannel) {
             text = fmChannelName->edName->Text();
             fmChannelName->SetModalResult(mrCancel);
         });
-        label->Click();
+        TestDriver::Click(label);
         EXPECT_TRUE(rename.Done()) << c.label;
         EXPECT_EQ(shown, c.caption);
         EXPECT_EQ(text, "Name " + std::to_string(c.channel));
@@ -262,15 +262,18 @@ TEST(MainMenu, EachItemOpensItsDialog) {
     const std::vector<Case> cases = {
         {fmMain->Link, fmLinkSel},       {fmMain->Copy, fmCopy},         {fmMain->Lock, fmLockSetup},
         {fmMain->NetworkSetup, fmNetworkSetup}, {fmMain->TestTone, fmTest}, {fmMain->ChNameList, fmChNameList},
-        {fmMain->SubCtrl, fmSubCtrl},     {fmMain->About, fmAbout},       {fmMain->Rs232Code, fmRs232CodeEnglish},
-        {fmMain->Exit, fmExit},
+        {fmMain->SubCtrl, fmSubCtrl},     {fmMain->About, fmAbout},       {fmMain->Exit, fmExit},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.item->OnClick != nullptr) << c.item->Name();
         WhenModal close(c.dialog, [&] { c.dialog->SetModalResult(mrCancel); });
-        c.item->Click();
+        EXPECT_TRUE(apptest::ChooseMainMenu(c.item)) << c.item->Name();
         EXPECT_TRUE(close.Done()) << c.item->Name() << " did not open " << c.dialog->Name();
     }
+    // No visible menu leads to the code table: its item's handler alone.
+    WhenModal close(fmRs232CodeEnglish, [&] { fmRs232CodeEnglish->SetModalResult(mrCancel); });
+    fmMain->Rs232Code->Click();
+    EXPECT_TRUE(close.Done());
     for (TMenuItem* item : {fmMain->Open, fmMain->Save, fmMain->Upload, fmMain->Download, fmMain->Exit})
         EXPECT_TRUE(item->OnClick != nullptr) << item->Name();
     for (TMenuItem* item : {fmMain->SettingID, fmMain->LanguageSel, fmMain->Help, fmMain->BlockDiagram, fmMain->Connect})
@@ -321,7 +324,7 @@ TEST(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
         autoAddress->SetChecked(c.automatic);
         manual->SetChecked(!c.automatic);
         WhenModal close(dlg, [&] { dlg->SetModalResult(mrCancel); });
-        fmMain->NetworkSetup->Click();
+        EXPECT_TRUE(apptest::ChooseMainMenu({"Setting ID/IP"}));
         EXPECT_TRUE(close.Done()) << c.what;
         for (const char* g : {"gbIpSetting", "gbIdSetting", "rbManualSetting", "rbAutoSetting"})
             EXPECT_EQ(dlg->Find<TControl>(g)->Enabled(), c.groups) << c.what << " " << g;
@@ -343,14 +346,14 @@ TEST(MainMenu, PresetButtonsTitleTheirList) {
         title = fmStorePreset->lPresetSelect->Caption();
         fmStorePreset->SetModalResult(mrCancel);
     });
-    fmMain->bStore->Click();
+    TestDriver::Click(fmMain->bStore);
     EXPECT_TRUE(store.Done());
     EXPECT_EQ(title, "Store Preset");
     WhenModal recall(fmRecallPreset, [&] {
         title = fmRecallPreset->lPresetSelect->Caption();
         fmRecallPreset->SetModalResult(mrCancel);
     });
-    fmMain->bRecall->Click();
+    TestDriver::Click(fmMain->bRecall);
     EXPECT_TRUE(recall.Done());
     EXPECT_EQ(title, "Recall Preset");
 }
@@ -360,7 +363,7 @@ TEST(MainMenu, WorkingStatusWithALinkSendsForcedAndTicksOne) {
     unsigned timeout = 0;
     fmMain->FLinkWrite = [&](const std::vector<uint8_t>& f, SendMode m) { frames.emplace_back(f, m); };
     fmMain->FLinkTimeout = [&](unsigned ms) { timeout = ms; };
-    fmMain->U01->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "U01"}));
     fmMain->FLinkWrite = nullptr;
     fmMain->FLinkTimeout = nullptr;
     ASSERT_EQ(frames.size(), 1u);
@@ -373,7 +376,7 @@ TEST(MainMenu, WorkingStatusWithALinkSendsForcedAndTicksOne) {
     EXPECT_FALSE(fmMain->Forget->Checked());
     fmMain->MemorizeClick(fmMain->pbMatrix);  // not a menu item: nothing
     EXPECT_TRUE(fmMain->U01->Checked());
-    fmMain->Forget->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Forget"}));
 }
 
 // ---- stretching

@@ -65,7 +65,7 @@ protected:
     // Opens the window through its menu item and acts on it while it is modal.
     void WithWindow(const std::function<void()>& act) {
         WhenModal open(fmNetworkSetup, act);
-        fmMain->NetworkSetup->Click();
+        EXPECT_TRUE(apptest::ChooseMainMenu({"Setting ID/IP"}));
         EXPECT_TRUE(open.Done());
         EXPECT_FALSE(fmNetworkSetup->Visible());
     }
@@ -116,7 +116,7 @@ TEST_F(NetworkSetupFixture, FieldsTakeDigitsOnlyAndClampWhenLeftOrOnEnter) {
         TestDriver::Tab(fmNetworkSetup->edIp2);
         octetEmpty = fmNetworkSetup->edIp2->Text();
         TestDriver::RenderToPng(fmNetworkSetup, outputPath("network-setup.png"));
-        fmNetworkSetup->bnExit->Click();
+        TestDriver::Click(fmNetworkSetup->bnExit);
     });
     EXPECT_TRUE(enabled);
     EXPECT_EQ(id300, "250");
@@ -138,7 +138,7 @@ TEST_F(NetworkSetupFixture, NewIdIsSentToTheNewIdAndShownEverywhere) {
     link.Attach();
     WithWindow([&] {
         Type(fmNetworkSetup->edId, "5");
-        fmNetworkSetup->bnSet->Click();
+        TestDriver::Click(fmNetworkSetup->bnSet);
     });
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x05, 0x02, 0xBB, 0x05, 0x10, 0x03, 0xB8}));
@@ -157,7 +157,7 @@ TEST_F(NetworkSetupFixture, BadIdIsRefusedButTheAddressIsStillApplied) {
     std::string message;
     WhenModal info(fmInformation, [&] {
         message = fmInformation->lbMessage->Caption();
-        fmInformation->btnOK->Click();
+        TestDriver::Click(fmInformation->btnOK);
     });
     // A loopback address: the client dials whatever is applied.
     WithWindow([&] {
@@ -166,7 +166,7 @@ TEST_F(NetworkSetupFixture, BadIdIsRefusedButTheAddressIsStillApplied) {
         fmNetworkSetup->edIp2->SetText("0");
         fmNetworkSetup->edIp3->SetText("0");
         fmNetworkSetup->edIp4->SetText("300");
-        fmNetworkSetup->bnSet->Click();
+        TestDriver::Click(fmNetworkSetup->bnSet);
     });
     EXPECT_TRUE(info.Done());
     EXPECT_EQ(message, "ID Setting Error");
@@ -190,7 +190,7 @@ TEST_F(NetworkSetupFixture, UnchangedSetSendsNothingButRedialsTheUnit) {
     ASSERT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 1 && fmMain->ClientSocket->Connected(); }, 5000));
     LinkRecorder link;
     link.Attach();
-    WithWindow([&] { fmNetworkSetup->bnSet->Click(); });
+    WithWindow([&] { TestDriver::Click(fmNetworkSetup->bnSet); });
     EXPECT_TRUE(link.frames.empty());
     EXPECT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 2; }, 5000));
     EXPECT_EQ(fmMain->ClientSocket->Address(), "192.168.1.101");
@@ -204,7 +204,7 @@ TEST_F(NetworkSetupFixture, NextScanFindsTheUnitAtTheNewAddress) {
         Type(fmNetworkSetup->edIp2, "0");
         Type(fmNetworkSetup->edIp3, "0");
         Type(fmNetworkSetup->edIp4, "1");
-        fmNetworkSetup->bnSet->Click();
+        TestDriver::Click(fmNetworkSetup->bnSet);
     });
     EXPECT_EQ(fmMain->FUnitIp, (127u << 24) | 1u);
     EXPECT_EQ(netsetup::AddressText(fmMain->FUnitIp), fmNetworkSetup->GetUnitIpText());
@@ -233,7 +233,7 @@ TEST_F(NetworkSetupFixture, OnlineOverTheNetworkEveryFieldIsGreyedAndSetSendsNot
         idColour = fmNetworkSetup->edId->Color();
         TestDriver::RenderToPng(fmNetworkSetup, outputPath("network-setup-online.png"));
         fmNetworkSetup->edId->SetText("9");
-        fmNetworkSetup->bnSet->Click();
+        TestDriver::Click(fmNetworkSetup->bnSet);
     });
     EXPECT_EQ(enabled, std::vector<bool>(7, false));
     EXPECT_EQ(idColour, clSilver);
@@ -278,7 +278,7 @@ TEST_F(NetworkSetupFixture, OverUsbTheUnitTakesTheNewIdThenTheNewAddress) {
         Type(fmNetworkSetup->edIp2, "0");
         Type(fmNetworkSetup->edIp3, "0");
         Type(fmNetworkSetup->edIp4, "3");
-        fmNetworkSetup->bnSet->Click();
+        TestDriver::Click(fmNetworkSetup->bnSet);
     });
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(TestDriver::WaitFor([&] { return usbUnit.UnitId() == 7 && usbUnit.Ip() == std::array<uint8_t, 4>{127, 0, 0, 3}; },

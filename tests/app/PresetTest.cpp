@@ -297,15 +297,15 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         } else if (what == "store") {
             fmMain->StorePreset(4, std::array<uint8_t, kPresetNameSize>{'K', 'i', 'c', 'k', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '});
         } else if (what == "unit upload") {
-            fmMain->Upload->Click();
+            EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Upload"}));
         } else if (what == "unit download") {
             DialogSeam::SetNextFileName(unitPath.string());
-            fmMain->Download->Click();
+            EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Download"}));
             // The download runs without a modal window: wait for its end.
             EXPECT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack || watch.rescued; }, 45000));
         } else {
             DialogSeam::SetNextFileName(path.string());
-            fmMain->Open->Click();
+            EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
         }
         TestDriver::Wait(50);
         fmMain->FLinkTimeout = nullptr;
@@ -392,7 +392,7 @@ TEST_F(PresetFixture, OpeningAFileWhileConnectedSendsEveryParameterInTheUnitsOrd
     writeFile(path, file);
     sim.ClearRequests();
     DialogSeam::SetNextFileName(path.string());
-    fmMain->Open->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
     // The open ends with the next level answer.
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_EQ(fmMain->FFollowUp, 0);
@@ -437,7 +437,7 @@ TEST_F(PresetFixture, OpeningAFileOffLineLoadsAndShowsItAndSendsNothing) {
     writeFile(path, file);
     const int loadsBefore = fmPeqIn[0]->LoadCount();
     DialogSeam::SetNextFileName(path.string());
-    fmMain->Open->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
     EXPECT_TRUE(link.frames.empty());
     EXPECT_FALSE(TestDriver::ModalFormShowing());
     EXPECT_FALSE(fmProcess->Visible());
@@ -472,7 +472,7 @@ TEST_F(PresetFixture, RefusedFilesShowOpenFileErrorAndChangeNothing) {
             TestDriver::Click(fmInformation->btnOK);
         });
         DialogSeam::SetNextFileName(path.string());
-        fmMain->Open->Click();
+        EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
         EXPECT_TRUE(message.Done());
         EXPECT_EQ(shown, "Open File Error !!");
         EXPECT_EQ(imageBytes(), before);
@@ -491,7 +491,7 @@ TEST_F(PresetFixture, SaveThenOpenRoundTripsByteForByte) {
 
     // Upper-case PRS after a dot is the extension; the file ends in ".prs".
     DialogSeam::SetNextFileName((folder / "round.PRS").string());
-    fmMain->Save->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Save"}));
     const Bytes first = readFile(folder / "round.prs");
     ASSERT_EQ(first.size(), 2208u);
     Bytes expected = text("***TIRO47V010***");
@@ -507,25 +507,25 @@ TEST_F(PresetFixture, SaveThenOpenRoundTripsByteForByte) {
     fmMain->FUnitControl->LoadDefaults();
     fmMain->SetLoading(0);
     DialogSeam::SetNextFileName((folder / "round.prs").string());
-    fmMain->Open->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
     EXPECT_EQ(presetPart(imageBytes()), presetPart(saved));
 
     DialogSeam::SetNextFileName((folder / "again").string());
-    fmMain->Save->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Save"}));
     EXPECT_EQ(readFile(folder / "again.prs"), first);
 }
 
 TEST_F(PresetFixture, ASaveThatCannotBeWrittenSaysSoAndACancelWritesNothing) {
     const auto shownBefore = DialogSeam::History().size();
     DialogSeam::SetNextFileName((folder / "no-such-folder" / "x.prs").string());
-    fmMain->Save->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Save"}));
     const auto& history = DialogSeam::History();
     ASSERT_EQ(history.size(), shownBefore + 2);  // the file dialog, then the message
     EXPECT_EQ(history.back().kind, "message");
     EXPECT_NE(history.back().text.find("could not be saved"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder / "no-such-folder"));
 
-    fmMain->Save->Click();  // no name queued: the dialog is cancelled
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Save"}));  // no name queued: the dialog is cancelled
     EXPECT_EQ(DialogSeam::History().back().kind, "file");
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -542,7 +542,7 @@ TEST_F(PresetFixture, UploadReadsEachPresetInUseAndSavesThemAsAUnitFile) {
     sim.ClearRequests();
     const size_t dialogsBefore = DialogSeam::History().size();
     DialogSeam::SetNextFileName((folder / "rack").string());
-    fmMain->Upload->Click();  // returns when the progress window closes
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Upload"}));  // returns when the progress window closes
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_EQ(fmProcess->ProgressBar->Max(), 2);
     EXPECT_EQ(fmProcess->ProgressBar->Position(), 1);
@@ -598,7 +598,7 @@ TEST_F(PresetFixture, DownloadWritesTheRecordsInUseThenRestartsTheUnitAndClosesT
     sim.ClearRequests();
 
     DialogSeam::SetNextFileName(path.string());
-    fmMain->Download->Click();  // returns once the chain has started
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
     EXPECT_FALSE(fmMain->Enabled());
     EXPECT_TRUE(fmProcess->Visible());
     EXPECT_FALSE(fmProcess->Modal());
@@ -692,7 +692,7 @@ TEST_F(PresetFixture, TransfersThatCannotRunSayWhyAndSendNothing) {
             shown = fmInformation->lbMessage->Caption();
             TestDriver::Click(fmInformation->btnOK);
         });
-        c.item->Click();
+        EXPECT_TRUE(apptest::ChooseMainMenu(c.item));
         EXPECT_TRUE(message.Done());
         EXPECT_EQ(shown, c.message);
         // Off-line no file is asked for.
@@ -715,7 +715,7 @@ TEST_F(PresetFixture, DownloadOfAFileAtTheShortestLengthStartsAndOneRecordGoesTo
     writeFile(folder / "min.unt", file);
     fmMain->FConnected = 1;
     DialogSeam::SetNextFileName((folder / "min.unt").string());
-    fmMain->Download->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Download"}));
     ASSERT_FALSE(link.frames.empty());
     EXPECT_EQ(LCmd(link.frames[0], true).GetCode(), CM_MCS_FACTORY_RESET);
     fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));

@@ -123,7 +123,7 @@ TEST(Menu, FactoryDefaultOfflineAsksToConnectFirst) {
         caption = fmInformation->Caption();
         TestDriver::Click(fmInformation->btnOK);
     });
-    fmMain->FactoryDefaultItem->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Factory Default"}));
     EXPECT_TRUE(info.Done());
     EXPECT_EQ(shown, "You Must Connect First !!");
     EXPECT_EQ(caption, "Information");
@@ -131,17 +131,17 @@ TEST(Menu, FactoryDefaultOfflineAsksToConnectFirst) {
 }
 
 TEST(Menu, WorkingStatusOfflineChangesModelAndTicksOnly) {
-    fmMain->U01->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "U01"}));
     EXPECT_TRUE(fmMain->U01->Checked());
     EXPECT_FALSE(fmMain->Forget->Checked());
     EXPECT_EQ(fmMain->FUnitControl->GetWorkingStatus(), 2);
     LinkRecorder link;
     link.Attach();
-    fmMain->Memorize->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Memorize"}));
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (std::vector<uint8_t>{0x10, 0x02, 0x00, 0x01, 0x02, 0x6A, 0x00, 0x10, 0x03,
                                                     static_cast<uint8_t>(0x10 ^ 0x02 ^ 0x01 ^ 0x02 ^ 0x6A ^ 0x10 ^ 0x03)}));
-    fmMain->Forget->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Forget"}));
 }
 
 TEST(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
@@ -152,12 +152,16 @@ TEST(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
         EXPECT_EQ(fmFactory->lbMessage->Caption(), "Are you Sure to Return Factory Default?");
         TestDriver::Click(fmFactory->bnCancel);
     });
-    fmMain->FactoryDefaultItem->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Factory Default"}));
     EXPECT_TRUE(link.frames.empty());
     WhenModal accept(fmFactory, [&] { TestDriver::Click(fmFactory->btnOK); });
-    fmMain->FactoryDefaultItem->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Factory Default"}));
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0][5], 0x23);
+    // The reset waits for its acknowledge, which no unit sends here.
+    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssFactory);
+    EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
+    fmMain->EndOperation();
     fmMain->FConnected = 0;
 }
 

@@ -95,7 +95,7 @@ TEST_F(OnlineDialogs, SubControlSendsTheWholeGroupRecordOnEveryChange) {
         TestDriver::RenderToPng(fmSubCtrl, outputPath("sub-control.png"));
         TestDriver::CloseBox(fmSubCtrl);
     });
-    fmMain->SubCtrl->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Sub Control"}));
     ASSERT_TRUE(window.Done());
     EXPECT_TRUE(startsAtDefaults);
     EXPECT_EQ(startText, "100%");
@@ -145,7 +145,7 @@ TEST_F(OnlineDialogs, TestSignalChoicesGoToTheUnitTheModelAndTheDiagram) {
         note();
         TestDriver::Click(fmTest->bnExit);
     });
-    fmMain->TestTone->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Test Tone"}));
     ASSERT_TRUE(window.Done());
     ASSERT_TRUE(chose400);
     ASSERT_TRUE(chose1k);
@@ -211,7 +211,7 @@ TEST_F(RefreshedDialogs, SubControlShowsTheModelsGroupsOnTheNextShow) {
         TestDriver::RenderToPng(fmSubCtrl, outputPath("sub-control-loaded.png"));
         TestDriver::CloseBox(fmSubCtrl);
     });
-    fmMain->SubCtrl->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Sub Control"}));
     ASSERT_TRUE(window.Done());
     EXPECT_EQ(inDown, (std::vector<bool>{true, false, false, false, false, false, false, true}));
     for (size_t k = 0; k < outDown.size(); ++k) EXPECT_EQ(outDown[k], k >= 8) << "Out" << k + 1;

@@ -111,10 +111,10 @@ protected:
         demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
                          if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) {
                              scanEndedWithout = fmNetwork->lblScan->Caption();
-                             fmNetwork->btnExit->Click();
+                             TestDriver::Click(fmNetwork->btnExit);
                          }
                      }});
-        fmMain->rzbMenuLink->Click();
+        TestDriver::Click(fmMain->rzbMenuLink);
         demo->SetEnabled(false);
     }
 
