@@ -5,9 +5,38 @@
 #include "platform/ui/private/MenuImpl.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 
 #include <cctype>
 #include <set>
+
+namespace {
+// Access keys are underlined only while the keyboard works the menus (Alt
+// held, or the bar in keyboard mode with the focus), as the desktop the
+// editor was designed for shows them; the menus look the same otherwise.
+class AccessKeyStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_UnderlineShortcut)
+            return (QGuiApplication::keyboardModifiers() & Qt::AltModifier) ||
+                   qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// One for every menu of the program; it lives as long as the program.
+QStyle* menuStyle() {
+    static QStyle* style = new AccessKeyStyle;
+    return style;
+}
+
+QMenu* newMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setStyle(menuStyle());
+    return menu;
+}
+} // namespace
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), FImpl(std::make_unique<Impl>()) {}
 TMenuItem::~TMenuItem() = default;
@@ -36,7 +65,7 @@ TMenuItem* TMenuItem::AddItem(std::string name, const Props& p) {
     // has one pops it up instead of acting, so an entry without sub-items
     // must stay a plain action.
     if (!FImpl->submenu) {
-        FImpl->submenu = new QMenu(FImpl->bar);
+        FImpl->submenu = newMenu(FImpl->bar);
         FImpl->action->setMenu(FImpl->submenu);
     }
     auto item = std::make_unique<TMenuItem>(formOf(Owner()) ? formOf(Owner()) : Owner());
@@ -182,6 +211,7 @@ TMenuItem* TMainMenu::AddItem(std::string name, const TMenuItem::Props& p) {
             }
         bar->setPalette(own);
         bar->setAutoFillBackground(true);
+        bar->setStyle(menuStyle());
         form->formImpl()->menuBar = bar;
         form->formImpl()->form->layout->setMenuBar(bar);
     }

@@ -311,6 +311,11 @@ void CloseMenus() {
     QApplication::processEvents();
 }
 
+bool RenderOpenMenuToPng(const std::string& path) {
+    QMenu* menu = openMenu();
+    return menu && menu->grab().save(QString::fromStdString(path), "PNG");
+}
+
 std::string TitleBarText(TForm* form) {
     const QString title = form->formImpl()->form->windowTitle();
     // The display name falls back to the application name when none was

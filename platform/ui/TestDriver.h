@@ -97,6 +97,8 @@ std::string MenuBarHighlight(TForm* form);
 bool MenuOpen();
 // Closes whatever menu is open, as Escape does.
 void CloseMenus();
+// Renders the menu that is open to a PNG file; false when none is open.
+bool RenderOpenMenuToPng(const std::string& path);
 
 // The form's title as the desktop's title bar and task bar show it: its
 // caption, followed by the application's display name when one is set, as

@@ -68,6 +68,7 @@ TEST(MenuBar, FileMenuShowsThreeSeparatorsThatNothingSelects) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Open", "Save", "----", "Upload", "Download", "----", "Factory Default",
                                                "----", "Exit"}));
     for (const auto& row : rows) EXPECT_NE(row.caption, "-") << "a separator reads as a row";
+    EXPECT_TRUE(TestDriver::RenderOpenMenuToPng(outputPath("main-menu-file.png")));
 
     // A click on a separator line leaves the menu open and does nothing.
     LinkRecorder link;
@@ -95,6 +96,8 @@ TEST(MenuBarKeys, AltThenArrowsAndEnterReachAnEntry) {
     TestDriver::Focus(fmMain);
     TestDriver::TapAlt(fmMain);
     EXPECT_EQ(TestDriver::MenuBarHighlight(fmMain), "File");
+    // The access keys are underlined now.
+    TestDriver::RenderToPng(fmMain, outputPath("main-menu-keyboard.png"));
     for (int i = 0; i < 12 && TestDriver::MenuBarHighlight(fmMain) != "Test Tone"; ++i)
         TestDriver::MenuKey(fmMain, VK_RIGHT);
     ASSERT_EQ(TestDriver::MenuBarHighlight(fmMain), "Test Tone");
