@@ -42,7 +42,7 @@ constexpr DanteLayout kWithoutDante{283, 208, 236};
 
 std::span<const std::uint8_t> storedName(int channel) {
     if (!fmMain->FUnitControl) return {};
-    return fmMain->FUnitControl->GetChannelName(static_cast<ChannelIndex>(channel));
+    return fmMain->GetChannelName(channel);
 }
 
 // The stored name as the fields show it: the bytes up to the first NUL.
