@@ -29,7 +29,6 @@ TEST(MenuBar, EntriesWithoutSubItemsOpenTheirWindowOnAClickAndSendNothing) {
         const char* entry;
         TForm* window;
     };
-    // Link opens its dialog's shell until the dialog is built.
     const Case cases[] = {
         {"Link", fmLinkSel},       {"Copy", fmCopy},     {"Lock", fmLockSetup},          {"Setting ID/IP", fmNetworkSetup},
         {"Test Tone", fmTest},     {"Channel Name", fmChNameList}, {"Sub Control", fmSubCtrl}, {"About", fmAbout},
