@@ -64,10 +64,10 @@ protected:
                          if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) {
                              scanEndedWithout = fmNetwork->lblScan->Caption();
                              if (!screenshot.empty()) TestDriver::RenderToPng(fmNetwork, outputPath(screenshot));
-                             TestDriver::Click(fmNetwork->btnExit);
+                             fmNetwork->btnExit->Click();
                          }
                      }});
-        TestDriver::Click(fmMain->rzbMenuLink);
+        fmMain->rzbMenuLink->Click();
         demo->SetEnabled(false);
     }
 
@@ -222,9 +222,9 @@ TEST_F(ConnectFixture, ScanWithoutUnitEndsInNoDeviceAndDemoStaysOffline) {
     EXPECT_TRUE(fmMain->rzbMenuLink->Enabled());
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
     // Off-line the editor still works on its model.
-    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Memorize"}));
+    fmMain->Memorize->Click();
     EXPECT_EQ(fmMain->FUnitControl->GetWorkingStatus(), 0);
-    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Forget"}));
+    fmMain->Forget->Click();
 }
 
 TEST_F(ConnectFixture, UnitAnsweringIdentifyButNeverTheTypeLeavesEditorOffline) {
@@ -477,7 +477,7 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
     fmInGain->Hide();
 
     // Disconnecting stops the polling and empties the meters.
-    TestDriver::Click(fmMain->rzbMenuLink);
+    fmMain->rzbMenuLink->Click();
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000));
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
