@@ -16,9 +16,12 @@ if [ "$1" = "--one" ]; then  # --one TARGET SECONDS: one target, its log beside 
   t=$2; secs=$3
   mkdir -p "$DIR/fuzz-corpus/$t" "$DIR/fuzz-artifacts" "$DIR/fuzz-logs"
   log="$DIR/fuzz-logs/$t.log"
+  # A target with no kept regressions has no folder in a fresh checkout.
+  regressions=""
+  [ -d "tests/fuzz/regressions/$t" ] && regressions="tests/fuzz/regressions/$t"
   if "$DIR/tests/fuzz/tiro-fuzz-$t" -max_total_time="$secs" -max_len=30000 -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$DIR/fuzz-artifacts/$t-" \
-      "$DIR/fuzz-corpus/$t" "$DIR/fuzz-seeds/$t" "tests/fuzz/regressions/$t" >"$log" 2>&1; then
+      "$DIR/fuzz-corpus/$t" "$DIR/fuzz-seeds/$t" $regressions >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
     echo "fuzz $t: ok, $runs runs in ${secs}s, $rate runs/s"
