@@ -33,8 +33,6 @@ int OutputRowTop(const RowSpacing& s, int output) {
     return static_cast<int>(static_cast<float>(22 * output + 48) + s.A / s.Eout * static_cast<float>(output + 1));
 }
 
-TColor SourceColor(int source) { return source >= 0 && source < kSources ? kSourceColor[source] : clBlack; }
-
 RouteSegment Line(const RowSpacing& s, int source, int output, int width, TColor color) {
     const int n = kSourceRow[source];
     const int ySrc = static_cast<int>(s.A / s.Ein * static_cast<float>(n + 1) + static_cast<float>(kSourceOffset[source]));

@@ -40,8 +40,6 @@ struct RouteSegment {
     bool operator==(const RouteSegment&) const = default;
 };
 
-TColor SourceColor(int source);
-
 // The line of one source to one output on a routing area `width` pixels wide.
 RouteSegment Line(const RowSpacing& s, int source, int output, int width, TColor color);
 

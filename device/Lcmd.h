@@ -103,12 +103,10 @@ public:
     bool IsValid() const { return FValid; }
 
     void SetUnitId(std::uint8_t unitId) { FUnitId = unitId; }
-    void SetCode(std::uint8_t code) { FCode = code; }
     void AddByte(std::uint8_t value) { FPayload.push_back(value); }
     // Words travel low byte first.
     void AddWord(std::uint16_t value);
     void AddBytes(std::span<const std::uint8_t> bytes);
-    void ClearPayload() { FPayload.clear(); }
 
 protected:
     // For constructors that refuse their arguments: the record then frames

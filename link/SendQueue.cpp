@@ -83,8 +83,6 @@ SendQueue::Outcome SendQueue::Send(const Frame& frame, bool force)
         FBackReplaceable = !force;
         outcome = Outcome::Queued;
     }
-    if (frame.size() > kCodeOffset)
-        FLastCode = frame[kCodeOffset];
     return outcome;
 }
 

@@ -47,14 +47,12 @@ public:
     bool Busy() const { return FBusy; }
     size_t Size() const { return FQueue.size(); }
     const std::deque<Frame>& Frames() const { return FQueue; }
-    uint8_t LastCode() const { return FLastCode; }
 
 private:
     std::deque<Frame> FQueue;
     bool FBusy = false;
     // The frame at the back of the queue was handed in last and unforced.
     bool FBackReplaceable = false;
-    uint8_t FLastCode = 0;
 };
 
 } // namespace tiro::link

@@ -25,7 +25,6 @@ public:
     bool Start(Body body);
 
     void RequestStop();
-    std::stop_token StopToken() const { return FStop.get_token(); }
 
     // Waits up to `timeout` for the body to return. True when it did (the
     // thread is joined); false when it still runs (it is then let go). Called

@@ -186,11 +186,6 @@ void TMemo::SetLines(std::vector<std::string> lines) {
     widgetOf<QPlainTextEdit>(this)->setPlainText(all.join(QLatin1Char('\n')));
 }
 
-void TMemo::AddLine(const std::string& line) {
-    FLines.push_back(line);
-    widgetOf<QPlainTextEdit>(this)->appendPlainText(toQ(line));
-}
-
 void TMemo::Clear() {
     FLines.clear();
     widgetOf<QPlainTextEdit>(this)->clear();

@@ -111,7 +111,6 @@ public:
     // The lines are kept here as the program reads them; the widget shows them.
     const std::vector<std::string>& Lines() const { return FLines; }
     void SetLines(std::vector<std::string> lines);
-    void AddLine(const std::string& line);
     void Clear();
 
 private:

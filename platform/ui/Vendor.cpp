@@ -134,13 +134,6 @@ void TRzBmpButton::Apply(const Props& p) {
     Invalidate();
 }
 
-void TRzBmpButton::SetPictures(const std::string& up, const std::string& down, const std::string& disabled) {
-    FUp = up;
-    FDownPic = down;
-    FDisabled = disabled;
-    Invalidate();
-}
-
 void TRzBmpButton::SetDown(bool down) {
     if (FGroupIndex == 0) down = false;  // a plain push button never stays down
     FDown = down;

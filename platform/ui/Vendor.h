@@ -49,7 +49,6 @@ public:
     // Sets the face without running OnClick; in a group it raises the others.
     void SetDown(bool down);
     int GroupIndex() const { return FGroupIndex; }
-    void SetPictures(const std::string& up, const std::string& down, const std::string& disabled);
     void UserClick() override;
 
 private:

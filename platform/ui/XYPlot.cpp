@@ -188,8 +188,3 @@ TPointF TiXYPlot::PixelOf(double x, double y) const {
     const QPointF p = XYPlotPainter::map(this, XYPlotPainter::frame(this).data, x, y);
     return {p.x(), p.y()};
 }
-
-TRect TiXYPlot::DataArea() const {
-    const QRect d = XYPlotPainter::frame(this).data;
-    return {d.left(), d.top(), d.right() + 1, d.bottom() + 1};
-}

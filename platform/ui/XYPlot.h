@@ -78,8 +78,6 @@ public:
 
     // Where a data point lands in the control, in pixels (for hit tests and checks).
     TPointF PixelOf(double x, double y) const;
-    // The data area inside the axes.
-    TRect DataArea() const;
 
 private:
     friend class TiPlotChannel;
