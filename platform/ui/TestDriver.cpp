@@ -126,9 +126,7 @@ bool ChooseItem(TComboBox* c, int index) {
     int activations = 0;
     auto counted = QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [&](int) { ++activations; });
     cb->showPopup();
-    // The list ignores a release that comes within a double-click time of
-    // its opening, as it would be the end of the click that opened it.
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    WaitFor([cb] { return cb->view()->isVisible(); }, 1000);
     QAbstractItemView* view = cb->view();
     const QModelIndex item = cb->model()->index(index, cb->modelColumn());
     view->scrollTo(item);

@@ -19,6 +19,8 @@ void Wait(int ms);
 // Runs the event loop until `done` is true or `ms` milliseconds have passed.
 bool WaitFor(const std::function<bool()>& done, int ms);
 
+// Clicks never pair into a double click, however close together: the
+// events' clock moves a double-click time on after every release.
 void Click(TControl* c);
 void ClickAt(TControl* c, int x, int y);
 // A click at a point of the form's client area, through the window system:

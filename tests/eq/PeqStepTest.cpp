@@ -65,8 +65,6 @@ TEST_F(PeqSteps, SlopeChoiceKeepsTheFrequencyAndRedrawsAtOnceForTheWholeGroup) {
     fmMain->SetLinkMask(20, 0);
     storeCrossover(19, {0, 120, 0, 240});
     open(19);
-    // Apart in time from the clicks before it, so that none makes a double click.
-    TestDriver::Wait(600);
     ASSERT_TRUE(TestDriver::ChooseItem(side(XoverSide::LowPass).Combo, 8));
     const auto sent = rec.Of(mcs_code::kLowPass);
     ASSERT_EQ(sent.size(), 1u);

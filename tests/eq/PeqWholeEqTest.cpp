@@ -17,19 +17,13 @@ protected:
         TestDriver::Click(w->vrbEqReset);
         EXPECT_TRUE(answer.Done());
     }
-    // One click on "EQ Bypass", apart in time from any click before it, so
-    // that no two of them make a double click.
-    static void clickBypass(TPeqWindow* w) {
-        TestDriver::Wait(600);
-        TestDriver::Click(w->vrbEqBypass);
-    }
 };
 
 TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsTheOthers) {
     fmMain->SetLinkMask(3, 0x18);
     fmMain->SetLinkMask(4, 0);
     TPeqWindow* in4 = open(3);
-    clickBypass(in4);
+    TestDriver::Click(in4->vrbEqBypass);
     EXPECT_EQ(model().GetEqBypassMask(3), 0x18);
     EXPECT_EQ(in4->fftDraw->GetFreeText().Text, "BYPASS");
     auto sent = rec.Of(CM_MCS_EQ_BYPASS);
@@ -47,7 +41,7 @@ TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsThe
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "BYPASS");
 
     rec.Clear();
-    clickBypass(in5);
+    TestDriver::Click(in5->vrbEqBypass);
     EXPECT_EQ(model().GetEqBypassMask(4), 0);
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "");
     sent = rec.Of(CM_MCS_EQ_BYPASS);
@@ -62,9 +56,9 @@ TEST_F(PeqWholeEq, EachWindowTogglesItsOwnBitOfItsKindsWord) {
     } cases[] = {{6, 1 << 6}, {18, 1 << 0}, {25, 1 << 7}, {19, 1 << 1}};
     for (const auto& c : cases) {
         TPeqWindow* w = open(c.channel);
-        clickBypass(w);
+        TestDriver::Click(w->vrbEqBypass);
         EXPECT_EQ(model().GetEqBypassMask(static_cast<ChannelIndex>(c.channel)), c.bit) << c.channel;
-        clickBypass(w);
+        TestDriver::Click(w->vrbEqBypass);
         EXPECT_EQ(model().GetEqBypassMask(static_cast<ChannelIndex>(c.channel)), 0) << c.channel;
         const auto sent = rec.Of(CM_MCS_EQ_BYPASS);
         ASSERT_EQ(sent.size(), 2u) << c.channel;
@@ -82,7 +76,7 @@ TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
     auto& unit = sim.Connect();
     rec.Attach();
     TPeqWindow* out2 = open(19);
-    clickBypass(out2);
+    TestDriver::Click(out2->vrbEqBypass);
     // The level polling goes on meanwhile: only the bypass command counts.
     const auto sent = rec.Of(CM_MCS_EQ_BYPASS);
     ASSERT_EQ(sent.size(), 1u);
@@ -95,7 +89,7 @@ TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
         },
         3000));
     TPeqWindow* in3 = open(2);
-    clickBypass(in3);
+    TestDriver::Click(in3->vrbEqBypass);
     ASSERT_TRUE(TestDriver::WaitFor(
         [&] {
             atUnit.SetImageBytes(unit.CurrentImage());
