@@ -35,12 +35,18 @@ TApplication::~TApplication() {
 }
 
 namespace {
-// The forms are laid out in Tahoma; Debian ships it with its wine fonts.
+// The forms are laid out in Tahoma; Debian ships it with its wine fonts,
+// together with a face of the widths of MS Sans Serif.
 void loadFormFont() {
     const char* files[] = {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"};
     bool loaded = false;
     for (const char* f : files) loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(f)) >= 0 || loaded;
     if (!loaded) QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"));
+    // No face here has the widths of the Chinese system face a few labels
+    // name, and the desktop's stand-in for it is wider: their English texts
+    // would not fit their boxes. The forms' own face is narrower.
+    QFont::insertSubstitution(QStringLiteral("新細明體"), QStringLiteral("Tahoma"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(11);
     QApplication::setFont(f);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
 
 namespace tiro::ui {
@@ -191,6 +192,33 @@ bool RenderToPng(TForm* form, const std::string& path) {
 
 bool RenderControlToPng(TControl* c, const std::string& path) {
     return w(c)->grab().save(QString::fromStdString(path), "PNG");
+}
+
+std::vector<std::string> ClippedLabels(TForm* form) {
+    // A text may pass its box by its last pixel column: that is the blank
+    // bearing after its last letter, not ink.
+    constexpr int kBearing = 1;
+    std::vector<std::string> clipped;
+    QWidget* window = form->formImpl()->form;
+    for (const auto& c : form->Components()) {
+        auto* label = dynamic_cast<TLabel*>(c.get());
+        auto* l = label ? qobject_cast<QLabel*>(w(label)) : nullptr;
+        if (!l || l->text().isEmpty() || !l->isVisibleTo(window)) continue;
+        const QWidget* parent = l->parentWidget();
+        // A label placed wholly outside its parent is hidden on purpose.
+        if (parent && !parent->rect().intersects(l->geometry())) continue;
+        const QRect box = l->contentsRect();
+        const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect text = QFontMetrics(l->font()).boundingRect(box, flags, l->text());
+        const QRect shown = text.intersected(box).translated(l->pos());
+        const bool wider = text.width() > box.width() + kBearing;
+        // One line taller than its box still shows its letters; a wrapped
+        // text taller than its box loses whole lines.
+        const bool taller = l->wordWrap() && text.height() > box.height();
+        const bool pastParent = parent && (shown.left() < -kBearing || shown.right() > parent->width() - 1 + kBearing);
+        if (wider || taller || pastParent) clipped.push_back(label->Name());
+    }
+    return clipped;
 }
 
 // ---- menus

@@ -111,6 +111,10 @@ std::string TitleBarText(TForm* form);
 bool RenderToPng(TForm* form, const std::string& path);
 // Renders one control only.
 bool RenderControlToPng(TControl* c, const std::string& path);
+// The names of the form's shown labels whose text the user cannot read
+// whole: a one-line text wider than its fixed-size label, a wrapped text
+// taller than it, or a label that reaches past its parent's edges.
+std::vector<std::string> ClippedLabels(TForm* form);
 
 // The widget-level name of the window that is modal right now, if any.
 bool ModalFormShowing();

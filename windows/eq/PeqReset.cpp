@@ -6,7 +6,7 @@
 
 namespace {
 // The label's own face is a Chinese system font; where it is missing the
-// layer's default face serves.
+// forms' face stands in for it.
 const TFont kResetFont{.Name = "新細明體", .Height = -16, .Color = clBlack};
 // The equaliser window whose reset a channel names; none for a channel
 // without a five-band equaliser.
