@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/private/CanvasBackend.h"
 #include "platform/ui/private/ControlImpl.h"
+#include "platform/ui/private/Pictures.h"
 
 #include <QImage>
 #include <QLabel>
@@ -33,11 +34,11 @@ void TImage::Apply(const Props& p) {
 }
 
 bool TImage::LoadPicture(const std::string& source) {
-    QImage img(toQ(source));
-    if (img.isNull()) return false;
+    QPixmap pixmap = SharedPixmap(source);
+    if (pixmap.isNull()) return false;
     auto* l = widgetOf<QLabel>(this);
-    l->setPixmap(QPixmap::fromImage(img));
-    if (l->width() == 0 || l->height() == 0) l->resize(img.size());
+    l->setPixmap(pixmap);
+    if (l->width() == 0 || l->height() == 0) l->resize(pixmap.size());
     return true;
 }
 

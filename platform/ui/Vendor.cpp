@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/private/CanvasBackend.h"
 #include "platform/ui/private/ControlImpl.h"
+#include "platform/ui/private/Pictures.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,17 +15,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <map>
-
-namespace {
-// Pictures are decoded once and shared by every button that shows them.
-const QImage& picture(const std::string& source) {
-    static std::map<std::string, QImage> cache;
-    auto it = cache.find(source);
-    if (it == cache.end()) it = cache.emplace(source, source.empty() ? QImage() : QImage(toQ(source))).first;
-    return it->second;
-}
-} // namespace
 
 namespace {
 // A drawn button face: tells its control when the left button holds it down
@@ -101,7 +91,7 @@ struct BmpButtonPainter {
                                  : held                           ? downPic
                                  : stayDown                       ? (b->FStayDown.empty() ? downPic : b->FStayDown)
                                                                   : b->FUp;
-        const QImage& img = picture(src);
+        const QImage img = SharedImage(src);
         QRect r = w->rect();
         const bool down = held || b->FDown;
         if (!img.isNull()) p.drawImage(r, img);
@@ -312,7 +302,7 @@ void TAdvSmoothSplashScreen::Show() {
         FImpl->window->resize(FProps.Width, FProps.Height);
         FImpl->window->paint = [this](QPainter& p) {
             QRect r = FImpl->window->rect();
-            const QImage& img = picture(FProps.Picture);
+            const QImage img = SharedImage(FProps.Picture);
             if (!img.isNull()) p.drawImage(r, img);
             else p.fillRect(r, QColor(28, 31, 36));
             p.setPen(QColor(230, 232, 236));
