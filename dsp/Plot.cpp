@@ -7,40 +7,48 @@
 
 namespace dsp {
 
-Plot::Plot(PlotTarget* draw) : FDraw(draw)
+Plot::Plot(PlotTarget* draw) : FDraw(draw) {}
+
+FilterSection& Plot::At(int slot) const
 {
-    for (auto& section : FSections) {
+    std::unique_ptr<FilterSection>& section = FSections[slot];
+    if (!section) {
         section = std::make_unique<FilterSection>();
         SetSection(*section, 0.0, 1000.0, 0.4, kHighShelf);
+        section->PhaseMode = FPhaseMode;
+        section->Direct = FDirect;
     }
+    return *section;
 }
 
 void Plot::SetPhaseMode(bool phase)
 {
     FPhaseMode = phase;
     for (auto& section : FSections)
-        section->PhaseMode = phase;
+        if (section)
+            section->PhaseMode = phase;
 }
 
 void Plot::SetDirectEvaluation(bool direct)
 {
     FDirect = direct;
     for (auto& section : FSections)
-        section->Direct = direct;
+        if (section)
+            section->Direct = direct;
 }
 
 void Plot::DrawBandHandle(int slot, float level, int shape)
 {
     if (slot < 0 || slot >= kSlotCount || !FDraw)
         return;
-    const FilterSection& s = *FSections[slot];
+    const FilterSection& s = At(slot);
     FDraw->DrawBlock(BoundedCurveValue(level), GridX(s.Freq), BandColors[slot], slot, false, shape);
     FDraw->SetBlockParameter(slot, BoundedCurveValue(s.Freq), BoundedCurveValue(s.Gain), BoundedCurveValue(s.Q), s.Kind);
 }
 
 void Plot::SumSections(int colourIndex)
 {
-    std::array<double, kGridPoints>& total = FSections[kTotalSlot]->Curve;
+    std::array<double, kGridPoints>& total = At(kTotalSlot).Curve;
     FSections[kTotalSlot]->ComputedFrom.reset();
     if (FDirect)
         SumSectionsDirect();
@@ -58,17 +66,17 @@ void Plot::SumSectionsFast()
     std::array<const double*, kLastSummedSlot + 1> curves;
     std::size_t count = 0;
     for (int slot = 0; slot <= kLastSummedSlot; ++slot)
-        if (!FSections[slot]->Flat)
+        if (FSections[slot] && !FSections[slot]->Flat)
             curves[count++] = FSections[slot]->Curve.data();
-    SumCurves(std::span(curves.data(), count), FSections[kTotalSlot]->Curve.data(), FPhaseMode);
+    SumCurves(std::span(curves.data(), count), At(kTotalSlot).Curve.data(), FPhaseMode);
 }
 
 void Plot::SumSectionsDirect()
 {
-    std::array<double, kGridPoints>& total = FSections[kTotalSlot]->Curve;
+    std::array<double, kGridPoints>& total = At(kTotalSlot).Curve;
     total.fill(0.0);
     for (int slot = 0; slot <= kLastSummedSlot; ++slot) {
-        const FilterSection& s = *FSections[slot];
+        const FilterSection& s = At(slot);
         for (int i = 0; i < kGridPoints; ++i)
             total[i] += s.Curve[i];
     }
@@ -101,7 +109,7 @@ void Plot::ShowSelectedBand(int type, int slot, float gain, float q, bool show)
         slot = 0;
     if (slot >= kSlotCount)
         return;
-    const FilterSection& s = *FSections[slot];
+    const FilterSection& s = At(slot);
     FDraw->DrawParam(type, BoundedCurveValue(gain), GridX(s.Freq), static_cast<float>(BoundedCurveValue(s.Freq)),
                      BoundedCurveValue(q), kYellow);
     FDraw->DrawCurveFill(type, s.Curve.data(), kGridPoints);

@@ -49,19 +49,23 @@ public:
     void SetDirectEvaluation(bool direct);
     bool GetDirectEvaluation() const { return FDirect; }
 
-    FilterSection& Section(int slot) { return *FSections[slot]; }
-    const FilterSection& Section(int slot) const { return *FSections[slot]; }
+    FilterSection& Section(int slot) { return At(slot); }
+    const FilterSection& Section(int slot) const { return At(slot); }
 
     int FCount = kSlotCount;
 
 private:
+    // A section is made when it is first used: most slots of most windows'
+    // plots never are, and every section carries a whole curve. One made late
+    // is the flat section the plot starts with, in the plot's modes.
+    FilterSection& At(int slot) const;
     void SumSectionsFast();
     void SumSectionsDirect();
 
     bool FPhaseMode = false;
     bool FDirect = false;
     PlotTarget* FDraw = nullptr;
-    std::array<std::unique_ptr<FilterSection>, kSlotCount> FSections;
+    mutable std::array<std::unique_ptr<FilterSection>, kSlotCount> FSections;
 };
 
 } // namespace dsp

@@ -228,6 +228,24 @@ TEST(Plot, PhaseModeSwitchRecomputesNothing)
     EXPECT_NEAR(plot.Section(0).Curve[2625], 0.0, 0.01);
 }
 
+// Sections are made when first used; one first used after both switches
+// is still the flat start section, in the plot's modes.
+TEST(Plot, SectionFirstUsedLateTakesThePlotsModes)
+{
+    Plot plot(nullptr);
+    plot.SetPhaseMode(true);
+    plot.SetDirectEvaluation(true);
+    const FilterSection& late = plot.Section(13);
+    EXPECT_TRUE(late.PhaseMode);
+    EXPECT_TRUE(late.Direct);
+    EXPECT_TRUE(late.Flat);
+    EXPECT_EQ(late.Kind, kHighShelf);
+    for (double v : late.Curve)
+        ASSERT_EQ(v, 0.0);
+    SetSection(plot.Section(13), 6.0, 1000.0, 1.41, kPeak);
+    EXPECT_FALSE(plot.Section(13).ComputedFrom.has_value()) << "the plain evaluation keeps no inputs";
+}
+
 // A whole output channel, built once with the fast loops and once with the
 // plain evaluation, in both views: the totals agree within 1e-9.
 TEST(Plot, FastChannelEqualsPlainChannel)
