@@ -281,7 +281,9 @@ void TComponent::InsertComponent(std::unique_ptr<TComponent> c) { FComponents.pu
 TControl::TControl(TComponent* owner, TWinControl* parent, std::unique_ptr<ControlImpl> impl)
     : TComponent(owner), FImpl(std::move(impl)), FParent(parent) {
     if (parent && FImpl->widget) {
-        FImpl->widget->setParent(childHost(parent));
+        // A widget made on its place already (see hostFor) is not moved again:
+        // a second parent change resolves its font and palette once more.
+        if (QWidget* host = childHost(parent); FImpl->widget->parentWidget() != host) FImpl->widget->setParent(host);
         FImpl->widget->show();
     }
     if (parent) FFont = parent->Font();
@@ -436,6 +438,8 @@ TComponent* TWinControl::FormOwner() {
     while (c && !dynamic_cast<TForm*>(c)) c = c->Owner();
     return c ? c : this;
 }
+
+QWidget* hostFor(TWinControl* parent) { return parent ? childHost(parent) : nullptr; }
 
 QWidget* childHost(TWinControl* parent) {
     if (auto* f = dynamic_cast<TForm*>(parent)) {

@@ -27,7 +27,7 @@ Qt::Alignment qtAlign(TAlignment a) {
 
 // ---- TLabel
 
-TLabel::TLabel(TComponent* owner, TWinControl* parent) : TControl(owner, parent, implFor(new QLabel)) {
+TLabel::TLabel(TComponent* owner, TWinControl* parent) : TControl(owner, parent, implFor(new QLabel(hostFor(parent)))) {
     FImpl->attach(this);
     auto* l = widgetOf<QLabel>(this);
     l->setAttribute(Qt::WA_TranslucentBackground);
@@ -93,6 +93,7 @@ void TLabel::SetCaption(const std::string& text) {
 namespace {
 class EditWidget : public QLineEdit {
 public:
+    using QLineEdit::QLineEdit;
     bool numbersOnly = false;
 
 protected:
@@ -109,7 +110,7 @@ protected:
 };
 } // namespace
 
-TEdit::TEdit(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new EditWidget)) {
+TEdit::TEdit(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new EditWidget(hostFor(parent)))) {
     FImpl->attach(this);
     auto* e = widgetOf<QLineEdit>(this);
     QObject::connect(e, &QLineEdit::textChanged, [this] {
@@ -252,6 +253,7 @@ TRadioButton::TRadioButton(TComponent* owner, TWinControl* parent)
 namespace {
 class ComboWidget : public QComboBox {
 public:
+    using QComboBox::QComboBox;
     bool noTyping = false;
 
 protected:
@@ -265,7 +267,7 @@ protected:
 };
 } // namespace
 
-TComboBox::TComboBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new ComboWidget)) {
+TComboBox::TComboBox(TComponent* owner, TWinControl* parent) : TWinControl(owner, parent, implFor(new ComboWidget(hostFor(parent)))) {
     FImpl->attach(this);
     auto* cb = widgetOf<QComboBox>(this);
     // Only a choice of the user runs OnChange; the program sets ItemIndex quietly.

@@ -58,6 +58,11 @@ struct ControlImpl {
 
 // The widget in which a control's children are placed (a form's client area).
 QWidget* childHost(TWinControl* parent);
+// The same for a control's constructor, where the parent may be missing. A
+// widget is best made on its parent: made alone and moved there, it
+// resolves its font and palette twice, and a combo box builds its whole
+// drop-down list on the way (most of a window's building time).
+QWidget* hostFor(TWinControl* parent);
 
 // The Qt widget of a control, as the kind the control created.
 template <class W>
