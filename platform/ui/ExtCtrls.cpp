@@ -22,7 +22,29 @@
 
 // ---- TImage
 
-TImage::TImage(TComponent* owner, TWinControl* parent) : TControl(owner, parent, std::make_unique<ControlImpl>(new QLabel)) {
+namespace {
+// Decodes its picture when it is first shown or painted: most windows stay
+// hidden for the whole session, and decoding their artwork at start-up cost
+// more than building them.
+class PictureLabel : public QLabel {
+public:
+    std::string pending;
+
+    void decodePending() {
+        const std::string source = std::move(pending);
+        pending.clear();
+        setPixmap(SharedPixmap(source));
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (!pending.empty() && (e->type() == QEvent::Show || e->type() == QEvent::Paint)) decodePending();
+        return QLabel::event(e);
+    }
+};
+} // namespace
+
+TImage::TImage(TComponent* owner, TWinControl* parent) : TControl(owner, parent, std::make_unique<ControlImpl>(new PictureLabel)) {
     FImpl->attach(this);
     widgetOf<QLabel>(this)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -34,17 +56,18 @@ void TImage::Apply(const Props& p) {
 }
 
 bool TImage::LoadPicture(const std::string& source) {
-    QPixmap pixmap = SharedPixmap(source);
-    if (pixmap.isNull()) return false;
-    auto* l = widgetOf<QLabel>(this);
-    l->setPixmap(pixmap);
-    if (l->width() == 0 || l->height() == 0) l->resize(pixmap.size());
+    const QSize size = SharedPictureSize(source);
+    if (size.isEmpty()) return false;
+    auto* l = widgetOf<PictureLabel>(this);
+    l->pending = source;
+    if (l->isVisible()) l->decodePending();
+    if (l->width() == 0 || l->height() == 0) l->resize(size);
     return true;
 }
 
 bool TImage::HasPicture() const {
-    auto* l = widgetOf<QLabel>(this);
-    return !l->pixmap().isNull();
+    auto* l = widgetOf<PictureLabel>(this);
+    return !l->pending.empty() || !l->pixmap().isNull();
 }
 
 void TImage::AlignClient() {

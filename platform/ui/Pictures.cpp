@@ -3,6 +3,7 @@
 #include "platform/ui/private/ControlImpl.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 
 #include <map>
 
@@ -53,4 +54,17 @@ QPixmap SharedPixmap(const std::string& source) {
         }
     }
     return p.pixmap;
+}
+
+QSize SharedPictureSize(const std::string& source) {
+    if (source.empty()) return {};
+    if (embedded(source)) {
+        auto it = cache().find(source);
+        if (it != cache().end()) return it->second.image.size();
+    }
+    QImageReader reader(toQ(source));
+    if (!reader.canRead()) return {};
+    // Some formats tell their size only by decoding.
+    const QSize size = reader.size();
+    return size.isValid() ? size : SharedImage(source).size();
 }

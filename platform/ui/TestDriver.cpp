@@ -221,6 +221,11 @@ std::vector<std::string> ClippedLabels(TForm* form) {
     return clipped;
 }
 
+TColor RenderedPixel(TControl* c, int x, int y) {
+    const QColor p = w(c)->grab().toImage().pixelColor(x, y);
+    return RGBColor(p.red(), p.green(), p.blue());
+}
+
 // ---- menus
 
 namespace {

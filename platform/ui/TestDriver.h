@@ -115,6 +115,8 @@ bool RenderControlToPng(TControl* c, const std::string& path);
 // whole: a one-line text wider than its fixed-size label, a wrapped text
 // taller than it, or a label that reaches past its parent's edges.
 std::vector<std::string> ClippedLabels(TForm* form);
+// The colour of one pixel of the control as it renders now (shown or not).
+TColor RenderedPixel(TControl* c, int x, int y);
 
 // The widget-level name of the window that is modal right now, if any.
 bool ModalFormShowing();

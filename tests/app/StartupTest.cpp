@@ -45,6 +45,20 @@ TEST(Startup, EveryWindowIsCreatedOnceInTheFixedOrder) {
     EXPECT_EQ(fmPeqOut[0]->Caption(), "Parametric EQ & Crossover: Out1");
 }
 
+// Artwork is decoded when its window is first shown or drawn: a window never
+// shown still has and draws its picture.
+TEST(Startup, PictureOfAWindowNeverShownDraws) {
+    TForm form(nullptr);
+    form.Apply({.ClientWidth = 100, .ClientHeight = 100, .Color = clBtnFace});
+    auto* image = form.Add<TImage>("imInfo", {10, 10, 64, 64}, {.Picture = ":/art/info.png"});
+    EXPECT_TRUE(image->HasPicture());
+    EXPECT_FALSE(image->LoadPicture(":/art/no-such-picture.png"));
+    // The left of the round blue sign.
+    const TColor left = TestDriver::RenderedPixel(image, 8, 32);
+    EXPECT_GT(BlueOf(left), RedOf(left) + 60);
+    EXPECT_FALSE(form.Visible());
+}
+
 TEST(Startup, MainWindowCreationState) {
     EXPECT_EQ(Application->Title(), "Tiro47 DSP PROCESSOR Editor V1.03");
     EXPECT_EQ(fmMain->Caption(), "Tiro47 DSP Processor Editor V1.03");

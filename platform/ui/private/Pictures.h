@@ -15,3 +15,7 @@
 // that cannot be read gives a null picture.
 QImage SharedImage(const std::string& source);
 QPixmap SharedPixmap(const std::string& source);
+// The picture's size without decoding it where it has not been decoded yet
+// (a window not yet shown need not decode its artwork); empty when the
+// source cannot be read.
+QSize SharedPictureSize(const std::string& source);
