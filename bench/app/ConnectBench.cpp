@@ -167,6 +167,48 @@ void BM_RefreshDanteCrossoverWindows(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshDanteCrossoverWindows)->Unit(benchmark::kMicrosecond);
 
+// A plot handle held down for the drag benchmarks: the window's channel
+// with both filters `filter`, the window loaded, the frames it hands the
+// link counted. The release and the count come at the end.
+template <class Window>
+class HeldHandle {
+public:
+    HeldHandle(benchmark::State& state, Window* w, ChannelIndex ch, const CrossoverParams& filter, int slot)
+        : FState(state), FWindow(w) {
+        LUnitControl* model = fmMain->FUnitControl.get();
+        fmMain->SetLoading(1);
+        model->SetHighPass(ch, filter);
+        model->SetLowPass(ch, filter);
+        fmMain->SetLoading(0);
+        w->LoadParams(model);
+        fmMain->FLinkWrite = [this](const std::vector<uint8_t>&, SendMode) { ++FFrames; };
+        const TRect area = w->fftDraw->PlotRect();
+        const TPoint h = w->fftDraw->GetBlockPos(slot);
+        FX = area.Left + h.X;
+        FY = area.Top + h.Y;
+        w->fftDrawMouseDown(w->fftDraw, mbLeft, 0, FX, FY);
+    }
+    ~HeldHandle() {
+        FWindow->fftDrawMouseUp(FWindow->fftDraw, mbLeft, 0, 0, 0);
+        fmMain->FLinkWrite = nullptr;
+        FState.counters["frames"] = FFrames;
+    }
+    // The pointer moved to (dx, dy) from where the handle was caught.
+    void MoveBy(int dx, int dy) { FWindow->fftDrawMouseMove(FWindow->fftDraw, 0, FX + dx, FY + dy); }
+    // The plot brought up to date and painted as the screen shows it.
+    void Paint(TBitmap& screen) {
+        FWindow->fftDraw->UpdateCurvePage();
+        FWindow->fftDraw->PaintTo(screen.Canvas());
+        benchmark::DoNotOptimize(screen.Pixel(0, 0));
+    }
+
+private:
+    benchmark::State& FState;
+    Window* FWindow;
+    int FX = 0, FY = 0;
+    int FFrames = 0;
+};
+
 // One drag step of a band on an output window with five bands and both
 // filters, end to end: the move handler with its model write and command,
 // the deferred recompute of the band and the sum, and the update of the
@@ -174,33 +216,16 @@ BENCHMARK(BM_RefreshDanteCrossoverWindows)->Unit(benchmark::kMicrosecond);
 // deferred recompute alone, 3 the plot update alone.
 void BM_EqDragStep(benchmark::State& state) {
     TPeqWindow* w = fmPeqOut[1];
-    LUnitControl* model = fmMain->FUnitControl.get();
-    fmMain->SetLoading(1);
-    model->SetHighPass(19, {4, 60, 8, 250});
-    model->SetLowPass(19, {4, 60, 8, 250});
-    fmMain->SetLoading(0);
-    w->LoadParams(model);
-    int frames = 0;
-    fmMain->FLinkWrite = [&frames](const std::vector<uint8_t>&, SendMode) { ++frames; };
-    const TRect area = w->fftDraw->PlotRect();
-    const TPoint h = w->fftDraw->GetBlockPos(2);
+    HeldHandle held(state, w, 19, {4, 60, 8, 250}, 2);
     TBitmap screen{570, 315};
-    w->fftDrawMouseDown(w->fftDraw, mbLeft, 0, area.Left + h.X, area.Top + h.Y);
     const int part = static_cast<int>(state.range(0));
     int k = 0;
     for (auto _ : state) {
         k = (k + 1) % 40;
-        if (part == 0 || part == 1) w->fftDrawMouseMove(w->fftDraw, 0, area.Left + h.X - 20 + k, area.Top + h.Y - k);
+        if (part == 0 || part == 1) held.MoveBy(-20 + k, -k);
         if (part == 0 || part == 2) w->tmMouseEqCurveTimer(nullptr);
-        if (part == 0 || part == 3) {
-            w->fftDraw->UpdateCurvePage();
-            w->fftDraw->PaintTo(screen.Canvas());
-            benchmark::DoNotOptimize(screen.Pixel(0, 0));
-        }
+        if (part == 0 || part == 3) held.Paint(screen);
     }
-    w->fftDrawMouseUp(w->fftDraw, mbLeft, 0, 0, 0);
-    fmMain->FLinkWrite = nullptr;
-    state.counters["frames"] = frames;
 }
 BENCHMARK(BM_EqDragStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
@@ -209,30 +234,15 @@ BENCHMARK(BM_EqDragStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMilli
 // of the filter and the sum, and the update of the 705 x 315 plot.
 void BM_DanteCornerDragStep(benchmark::State& state) {
     TDanteCrossoverWindow* w = fmPeqOutDante[1];
-    LUnitControl* model = fmMain->FUnitControl.get();
-    fmMain->SetLoading(1);
-    model->SetHighPass(27, {8, 100, 10, 250});
-    model->SetLowPass(27, {8, 100, 10, 250});
-    fmMain->SetLoading(0);
-    w->LoadParams(model);
-    int frames = 0;
-    fmMain->FLinkWrite = [&frames](const std::vector<uint8_t>&, SendMode) { ++frames; };
-    const TRect area = w->fftDraw->PlotRect();
-    const TPoint h = w->fftDraw->GetBlockPos(10);
+    HeldHandle held(state, w, 27, {8, 100, 10, 250}, 10);
     TBitmap screen{705, 315};
-    w->fftDrawMouseDown(w->fftDraw, mbLeft, 0, area.Left + h.X, area.Top + h.Y);
     int k = 0;
     for (auto _ : state) {
         k = (k + 1) % 40;
-        w->fftDrawMouseMove(w->fftDraw, 0, area.Left + h.X - 20 + k, area.Top + h.Y);
+        held.MoveBy(-20 + k, 0);
         w->tmHpLpCurveTimer(nullptr);
-        w->fftDraw->UpdateCurvePage();
-        w->fftDraw->PaintTo(screen.Canvas());
-        benchmark::DoNotOptimize(screen.Pixel(0, 0));
+        held.Paint(screen);
     }
-    w->fftDrawMouseUp(w->fftDraw, mbLeft, 0, 0, 0);
-    fmMain->FLinkWrite = nullptr;
-    state.counters["frames"] = frames;
 }
 BENCHMARK(BM_DanteCornerDragStep)->Unit(benchmark::kMillisecond);
 

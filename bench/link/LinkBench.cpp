@@ -4,6 +4,7 @@
 
 #include "link/FrameAssembler.h"
 #include "link/SendQueue.h"
+#include "tests/link/LinkTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,18 +12,13 @@
 
 namespace {
 
+// An answer of unit 1 with `payload` bytes of a pattern.
 std::vector<uint8_t> Frame(uint8_t code, size_t payload)
 {
-    std::vector<uint8_t> f{0x10, 0x02, 0x01, 0x00, uint8_t(payload + 1), code};
+    std::vector<uint8_t> bytes(payload);
     for (size_t i = 0; i < payload; ++i)
-        f.push_back(uint8_t(i * 7));
-    f.push_back(0x10);
-    f.push_back(0x03);
-    uint8_t x = 0;
-    for (uint8_t b : f)
-        x ^= b;
-    f.push_back(x);
-    return f;
+        bytes[i] = uint8_t(i * 7);
+    return linktest::Answer(1, code, bytes);
 }
 
 void AssembleStream(benchmark::State& state)

@@ -29,7 +29,10 @@ bool HitsHandle(const LMyFFTDrawPhase& draw, int slot, double handleDb, int X, i
     return std::abs(px - hx) < 5 && std::fabs(p + handleDb) < 2;
 }
 
-double HoverScale() { return ScreenPixelsPerInch() == 96 ? 1.5 : 1.0; }
+void ShowHoverCursor(LMyFFTDrawPhase& draw, const std::function<bool(double columnScale)>& hits) {
+    const double hoverScale = ScreenPixelsPerInch() == 96 ? 1.5 : 1.0;
+    draw.SetCursor(hits(hoverScale) ? crCross : crDefault);
+}
 
 double GridFrequencyAt(const LMyFFTDrawPhase& draw, int X) {
     const TRect area = draw.PlotRect();

@@ -2,7 +2,9 @@
 
 #include "app/FMain.h"
 #include "windows/common/PlotPointer.h"
+#include "windows/common/ResponsePlot.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -26,22 +28,9 @@ TDanteCrossoverWindow::TDanteCrossoverWindow(TComponent* owner, int channel) : T
     imPeqBackground = Add<TImage>("imPeqBackground", {0, 0, 750, 480}, {.Picture = ":/art/peq_background.jpg"});
     imPeqBackground->AlignClient();
     rzgFft = Add<TRzGroupBox>("rzgFft", {24, 50, 706, 335}, {.Color = clBlack});
-    fftDraw = rzgFft->Add<LMyFFTDrawPhase>(
-        "fftDraw", {0, 16, 705, 315},
-        {.Color = clBlack, .AxisColor = RGBColor(88, 88, 88), .GridColor = RGBColor(44, 44, 44), .XMin = 966,
-         .XMax = 3940, .YMin = -18, .YMax = 18, .YLabelScale = 1.0, .XAutoScale = false, .YAutoScale = false,
-         .YLabelPrecision = 5, .VertTickLength = 0, .HorzTickLength = 0, .NumVertGrid = 10, .NumHorzGrid = 11,
-         .YLabel = "dB", .AxisLabelFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clActiveBorder},
-         .FFTNuimber = LMyFFTDrawPhase::n4096, .SampleRate = LMyFFTDrawPhase::n96000,
-         .OnMouseDown = Method(this, &TDanteCrossoverWindow::fftDrawMouseDown),
-         .OnMouseMove = Method(this, &TDanteCrossoverWindow::fftDrawMouseMove),
-         .OnMouseUp = Method(this, &TDanteCrossoverWindow::fftDrawMouseUp),
-         // Another window took the mouse before the release: the drag ends
-         // as a release ends it, or later moves would go on changing the unit.
-         .OnCaptureLost = [this](TObject*) { FDragIndex = -1; }});
-    // The handles are dragged with the mouse; the plot's own panning and
-    // zooming would move the axes under them.
-    fftDraw->MouseControl = false;
+    LMyFFTDrawPhase::Props plot = responseplot::Props(this);
+    plot.AxisLabelFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clActiveBorder};
+    fftDraw = responseplot::Add(rzgFft, {0, 16, 705, 315}, plot);
 
     FXover.AddSide(this, XoverSide::HighPass, kOutputHighPassLayout, kLabelFont);
     FXover.AddSide(this, XoverSide::LowPass, kOutputLowPassLayout, kLabelFont);
@@ -99,20 +88,15 @@ void TDanteCrossoverWindow::fftDrawMouseDown(TObject*, TMouseButton Button, TShi
 }
 
 void TDanteCrossoverWindow::fftDrawMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (X == FLastMouseX && Y == FLastMouseY) return;
-    FLastMouseX = X;
-    FLastMouseY = Y;
+    if (!FLastMove.IsNew(X, Y)) return;
     if (FDragIndex != -1) {
         FXover.CornerDrag(sideOf(FDragIndex), plotpointer::GridFrequencyAt(*fftDraw, X));
         return;
     }
-    const double scale = plotpointer::HoverScale();
-    fftDraw->SetCursor(crDefault);
-    for (int slot : kCornerSlots)
-        if (plotpointer::HitsHandle(*fftDraw, slot, 0.0, X, Y, scale)) {
-            fftDraw->SetCursor(crCross);
-            return;
-        }
+    plotpointer::ShowHoverCursor(*fftDraw, [&](double scale) {
+        return std::ranges::any_of(kCornerSlots,
+                                   [&](int slot) { return plotpointer::HitsHandle(*fftDraw, slot, 0.0, X, Y, scale); });
+    });
 }
 
 void TDanteCrossoverWindow::fftDrawMouseUp(TObject*, TMouseButton, TShiftState, int, int) { FDragIndex = -1; }

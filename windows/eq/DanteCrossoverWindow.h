@@ -13,6 +13,7 @@
 #include "platform/ui/Vendor.h"
 #include "windows/common/CrossoverRow.h"
 #include "windows/common/ModelWindow.h"
+#include "windows/common/PlotPointer.h"
 
 #include <memory>
 
@@ -43,8 +44,7 @@ public:
     int FChannel;
     // Nothing flags these windows; kept for the main window's checks.
     int FNeedReload = 0;
-    int FLastMouseX = 0;
-    int FLastMouseY = 0;
+    plotpointer::LastMove FLastMove;
     int Busy() const { return FBusy; }
 
     TImage* imPeqBackground;

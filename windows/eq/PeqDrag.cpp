@@ -42,21 +42,15 @@ void TPeqWindow::fftDrawMouseDown(TObject* Sender, TMouseButton Button, TShiftSt
 }
 
 void TPeqWindow::fftDrawMouseMove(TObject* Sender, TShiftState, int X, int Y) {
-    if (X == FLastMouseX && Y == FLastMouseY) return;
-    FLastMouseX = X;
-    FLastMouseY = Y;
+    if (!FLastMove.IsNew(X, Y)) return;
     if (!dynamic_cast<LMyFFTDrawPhase*>(Sender) || !peqPeq) return;
     if (FDragIndex != -1) {
         DragTo(X, Y);
         return;
     }
-    const double scale = plotpointer::HoverScale();
-    fftDraw->SetCursor(crDefault);
-    for (int slot : kSlotsTried)
-        if (HitsSlot(slot, X, Y, scale)) {
-            fftDraw->SetCursor(crCross);
-            return;
-        }
+    plotpointer::ShowHoverCursor(*fftDraw, [&](double scale) {
+        return std::ranges::any_of(kSlotsTried, [&](int slot) { return HitsSlot(slot, X, Y, scale); });
+    });
 }
 
 void TPeqWindow::fftDrawMouseUp(TObject*, TMouseButton, TShiftState, int, int) { FDragIndex = -1; }

@@ -4,6 +4,7 @@
 #include "windows/eq/PeqWindow.h"
 
 #include "app/FMain.h"
+#include "windows/common/ResponsePlot.h"
 
 namespace {
 
@@ -71,25 +72,12 @@ void TPeqWindow::BuildForm() {
                                              .OnClick = Method(this, &TPeqWindow::rzbEq1Click)});
 
     rzgFft = Add<TRzGroupBox>("rzgFft", {155, 59, 575, 335}, {.Color = clBlack});
-    fftDraw = rzgFft->Add<LMyFFTDrawPhase>(
-        "fftDraw", {0, 16, 570, 315},
-        {.Color = clBlack, .AxisColor = RGBColor(88, 88, 88), .GridColor = RGBColor(44, 44, 44), .XMin = 966,
-         .XMax = 3940, .YMin = -18, .YMax = 18, .YLabelScale = 1.0, .XAutoScale = false, .YAutoScale = false,
-         .YLabelPrecision = 5, .VertTickLength = 0, .HorzTickLength = 0, .NumVertGrid = 10, .NumHorzGrid = 11,
-         .YLabel = "dB", .PlotTitleFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime},
-         .AxisTitleFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime},
-         .AxisLabelFont = TFont{.Name = "Tahoma", .Height = -11, .Color = RGBColor(180, 180, 180)},
-         .MouseCoordFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime},
-         .FFTNuimber = LMyFFTDrawPhase::n4096, .SampleRate = LMyFFTDrawPhase::n96000,
-         .OnMouseDown = Method(this, &TPeqWindow::fftDrawMouseDown),
-         .OnMouseMove = Method(this, &TPeqWindow::fftDrawMouseMove),
-         .OnMouseUp = Method(this, &TPeqWindow::fftDrawMouseUp),
-         // Another window took the mouse before the release: the drag ends
-         // as a release ends it, or later moves would go on changing the unit.
-         .OnCaptureLost = [this](TObject*) { FDragIndex = -1; }});
-    // The windows drag handles with the mouse; the plot's own panning and
-    // zooming would move the axes under them.
-    fftDraw->MouseControl = false;
+    LMyFFTDrawPhase::Props plot = responseplot::Props(this);
+    plot.PlotTitleFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime};
+    plot.AxisTitleFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime};
+    plot.AxisLabelFont = TFont{.Name = "Tahoma", .Height = -11, .Color = RGBColor(180, 180, 180)};
+    plot.MouseCoordFont = TFont{.Name = "Tahoma", .Height = -11, .Color = clLime};
+    fftDraw = responseplot::Add(rzgFft, {0, 16, 570, 315}, plot);
     rbShowGain = rzgFft->Add<TRadioButton>("rbShowGain", {44, 6, 42, 17},
                                            {.Color = clBlack, .Font = kBoldView, .Caption = "Mag", .Checked = true,
                                             .OnClick = Method(this, &TPeqWindow::rbShowGainClick)});

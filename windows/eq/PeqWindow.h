@@ -18,6 +18,7 @@
 #include "platform/ui/Vendor.h"
 #include "windows/common/CrossoverRow.h"
 #include "windows/common/ModelWindow.h"
+#include "windows/common/PlotPointer.h"
 #include "windows/common/NumberField.h"
 
 #include <cstdint>
@@ -121,8 +122,7 @@ public:
     int FPendingSlope = 0;
     int FChannel;
     int FNeedReload = 0;
-    int FLastMouseX = 0;
-    int FLastMouseY = 0;
+    plotpointer::LastMove FLastMove;
     // Read by tests and the diagnostics: the busy flag of the window.
     int Busy() const { return FBusy; }
 
