@@ -31,6 +31,20 @@ const std::uint8_t* bytesOf(const PresetImage& image) { return reinterpret_cast<
 
 RouteMask routeOf(std::uint16_t low, std::uint16_t high) { return RouteMask(low) | (RouteMask(high) << 16); }
 
+// Copies record s to record d of one kind (inputs or outputs): its band
+// bypass word, its mute and EQ bypass bits, and the bytes [from, to) of the
+// record itself.
+template <class Record, std::size_t N>
+void copyRecord(Record (&records)[N], std::uint16_t (&bandBypass)[N], std::uint16_t& mute, std::uint16_t& eqBypass,
+                unsigned s, unsigned d, std::size_t from, std::size_t to)
+{
+    bandBypass[d] = bandBypass[s];
+    mute = copyBit(mute, s, d);
+    eqBypass = copyBit(eqBypass, s, d);
+    std::memmove(reinterpret_cast<std::uint8_t*>(&records[d]) + from,
+                 reinterpret_cast<const std::uint8_t*>(&records[s]) + from, to - from);
+}
+
 } // namespace
 
 // --- block transfers ---------------------------------------------------------
@@ -216,25 +230,17 @@ void LUnitControl::CopyChannel(ChannelIndex src, ChannelIndex dst)
     // The processing part of each record: from the byte after the name up to
     // the link mask, which is the record's last word.
     if (IsInput(src) && IsInput(dst)) {
-        FImage.BandBypass.Inputs[dst] = FImage.BandBypass.Inputs[src];
-        FImage.Mute.Inputs = copyBit(FImage.Mute.Inputs, src, dst);
-        FImage.EqBypass.Inputs = copyBit(FImage.EqBypass.Inputs, src, dst);
         constexpr std::size_t from = offsetof(InputRecord, Phantom);
         constexpr std::size_t to = offsetof(InputRecord, Link);
         static_assert(from == 8 && to == 62);
-        std::memmove(reinterpret_cast<std::uint8_t*>(&FImage.Inputs[dst]) + from,
-                     reinterpret_cast<const std::uint8_t*>(&FImage.Inputs[src]) + from, to - from);
+        copyRecord(FImage.Inputs, FImage.BandBypass.Inputs, FImage.Mute.Inputs, FImage.EqBypass.Inputs, src, dst,
+                   from, to);
     } else if (IsOutput(src) && IsOutput(dst)) {
-        const unsigned s = src - kFirstOutput;
-        const unsigned d = dst - kFirstOutput;
-        FImage.BandBypass.Outputs[d] = FImage.BandBypass.Outputs[s];
-        FImage.Mute.Outputs = copyBit(FImage.Mute.Outputs, s, d);
-        FImage.EqBypass.Outputs = copyBit(FImage.EqBypass.Outputs, s, d);
         constexpr std::size_t from = offsetof(OutputRecord, Crossover);
         constexpr std::size_t to = offsetof(OutputRecord, Link);
         static_assert(from == 48 && to == 100);
-        std::memmove(reinterpret_cast<std::uint8_t*>(&FImage.Outputs[d]) + from,
-                     reinterpret_cast<const std::uint8_t*>(&FImage.Outputs[s]) + from, to - from);
+        copyRecord(FImage.Outputs, FImage.BandBypass.Outputs, FImage.Mute.Outputs, FImage.EqBypass.Outputs,
+                   src - kFirstOutput, dst - kFirstOutput, from, to);
     }
 }
 

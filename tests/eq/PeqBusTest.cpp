@@ -21,40 +21,14 @@ constexpr int kAux = 16, kEff = 17;
 // The buses' default bands: 0 dB, Q 1.7, Peak, at these frequency indexes.
 constexpr uint8_t kDefaultFreq[5] = {41, 101, 148, 200, 255};
 
-class PeqBus : public ::testing::Test {
+class PeqBus : public PeqWindowTest {
 protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
     void TearDown() override {
         // A test that stopped early may have left the link up.
         apptest::backOffline();
-        for (int ch = 0; ch < 26; ++ch)
-            if (ch < 8 || ch >= 16) window(ch)->Hide();
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
-    TPeqWindow* open(int ch, int band = 0) {
-        w = window(ch);
-        w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        if (band != 0) EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
-        // A field left with the focus commits when the focus moves on.
-        TestDriver::Focus(w->edFocus);
-        rec.Clear();
-        return w;
-    }
-    void drag(TPoint from, TPoint to) {
-        TestDriver::MouseDown(w->fftDraw, from.X, from.Y);
-        TestDriver::MouseMove(w->fftDraw, to.X, to.Y);
-        TestDriver::MouseUp(w->fftDraw, to.X, to.Y);
-    }
-    // "EQ Reset" of the window, answered in the confirmation with `button`.
-    void resetThrough(TRzBmpButton* button) {
-        WhenModal answer(fmPeqRst, [button] { TestDriver::Click(button); });
-        TestDriver::Click(w->vrbEqReset);
-        EXPECT_TRUE(answer.Done());
+        fmPeqAux->Hide();
+        fmPeqEff->Hide();
+        PeqWindowTest::TearDown();
     }
     // The frames of one code that reached the unit, in arrival order.
     static std::vector<Bytes> FramesAtUnit(const apptest::SimConnection& sim, uint8_t code) {
@@ -64,8 +38,6 @@ protected:
         return out;
     }
     static PeqBandParams DefaultBand(int b) { return {120, kDefaultFreq[b], 25, 0}; }
-    SendRecorder rec;
-    TPeqWindow* w = nullptr;
 };
 
 TEST_F(PeqBus, TheBusesAreMembersOfTheFamilyWithoutACrossover) {
@@ -264,12 +236,12 @@ TEST_F(PeqBus, ResetFromEffReachesTheUnit) {
 
     // Cancel changes nothing.
     const auto before = imageBytes();
-    resetThrough(fmPeqRst->btnCancel);
+    resetThrough(w, fmPeqRst->btnCancel);
     EXPECT_TRUE(rec.sent.empty());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 3);
 
-    resetThrough(fmPeqRst->btnOK);
+    resetThrough(w, fmPeqRst->btnOK);
     const auto sent = rec.Of(mcs_code::kPeq);
     ASSERT_EQ(sent.size(), 10u);
     EXPECT_EQ(sent[0].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x0A, 0x33, 0x11, 0x04, 0x78, 0x00, 0xFF, 0x00, 0x19,

@@ -22,11 +22,6 @@ protected:
     TPoint handle(int slot) const { return handleAt(*w, slot); }
     std::optional<int> rowFor(int code) const { return rowForGainCode(*w, code); }
     std::optional<int> columnFor(int index) const { return columnForIndex(*w, index); }
-    void drag(TPoint from, TPoint to) {
-        TestDriver::MouseDown(w->fftDraw, from.X, from.Y);
-        TestDriver::MouseMove(w->fftDraw, to.X, to.Y);
-        TestDriver::MouseUp(w->fftDraw, to.X, to.Y);
-    }
 };
 
 TEST_F(PeqDrag, HandlesAreCaughtWithinTheirZones) {

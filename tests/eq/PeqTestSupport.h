@@ -116,6 +116,18 @@ protected:
         rec.Clear();
         return w;
     }
+    // A press at `from` on the plot of the open window, one move and the release.
+    void drag(TPoint from, TPoint to) {
+        TestDriver::MouseDown(w->fftDraw, from.X, from.Y);
+        TestDriver::MouseMove(w->fftDraw, to.X, to.Y);
+        TestDriver::MouseUp(w->fftDraw, to.X, to.Y);
+    }
+    // "EQ Reset" of a window, answered in the confirmation with `button`.
+    static void resetThrough(TPeqWindow* window, TRzBmpButton* button) {
+        apptest::WhenModal answer(fmPeqRst, [button] { TestDriver::Click(button); });
+        TestDriver::Click(window->vrbEqReset);
+        EXPECT_TRUE(answer.Done());
+    }
     SendRecorder rec;
     TPeqWindow* w = nullptr;
 };

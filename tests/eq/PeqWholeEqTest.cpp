@@ -9,15 +9,7 @@ namespace {
 using namespace eqtest;
 using apptest::WhenModal;
 
-class PeqWholeEq : public PeqWindowTest {
-protected:
-    // "EQ Reset", answered in the confirmation with `button`.
-    static void resetThrough(TPeqWindow* w, TRzBmpButton* button) {
-        WhenModal answer(fmPeqRst, [button] { TestDriver::Click(button); });
-        TestDriver::Click(w->vrbEqReset);
-        EXPECT_TRUE(answer.Done());
-    }
-};
+using PeqWholeEq = PeqWindowTest;
 
 TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsTheOthers) {
     fmMain->SetLinkMask(3, 0x18);
