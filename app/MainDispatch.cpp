@@ -158,6 +158,11 @@ void TfmMain::OnLockStatusAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
     if (payload.size() < 6) return;
     if (payload[5] != 0) {
         FOperationState = ssUnlock;
+        // A link left quiet past its answer time-out asks again, so the
+        // lock can be reported once more while the code is being asked for:
+        // the dialog that is open already serves, a second one over it would
+        // be left open when the first is answered.
+        if (fmLockPassWord->Modal()) return;
         SetTimerMs(tmUnlock, FTiming.unlockDialogMs);
         tmUnlock->SetEnabled(true);
         return;

@@ -31,11 +31,12 @@ inline void useRealLink() {
 }
 
 // Back off-line with nothing left running, as after "Demo": polling stopped,
-// an on-line unit disconnected through the link button, every link closed
-// and the connect window's timers stopped.
+// an on-line unit disconnected through the link button (which stays
+// disabled while a read runs or waits for the unlock code), every link
+// closed and the connect window's timers stopped.
 inline void backOffline(int settleMs = 50) {
     fmMain->tmInLevelDet->SetEnabled(false);
-    if (fmMain->FLinkUp) {
+    if (fmMain->FLinkUp && fmMain->rzbMenuLink->Enabled()) {
         TestDriver::Click(fmMain->rzbMenuLink);
         TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
     }

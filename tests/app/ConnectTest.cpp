@@ -64,10 +64,10 @@ protected:
                          if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) {
                              scanEndedWithout = fmNetwork->lblScan->Caption();
                              if (!screenshot.empty()) TestDriver::RenderToPng(fmNetwork, outputPath(screenshot));
-                             fmNetwork->btnExit->Click();
+                             TestDriver::Click(fmNetwork->btnExit);
                          }
                      }});
-        fmMain->rzbMenuLink->Click();
+        TestDriver::Click(fmMain->rzbMenuLink);
         demo->SetEnabled(false);
     }
 
@@ -247,7 +247,7 @@ TEST_F(ConnectFixture, LockedUnitAsksForTheCodeAboutOneSecondLater) {
     std::chrono::milliseconds shownAfter{0};
     WhenModal unlock(fmLockPassWord, [&] {
         shownAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        fmLockPassWord->SetModalResult(mrCancel);
+        TestDriver::Click(fmLockPassWord->bnCancel);
     });
     PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 5000))
@@ -477,7 +477,7 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
     fmInGain->Hide();
 
     // Disconnecting stops the polling and empties the meters.
-    fmMain->rzbMenuLink->Click();
+    TestDriver::Click(fmMain->rzbMenuLink);
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000));
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");

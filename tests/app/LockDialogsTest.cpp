@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,55 @@ TEST_F(LockFixture, ClosingTheUnlockDialogWithoutACodeEndsTheLink) {
     ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done() && !fmLockPassWord->Visible(); }, 10000));
     EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
     EXPECT_FALSE(fmMain->FLinkUp);
+    EXPECT_TRUE(unit.Locked());
+}
+
+// A link left quiet past its answer time-out asks the unit again, and a
+// locked unit reports its lock once more while the dialog waits for the
+// code. One dialog stays open: a second one over it would be left behind,
+// modal and unanswered, when the user answers the first.
+TEST_F(LockFixture, LockReportedAgainWhileTheDialogIsOpenOpensNoSecondOne) {
+    fmMain->FTiming.unlockDialogMs = 200;  // the dialog is up before the link asks again
+    auto& unit = sim.Start({.locked = true});
+    auto lockReports = [&] {
+        const auto codes = sim.Codes();
+        return std::count(codes.begin(), codes.end(), CM_MCS_READ_LOCK);
+    };
+    enum { Waiting, Open, AskedAgain, Answered, Done } step = Waiting;
+    std::chrono::steady_clock::time_point since;
+    bool leftModal = false;
+    TComponent owner(nullptr);
+    TTimer* user = owner.Own<TTimer>(&owner);
+    user->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
+                     const auto now = std::chrono::steady_clock::now();
+                     if (step == Waiting && fmLockPassWord->Modal() && fmLockPassWord->Visible()) {
+                         step = Open;
+                     } else if (step == Open && lockReports() >= 2) {
+                         since = now;
+                         step = AskedAgain;
+                     } else if (step == AskedAgain && now - since > std::chrono::milliseconds(800)) {
+                         // Well past the dialog's delay after the second report.
+                         TestDriver::Click(fmLockPassWord->bnCancel);
+                         since = now;
+                         step = Answered;
+                     } else if (step == Answered && now - since > std::chrono::milliseconds(300)) {
+                         leftModal = fmLockPassWord->Modal();
+                         // A dialog left behind is ended, so that the test fails instead of hanging.
+                         if (leftModal) fmLockPassWord->SetModalResult(mrCancel);
+                         step = Done;
+                     }
+                 }});
+    sim.PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return step == Done; }, 15000))
+        << "step " << step << ", requests " << ::testing::PrintToString(sim.Codes());
+    user->SetEnabled(false);
+
+    EXPECT_GE(lockReports(), 2);
+    EXPECT_FALSE(leftModal) << "a second unlock dialog was left open";
+    EXPECT_FALSE(fmLockPassWord->Visible());
+    EXPECT_FALSE(TestDriver::ModalFormShowing());
+    EXPECT_FALSE(fmMain->tmUnlock->Enabled());
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
     EXPECT_TRUE(unit.Locked());
 }
 
