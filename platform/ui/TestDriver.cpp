@@ -167,6 +167,19 @@ void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift) {
     QTest::sendKeyEvent(QTest::Release, w(c), static_cast<Qt::Key>(k.key), k.text, k.mods);
 }
 
+void SwitchAwayAndBack() {
+    QWidget* was = QApplication::activeWindow();
+    {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Another program"));
+        other.resize(200, 100);
+        other.show();
+        activate(&other);
+    }
+    QApplication::processEvents();
+    if (was && was->isVisible()) activate(was);
+}
+
 void Tab(TWinControl* from) {
     QWidget* widget = w(from);
     activate(widget->window());

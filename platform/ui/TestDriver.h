@@ -58,6 +58,10 @@ bool ChooseItem(TComboBox* c, int index);
 void Tab(TWinControl* from);
 // Closes the form through the window system, as its close box does.
 void CloseBox(TForm* form);
+// Another program's window comes to the front and goes again, as Alt+Tab
+// away and back does while the mouse button is held: the editor's active
+// window loses the activation, and a control holding the mouse loses it.
+void SwitchAwayAndBack();
 
 // Makes the screen report this resolution (0: the real one again).
 void SetPixelsPerInch(int ppi);

@@ -46,7 +46,7 @@ protected:
     // Opens the list from the menu and acts on it while it is shown.
     static void WithList(const std::function<void()>& act) {
         WhenModal open(fmChNameList, act);
-        fmMain->ChNameList->Click();
+        EXPECT_TRUE(ChooseMainMenu({"Channel Name"}));
         EXPECT_TRUE(open.Done());
         EXPECT_FALSE(fmChNameList->Visible());
     }
@@ -206,10 +206,10 @@ TEST_F(ChannelNameFixture, NamesKeepTheirCodePageBytesThroughTheUnitAndAFile) {
 
     TempFolder folder;
     DialogSeam::SetNextFileName((folder / "names.prs").string());
-    fmMain->Save->Click();
+    EXPECT_TRUE(ChooseMainMenu({"File", "Save"}));
     RefreshDefaults();
     DialogSeam::SetNextFileName((folder / "names.prs").string());
-    fmMain->Open->Click();
+    EXPECT_TRUE(ChooseMainMenu({"File", "Open"}));
     const auto name = Model().GetChannelName(0);
     EXPECT_EQ(Bytes(name.begin(), name.end()), (Bytes{'C', 'a', 'f', 0xE9, 0x80, 0, 0, 0}));
     WithList([] {

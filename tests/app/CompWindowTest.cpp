@@ -117,12 +117,13 @@ TEST_F(CompWindow, TheDiagramLabelOpensTheWindowWhichKeepsItsStateWhenClosed) {
     auto* label = fmMain->Find<TLabel>("lbMatrixCompOutC");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Tag(), 20);
-    label->Click();
+    ShowMainWindow();
+    TestDriver::Click(label);
     TfmCompOut* w = fmCompOut[2];
     ASSERT_TRUE(w->Visible());
     EXPECT_EQ(w->Caption(), "Compressor : Out3");
     const int loads = w->LoadCount();
-    label->Click();
+    TestDriver::Click(label);
     EXPECT_TRUE(w->Visible());
     EXPECT_EQ(w->LoadCount(), loads);
 
@@ -131,7 +132,7 @@ TEST_F(CompWindow, TheDiagramLabelOpensTheWindowWhichKeepsItsStateWhenClosed) {
     TestDriver::CloseBox(w);
     EXPECT_FALSE(w->Visible());
     w->FNeedReload = 0;
-    label->Click();
+    TestDriver::Click(label);
     EXPECT_TRUE(w->Visible());
     EXPECT_EQ(w->edCompRatio->Text(), "1.1");
     EXPECT_EQ(w->isCompRatio->Position(), 1);

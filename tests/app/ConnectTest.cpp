@@ -222,9 +222,9 @@ TEST_F(ConnectFixture, ScanWithoutUnitEndsInNoDeviceAndDemoStaysOffline) {
     EXPECT_TRUE(fmMain->rzbMenuLink->Enabled());
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
     // Off-line the editor still works on its model.
-    fmMain->Memorize->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Memorize"}));
     EXPECT_EQ(fmMain->FUnitControl->GetWorkingStatus(), 0);
-    fmMain->Forget->Click();
+    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Forget"}));
 }
 
 TEST_F(ConnectFixture, UnitAnsweringIdentifyButNeverTheTypeLeavesEditorOffline) {

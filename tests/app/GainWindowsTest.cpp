@@ -316,7 +316,7 @@ TEST_F(GainWindowsOnline, MetersAndLimitLampsFollowTheUnit) {
     TestDriver::RenderToPng(fmDanteInGain, outputPath("gain-dante-inputs.png"));
     TestDriver::RenderToPng(fmDanteOutGain, outputPath("gain-dante-outputs.png"));
 
-    fmMain->rzbMenuLink->Click();
+    TestDriver::Click(fmMain->rzbMenuLink);
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000));
     for (TGainWindow* w : windows())
         for (int k = 0; k < 8; ++k) {

@@ -21,7 +21,7 @@ protected:
     // Opens the dialog from the menu and acts on it while it is shown.
     static void WithDialog(const std::function<void()>& act) {
         WhenModal open(fmLinkSel, act);
-        fmMain->Link->Click();
+        EXPECT_TRUE(ChooseMainMenu({"Link"}));
         EXPECT_TRUE(open.Done());
         EXPECT_FALSE(fmLinkSel->Visible());
     }

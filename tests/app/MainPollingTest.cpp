@@ -270,7 +270,7 @@ TEST(MainMenu, EachItemOpensItsDialog) {
         EXPECT_TRUE(apptest::ChooseMainMenu(c.item)) << c.item->Name();
         EXPECT_TRUE(close.Done()) << c.item->Name() << " did not open " << c.dialog->Name();
     }
-    // No visible menu leads to the code table: its item's handler alone.
+    // No mouse or key reaches the code table (its Help menu is hidden): its item's handler alone.
     WhenModal close(fmRs232CodeEnglish, [&] { fmRs232CodeEnglish->SetModalResult(mrCancel); });
     fmMain->Rs232Code->Click();
     EXPECT_TRUE(close.Done());

@@ -68,7 +68,7 @@ TEST(Rs232Document, EnglishOpensFromTheMenuAndScrolls) {
         TestDriver::RenderToPng(doc, outputPath("rs232-code-english-wide.png"));
         doc->Close();
     });
-    // Its menu is hidden, so no click reaches it: the item's handler.
+    // Its Help menu is hidden, so no mouse or key reaches it: the item's handler.
     fmMain->Rs232Code->Click();
     ASSERT_TRUE(open.Done());
     EXPECT_FALSE(fmRs232Code->Visible());

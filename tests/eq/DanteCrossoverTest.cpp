@@ -263,10 +263,11 @@ TEST_F(DanteCrossover, DraggingACornerSendsEachNewPosition) {
     hover(100, 100);
     EXPECT_EQ(rec.sent.size(), sent);
 
-    // A lost capture ends the drag too.
+    // A lost mouse ends the drag too: the user switches to another program
+    // with the button held.
     TestDriver::MouseDown(w->fftDraw, handle(11).X, handle(11).Y);
     ASSERT_EQ(w->FDragIndex, 11);
-    w->fftDraw->OnCaptureLost(w->fftDraw);
+    TestDriver::SwitchAwayAndBack();
     EXPECT_EQ(w->FDragIndex, -1);
     hover(200, 120);
     EXPECT_EQ(rec.sent.size(), sent);

@@ -278,11 +278,15 @@ TEST_F(PeqDrag, ReleaseOutsideAndLostMouseEndTheDrag) {
         },
         3000));
 
-    // The plot loses the mouse before the release: the drag ends all the same.
+    // The plot loses the mouse before the release (the user switches to
+    // another program with the button held): the drag ends all the same.
     TestDriver::MouseDown(w->fftDraw, handle(3).X, handle(3).Y);
     ASSERT_EQ(w->FDragIndex, 3);
-    w->fftDraw->OnCaptureLost(w->fftDraw);
+    TestDriver::SwitchAwayAndBack();
     EXPECT_EQ(w->FDragIndex, -1);
+    const size_t beforeMove = rec.Of(mcs_code::kPeq).size();
+    TestDriver::MouseMove(w->fftDraw, handle(3).X + 30, handle(3).Y - 30);
+    EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), beforeMove);
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
 }
