@@ -126,9 +126,14 @@ bool ChooseItem(TComboBox* c, int index) {
     if (!cb || index < 0 || index >= cb->count()) return false;
     int activations = 0;
     auto counted = QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [&](int) { ++activations; });
-    cb->showPopup();
-    WaitFor([cb] { return cb->view()->isVisible(); }, 1000);
+    // Opened as the user opens it: a press on the box.
+    activate(cb->window());
+    QTest::mouseClick(cb, Qt::LeftButton, Qt::NoModifier, cb->rect().center());
     QAbstractItemView* view = cb->view();
+    if (!WaitFor([view] { return view->isVisible(); }, 1000)) {
+        QObject::disconnect(counted);
+        return false;
+    }
     const QModelIndex item = cb->model()->index(index, cb->modelColumn());
     view->scrollTo(item);
     QApplication::processEvents();

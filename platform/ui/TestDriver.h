@@ -52,7 +52,8 @@ void KeypadEnter(TWinControl* c);
 // Releases the key only.
 void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift = 0);
 // Chooses item `index` of a drop-down list as the user does: opens the
-// list and clicks the item. True when the list took the choice.
+// list with a click on the box and clicks the item. True when the list
+// opened and took the choice.
 bool ChooseItem(TComboBox* c, int index);
 // Moves the focus to the next control, as the Tab key does.
 void Tab(TWinControl* from);

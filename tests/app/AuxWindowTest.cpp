@@ -180,6 +180,14 @@ TEST_F(AuxFixture, SwitchEnablesAndSlopeSendTheirRecords) {
     EXPECT_EQ(link.frames[1], (Bytes{0x10, 0x02, 0x00, 0x01, 0x02, 0x5A, 0x02, 0x10, 0x03, 0x5A}));
     EXPECT_EQ(fmAux->rzcMixSlop->Caption(), "-5");
     EXPECT_EQ(Model().GetMixSlope(), 2);
+
+    // A slope chosen from the opened list sends its record once.
+    link.frames.clear();
+    ASSERT_TRUE(TestDriver::ChooseItem(fmAux->rzcMixSlop, 0));
+    ASSERT_EQ(link.frames.size(), 1u);
+    EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x01, 0x02, 0x5A, 0x00, 0x10, 0x03, 0x58}));
+    EXPECT_EQ(fmAux->rzcMixSlop->Caption(), "-3");
+    EXPECT_EQ(Model().GetMixSlope(), 0);
     TestDriver::RenderToPng(fmAux, outputPath("aux-window.png"));
 }
 
