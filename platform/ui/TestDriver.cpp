@@ -126,9 +126,10 @@ bool ChooseItem(TComboBox* c, int index) {
     if (!cb || index < 0 || index >= cb->count()) return false;
     int activations = 0;
     auto counted = QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [&](int) { ++activations; });
-    // Opened as the user opens it: a press on the box.
+    // Opened as the user opens it: a click on the box.
     activate(cb->window());
-    QTest::mouseClick(cb, Qt::LeftButton, Qt::NoModifier, cb->rect().center());
+    const QPoint opened = cb->rect().center();
+    QTest::mouseClick(cb, Qt::LeftButton, Qt::NoModifier, opened);
     QAbstractItemView* view = cb->view();
     if (!WaitFor([view] { return view->isVisible(); }, 1000)) {
         QObject::disconnect(counted);
@@ -140,9 +141,22 @@ bool ChooseItem(TComboBox* c, int index) {
     // A list as narrow as its box lays its items out wider than it shows
     // them: click inside what shows.
     const QRect rect = view->visualRect(item).intersected(view->viewport()->rect());
-    const QPoint at = rect.center();
-    QTest::mouseMove(view->viewport(), at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    // For a double-click time after the opening press the list takes a
+    // release within a few pixels of it as the end of that click; the
+    // pointer goes to the point of the item farthest from the box's centre,
+    // and waits only when even that is as close.
+    QWidget* port = view->viewport();
+    auto away = [&](QPoint p) { return (port->mapToGlobal(p) - cb->mapToGlobal(opened)).manhattanLength(); };
+    QPoint at = rect.center();
+    for (QPoint p : {QPoint(rect.left() + 2, rect.center().y()), QPoint(rect.right() - 2, rect.center().y())})
+        if (away(p) > away(at)) at = p;
+    if (away(at) < 12) QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The move reaches the list itself: moved through the cursor it would go
+    // to whatever window the offscreen screen stacks at that point.
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(port->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
     QObject::disconnect(counted);
     if (view->isVisible()) cb->hidePopup();
