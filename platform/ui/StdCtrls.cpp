@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -244,9 +245,45 @@ void TButtonControl::SetCaption(const std::string& text) { widgetOf<QAbstractBut
 bool TButtonControl::Checked() const { return widgetOf<QAbstractButton>(this)->isChecked(); }
 void TButtonControl::SetChecked(bool v) { widgetOf<QAbstractButton>(this)->setChecked(v); }
 
-TCheckBox::TCheckBox(TComponent* owner, TWinControl* parent) : TButtonControl(owner, parent, implFor(new QCheckBox)) {}
+namespace {
+// The forms were sized for a 13-pixel mark with its caption 4 pixels on;
+// the desktop's own mark and gap are wider and would cut short captions
+// placed in boxes just wide enough for them.
+class FormMarkStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return 13;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
+            return 4;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// One for every check box and radio button; it lives as long as the program.
+QStyle* markStyle() {
+    static QStyle* style = new FormMarkStyle;
+    return style;
+}
+
+template <class Button>
+Button* withFormMark(Button* b) {
+    b->setStyle(markStyle());
+    return b;
+}
+} // namespace
+
+TCheckBox::TCheckBox(TComponent* owner, TWinControl* parent)
+    : TButtonControl(owner, parent, implFor(withFormMark(new QCheckBox))) {}
 TRadioButton::TRadioButton(TComponent* owner, TWinControl* parent)
-    : TButtonControl(owner, parent, implFor(new QRadioButton)) {}
+    : TButtonControl(owner, parent, implFor(withFormMark(new QRadioButton))) {}
 
 // ---- TComboBox
 

@@ -7,8 +7,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace tiro::ui {
@@ -233,9 +237,24 @@ std::vector<std::string> ClippedLabels(TForm* form) {
     std::vector<std::string> clipped;
     QWidget* window = form->formImpl()->form;
     for (const auto& c : form->Components()) {
-        auto* label = dynamic_cast<TLabel*>(c.get());
-        auto* l = label ? qobject_cast<QLabel*>(w(label)) : nullptr;
-        if (!l || l->text().isEmpty() || !l->isVisibleTo(window)) continue;
+        auto* control = dynamic_cast<TControl*>(c.get());
+        if (!control || !w(control)->isVisibleTo(window)) continue;
+        // A check box or radio button writes its caption beside its mark.
+        if (auto* b = qobject_cast<QAbstractButton*>(w(control));
+            b && (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) && !b->text().isEmpty()) {
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const bool radio = qobject_cast<QRadioButton*>(b);
+            const QRect room =
+                b->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, b);
+            const QRect text = QFontMetrics(b->font()).boundingRect(room, Qt::AlignLeft | Qt::AlignVCenter, b->text());
+            if (text.width() > room.width() + kBearing) clipped.push_back(control->Name());
+            continue;
+        }
+        auto* l = qobject_cast<QLabel*>(w(control));
+        if (!l || l->text().isEmpty()) continue;
+        TControl* label = control;
         const QWidget* parent = l->parentWidget();
         // A label placed wholly outside its parent is hidden on purpose.
         if (parent && !parent->rect().intersects(l->geometry())) continue;

@@ -118,7 +118,9 @@ bool RenderToPng(TForm* form, const std::string& path);
 bool RenderControlToPng(TControl* c, const std::string& path);
 // The names of the form's shown labels whose text the user cannot read
 // whole: a one-line text wider than its fixed-size label, a wrapped text
-// taller than it, or a label that reaches past its parent's edges.
+// taller than it, or a label that reaches past its parent's edges; and of
+// its check boxes and radio buttons whose caption is wider than the room
+// beside their mark.
 std::vector<std::string> ClippedLabels(TForm* form);
 // The colour of one pixel of the control as it renders now (shown or not).
 TColor RenderedPixel(TControl* c, int x, int y);
