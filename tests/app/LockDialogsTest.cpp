@@ -8,6 +8,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppFixtures.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
 
@@ -32,19 +33,12 @@ bool messageShown(const std::string& text) {
     return std::any_of(shown.begin(), shown.end(), [&](const DialogSeam::Shown& s) { return s.text == text; });
 }
 
-class LockFixture : public ::testing::Test {
+class LockFixture : public OnlineTest {
 protected:
-    void SetUp() override {
-        useRealLink();
-        DialogSeam::Reset();
-        DialogSeam::SetHeadless(true);
-    }
     void TearDown() override {
-        backOffline();
-        sim.Stop();
+        OnlineTest::TearDown();
         fmMain->FOperationState = TfmMain::ssIdle;
     }
-    SimConnection sim;
 };
 
 TEST_F(LockFixture, RightCodeTypedInLowerCaseUnlocksAndTheReadGoesOn) {

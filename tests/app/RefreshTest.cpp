@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppFixtures.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +23,7 @@ using namespace apptest;
 constexpr std::uint8_t kCompCode = mcs_code::kComp;
 constexpr std::uint8_t kGateCode = mcs_code::kGate;
 
-// A unit that seems connected: every frame the main window sends is caught.
-class ConnectedMain : public ::testing::Test {
-protected:
-    void SetUp() override {
-        link.Attach();
-        fmMain->FConnected = 1;
-        fmMain->FLinkUp = 1;
-    }
-    void TearDown() override {
-        fmMain->SetLoading(0);
-        fmMain->FConnected = 0;
-        fmMain->FLinkUp = 0;
-    }
-    LinkRecorder link;
-};
+using ConnectedMain = SeeminglyConnected;
 
 TEST_F(ConnectedMain, RefreshSendsNothingAndAlwaysEndsLoading) {
     std::vector<int> loads;

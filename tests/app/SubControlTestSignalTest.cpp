@@ -8,6 +8,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppFixtures.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
 
@@ -36,19 +37,12 @@ bool sameGroup(const SubCtrlParams& a, const SubCtrlParams& b) {
     return a.Volume == b.Volume && a.Mute == b.Mute && a.ChannelMask == b.ChannelMask;
 }
 
-class OnlineDialogs : public ::testing::Test {
+class OnlineDialogs : public OnlineTest {
 protected:
-    void SetUp() override {
-        useRealLink();
-        DialogSeam::Reset();
-        DialogSeam::SetHeadless(true);
-    }
     void TearDown() override {
-        backOffline();
-        sim.Stop();
+        OnlineTest::TearDown();
         resetModel();
     }
-    SimConnection sim;
 };
 
 // ---- sub control
@@ -171,21 +165,14 @@ TEST_F(OnlineDialogs, TestSignalChoicesGoToTheUnitTheModelAndTheDiagram) {
 
 // ---- both windows filled by the refresh from the model
 
-class RefreshedDialogs : public ::testing::Test {
+class RefreshedDialogs : public SeeminglyConnected {
 protected:
-    void SetUp() override {
-        link.Attach();
-        fmMain->FConnected = 1;
-        fmMain->FLinkUp = 1;
-    }
     void TearDown() override {
-        fmMain->FConnected = 0;
-        fmMain->FLinkUp = 0;
+        SeeminglyConnected::TearDown();
         link.frames.clear();
         fmMain->FLinkWrite = nullptr;
         resetModel();
     }
-    LinkRecorder link;
 };
 
 TEST_F(RefreshedDialogs, SubControlShowsTheModelsGroupsOnTheNextShow) {

@@ -476,21 +476,13 @@ TEST_F(PeqBus, EffDrag) {
     EXPECT_EQ(w->edPeqFrequency->Text(), "1.00K");
     EXPECT_EQ(w->FDragIndex, -1);
 
-    // Past the edges.
-    const TRect area = w->fftDraw->PlotRect();
-    const int W = w->fftDraw->GetPlotWidth(), H = w->fftDraw->GetPlotHeight();
-    TestDriver::MouseDown(w->fftDraw, handleAt(*w, 0).X, handleAt(*w, 0).Y);
-    TestDriver::MouseMove(w->fftDraw, area.Left - 30, area.Top - 30);
-    EXPECT_EQ(w->edPeqFrequency->Text(), "19.7");
-    EXPECT_EQ(w->edPeqGain->Text(), "+12.0");
-    TestDriver::MouseMove(w->fftDraw, area.Left + W + 30, area.Top + H + 30);
-    EXPECT_EQ(w->edPeqFrequency->Text(), "20.16K");
-    EXPECT_EQ(w->edPeqGain->Text(), "-12.0");
-    TestDriver::MouseUp(w->fftDraw, area.Left + W + 30, area.Top + H + 30);
+    dragBandOnePastTheCorners(*w);
 
     // A band at -3.0 dB with the pointer on the -5 dB line goes to -6.0 dB.
     storeBand(kEff, 1, {90, 101, 25, 0});
     open(kEff);
+    const TRect area = w->fftDraw->PlotRect();
+    const int H = w->fftDraw->GetPlotHeight();
     const int yAtMinus5 = area.Top + static_cast<int>(std::lround((18.0 + 5.0) / 36.0 * H));
     // The row nearest the line (no row lies on it exactly).
     ASSERT_NEAR(18.0 - 36.0 * (yAtMinus5 - area.Top) / H, -5.0, 0.07);

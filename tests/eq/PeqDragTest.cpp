@@ -97,15 +97,8 @@ TEST_F(PeqDrag, ABandDraggedToOneKilohertzAtPlusThree) {
 TEST_F(PeqDrag, PastTheEdgesAndBelowZero) {
     open(22);
     const TRect area = w->fftDraw->PlotRect();
-    const int W = w->fftDraw->GetPlotWidth(), H = w->fftDraw->GetPlotHeight();
-    TestDriver::MouseDown(w->fftDraw, handle(0).X, handle(0).Y);
-    TestDriver::MouseMove(w->fftDraw, area.Left - 30, area.Top - 30);
-    EXPECT_EQ(w->edPeqFrequency->Text(), "19.7");
-    EXPECT_EQ(w->edPeqGain->Text(), "+12.0");
-    TestDriver::MouseMove(w->fftDraw, area.Left + W + 30, area.Top + H + 30);
-    EXPECT_EQ(w->edPeqFrequency->Text(), "20.16K");
-    EXPECT_EQ(w->edPeqGain->Text(), "-12.0");
-    TestDriver::MouseUp(w->fftDraw, area.Left + W + 30, area.Top + H + 30);
+    const int H = w->fftDraw->GetPlotHeight();
+    dragBandOnePastTheCorners(*w);
     const auto sent = rec.Of(mcs_code::kPeq);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].payload(), (Bytes{22, 0, 240, 0, 0, 0, 25, 0, 0}));

@@ -5,6 +5,9 @@
 
 #include "app/FMain.h"
 #include "app/Globals.h"
+#include "platform/ui/TestDriver.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,22 @@ inline std::optional<int> columnForIndex(const TPeqWindow& w, int index) {
         if (fmMain->FreqToIndex(std::pow(10.0, v * std::log10(48000.0) / 4096)) == index) return x;
     }
     return std::nullopt;
+}
+
+// Band 1's handle pressed, moved 30 pixels past the plot's top-left corner,
+// then past its bottom-right one, and released there: on the way the fields
+// show the ends of the frequency and gain ranges.
+inline void dragBandOnePastTheCorners(TPeqWindow& w) {
+    const TRect area = w.fftDraw->PlotRect();
+    const int W = w.fftDraw->GetPlotWidth(), H = w.fftDraw->GetPlotHeight();
+    TestDriver::MouseDown(w.fftDraw, handleAt(w, 0).X, handleAt(w, 0).Y);
+    TestDriver::MouseMove(w.fftDraw, area.Left - 30, area.Top - 30);
+    EXPECT_EQ(w.edPeqFrequency->Text(), "19.7");
+    EXPECT_EQ(w.edPeqGain->Text(), "+12.0");
+    TestDriver::MouseMove(w.fftDraw, area.Left + W + 30, area.Top + H + 30);
+    EXPECT_EQ(w.edPeqFrequency->Text(), "20.16K");
+    EXPECT_EQ(w.edPeqGain->Text(), "-12.0");
+    TestDriver::MouseUp(w.fftDraw, area.Left + W + 30, area.Top + H + 30);
 }
 
 } // namespace eqtest
