@@ -161,8 +161,12 @@ TfmRs232Document::TfmRs232Document(TComponent* owner, Language language, const s
                                  {.Color = clWindow, .OnMouseWheel = Method(this, &TfmRs232Document::BoxMouseWheel),
                                   .OnKeyDown = Method(this, &TfmRs232Document::FormKeyDown)});
     const Words& w = wordsOf(language);
+    // The texts are set and laid out when the window is first shown: no menu
+    // the user sees opens it, and the layout of its rich text cost more than
+    // building any other window.
     auto paragraph = [&](const std::string& name, const std::string& rich) {
-        return sbDocument->Add<TRTFLabel>(name, {50, 0, kColumnWidth, 0}, {.Font = kTextFont, .RichText = rich, .WordWrap = true});
+        FRichTexts.push_back(rich);
+        return sbDocument->Add<TRTFLabel>(name, {50, 0, kColumnWidth, 0}, {.Font = kTextFont, .WordWrap = true});
     };
     RTFLabel = paragraph("RTFLabel", std::string("<h2>") + w.title + "</h2><p>" + w.intro + "</p><h3>" + w.formatHeading +
                                          "</h3><p>" + w.formatText + "</p>");
@@ -184,7 +188,6 @@ TfmRs232Document::TfmRs232Document(TComponent* owner, Language language, const s
         const rs232doc::Command command = commands[i];
         picture(static_cast<int>(i) + 2, kPictureHeight, [this, command](TCanvas& c) { PaintCommand(c, command); });
     }
-    LayOut();
 }
 
 void TfmRs232Document::LayOut() {
@@ -231,7 +234,14 @@ void TfmRs232Document::PaintCommand(TCanvas& c, const rs232doc::Command& command
     paintCells(c, wordsOf(FLanguage).cells, values);
 }
 
-void TfmRs232Document::FormShow(TObject*) {}
+void TfmRs232Document::FormShow(TObject*) {
+    if (FRichTexts.empty()) return;
+    RTFLabel->SetRichText(FRichTexts[0]);
+    for (size_t i = 0; i < Paragraphs.size(); ++i) Paragraphs[i]->SetRichText(FRichTexts[i + 1]);
+    FRichTexts.clear();
+    LayOut();
+    FormResize(this);
+}
 
 void TfmRs232Document::FormResize(TObject*) {
     sbDocument->SetBounds(0, 0, ClientWidth(), ClientHeight());

@@ -63,6 +63,8 @@ private:
 
     rs232doc::Language FLanguage;
     int FContentHeight = 0;
+    // The texts of RTFLabel and Paragraphs until the window is first shown.
+    std::vector<std::string> FRichTexts;
 };
 
 class TfmRs232CodeEnglish : public TfmRs232Document {
