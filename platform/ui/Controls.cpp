@@ -283,8 +283,11 @@ TControl::TControl(TComponent* owner, TWinControl* parent, std::unique_ptr<Contr
     if (parent && FImpl->widget) {
         // A widget made on its place already (see hostFor) is not moved again:
         // a second parent change resolves its font and palette once more.
-        if (QWidget* host = childHost(parent); FImpl->widget->parentWidget() != host) FImpl->widget->setParent(host);
-        FImpl->widget->show();
+        QWidget* host = childHost(parent);
+        if (FImpl->widget->parentWidget() != host) FImpl->widget->setParent(host);
+        // On a parent not shown yet a child shows with it; showing it now
+        // would polish it for a window that may never be shown.
+        if (host->isVisible() || FImpl->widget->isHidden()) FImpl->widget->show();
     }
     if (parent) FFont = parent->Font();
 }
