@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <map>
+#include <tuple>
+
 namespace {
 std::unique_ptr<ControlImpl> implFor(QWidget* w) { return std::make_unique<ControlImpl>(w); }
 Qt::Alignment qtAlign(TAlignment a) {
@@ -74,12 +77,35 @@ void TLabel::ApplyTextAlignment() {
 
 std::string TLabel::Caption() const { return fromQ(widgetOf<QLabel>(this)->text()); }
 
+namespace {
+// The natural size of a one-line plain label, measured once per font and
+// text: the equaliser and dynamics windows repeat the same captions in the
+// same fonts dozens of times, and shaping each again was a large part of
+// building them.
+QSize naturalSize(QLabel* l) {
+    if (l->wordWrap() || l->textFormat() != Qt::PlainText || l->frameWidth() != 0 || l->margin() != 0 ||
+        l->indent() != -1 || l->contentsMargins() != QMargins())
+        return l->sizeHint();
+    // The font's key leaves out its hinting, which moves letters.
+    using Key = std::tuple<QString, int, int, QString, int>;
+    static std::map<Key, QSize> sizes;
+    Key key{l->font().key(), int(l->font().hintingPreference()), l->logicalDpiY(), l->text(), int(l->alignment())};
+    auto it = sizes.find(key);
+    if (it == sizes.end()) {
+        // Texts that show values keep changing: the store is bounded.
+        if (sizes.size() >= 4096) sizes.clear();
+        it = sizes.emplace(std::move(key), l->sizeHint()).first;
+    }
+    return it->second;
+}
+} // namespace
+
 void TLabel::SetCaption(const std::string& text) {
     auto* l = widgetOf<QLabel>(this);
     l->setText(toQ(text));
     if (FAutoSize) {
         // An auto-sized label grows from its left edge, or around its centre when centred.
-        QSize hint = l->sizeHint();
+        QSize hint = naturalSize(l);
         if (l->alignment() & Qt::AlignHCenter && l->width() > 0) {
             int cx = l->x() + l->width() / 2;
             l->setGeometry(cx - hint.width() / 2, l->y(), hint.width(), hint.height());
