@@ -91,7 +91,7 @@ TEST_F(CompEntry, ThresholdTable) {
             EXPECT_EQ(w->edCompThreshold->Text(), c.shown);
             EXPECT_EQ(w->isCompTHreshold->Position(), c.position);
             EXPECT_EQ(sent(), c.stored ? 1u : 0u);
-            if (c.stored) EXPECT_EQ(fmMain->FUnitControl->GetCompressor(18).Threshold, c.position + 180);
+            if (c.stored) { EXPECT_EQ(fmMain->FUnitControl->GetCompressor(18).Threshold, c.position + 180); }
             EXPECT_EQ(ends.Count(), c.stored ? 0 : 1);
         }
     }

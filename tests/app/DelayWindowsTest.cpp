@@ -126,9 +126,9 @@ TEST_F(DelayWindows, TypedDelaysInEveryUnit) {
             } else {
                 EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kDelayCode, {18, uint8_t(expected & 0xFF), uint8_t(expected >> 8)}}}));
             }
-            if (!c.ms.empty()) EXPECT_EQ(row(fmOutDelay, 0).ms->Text(), c.ms);
-            if (!c.m.empty()) EXPECT_EQ(row(fmOutDelay, 0).metres->Text(), c.m);
-            if (!c.ft.empty()) EXPECT_EQ(row(fmOutDelay, 0).feet->Text(), c.ft);
+            if (!c.ms.empty()) { EXPECT_EQ(row(fmOutDelay, 0).ms->Text(), c.ms); }
+            if (!c.m.empty()) { EXPECT_EQ(row(fmOutDelay, 0).metres->Text(), c.m); }
+            if (!c.ft.empty()) { EXPECT_EQ(row(fmOutDelay, 0).feet->Text(), c.ft); }
         }
     }
 }

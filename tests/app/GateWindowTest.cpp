@@ -108,7 +108,7 @@ TEST_F(GateWindow, TypedTimesAreClampedToTheirHolderAndSentOnce) {
         EXPECT_EQ(stored, c.stored);
         const auto sent = payloadsWith(link, kGateCode);
         EXPECT_EQ(sent.size(), c.sent ? 1u : 0u);
-        if (c.sent && !sent.empty()) EXPECT_EQ(sent[0], gatePayload(0, g.Attack, g.Release, g.Hold, g.Threshold));
+        if (c.sent && !sent.empty()) { EXPECT_EQ(sent[0], gatePayload(0, g.Attack, g.Release, g.Hold, g.Threshold)); }
         // A refused or unchanged entry puts the caret at the end.
         EXPECT_EQ(ends.Count(), c.sent ? 0 : 1);
         EXPECT_EQ(edit->SelStart(), static_cast<int>(edit->Text().size()));
@@ -151,7 +151,7 @@ TEST_F(GateWindow, TypedThresholdTakesTheHalfDecibelGridWithinTheSliderRange) {
         EXPECT_EQ(gate(0).Threshold, c.position + 180);
         const auto sent = payloadsWith(link, kGateCode);
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
-        if (c.sent) EXPECT_EQ(sent[0], gatePayload(0, 0, 2999, 99, c.position + 180));
+        if (c.sent) { EXPECT_EQ(sent[0], gatePayload(0, 0, 2999, 99, c.position + 180)); }
         EXPECT_EQ(ends.Count(), c.sent ? 0 : 1);
     }
 }

@@ -399,7 +399,7 @@ TEST_F(PeqBus, NothingFlagsTheBusWindowsAndTheirStoresClearTheirOwnFlag) {
         drag(h, {h.X + 10, h.Y - 10});
         EXPECT_EQ(w->FNeedReload, 0);
         for (int other = 0; other < 26; ++other)
-            if (other < 8 || other >= 16) EXPECT_EQ(window(other)->FNeedReload, 0) << ch << " flags " << other;
+            if (other < 8 || other >= 16) { EXPECT_EQ(window(other)->FNeedReload, 0) << ch << " flags " << other; }
         w->Hide();
     }
 }

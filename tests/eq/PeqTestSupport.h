@@ -112,7 +112,7 @@ protected:
         // A field left with the focus in it commits when the focus moves on:
         // the keyboard sink takes it first, before what the test counts.
         TestDriver::Focus(w->edFocus);
-        if (band != 0) EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
+        if (band != 0) { EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band)); }
         rec.Clear();
         return w;
     }
