@@ -38,9 +38,11 @@ TEST_F(AuxFixture, LoadShowsTheBusAndTheGateAndSendsNothing) {
     EXPECT_FALSE(fmAux->FCamera->group->Visible());
     LinkRecorder link;
     link.Attach();
-    for (const auto& g : std::vector<std::pair<int, const char*>>{{280, "+0.0"}, {0, "-60.0"}, {79, "-20.5"}, {80, "-20.0"}, {400, "+12.0"}}) {
+    // A code above the top shows as +12.0 and the model keeps it.
+    for (const auto& g : std::vector<std::pair<int, const char*>>{{280, "+0.0"}, {0, "-60.0"}, {79, "-20.5"}, {80, "-20.0"}, {400, "+12.0"}, {500, "+12.0"}}) {
         RefreshWith([&](LUnitControl& m) { m.SetGain(16, static_cast<GainCode>(g.first)); });
         EXPECT_EQ(fmAux->FStrip->edGain->Text(), g.second) << g.first;
+        EXPECT_EQ(Model().GetGain(16), g.first);
     }
     RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({0, 4999, 80, 0x01, 1}); });
     EXPECT_EQ(Mix().edits[MixGateGroup::kAttack]->Text(), "  1");

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,10 @@ TEST_F(EffFixture, SwitchSelectsAndMuteSendTheirCommands) {
     EXPECT_EQ(Model().GetMatrix(17), 0xFF04u);
 }
 
-TEST_F(EffFixture, LoadMovesEverySliderAndSendsNothing) {
+// The bus gain is shown from the model's word and never written back by the
+// load: a code above the slider's top shows as +12.0 and the model keeps it
+// (a load used to store the clamped 400 over it).
+TEST_F(EffFixture, LoadMovesEverySliderKeepsTheModelsWordsAndSendsNothing) {
     LinkRecorder link;
     link.Attach();
     RefreshWith([](LUnitControl& m) {
@@ -113,13 +117,57 @@ TEST_F(EffFixture, LoadMovesEverySliderAndSendsNothing) {
         const char* text;
         int stored;
     } gains[] = {{280, "+0.0", 280}, {0, "-60.0", 0}, {79, "-20.5", 79}, {80, "-20.0", 80}, {400, "+12.0", 400},
-                 {500, "+12.0", 400}};
+                 {500, "+12.0", 500}, {65535, "+12.0", 65535}};
     for (const auto& g : gains) {
         RefreshWith([&](LUnitControl& m) { m.SetGain(17, static_cast<GainCode>(g.code)); });
         EXPECT_EQ(fmEff->FStrip->edGain->Text(), g.text) << g.code;
         EXPECT_EQ(Model().GetGain(17), g.stored) << g.code;
     }
     EXPECT_TRUE(link.frames.empty());
+}
+
+// A unit holding bus gain codes above the top: both bus windows show +12.0
+// and leave the words alone; the user's first step down stores and sends a
+// code the slider can hold.
+TEST_F(EffFixture, ABusGainAboveTheTopIsKeptUntilTheUserMovesIt) {
+    auto& unit = sim.Start();
+    tiro::sim::Image bytes = unit.CurrentImage();
+    PresetImage image;
+    std::memcpy(&image, bytes.data(), kPresetImageSize);
+    image.Aux.Gain = 500;
+    image.Eff.Gain = 65535;
+    std::memcpy(bytes.data(), &image, kPresetImageSize);
+    unit.SetCurrentImage(bytes);
+    sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    TestDriver::ShowForm(fmAux);
+
+    const struct {
+        BusStrip* strip;
+        ChannelIndex channel;
+        GainCode held;
+    } buses[] = {{fmEff->FStrip.get(), 17, 65535}, {fmAux->FStrip.get(), 16, 500}};
+    for (const auto& b : buses) {
+        SCOPED_TRACE(b.channel);
+        EXPECT_EQ(b.strip->edGain->Text(), "+12.0");
+        EXPECT_EQ(b.strip->isGain->Position(), 120);
+        EXPECT_EQ(Model().GetGain(b.channel), b.held);
+    }
+    EXPECT_TRUE(sim.Payloads(mcs_code::kGain).empty());
+    EXPECT_TRUE(WaitImagesAgree(unit));
+
+    for (const auto& b : buses) {
+        SCOPED_TRACE(b.channel);
+        const size_t sent = sim.Payloads(mcs_code::kGain).size();
+        TestDriver::Focus(b.strip->isGain);
+        TestDriver::KeyDown(b.strip->isGain, VK_DOWN);
+        EXPECT_EQ(b.strip->edGain->Text(), "+11.9");
+        EXPECT_EQ(Model().GetGain(b.channel), 399);
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(mcs_code::kGain).size() == sent + 1; }, 3000));
+        EXPECT_EQ(sim.Payloads(mcs_code::kGain).back(), (Bytes{static_cast<uint8_t>(b.channel), 0x8F, 0x01}));
+    }
+    EXPECT_TRUE(WaitImagesAgree(unit));
+    fmAux->Hide();
 }
 
 // Output-level answer bytes for a level in dB: the upper 24 bits of the

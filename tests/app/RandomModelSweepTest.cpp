@@ -13,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -146,15 +144,10 @@ std::vector<std::uint8_t> ImageBytes() {
 }
 
 // The read took the unit's bytes 2..2207 as they are, and filling the
-// windows from them stored nothing back but the bus gains, which the bus
-// strips' sliders hold at their top (+12 dB, code 400) as they load.
+// windows from them stored nothing back.
 void ExpectModelHolds(const Image& image) {
-    PresetImage fromUnit;
-    std::memcpy(&fromUnit, image.data(), kPresetImageSize);
-    for (GainCode* g : {&fromUnit.Aux.Gain, &fromUnit.Eff.Gain}) *g = std::min<GainCode>(*g, 400);
-    const auto* expected = reinterpret_cast<const std::uint8_t*>(&fromUnit);
-    for (std::size_t i = 2; i < kPresetImageSize; ++i)
-        EXPECT_EQ(expected[i], Model().GetImageBytes()[i]) << "image byte " << i;
+    const auto model = Model().GetImageBytes();
+    for (std::size_t i = 2; i < kPresetImageSize; ++i) EXPECT_EQ(image[i], model[i]) << "image byte " << i;
 }
 
 // Off-line again with the default model in every window.

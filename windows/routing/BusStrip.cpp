@@ -56,7 +56,11 @@ void BusStrip::LoadSelects(const LUnitControl& model) {
 }
 
 void BusStrip::LoadGain(const LUnitControl& model) {
+    // Showing a value must not change it: the slider's clamp would otherwise
+    // store 400 over a larger code.
+    FLoadingGain = true;
     isGain->SetPosition(model.GetGain(static_cast<ChannelIndex>(FChannel)) + isGain->Min());
+    FLoadingGain = false;
     edGain->SetText(conv::FormatGain(isGain->Position(), 0));
 }
 
@@ -67,6 +71,7 @@ void BusStrip::SetLevel(double dB) { pbLevel->SetPosition(meter::Position(dB)); 
 void BusStrip::isGainChange(TObject*) {
     const int position = isGain->Position();
     edGain->SetText(conv::FormatGain(position, 0));
+    if (FLoadingGain) return;
     if (auto* model = fmMain->FUnitControl.get())
         model->SetGain(static_cast<ChannelIndex>(FChannel), static_cast<GainCode>(position + kGainOffset));
 }

@@ -30,8 +30,10 @@ public:
 
     // Parts of a window's load, which orders them as its own table says.
     void LoadSelects(const LUnitControl& model);
-    // Moves the slider (its handler stores, silent while loading) and writes
-    // the gain text whether or not it moved.
+    // Moves the slider and writes the gain text whether or not it moved. The
+    // model keeps its word: a code above 400 shows as +12.0 dB, as the slider
+    // can go no higher, and stays what the unit or the file holds until the
+    // user moves the slider.
     void LoadGain(const LUnitControl& model);
     void LoadMute(const LUnitControl& model);
     void SetLevel(double dB);
@@ -52,6 +54,7 @@ private:
     void rzbMatrixClick(TObject* Sender);
 
     int FChannel;
+    bool FLoadingGain = false;
 };
 
 // The toggle faces the bus windows share (mute, selects, on/off, enables).
