@@ -186,6 +186,11 @@ void TfmMain::DownloadNextSlot() {
 
 void TfmMain::OnDownloadAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
     if (FTransfer != Transfer::Download || payload.empty()) return;
+    // Only the answer to a block of the record being written moves the chain
+    // on. One that comes while the unit is still being reset, or while the
+    // slot names no record in use, is dropped: the chain keeps waiting for
+    // its own answer, whose absence the link reports as for any request.
+    if (FOperationState != ssIdle || !FDownloadFile.SlotInUse(FDownloadSlot)) return;
     // The unit names the block it wrote. One that names no block of a record
     // ends the record, as the last block does.
     const int b = std::min<int>(payload[0], kLastDownloadBlock);

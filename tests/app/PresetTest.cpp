@@ -734,4 +734,43 @@ TEST_F(PresetFixture, DownloadOfAFileAtTheShortestLengthStartsAndOneRecordGoesTo
     fmMain->FConnected = 0;
 }
 
+// A block answer that belongs to no record being written (before the reset
+// is acknowledged, or with the slot outside the file's twelve or on a record
+// not in use) writes nothing: the download goes on with its own record.
+TEST_F(PresetFixture, ADownloadAnswerForNoRecordBeingWrittenIsDropped) {
+    apptest::LinkRecorder link;
+    link.Attach();
+    writeFile(folder / "two.unt", unitFile({{2, 0xFF}}));
+    fmMain->FConnected = 1;
+    DialogSeam::SetNextFileName((folder / "two.unt").string());
+    EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Download"}));
+    const auto answerBlock = [](uint8_t b) { fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, 0x25, Bytes{b})); };
+    answerBlock(0);
+    ASSERT_EQ(link.frames.size(), 1u) << "a block was written before the reset";
+    fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
+    fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_ACK, {}));
+    ASSERT_EQ(link.frames.size(), 3u);
+    ASSERT_EQ(LCmd(link.frames.back(), true).GetCode(), 0x25);
+
+    for (int slot : {0, -1, 13, 255, 1}) {
+        SCOPED_TRACE(slot);
+        fmMain->FDownloadSlot = slot;
+        answerBlock(0);
+        answerBlock(43);
+        EXPECT_EQ(link.frames.size(), 3u);
+        EXPECT_FALSE(fmMain->Enabled()) << "the download ended";
+        EXPECT_TRUE(fmProcess->Visible());
+    }
+    fmMain->FDownloadSlot = 2;
+    answerBlock(0);
+    ASSERT_EQ(link.frames.size(), 4u);
+    const LCmd sent(link.frames.back(), true);
+    EXPECT_EQ(sent.GetCode(), 0x25);
+    EXPECT_EQ(sent.GetPayload().at(0), 1);
+    EXPECT_EQ(sent.GetPayload().at(1), 1);
+    fmMain->EndOperation();
+    fmProcess->Hide();
+    fmMain->FConnected = 0;
+}
+
 } // namespace

@@ -269,8 +269,9 @@ TEST(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
                 for (int n = 0; n < 60; ++n) {
                     fmMain->FOperationState = state;
                     fmMain->FTransfer = transfer;
-                    // A download is always writing one of the twelve slots.
-                    if (transfer == TfmMain::Transfer::Download) fmMain->FDownloadSlot = 1 + n % 12;
+                    // A download's slot, also 0 and one past the twelfth,
+                    // which name no record.
+                    if (transfer == TfmMain::Transfer::Download) fmMain->FDownloadSlot = n % 14;
                     std::vector<std::uint8_t> payload(rng() % 64);
                     for (auto& b : payload) b = byte();
                     const std::uint8_t code = n % 8 == 7 ? byte() : codes[rng() % std::size(codes)];
