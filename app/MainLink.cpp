@@ -116,6 +116,7 @@ void closeAndForget(std::unique_ptr<Link>& link) {
 
 void TfmMain::OpenCommLink() {
     FConnected = 0;
+    tmDisconnect->SetEnabled(false);
     closeAndForget(FCommProc);
     FCommProc = std::make_unique<link::LCommProc>(MessagesShared(), FUnitId, FTiming);
     FCommProc->SetTrace([this](const std::string& line) { Trace(line); });
@@ -134,6 +135,7 @@ void TfmMain::OpenCommLink() {
 
 void TfmMain::OpenUsbLink() {
     FConnected = 0;
+    tmDisconnect->SetEnabled(false);
     closeAndForget(FUsbProc);
     // The scan offers USB only for a claimed unit, but the unit may have gone
     // since: without a device the attempt fails at once.
@@ -158,6 +160,7 @@ void TfmMain::OpenUsbLink() {
 
 void TfmMain::OpenNetLink() {
     FConnected = 0;
+    tmDisconnect->SetEnabled(false);
     closeAndForget(FNetProc);
     FNetProc = std::make_unique<link::LNetProc>(
         MessagesShared(), [this](std::span<const std::uint8_t> frame) { NetWrite(frame.data(), static_cast<int>(frame.size())); },
@@ -185,6 +188,9 @@ void TfmMain::CloseLink() {
     // one that was running ends with it.
     FConnected = 0;
     FAwaitingConnect = 0;
+    // A close still due for this link (after a wrong version, a download or
+    // the user's disconnect) would otherwise close the next one.
+    tmDisconnect->SetEnabled(false);
     EndOperation();
     if (!fmNetwork->GetLinkResult()) return;
 
