@@ -110,6 +110,14 @@ const std::vector<EditRow>& EditTable() {
          [](TForm* w) { TestDriver::Click(dynamic_cast<TfmMatrix*>(w)->FRows[0][0].vr); },
          Join(Each(&PresetImage::Outputs, &OutputRecord::RouteLow),
               Each(&PresetImage::Outputs, &OutputRecord::RouteHigh))},
+        // A step sends the record even at the holder's end.
+        {"the attack stepped up by its arrow", Is<TfmGateIn>(),
+         [](TForm* w) { TestDriver::ClickUpDown(dynamic_cast<TfmGateIn*>(w)->udGateAttack, +1); },
+         Each(&PresetImage::Inputs, &InputRecord::Gate)},
+        {"the ratio stepped up by its arrow", Is<TfmCompOut>(),
+         [](TForm* w) { TestDriver::ClickUpDown(dynamic_cast<TfmCompOut*>(w)->udCompRatio, +1); },
+         Join(Each(&PresetImage::Outputs, &OutputRecord::Comp), Each(&PresetImage::DanteOutputs, &DanteOutputRecord::Comp),
+              std::vector<Span>{{offsetof(PresetImage, Aux) + offsetof(AuxRecord, Comp), sizeof(CompParams)}})},
         {"the first band's handle dragged on the plot", Is<TPeqWindow>(),
          [](TForm* w) {
              LMyFFTDrawPhase* plot = dynamic_cast<TPeqWindow*>(w)->fftDraw;
