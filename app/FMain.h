@@ -153,6 +153,9 @@ public:
     };
     void OnDeviceAnswer(const std::vector<std::uint8_t>& frame);
     void OnAcknowledge(std::uint8_t unitId);
+    // The command code of the request the answer being handled answers, as
+    // the open link knows it; none without a link of the editor's own.
+    std::optional<std::uint8_t> AnsweredRequestCode() const;
     void OnConnectAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void OnVersionAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void OnLockStatusAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);

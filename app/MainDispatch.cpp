@@ -65,8 +65,39 @@ void TfmMain::FollowUpCheck() {
     CloseProgress();
 }
 
+namespace {
+// The request whose acknowledge moves each operation on. The unit
+// acknowledges most requests alike: an operation started while an earlier
+// request (a poll, a parameter) was still unanswered must not take that
+// request's acknowledge for its own, or a recall would read the unit before
+// it had recalled and a store would end before the unit had stored.
+bool acknowledgesStep(int state, std::uint8_t request) {
+    switch (state) {
+    case TfmMain::ssRecall: return request == CM_MCS_RECALL_PRESET;
+    case TfmMain::ssStoreName: return request == mcs_code::kPresetName;
+    case TfmMain::ssStoreDone: return request == CM_MCS_STORE_PRESET;
+    case TfmMain::ssFactory:
+    case TfmMain::ssDownloadReset: return request == CM_MCS_FACTORY_RESET;
+    case TfmMain::ssReread: return request == CM_MCS_COPY_CHANNEL || request == CM_MCS_POLL;
+    case TfmMain::ssUploadSelect: return request == CM_MCS_SELECT_PRESET;
+    case TfmMain::ssDownloadBlocks: return request == mcs_code::kWriteEeprom;
+    default: return true;
+    }
+}
+} // namespace
+
+std::optional<std::uint8_t> TfmMain::AnsweredRequestCode() const {
+    if (FLinkWrite) return std::nullopt;
+    if (FCommProc) return FCommProc->WireRequestCode();
+    if (FUsbProc) return FUsbProc->WireRequestCode();
+    if (FNetProc) return FNetProc->WireRequestCode();
+    return std::nullopt;
+}
+
 void TfmMain::OnAcknowledge(std::uint8_t) {
     const int state = FOperationState;
+    const std::optional<std::uint8_t> answered = AnsweredRequestCode();
+    if (answered && !acknowledgesStep(state, *answered)) return;
     FOperationState = ssIdle;
     switch (state) {
     case ssRecall:

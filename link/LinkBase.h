@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tiro::link {
@@ -59,6 +60,7 @@ protected:
     void SetPollSuspended(bool suspended) { FCore->SetPollSuspended(suspended); }
     void SetUnitId(int id) { FCore->SetUnitId(id); }
     bool IsBusy() const { return FCore->Busy(); }
+    std::optional<uint8_t> WireRequestCode() const { return FCore->WireRequestCode(); }
     size_t QueuedCount() const { return FCore->QueuedCount(); }
     std::vector<Frame> QueuedFrames() const { return FCore->QueuedFrames(); }
 

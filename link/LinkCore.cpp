@@ -12,6 +12,7 @@ namespace tiro::link {
 namespace {
 constexpr uint8_t kPollCode = 0x12;
 constexpr size_t kUnitIdOffset = 3;
+constexpr size_t kCodeOffset = 5;
 // USB and network count this many further time-outs after the last resend
 // before they report; the serial link reports at once.
 constexpr int kFurtherTimeouts = 4;
@@ -420,6 +421,14 @@ bool LinkCore::Busy() const
 {
     io::ReentrantGuard guard(FLock);
     return FQueue.Busy();
+}
+
+std::optional<uint8_t> LinkCore::WireRequestCode() const
+{
+    io::ReentrantGuard guard(FLock);
+    if (FTransmit[0] == 0 || FTransmitLength <= kCodeOffset)
+        return std::nullopt;
+    return FTransmit[kCodeOffset];
 }
 
 size_t LinkCore::QueuedCount() const

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -79,6 +80,10 @@ public:
     void SetUnitId(int id) { FUnitId.store(id); }
     int UnitId() const { return FUnitId.load(); }
     bool Busy() const;
+    // The command code of the request last put on the wire, which an answer
+    // being handed to the owner answers; none once its answer was reported
+    // missing.
+    std::optional<uint8_t> WireRequestCode() const;
     size_t QueuedCount() const;
     std::vector<Frame> QueuedFrames() const;
 

@@ -33,6 +33,7 @@ public:
     using tiro::link::LinkBase::SetPollSuspended;
     using tiro::link::LinkBase::SetUnitId;
     using tiro::link::LinkBase::IsBusy;
+    using tiro::link::LinkBase::WireRequestCode;
     using tiro::link::LinkBase::QueuedCount;
     using tiro::link::LinkBase::QueuedFrames;
 };

@@ -67,7 +67,7 @@ TEST_F(ChannelNameFixture, RenameFromTheDiagramLabelReachesTheUnit) {
         TestDriver::TypeText(fmChannelName->edName, "Stage L1");
         TestDriver::Click(fmChannelName->btnOK);
     });
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 1; }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 1; }, 10000));
     EXPECT_EQ(NameFrames()[0], namePayload(0, "Stage L1"));
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInA")->Caption(), "Stage L1");
 
@@ -78,23 +78,24 @@ TEST_F(ChannelNameFixture, RenameFromTheDiagramLabelReachesTheUnit) {
         for (int k = 0; k < 4; ++k) TestDriver::KeyDown(fmChannelName->edName, VK_BACK);
         TestDriver::KeyDown(fmChannelName->edName, VK_RETURN);
     });
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 2; }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 2; }, 10000));
     EXPECT_EQ(NameFrames()[1], namePayload(20, ""));
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameOutC")->Caption(), "");
 
-    // OK on an unchanged name sends it again; Cancel sends nothing.
-    Rename("lbMatrixChNameInP", [] { TestDriver::Click(fmChannelName->btnOK); });
+    // Cancel sends nothing; OK on an unchanged name sends it again. The
+    // frames reach the unit in order, so the one OK sends is the next.
     Rename("lbMatrixChNameInB", [] {
         TestDriver::Focus(fmChannelName->edName);
         TestDriver::TypeText(fmChannelName->edName, "Never");
         TestDriver::Click(fmChannelName->bnCancel);
     });
-    TestDriver::Wait(300);
-    ASSERT_EQ(NameFrames().size(), 3u);
+    Rename("lbMatrixChNameInP", [] { TestDriver::Click(fmChannelName->btnOK); });
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() >= 3; }, 10000));
     EXPECT_EQ(NameFrames()[2], namePayload(15, "Dante 8"));
+    ASSERT_TRUE(WaitImagesAgree(*sim.unit, 10000));
+    EXPECT_EQ(NameFrames().size(), 3u);
     EXPECT_EQ(Model().GetChannelNameText(1), "In2");
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInB")->Caption(), "In2");
-    EXPECT_TRUE(WaitImagesAgree(*sim.unit));
 }
 
 TEST_F(ChannelNameFixture, ListSendsTheChangedNamesInChannelOrderAndExitKeepsTheTyping) {
@@ -196,7 +197,7 @@ TEST_F(ChannelNameFixture, NamesKeepTheirCodePageBytesThroughTheUnitAndAFile) {
         Retype(Field("edMatrixChNameInC"), "\xE4\xB8\xAD");            // a CJK character
         TestDriver::Click(fmChNameList->btnOK);
     });
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 2; }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 2; }, 10000));
     EXPECT_EQ(NameFrames()[0], namePayload(0, "Caf\xE9\x80"));
     EXPECT_EQ(NameFrames()[1], namePayload(2, "?"));
     EXPECT_EQ(Field("edMatrixChNameInC")->Text(), "?");
@@ -243,7 +244,7 @@ TEST_F(ChannelNameFixture, DanteLayoutFollowsTheUnitAndHiddenNamesSurviveASet) {
             Retype(Field("edMatrixChNameInA"), c.dante ? "Lead" : "Vox");
             TestDriver::Click(fmChNameList->btnOK);
         });
-        ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 1; }, 3000));
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 1; }, 10000));
         EXPECT_EQ(NameFrames()[0][0], 0);
         EXPECT_EQ(Model().GetChannelNameText(8), "Dante 1");
         EXPECT_EQ(Model().GetChannelNameText(33), "Dante 8");

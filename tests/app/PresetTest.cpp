@@ -301,12 +301,13 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         } else if (what == "unit download") {
             DialogSeam::SetNextFileName(unitPath.string());
             EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Download"}));
-            // The download runs without a modal window: wait for its end.
-            EXPECT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack || watch.rescued; }, 45000));
         } else {
             DialogSeam::SetNextFileName(path.string());
             EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
         }
+        // The download runs without a modal window, and the open of a file
+        // may end before the unit drops the link: wait for the loss itself.
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack || watch.rescued; }, 45000));
         TestDriver::Wait(50);
         fmMain->FLinkTimeout = nullptr;
 
@@ -343,6 +344,39 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         }
         TearDown();
     }
+}
+
+// A store started while the acknowledge of an earlier request (the poll that
+// ends the read) is still on its way: that acknowledge is not the name's,
+// and the store ends only on the unit's acknowledge of the store itself.
+// Here the unit never gives it: the store must not pass for done.
+TEST_F(PresetFixture, AStoreWaitsForItsOwnAcknowledgeNotAnEarlierRequests) {
+    auto& sim = Connect(nullptr, [](tiro::sim::SimUnit& u) {
+        auto late = FailureRule::On(Failure::Delay, CM_MCS_POLL).Times(1);
+        late.delay = std::chrono::milliseconds(600);
+        u.AddFailure(late);
+        u.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_STORE_PRESET));
+    });
+    // The missing answer is found within a second; the poll's late answer
+    // comes sooner, so the poll is not sent again.
+    fmMain->FLinkTimeout = [](unsigned ms) {
+        if (fmMain->FNetProc) fmMain->FNetProc->SetTimeout(static_cast<int>(std::max(1u, ms / 10)));
+    };
+    LinkLossWatch watch;
+    fmMain->StorePreset(4, std::array<uint8_t, kPresetNameSize>{'K', 'i', 'c', 'k', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '});
+    fmMain->FLinkTimeout = nullptr;
+    EXPECT_TRUE(watch.connectWindowBack) << "the store ended before the unit acknowledged it";
+    EXPECT_FALSE(watch.rescued);
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    // The store went to the unit after the name, once.
+    std::vector<uint8_t> codes;
+    for (const auto& r : sim.Requests())
+        if (r.code == mcs_code::kPresetName || r.code == CM_MCS_STORE_PRESET) codes.push_back(r.code);
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes[0], mcs_code::kPresetName);
+    EXPECT_EQ(codes[1], CM_MCS_STORE_PRESET);
 }
 
 TEST_F(PresetFixture, OffLineTheListsTakeTheNameButNothingIsStored) {
