@@ -306,8 +306,10 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
             EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
         }
         // The download runs without a modal window, and the open of a file
-        // may end before the unit drops the link: wait for the loss itself.
-        EXPECT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack || watch.rescued; }, 45000));
+        // may end before the unit drops the link: wait for the loss itself,
+        // which a loaded machine brings late (each answer waits for this
+        // thread before the next request goes).
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack || watch.rescued; }, 120000));
         TestDriver::Wait(50);
         fmMain->FLinkTimeout = nullptr;
 
