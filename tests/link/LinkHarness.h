@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 namespace linktest {
@@ -125,6 +126,10 @@ public:
     }
     size_t QueuedCount() { return usb ? usb->QueuedCount() : net ? net->QueuedCount() : comm->QueuedCount(); }
     bool IsBusy() { return usb ? usb->IsBusy() : net ? net->IsBusy() : comm->IsBusy(); }
+    std::optional<uint8_t> WireRequestCode()
+    {
+        return usb ? usb->WireRequestCode() : net ? net->WireRequestCode() : comm->WireRequestCode();
+    }
 
     // The unit's side: bytes towards the editor.
     void Answer(const Bytes& bytes)

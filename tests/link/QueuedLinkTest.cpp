@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 using namespace linktest;
 using namespace std::chrono_literals;
 
@@ -64,6 +67,26 @@ TEST_P(Queued, EachAnswerIsHandedOverThenTheNextQueuedFrameGoesOut)
     EXPECT_EQ(h.sink->Frames(), (std::vector<Bytes>{ansA, ansB, ansC}));
     ASSERT_TRUE(WaitUntil([&] { return !h.IsBusy(); }));
     EXPECT_EQ(h.sink->FrameMessages(), (std::vector<uint32_t>(3, tiro::link::WM_LINK_FRAME)));
+}
+
+// The unit acknowledges most requests alike: while an answer is handed
+// over, the link names the request it answers, even with the next one
+// already queued behind it.
+TEST_P(Queued, AnAnswerHandedOverNamesTheRequestItAnswers)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    std::vector<std::optional<uint8_t>> named;
+    h.sink->SetOnFrame([&](const Bytes&) { named.push_back(h.WireRequestCode()); });
+    h.Send(Request(1, 0x12), false);
+    h.Send(Request(1, 0x26, {'K', 'i', 'c', 'k'}), true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    h.Answer(Answer(1, 0x00));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    h.Answer(Answer(1, 0x00));
+    ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() == 2; }));
+    EXPECT_EQ(named, (std::vector<std::optional<uint8_t>>{0x12, 0x26}));
 }
 
 TEST_P(Queued, RequestFromInsideTheHandlerGoesOutAfterItReturns)
