@@ -55,6 +55,19 @@ void paintPlainFace(QPainter& p, QRect r, bool down) {
     p.setPen(down ? QColor(20, 22, 26) : QColor(140, 146, 158));
     p.drawRect(r.adjusted(0, 0, -1, -1));
 }
+
+// Writes a caption centred on a button face. The forms were sized for faces
+// this desktop may lack; where the stand-in face makes a caption wider than
+// its button, the caption is written a little smaller rather than cut at
+// both ends.
+void drawCaption(QPainter& p, QRect r, const QFont& font, const QString& caption) {
+    constexpr int kMargin = 1;
+    QFont f = font;
+    const int room = r.width() - 2 * kMargin;
+    for (int px = f.pixelSize(); px > 6 && QFontMetrics(f).horizontalAdvance(caption) > room; --px) f.setPixelSize(px - 1);
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter, caption);
+}
 } // namespace
 
 // ---- TDrawnButton
@@ -97,11 +110,10 @@ struct BmpButtonPainter {
         if (!img.isNull()) p.drawImage(r, img);
         else paintPlainFace(p, r, down);
         if (!b->FCaption.empty()) {
-            p.setFont(w->font());
             QColor c = toQColor(b->Font().Color);
             if (disabled) c = QColor(128, 128, 128);
             p.setPen(c);
-            p.drawText(down ? r.translated(1, 1) : r, Qt::AlignCenter, toQ(b->FCaption));
+            drawCaption(p, down ? r.translated(1, 1) : r, w->font(), toQ(b->FCaption));
         }
     }
 };
@@ -225,8 +237,7 @@ struct DemoButtonPainter {
         QColor text = toQColor(b->Font().Color);
         if (!w->isEnabled()) text = dimmed(text, face);
         p.setPen(text);
-        p.setFont(w->font());
-        p.drawText(down ? r.translated(1, 1) : r, Qt::AlignCenter, toQ(b->FCaption));
+        drawCaption(p, down ? r.translated(1, 1) : r, w->font(), toQ(b->FCaption));
     }
 };
 

@@ -576,3 +576,31 @@ TEST_F(Gallery, LampButtonsAndLampsPictured) {
 }
 
 } // namespace
+
+// A caption wider than its button in this desktop's faces is written smaller,
+// not cut at both ends: no letter touches the button's edges, and every
+// letter is still there (the text's ink reaches across most of the face).
+TEST(DrawnButtonCaption, TooWideForItsButtonStaysInside) {
+    Owner owner;
+    TForm form(&owner);
+    form.Apply({.Caption = "Captions", .ClientWidth = 200, .ClientHeight = 80});
+    const TFont page{.Name = "Tahoma", .Height = -13, .Color = clWhite};
+    auto* bmp = form.Add<TRzBmpButton>("rzbPage", {10, 10, 51, 23}, {.Font = page, .Caption = "Dante5~8 wide"});
+    auto* demo = form.Add<TVrDemoButton>("vrbPage", {10, 40, 40, 20},
+                                         {.Color = clBlack, .Font = page, .Caption = "EQ Bypass"});
+    TestDriver::ShowForm(&form);
+    for (TControl* b : {static_cast<TControl*>(bmp), static_cast<TControl*>(demo)}) {
+        SCOPED_TRACE(b->Name());
+        auto bright = [&](int x, int y) {
+            const TColor c = TestDriver::RenderedPixel(b, x, y);
+            return (c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) > 200;
+        };
+        int first = b->Width(), last = -1;
+        for (int x = 0; x < b->Width(); ++x)
+            for (int y = 2; y < b->Height() - 2; ++y)
+                if (bright(x, y)) first = std::min(first, x), last = std::max(last, x);
+        EXPECT_GT(first, 0);
+        EXPECT_LT(last, b->Width() - 1);
+        EXPECT_GT(last - first, b->Width() * 2 / 3);
+    }
+}
