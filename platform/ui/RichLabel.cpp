@@ -20,7 +20,6 @@ void TRTFLabel::Apply(const Props& p) {
     FAutoSize = p.AutoSize;
     l->setWordWrap(p.WordWrap);
     ApplyControlProps(p);
-    if (p.Font) SetFontColor(p.Font->Color);
     SetRichText(p.RichText);
 }
 

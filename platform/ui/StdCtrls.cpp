@@ -46,7 +46,6 @@ void TLabel::Apply(const Props& p) {
     FLayout = p.Layout;
     l->setWordWrap(p.WordWrap);
     ApplyControlProps(p);
-    if (p.Font) SetFontColor(p.Font->Color);
     SetAlignment(p.Alignment);
     int w = Width(), h = Height();
     SetCaption(p.Caption);
