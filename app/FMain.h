@@ -258,7 +258,7 @@ public:
 
     // ==== shared conversions and link-group reloads
     // (app/MainConversions.cpp, app/MainRefresh.cpp; the pure conversions
-    // live in app/Conversions.h)
+    // live in values/Conversions.h)
     int QToCode(double q) const;
     int PeqGainToCode(double dB) const;
     double PeqCodeToGain(int code) const;

@@ -1,7 +1,7 @@
 // The main window's face of the shared conversions: every processing window
 // reaches them through fmMain.
 
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 #include "app/FMain.h"
 
 int TfmMain::QToCode(double q) const { return conv::QToCode(q); }

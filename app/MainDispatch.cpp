@@ -6,7 +6,7 @@
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
-#include "link/ConnectWindow.h"
+#include "app/ConnectWindow.h"
 
 #include <cstdio>
 

@@ -6,9 +6,9 @@
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
-#include "link/ConnectWindow.h"
+#include "app/ConnectWindow.h"
 #include "link/LinkMessages.h"
-#include "link/NetworkSetup.h"
+#include "app/NetworkSetup.h"
 
 #include <algorithm>
 #include <cstdio>

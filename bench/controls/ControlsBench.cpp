@@ -4,7 +4,7 @@
 #include "dsp/Crossover.h"
 #include "dsp/Plot.h"
 #include "dsp/PlotColors.h"
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 #include "platform/ui/Forms.h"
 
 #include <benchmark/benchmark.h>

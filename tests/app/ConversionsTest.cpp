@@ -2,7 +2,7 @@
 // the unit agree on, and the values a typed field can hold that have no
 // logarithm or no integer.
 
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 
 #include <gtest/gtest.h>
 

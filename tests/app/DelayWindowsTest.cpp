@@ -6,7 +6,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/GainTestSupport.h"
 #include "tests/app/SimConnection.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The band table through its setters and through real typing and clicks.
 #include "dsp/BandConversions.h"
-#include "dsp/controls/MyPEQAllpass.h"
+#include "controls/MyPEQAllpass.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestDriver.h"
 #include "TypeInto.h"

@@ -1,6 +1,6 @@
 // Typed entries and setter rounding of the band table, as tables.
 #include "dsp/BandConversions.h"
-#include "dsp/controls/BandTableText.h"
+#include "controls/BandTableText.h"
 
 #include <gtest/gtest.h>
 

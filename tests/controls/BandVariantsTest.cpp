@@ -2,11 +2,11 @@
 // one design share, each table's own data, and the plain 15-row table, driven
 // through their setters and through real typing, clicks and steps.
 #include "dsp/BandConversions.h"
-#include "dsp/controls/MyPEQ.h"
-#include "dsp/controls/MyPEQAllpass.h"
-#include "dsp/controls/MyPEQGain.h"
-#include "dsp/controls/MyPEQHpLp.h"
-#include "dsp/controls/MyPEQType8.h"
+#include "controls/MyPEQ.h"
+#include "controls/MyPEQAllpass.h"
+#include "controls/MyPEQGain.h"
+#include "controls/MyPEQHpLp.h"
+#include "controls/MyPEQType8.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/windows/DecimalCommaLocale.h"

@@ -1,5 +1,5 @@
 // Plot geometry as tables: no widget involved.
-#include "dsp/controls/PlotGeometry.h"
+#include "controls/PlotGeometry.h"
 
 #include <gtest/gtest.h>
 

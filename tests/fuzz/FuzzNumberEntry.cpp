@@ -7,8 +7,8 @@
 
 #include "tests/fuzz/FuzzCheck.h"
 
-#include "dsp/controls/BandTableText.h"
-#include "windows/common/NumberEntry.h"
+#include "controls/BandTableText.h"
+#include "values/NumberEntry.h"
 
 #include <array>
 #include <clocale>

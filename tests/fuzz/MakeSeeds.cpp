@@ -4,12 +4,12 @@
 //
 //   tiro-fuzz-seeds DIR     writes DIR/<target>/<name> for each target
 
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 #include "device/Lcmd.h"
 #include "device/Lunitcontrol.h"
 #include "device/McsCommands.h"
 #include "device/PresetFiles.h"
-#include "dsp/controls/BandTableText.h"
+#include "controls/BandTableText.h"
 #include "link/FrameAssembler.h"
 #include "tests/sim/SimUnit.h"
 

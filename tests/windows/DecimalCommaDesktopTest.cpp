@@ -1,9 +1,9 @@
 // On a decimal-comma desktop the editor still writes and reads '.': the texts
 // it shows must read back in its own fields.
 
-#include "dsp/controls/BandTableText.h"
-#include "dsp/controls/PlotGeometry.h"
-#include "windows/common/NumberEntry.h"
+#include "controls/BandTableText.h"
+#include "controls/PlotGeometry.h"
+#include "values/NumberEntry.h"
 
 #include <gtest/gtest.h>
 

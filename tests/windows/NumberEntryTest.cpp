@@ -1,10 +1,10 @@
 // Typed number fields without any control: each step as a table, then each
 // field kind with the entries its windows must take and refuse.
 
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "tests/windows/DecimalCommaLocale.h"
 
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 #include "dsp/BandConversions.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // One number field bound on a form, driven with real keys and focus moves:
 // when it commits, what it shows afterwards and where the caret goes.
 
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"
 
 #include "platform/ui/Forms.h"

@@ -1,6 +1,6 @@
 // The transfer curves as tables of points, without any window.
 
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/TransferCurve.h"
 
 #include <gtest/gtest.h>

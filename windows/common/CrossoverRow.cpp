@@ -3,9 +3,9 @@
 #include "app/FMain.h"
 #include "dsp/Crossover.h"
 #include "dsp/Plot.h"
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 #include "windows/common/EqTexts.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/TotalCurve.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "windows/common/DynamicsEntry.h"
 
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/TransferCurve.h"
 
 namespace dynentry {

@@ -1,6 +1,6 @@
 #include "windows/common/GainStrip.h"
 
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "windows/common/LevelMeter.h"

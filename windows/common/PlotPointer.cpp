@@ -1,7 +1,7 @@
 #include "windows/common/PlotPointer.h"
 
 #include "app/FMain.h"
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 #include "platform/ui/Forms.h"
 
 #include <algorithm>

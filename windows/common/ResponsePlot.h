@@ -4,7 +4,7 @@
 // and handles dragged through the window's own mouse handlers. A window
 // adds its fonts and size.
 
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 
 namespace responseplot {
 

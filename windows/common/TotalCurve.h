@@ -6,7 +6,7 @@
 
 #include "dsp/Plot.h"
 #include "dsp/PlotColors.h"
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 
 // The total curve already summed takes the colour of `colourIndex`.
 inline void ColourTotalCurve(LMyFFTDrawPhase& draw, int colourIndex) {

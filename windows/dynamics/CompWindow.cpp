@@ -4,7 +4,7 @@
 #include "windows/common/DynamicsEntry.h"
 #include "windows/common/DynamicsLook.h"
 #include "windows/common/LevelMeter.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/TransferCurve.h"
 #include "windows/common/TransferPlot.h"
 

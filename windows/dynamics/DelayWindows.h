@@ -9,7 +9,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "windows/common/ModelWindow.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 
 #include <array>
 #include <string>

@@ -9,7 +9,7 @@
 // the equaliser windows; the window holds the plot and the mouse.
 
 #include "dsp/Plot.h"
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 #include "platform/ui/Vendor.h"
 #include "windows/common/CrossoverRow.h"
 #include "windows/common/ModelWindow.h"

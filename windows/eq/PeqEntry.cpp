@@ -1,13 +1,13 @@
 // Typed band values: a frequency, gain or Q typed into the band fields goes
 // to the band store for the band the list shows (peqPeqChange stores and
 // sends it); the field then shows the value the store holds. The texts are
-// read by the shared number entry (windows/common/NumberEntry.h).
+// read by the shared number entry (values/NumberEntry.h).
 
 #include "windows/eq/PeqWindow.h"
 
 #include "app/FMain.h"
 #include "windows/common/EqTexts.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"
 
 std::string TPeqWindow::BandText(BandValue value, int band) const {

@@ -13,8 +13,8 @@
 // row (windows/common/CrossoverRow.h), which writes the model directly.
 
 #include "dsp/Plot.h"
-#include "dsp/controls/LMyFFTDrawPhase.h"
-#include "dsp/controls/MyPEQAllpass.h"
+#include "controls/LMyFFTDrawPhase.h"
+#include "controls/MyPEQAllpass.h"
 #include "platform/ui/Vendor.h"
 #include "windows/common/CrossoverRow.h"
 #include "windows/common/ModelWindow.h"

@@ -3,7 +3,7 @@
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "windows/common/LevelMeter.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
 

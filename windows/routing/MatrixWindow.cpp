@@ -1,9 +1,9 @@
 #include "windows/routing/MatrixWindow.h"
 
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"
 
 #include <algorithm>

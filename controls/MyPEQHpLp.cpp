@@ -1,6 +1,6 @@
-#include "dsp/controls/MyPEQHpLp.h"
+#include "controls/MyPEQHpLp.h"
 
-#include "dsp/controls/MyPEQGain.h"
+#include "controls/MyPEQGain.h"
 
 
 const std::array<TColor, TMyPEQHpLp::kRowCount> TMyPEQHpLp::BandColors = {

@@ -1,7 +1,7 @@
-#include "dsp/controls/BandTableText.h"
+#include "controls/BandTableText.h"
 
 #include "dsp/BandConversions.h"
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 
 #include <algorithm>
 #include <clocale>

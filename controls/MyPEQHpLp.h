@@ -3,7 +3,7 @@
 // half-dB grid, taking its numbers in single precision. A new row count only
 // repaints it (no OnChange). No window uses it.
 
-#include "dsp/controls/BandRowTable.h"
+#include "controls/BandRowTable.h"
 
 class TMyPEQHpLp : public BandRowTable {
 public:

@@ -4,7 +4,7 @@
 // a bypass check box. It has no current row; values live in the step
 // controls, whose ranges keep them in bounds. No window uses it.
 
-#include "dsp/controls/RelayoutOnPaint.h"
+#include "controls/RelayoutOnPaint.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 

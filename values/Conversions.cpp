@@ -1,4 +1,4 @@
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 
 #include "device/AnsiText.h"
 

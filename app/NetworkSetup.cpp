@@ -1,4 +1,4 @@
-#include "link/NetworkSetup.h"
+#include "app/NetworkSetup.h"
 
 #include "app/DialogLook.h"
 #include "app/Globals.h"

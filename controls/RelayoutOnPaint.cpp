@@ -1,4 +1,4 @@
-#include "dsp/controls/RelayoutOnPaint.h"
+#include "controls/RelayoutOnPaint.h"
 
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"

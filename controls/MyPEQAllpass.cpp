@@ -1,4 +1,4 @@
-#include "dsp/controls/MyPEQAllpass.h"
+#include "controls/MyPEQAllpass.h"
 
 const std::array<const char*, TMyPEQAllpass::kTypeCount> TMyPEQAllpass::BandTypeNames = {
     " Peak       ", " Low Shelf  ", " High Shelf ", " Low Cut    ", " High Cut   ", " Allpass 1  ", " Allpass 2  "};

@@ -3,7 +3,7 @@
 // show a gain as it was given ("1.25dB"), and which snaps a given frequency
 // by its offset rounded to three significant digits. No window uses it.
 
-#include "dsp/controls/BandRowTable.h"
+#include "controls/BandRowTable.h"
 
 class TMyPEQGain : public BandRowTable {
 public:

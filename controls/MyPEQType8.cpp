@@ -1,6 +1,6 @@
-#include "dsp/controls/MyPEQType8.h"
+#include "controls/MyPEQType8.h"
 
-#include "dsp/controls/MyPEQAllpass.h"
+#include "controls/MyPEQAllpass.h"
 
 const std::array<const char*, TMyPEQType8::kTypeCount> TMyPEQType8::BandTypeNames = {
     " Peak       ", " Low Shelf  ", " High Shelf ", " HPF -6dB   ", " HPF -12dB  ",

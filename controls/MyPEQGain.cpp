@@ -1,6 +1,6 @@
-#include "dsp/controls/MyPEQGain.h"
+#include "controls/MyPEQGain.h"
 
-#include "dsp/controls/MyPEQAllpass.h"
+#include "controls/MyPEQAllpass.h"
 
 const std::array<const char*, TMyPEQGain::kTypeCount> TMyPEQGain::BandTypeNames = {
     " Peak       ", " Low Shelf  ", " High Shelf ", " Low Cut    ", " High Cut   "};

@@ -12,7 +12,7 @@
 // so costs a copy of the curve page and the overlays.
 
 #include "dsp/PlotTarget.h"
-#include "dsp/controls/PlotGeometry.h"
+#include "controls/PlotGeometry.h"
 #include "platform/ui/ExtCtrls.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dsp/controls/PlotGeometry.h"
+#include "controls/PlotGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // differ only in their data (rows, types, gain grid and texts, how a given
 // frequency snaps to the grid), which each passes in as a BandTableTraits.
 
-#include "dsp/controls/BandTableText.h"
-#include "dsp/controls/RelayoutOnPaint.h"
+#include "controls/BandTableText.h"
+#include "controls/RelayoutOnPaint.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -3,7 +3,7 @@
 // of a dB. The windows keep one hidden as the store of their five bands and
 // learn of every change through OnChange.
 
-#include "dsp/controls/BandRowTable.h"
+#include "controls/BandRowTable.h"
 
 class TMyPEQAllpass : public BandRowTable {
 public:

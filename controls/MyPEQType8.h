@@ -3,7 +3,7 @@
 // second-order high- and low-pass entries before the two all-pass types.
 // Nothing gives the types a filter meaning; no window uses it.
 
-#include "dsp/controls/BandRowTable.h"
+#include "controls/BandRowTable.h"
 
 class TMyPEQType8 : public BandRowTable {
 public:

@@ -1,4 +1,4 @@
-#include "dsp/controls/BandRowTable.h"
+#include "controls/BandRowTable.h"
 
 #include "dsp/BandConversions.h"
 #include "platform/ui/Forms.h"

@@ -1,6 +1,6 @@
 // Painting of the response plot: the cached pages and the overlays laid over
 // them at every update.
-#include "dsp/controls/LMyFFTDrawPhase.h"
+#include "controls/LMyFFTDrawPhase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "windows/common/NumberEntry.h"
+#include "values/NumberEntry.h"
 
-#include "app/Conversions.h"
+#include "values/Conversions.h"
 
 #include <algorithm>
 #include <charconv>

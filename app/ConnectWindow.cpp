@@ -1,4 +1,4 @@
-#include "link/ConnectWindow.h"
+#include "app/ConnectWindow.h"
 
 #include "app/Globals.h"
 #include "platform/io/SerialPortList.h"

@@ -1,8 +1,8 @@
-#include "dsp/controls/MyPEQ.h"
+#include "controls/MyPEQ.h"
 
 #include "dsp/BandConversions.h"
-#include "dsp/controls/BandTableText.h"
-#include "dsp/controls/MyPEQAllpass.h"
+#include "controls/BandTableText.h"
+#include "controls/MyPEQAllpass.h"
 
 #include <algorithm>
 #include <cfloat>
