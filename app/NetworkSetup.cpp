@@ -1,6 +1,6 @@
 #include "app/NetworkSetup.h"
 
-#include "app/DialogLook.h"
+#include "windows/common/DialogLook.h"
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 

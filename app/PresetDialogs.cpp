@@ -1,6 +1,6 @@
 #include "app/PresetDialogs.h"
 
-#include "app/DialogLook.h"
+#include "windows/common/DialogLook.h"
 #include "app/Globals.h"
 #include "device/AnsiText.h"
 #include "device/ModelRecords.h"

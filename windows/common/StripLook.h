@@ -2,7 +2,7 @@
 // The face of the processing windows' strips and rows: the editor's dark
 // ground, its picture toggles, and the level meters and limit lamps.
 
-#include "app/DialogLook.h"
+#include "windows/common/DialogLook.h"
 #include "platform/ui/Vendor.h"
 
 namespace striplook {

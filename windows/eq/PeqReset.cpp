@@ -1,6 +1,6 @@
 #include "windows/eq/PeqReset.h"
 
-#include "app/DialogLook.h"
+#include "windows/common/DialogLook.h"
 #include "app/FMain.h"
 #include "app/Globals.h"
 

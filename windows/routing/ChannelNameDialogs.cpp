@@ -1,6 +1,6 @@
 #include "windows/routing/ChannelNameDialogs.h"
 
-#include "app/DialogLook.h"
+#include "windows/common/DialogLook.h"
 #include "app/FMain.h"
 #include "device/AnsiText.h"
 #include "device/ModelRecords.h"

@@ -1,6 +1,6 @@
 #include "windows/routing/EffWindow.h"
 
-#include "app/DialogLook.h"
+#include "windows/common/DialogLook.h"
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "device/McsCommands.h"

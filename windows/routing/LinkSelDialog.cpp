@@ -1,6 +1,6 @@
 #include "windows/routing/LinkSelDialog.h"
 
-#include "app/DialogLook.h"
+#include "windows/common/DialogLook.h"
 #include "app/FMain.h"
 #include "windows/common/ModelWindow.h"
 
