@@ -1,6 +1,7 @@
 #pragma once
 // The main window: owner of the device model, the text table and the unit
-// ID; the first window created and the last to go.
+// ID; the first window created and the last to go. The processing windows
+// know it only through its services (windows/common/MainServices.h).
 
 #include "device/DeviceHost.h"
 #include "device/Lunitcontrol.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Vendor.h"
+#include "windows/common/MainServices.h"
 
 #include <array>
 #include <cstdint>
@@ -37,12 +39,12 @@ inline constexpr const char* kApplicationTitle = "Tiro47 DSP PROCESSOR Editor V1
 inline constexpr int kTcpPort = 9761;
 } // namespace product
 
-class TfmMain : public TForm, public LDeviceHost {
+class TfmMain : public TForm, public LDeviceHost, public MainServices {
 public:
     explicit TfmMain(TComponent* owner);
     ~TfmMain() override;
 
-    // ---- what the model needs of its owner
+    // ---- what the model needs of its owner (also services of the windows)
     std::uint8_t GetUnitId() const override { return FUnitId; }
     bool IsLoading() const override { return FLoading != 0; }
     void SendCommand(const LCmd& cmd, SendMode mode) override;
@@ -50,14 +52,12 @@ public:
 
     // ---- unit ID, texts, refresh
     void SetUnitId(int id);
-    std::string GetLangText(const std::string& key) const;
-    // The 8 name bytes of channel 0..33 inside the model; empty for any
-    // other channel.
-    std::span<std::uint8_t> GetChannelName(int channel);
+    std::string GetLangText(const std::string& key) const override;
+    std::span<std::uint8_t> GetChannelName(int channel) override;
     void ApplyMenuTexts();
     void SetLoading(int loading) { FLoading = static_cast<std::uint8_t>(loading); }
     void RefreshAllFromModel(LUnitControl* model);
-    int GetDantePresent() const { return FDantePresent; }
+    int GetDantePresent() const override { return FDantePresent; }
     void FactoryDefault();
     void SetLinkTimeout(unsigned ms);
     // Shows the message window with a text of the table.
@@ -66,14 +66,9 @@ public:
     // taken and sent to the unit; an unchanged one sends nothing.
     void SetUnitIp(std::uint32_t address);
     // Copies one channel's processing settings onto another of its kind
-    // (inputs 0..7, outputs 18..25); see app/MainCopy.cpp. Off-line the copy
-    // reaches the destination's link group, or, for the link dialog, whose
-    // masks are about to change, the destination alone.
-    enum class CopyReach { LinkGroup, DestinationOnly };
-    void CopyChannel(int src, int dst, bool refresh, CopyReach reach = CopyReach::LinkGroup);
-    // After the link dialog changed links or copied channels: on-line the
-    // unit's parameters are read back, off-line every window reloads.
-    void ApplyLinks();
+    // (inputs 0..7, outputs 18..25); see app/MainCopy.cpp.
+    void CopyChannel(int src, int dst, bool refresh, CopyReach reach = CopyReach::LinkGroup) override;
+    void ApplyLinks() override;
 
     // Taps for tests that drive the main window without a unit: when set,
     // frames and answer time-outs go here instead of to the open link.
@@ -227,7 +222,6 @@ public:
 
     // ---- state
     std::string FLanguage;
-    std::unique_ptr<LUnitControl> FUnitControl;
     int FDantePresent = 0;
     std::uint32_t FUnitIp = 0;
     std::string FUnitAddress;
@@ -256,33 +250,22 @@ public:
     TTimer *tmMatrixDraw, *tmStartConnect;
     TAdvSmoothSplashScreen* asScreen;
 
-    // ==== shared conversions and link-group reloads
+    // ==== field setters and link-group reloads
     // (app/MainConversions.cpp, app/MainRefresh.cpp; the pure conversions
-    // live in values/Conversions.h)
-    int QToCode(double q) const;
-    int PeqGainToCode(double dB) const;
-    double PeqCodeToGain(int code) const;
-    int FreqToIndex(double hz) const;
-    double IndexToFreq(int index) const;
+    // live in values/Conversions.h and are reached through MainServices)
     // Writes the gain text into `text` and returns it; the mode changes nothing.
     std::string FormatGain(int position, int mode, std::string& text) const;
-    // Change one field of a compressor or gate and send the record; nothing
-    // happens while the windows are filled from the model.
-    void SetCompParam(int ch, int which, int value);
-    void SetGateParam(int ch, int which, int value);
-    // Display text to the unit's Windows-1252 bytes.
-    std::string WideToAnsi(const std::string& text) const;
-    int GetLinkMask(int ch) const;
-    int GetLinkGroup(int ch) const;
-    void SetLinkMask(int ch, int mask);
-    // Flag the per-channel windows of the channel's link group to reload
-    // from the model when next activated (inputs 0..7, outputs 18..25).
-    void ReloadLinkedPeqIn(int ch);
-    void ReloadLinkedPeqOut(int ch);
-    void ReloadLinkedGate(int ch);
-    void ReloadLinkedFbq(int ch);
-    void ReloadLinkedComp(int ch);
-    // ==== end of shared conversions and link-group reloads
+    void SetCompParam(int ch, int which, int value) override;
+    void SetGateParam(int ch, int which, int value) override;
+    int GetLinkMask(int ch) const override;
+    int GetLinkGroup(int ch) const override;
+    void SetLinkMask(int ch, int mask) override;
+    void ReloadLinkedPeqIn(int ch) override;
+    void ReloadLinkedPeqOut(int ch) override;
+    void ReloadLinkedGate(int ch) override;
+    void ReloadLinkedFbq(int ch) override;
+    void ReloadLinkedComp(int ch) override;
+    // ==== end of field setters and link-group reloads
 
     // ==== signal-flow diagram, level meters, main menu and status line
     // (app/MainDiagram.cpp, app/MainMeters.cpp, app/MainMenu.cpp)
@@ -290,11 +273,10 @@ public:
     void BuildMenu();
 
     // -- diagram
-    void DrawRouting();
+    void DrawRouting() override;
     void pbMatrixPaint(TObject* Sender, TCanvas& Canvas);
     void ShowChannelNames();
-    // An 8-byte name for channel 0..15 or 18..33; other channels are ignored.
-    void SetChannelName(int channel, const std::uint8_t* name);
+    void SetChannelName(int channel, const std::uint8_t* name) override;
     void ShowTestSignal();
     void LayoutDante();
     void FormResize(TObject* Sender);

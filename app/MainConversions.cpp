@@ -1,18 +1,7 @@
-// The main window's face of the shared conversions: every processing window
-// reaches them through fmMain.
+// The main window's field setters over the shared conversions.
 
-#include "values/Conversions.h"
 #include "app/FMain.h"
-
-int TfmMain::QToCode(double q) const { return conv::QToCode(q); }
-
-int TfmMain::PeqGainToCode(double dB) const { return conv::PeqGainToCode(dB); }
-
-double TfmMain::PeqCodeToGain(int code) const { return conv::PeqCodeToGain(code); }
-
-int TfmMain::FreqToIndex(double hz) const { return conv::FreqToIndex(hz); }
-
-double TfmMain::IndexToFreq(int index) const { return conv::IndexToFreq(index); }
+#include "values/Conversions.h"
 
 std::string TfmMain::FormatGain(int position, int mode, std::string& text) const {
     text = conv::FormatGain(position, mode);
@@ -36,8 +25,6 @@ void TfmMain::SetGateParam(int ch, int which, int value) {
     if (!conv::SetGateField(params, which, value)) return;
     FUnitControl->SetGate(channel, params);
 }
-
-std::string TfmMain::WideToAnsi(const std::string& text) const { return conv::WideToAnsi(text); }
 
 int TfmMain::GetLinkMask(int ch) const {
     if (!channel::IsLinkable(static_cast<unsigned>(ch))) return 0;
