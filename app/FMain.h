@@ -27,8 +27,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace product {
@@ -138,6 +140,10 @@ public:
     // reference for the I/O thread, so an unplug never frees a device that a
     // write is using.
     void SetHidDevice(std::shared_ptr<tiro::io::HidDevice> device);
+    // The unit's node is there but this user may not open it: said once per
+    // node in the trace and on standard error, naming the udev rule.
+    void ReportHidNodeDenied(const std::string& path, const std::error_code& why);
+    std::set<std::string> FHidDeniedNodes;
     std::unique_ptr<tiro::io::HidController> HidCtl;
     std::shared_ptr<tiro::link::HidWritePort> FHidPort;
 

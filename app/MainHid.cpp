@@ -59,12 +59,26 @@ void TfmMain::SetHidDevice(std::shared_ptr<io::HidDevice> device) {
 void TfmMain::HidCtlDeviceChange(TObject*) { HidCtl->Enumerate(); }
 
 bool TfmMain::HidCtlEnumerate(const io::HidDeviceInfo& device, int index) {
+    if (!isUnit(device.vendorId, device.productId)) return true;
     std::shared_ptr<io::HidDevice> claimed;
-    if (isUnit(device.vendorId, device.productId) && HidCtl->CheckOutByIndex(claimed, index)) {
+    std::error_code why;
+    if (HidCtl->CheckOutByIndex(claimed, index, &why)) {
         SetHidDevice(claimed);
         lbStatus->SetCaption("Detect HID");
+    } else if (why == std::errc::permission_denied || why == std::errc::operation_not_permitted) {
+        ReportHidNodeDenied(device.path, why);
     }
     return true;
+}
+
+void TfmMain::ReportHidNodeDenied(const std::string& path, const std::error_code& why) {
+    // Every device check offers the node again; one notice is enough.
+    if (!FHidDeniedNodes.insert(path).second) return;
+    const std::string line = "USB: the unit at " + path + " cannot be opened (" + why.message() +
+                             "). Install the udev rule " + link::kUnitUdevRule +
+                             " (the editor's package does) and plug the unit in again.";
+    Trace(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void TfmMain::HidCtlDeviceData(const std::shared_ptr<io::HidDevice>&, std::uint8_t reportId, const std::uint8_t* data,

@@ -19,15 +19,22 @@ namespace {
 
 class HidapiBackend final : public HidBackend {
 public:
-    std::vector<HidDeviceInfo> Enumerate() override { return HidapiDevice::Enumerate(); }
-    std::shared_ptr<HidDevice> Open(const HidDeviceInfo& info) override { return HidapiDevice::Open(info); }
+    explicit HidapiBackend(HidDeviceList list) : FList(std::move(list)) {}
+    std::vector<HidDeviceInfo> Enumerate() override { return FList ? FList() : HidapiDevice::Enumerate(); }
+    std::shared_ptr<HidDevice> Open(const HidDeviceInfo& info, std::error_code& why) override
+    {
+        return HidapiDevice::Open(info, 65, &why);
+    }
+
+private:
+    HidDeviceList FList;
 };
 
 } // namespace
 
-std::unique_ptr<HidBackend> MakeHidapiBackend()
+std::unique_ptr<HidBackend> MakeHidapiBackend(HidDeviceList list)
 {
-    return std::make_unique<HidapiBackend>();
+    return std::make_unique<HidapiBackend>(std::move(list));
 }
 
 HidController::HidController(std::unique_ptr<HidBackend> backend, Post post)
@@ -68,7 +75,7 @@ void HidController::Enumerate()
             break;
 }
 
-bool HidController::CheckOutByIndex(DevicePtr& device, int index)
+bool HidController::CheckOutByIndex(DevicePtr& device, int index, std::error_code* why)
 {
     if (!FBackend || index < 0 || size_t(index) >= FOffered.size())
         return false;
@@ -80,9 +87,13 @@ bool HidController::CheckOutByIndex(DevicePtr& device, int index)
                 return false;
             CheckIn(claim->device);
         }
-    DevicePtr opened = FBackend->Open(info);
-    if (!opened)
+    std::error_code openError;
+    DevicePtr opened = FBackend->Open(info, openError);
+    if (!opened) {
+        if (why)
+            *why = openError;
         return false;
+    }
     auto claim = std::make_shared<Claim>(Claim{opened, info});
     std::weak_ptr<Claim> weak = claim;
     // The callbacks run on the device's reading thread: they copy what they

@@ -17,6 +17,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tiro::io {
@@ -26,12 +27,16 @@ public:
     virtual ~HidBackend() = default;
     // The HID devices present now.
     virtual std::vector<HidDeviceInfo> Enumerate() = 0;
-    // Opens one of them for reading and writing; nullptr when it cannot.
-    virtual std::shared_ptr<HidDevice> Open(const HidDeviceInfo& info) = 0;
+    // Opens one of them for reading and writing; nullptr when it cannot,
+    // with the system's reason in `why` where there is one.
+    virtual std::shared_ptr<HidDevice> Open(const HidDeviceInfo& info, std::error_code& why) = 0;
 };
 
-// The system's HID devices through hidapi (hidraw nodes).
-std::unique_ptr<HidBackend> MakeHidapiBackend();
+// The system's HID devices through hidapi (hidraw nodes). `list`, where
+// given, names the devices present instead of the system's enumeration; they
+// are still opened as hidraw nodes.
+using HidDeviceList = std::function<std::vector<HidDeviceInfo>()>;
+std::unique_ptr<HidBackend> MakeHidapiBackend(HidDeviceList list = {});
 
 class HidrawWatch;
 
@@ -62,8 +67,9 @@ public:
     void Enumerate();
     // Claims the device offered under `index` by the last enumeration and
     // starts its reading. Fails for an index not offered, a device already
-    // claimed, or one that cannot be opened or read.
-    bool CheckOutByIndex(DevicePtr& device, int index);
+    // claimed, or one that cannot be opened or read; where the system said
+    // why it could not be opened, `why` (if given) holds the reason.
+    bool CheckOutByIndex(DevicePtr& device, int index, std::error_code* why = nullptr);
     // Releases a claimed device: its reading ends and nothing more of it is
     // raised. Unknown devices are ignored.
     void CheckIn(const DevicePtr& device);

@@ -120,13 +120,23 @@ std::vector<HidDeviceInfo> HidapiDevice::Enumerate(uint16_t vendorId, uint16_t p
     return out;
 }
 
-std::unique_ptr<HidapiDevice> HidapiDevice::Open(const HidDeviceInfo& info, size_t fallbackReportLength)
+std::unique_ptr<HidapiDevice> HidapiDevice::Open(const HidDeviceInfo& info, size_t fallbackReportLength,
+                                                 std::error_code* why)
 {
     if (!EnsureHidapi())
         return nullptr;
     hid_device* handle = hid_open_path(info.path.c_str());
-    if (!handle)
+    if (!handle) {
+        // hidapi keeps the reason as text only; the node itself tells it,
+        // above all a permission the user lacks.
+        if (why) {
+            const int fd = ::open(info.path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            *why = fd >= 0 ? std::error_code{} : std::error_code(errno, std::generic_category());
+        }
         return nullptr;
+    }
     HidReportLayout layout{fallbackReportLength, false};
     if (auto parsed = ParseReportDescriptor(ReadDescriptor(info.path)))
         layout = *parsed;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,8 +39,10 @@ public:
     static std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId = 0, uint16_t productId = 0);
 
     // Opens the device at `path`. When its report descriptor cannot be read,
-    // `fallbackReportLength` is used as the output report length.
-    static std::unique_ptr<HidapiDevice> Open(const HidDeviceInfo& info, size_t fallbackReportLength = 65);
+    // `fallbackReportLength` is used as the output report length. When the
+    // node cannot be opened, `why` (if given) tells the system's reason.
+    static std::unique_ptr<HidapiDevice> Open(const HidDeviceInfo& info, size_t fallbackReportLength = 65,
+                                              std::error_code* why = nullptr);
 
     ~HidapiDevice() override;
 

@@ -51,7 +51,7 @@ private:
                 out.push_back(e.info);
             return out;
         }
-        std::shared_ptr<io::HidDevice> Open(const io::HidDeviceInfo& info) override
+        std::shared_ptr<io::HidDevice> Open(const io::HidDeviceInfo& info, std::error_code&) override
         {
             std::lock_guard l(bus_.mutex_);
             for (const auto& e : bus_.entries_)
