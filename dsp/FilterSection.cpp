@@ -1,7 +1,7 @@
 #include "dsp/FilterSection.h"
 
-#include "dsp/FastMath.h"
-#include "dsp/GridLoop.h"
+#include "dsp/CurveKernels.h"
+#include "dsp/CurveKernelsScalar.h"
 
 #include <bit>
 #include <cfloat>
@@ -129,74 +129,58 @@ namespace {
 // 10 / ln(10): dB of a power ratio from its natural logarithm.
 constexpr double kDbPerNeper = 4.342944819032518276511;
 
-// The loops below read the coefficients as locals and the grid and the curve
-// through restrict pointers. Read through references, the compiler has to
-// assume that storing a curve point may change a coefficient or a grid
-// value, and would vectorise only behind run-time overlap checks, which it
-// does not generate at -O2: the loops then ran one point at a time.
-//
-// N and D are summed term by term in the order of the plain evaluation, so
-// both paths see the same bits and differ only in the logarithm or arc
-// tangent at the end.
-struct Terms {
-    double b0, b1, b2, a0, a1, a2;
-};
-
-template <bool SecondOrder>
-struct PointResponse {
-    double nRe, nIm, dRe, dIm;
-    PointResponse(const Terms& c, double cos1, double sin1, double cos2, double sin2)
-    {
-        nRe = c.b0 + c.b1 * cos1;
-        nIm = c.b1 * sin1;
-        dRe = c.a0 + c.a1 * cos1;
-        dIm = c.a1 * sin1;
-        if constexpr (SecondOrder) {
-            nRe += c.b2 * cos2;
-            nIm += c.b2 * sin2;
-            dRe += c.a2 * cos2;
-            dIm += c.a2 * sin2;
-        }
-    }
-};
-
-// |N/D| in dB as 10 log10 of the power ratio |N|^2/|D|^2. Where both powers
-// lie inside the fast logarithm's range the result is within +-6166 dB, so
-// these points need no bound. Returns false when some power lies outside
-// that range (a zero or pole on the grid, an overflow); those points then
-// still hold the logarithm of 1.
-template <bool SecondOrder>
-TIRO_GRID_LOOP bool MagnitudeCurve(const Terms c, const double* __restrict cos1,
-                                   const double* __restrict sin1, const double* __restrict cos2,
-                                   const double* __restrict sin2, double* __restrict out)
+// The terms of a numerator or denominator p0 + p1 z^-1 + p2 z^-2 (see
+// PowerTerms). s = p0 + p1 + p2 and t = p0 - p1 + p2 cancel to small values
+// where the section has a zero or pole near 0 Hz or 48 kHz (every high-pass
+// and low-pass does); p0 + p2 is carried with its rounding error so that
+// each of them is rounded once, not after a cancellation.
+PowerTerms PowerTermsOf(double p0, double p1, double p2)
 {
-    // A 64-bit flag with a non-short-circuit test: in this form the
-    // vectoriser keeps the flag in the lanes of the doubles.
-    std::int64_t outside = 0;
-    for (int i = 0; i < kGridPoints; ++i) {
-        const PointResponse<SecondOrder> r(c, cos1[i], sin1[i], cos2[i], sin2[i]);
-        const double n = r.nRe * r.nRe + r.nIm * r.nIm;
-        const double d = r.dRe * r.dRe + r.dIm * r.dIm;
-        const bool covered = fastmath::LnCoreCovers(n) & fastmath::LnCoreCovers(d);
-        outside |= covered ? 0 : 1;
-        out[i] = kDbPerNeper * fastmath::LnRatioCore(covered ? n : 1.0, covered ? d : 1.0);
-    }
-    return outside == 0;
+    const double outer = p0 + p2;
+    const double part = outer - p0;
+    const double outerError = (p0 - (outer - part)) + (p2 - part);
+    const double a = p0 - p2;
+    return {(outer + p1) + outerError, (outer - p1) + outerError, 4 * a * a};
 }
 
-// The rare points MagnitudeCurve left out, with the library logarithm and
-// the bound the plain evaluation applies. The two logarithms are taken
-// apart: n/d itself may overflow or vanish (n near the top of the range, d
-// subnormal) where the plain evaluation's |D|/|N|, of square roots, does not.
-template <bool SecondOrder>
-void MagnitudeCurveOutsidePoints(const Terms c, const GridTables& g, double* out)
+bool FitsTheLoop(const PowerTerms& t)
 {
+    const auto fits = [](double v) { return std::fabs(v) <= kLargestPowerTerm; };
+    return fits(t.s) && fits(t.t) && fits(t.a4);
+}
+
+// The curve of a section the magnitude loop could not take whole: some
+// |N|^2 or |D|^2 lies outside the normal range (a zero or pole on the grid),
+// or the terms are too large for the loop (designs far beyond the unit's
+// range). Point by point, the powers are formed as the loop forms them where
+// the terms are finite; where a power is still out of range (or a term is
+// not finite) the point is evaluated as the plain evaluation does, with the
+// library logarithm and its bound. Those logarithms are taken apart, since
+// n/d itself may overflow or vanish where |D|/|N|, of square roots, does not.
+void MagnitudeOutsidePoints(const BiquadCoefficients& c, const PowerTerms& n, const PowerTerms& d,
+                            double* out)
+{
+    const auto finite = [](const PowerTerms& t) {
+        return std::isfinite(t.s) && std::isfinite(t.t) && std::isfinite(t.a4);
+    };
+    const bool termsFinite = finite(n) && finite(d);
+    const GridTables& g = Grid();
     for (int i = 0; i < kGridPoints; ++i) {
-        const PointResponse<SecondOrder> r(c, g.cos1[i], g.sin1[i], g.cos2[i], g.sin2[i]);
-        const double n = r.nRe * r.nRe + r.nIm * r.nIm;
-        const double d = r.dRe * r.dRe + r.dIm * r.dIm;
-        if (!fastmath::LnCoreCovers(n) || !fastmath::LnCoreCovers(d))
-            out[i] = BoundedCurveValue(kDbPerNeper * (std::log(n) - std::log(d)));
+        if (termsFinite) {
+            const double pn = Power<Scalar>(n, g.tanHalfSq[i]);
+            const double pd = Power<Scalar>(d, g.tanHalfSq[i]);
+            if (pn >= DBL_MIN && pn <= DBL_MAX && pd >= DBL_MIN && pd <= DBL_MAX) {
+                out[i] = DbOfRatio<Scalar>(pn, pd);
+                continue;
+            }
+        }
+        const double nRe = c.b0 + c.b1 * g.cos1[i] + c.b2 * g.cos2[i];
+        const double nIm = c.b1 * g.sin1[i] + c.b2 * g.sin2[i];
+        const double dRe = c.a0 + c.a1 * g.cos1[i] + c.a2 * g.cos2[i];
+        const double dIm = c.a1 * g.sin1[i] + c.a2 * g.sin2[i];
+        const double pn = nRe * nRe + nIm * nIm;
+        const double pd = dRe * dRe + dIm * dIm;
+        out[i] = BoundedCurveValue(kDbPerNeper * (std::log(pn) - std::log(pd)));
     }
 }
 
@@ -204,16 +188,12 @@ void MagnitudeCurveOutsidePoints(const Terms c, const GridTables& g, double* out
 // `belowZero` where p < 0, then `aboveZero` where p > 0, then `step` where
 // the grid frequency lies above `stepFreq`. Adding 0 leaves a nonzero p as
 // it is, so a kind uses only the moves it has.
-struct PhaseMoves {
-    double belowZero = 0.0;
-    double aboveZero = 0.0;
-    double stepFreq = HUGE_VAL;
-    double step = 0.0;
-};
-
-PhaseMoves PhaseMovesOf(const FilterSection& s)
+void SetPhaseMoves(const FilterSection& s, PhaseInputs& m)
 {
-    PhaseMoves m;
+    m.belowZero = 0.0;
+    m.aboveZero = 0.0;
+    m.stepFreq = HUGE_VAL;
+    m.step = 0.0;
     switch (s.Kind) {
     case kHighPass2:
     case kProtoHighPass2:
@@ -245,26 +225,6 @@ PhaseMoves PhaseMovesOf(const FilterSection& s)
         break;
     default:
         break;
-    }
-    return m;
-}
-
-// The folded phase of N/D with the kind's moves. Phase values cannot leave
-// +-36, so only a NaN (0/0 where N vanishes) needs the bound: it shows as 0.
-template <bool SecondOrder>
-TIRO_GRID_LOOP void PhaseCurve(const Terms c, const PhaseMoves m, const double scale,
-                               const double* __restrict cos1, const double* __restrict sin1,
-                               const double* __restrict cos2, const double* __restrict sin2,
-                               const double* __restrict freqBack, double* __restrict out)
-{
-    for (int i = 0; i < kGridPoints; ++i) {
-        const PointResponse<SecondOrder> r(c, cos1[i], sin1[i], cos2[i], sin2[i]);
-        double p = fastmath::AtanRatio(r.dRe * r.nIm - r.dIm * r.nRe,
-                                       r.dRe * r.nRe + r.dIm * r.nIm) * scale;
-        p = p < 0 ? p + m.belowZero : p;
-        p = p > 0 ? p + m.aboveZero : p;
-        p = freqBack[i] > m.stepFreq ? p + m.step : p;
-        out[i] = p == p ? p : 0.0;
     }
 }
 
@@ -301,28 +261,25 @@ void ComputeSectionCurve(FilterSection& s)
         return;
     }
     const GridTables& g = Grid();
-    const Terms t{c.b0, c.b1, c.b2, c.a0, c.a1, c.a2};
-    const bool secondOrder = c.b2 != 0.0 || c.a2 != 0.0;
-    const double *cos1 = g.cos1.data(), *sin1 = g.sin1.data();
-    const double *cos2 = g.cos2.data(), *sin2 = g.sin2.data();
     double* out = s.Curve.data();
     if (!s.PhaseMode) {
-        const bool covered = secondOrder
-                                 ? MagnitudeCurve<true>(t, cos1, sin1, cos2, sin2, out)
-                                 : MagnitudeCurve<false>(t, cos1, sin1, cos2, sin2, out);
-        if (!covered) {
-            if (secondOrder)
-                MagnitudeCurveOutsidePoints<true>(t, g, out);
-            else
-                MagnitudeCurveOutsidePoints<false>(t, g, out);
-        }
+        // The phase of a section never needs these terms, so they are made
+        // here; a curve whose points all lie in range costs one loop.
+        const PowerTerms n = PowerTermsOf(c.b0, c.b1, c.b2);
+        const PowerTerms d = PowerTermsOf(c.a0, c.a1, c.a2);
+        const bool fit = FitsTheLoop(n) && FitsTheLoop(d);
+        if (!fit || !Kernels().magnitude(n, d, g.tanHalfSq.data(), out))
+            MagnitudeOutsidePoints(c, n, d, out);
     } else {
-        const PhaseMoves m = PhaseMovesOf(s);
-        const double* freqBack = g.freqBack.data();
-        if (secondOrder)
-            PhaseCurve<true>(t, m, PhaseScale, cos1, sin1, cos2, sin2, freqBack, out);
-        else
-            PhaseCurve<false>(t, m, PhaseScale, cos1, sin1, cos2, sin2, freqBack, out);
+        // The folded phase of N/D: the atan of the phase formula only sees
+        // -90..+90 degrees, and the kind's moves bring it into view. Phase
+        // values cannot leave +-36, so only a NaN (0/0 where N vanishes)
+        // needs the bound: it shows as 0.
+        PhaseInputs in{c.b0, c.b1, c.b2, c.a0, c.a1, c.a2, c.b2 != 0.0 || c.a2 != 0.0,
+                       0.0, 0.0, 0.0, 0.0, PhaseScale};
+        SetPhaseMoves(s, in);
+        Kernels().phase(in, g.cos1.data(), g.sin1.data(), g.cos2.data(), g.sin2.data(),
+                        g.freqBack.data(), out);
     }
     s.Flat = false;
 }

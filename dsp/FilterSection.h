@@ -55,7 +55,7 @@ struct FilterSection {
     double Freq = 1000.0;
     double Gain = 0.0;
     double Q = 0.4;
-    std::array<double, kGridPoints> Curve{};
+    alignas(64) std::array<double, kGridPoints> Curve{};
 
     // The curve is known to be 0 at every point, so a sum may skip it.
     bool Flat = true;

@@ -37,6 +37,8 @@ std::unique_ptr<GridTables> MakeGrid()
         g->sin1[i] = std::sin(-1 * w);
         g->cos2[i] = std::cos(-2 * w);
         g->sin2[i] = std::sin(-2 * w);
+        const double t = std::tan(w / 2);
+        g->tanHalfSq[i] = t * t;
     }
     return g;
 }

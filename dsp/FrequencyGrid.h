@@ -23,15 +23,19 @@ double GridFrequency(int i);
 double GridX(double freqHz);
 
 // Per-point values that depend only on the grid, computed once. The
-// trigonometric terms are e^(-jkw) for k = 1, 2 at w = pi * f / 48000.
+// trigonometric terms are e^(-jkw) for k = 1, 2 at w = pi * f / 48000, and
+// tan^2(w/2), the squared frequency of the analog prototype that the bilinear
+// transform maps to w: the magnitude of a section is a ratio of two
+// polynomials in it.
 struct GridTables {
-    std::array<double, kGridPoints> freq;     // f(i)
-    std::array<double, kGridPoints> omega;    // w(i)
-    std::array<double, kGridPoints> freqBack; // w(i) * 48000 / pi
-    std::array<double, kGridPoints> cos1;     // cos(-w)
-    std::array<double, kGridPoints> sin1;     // sin(-w)
-    std::array<double, kGridPoints> cos2;     // cos(-2w)
-    std::array<double, kGridPoints> sin2;     // sin(-2w)
+    alignas(64) std::array<double, kGridPoints> freq;     // f(i)
+    alignas(64) std::array<double, kGridPoints> omega;    // w(i)
+    alignas(64) std::array<double, kGridPoints> freqBack; // w(i) * 48000 / pi
+    alignas(64) std::array<double, kGridPoints> cos1;     // cos(-w)
+    alignas(64) std::array<double, kGridPoints> sin1;     // sin(-w)
+    alignas(64) std::array<double, kGridPoints> cos2;     // cos(-2w)
+    alignas(64) std::array<double, kGridPoints> sin2;     // sin(-2w)
+    alignas(64) std::array<double, kGridPoints> tanHalfSq; // tan^2(w/2)
 };
 
 const GridTables& Grid();

@@ -1,5 +1,7 @@
-#include "dsp/FastMath.h"
+#include "dsp/CurveKernelsScalar.h"
 #include "dsp/FilterSection.h"
+#include "tests/dsp/EveryPath.h"
+#include "tests/dsp/ExtendedEvaluation.h"
 #include "tests/dsp/Prototype.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,11 @@
 using namespace dsp;
 
 namespace {
+
+double AtanOf(double x)
+{
+    return AtanRatio<Scalar>(x, 1.0);
+}
 
 // Where the bilinear transform places 1 kHz on the grid.
 constexpr int kPointAt1k = 2625;
@@ -312,6 +319,13 @@ std::vector<proto::Params> EdgeDesignTable()
     return table;
 }
 
+// The grid loops of every path against the plain evaluation, over the
+// design table, designs at the ends of the unit's range and the edge
+// designs. Phase: the same arithmetic, within 1e-9 (tens of degrees).
+// Magnitude: within 1e-9 dB of the plain evaluation's formulas carried out
+// in extended precision, which the plain evaluation itself misses by up to
+// 1e-3 dB at the extremes; where the plain evaluation meets a zero or pole
+// (its value held at the bound, or no value at all), exactly its value.
 TEST(FilterSection, FastPathEqualsPlainEvaluation)
 {
     std::vector<proto::Params> table = DesignTable();
@@ -321,22 +335,88 @@ TEST(FilterSection, FastPathEqualsPlainEvaluation)
         table.push_back({kind, 20159, 12, 0.4, 1.9616, 0.2087});
     for (const proto::Params& p : EdgeDesignTable())
         table.push_back(p);
-    for (const proto::Params& p : table) {
-        for (bool phase : {false, true}) {
-            FilterSection fast;
-            FilterSection plain;
-            fast.PhaseMode = plain.PhaseMode = phase;
-            plain.Direct = true;
-            SetPrototypeSection(fast, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
-            SetPrototypeSection(plain, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
-            double worst = 0;
-            for (int i = 0; i < kGridPoints; ++i) {
-                ASSERT_TRUE(std::isfinite(fast.Curve[i])) << Describe(p) << " point " << i;
-                worst = std::max(worst, std::fabs(fast.Curve[i] - plain.Curve[i]));
+    const GridTables& g = Grid();
+    OnEveryPath([&](CurvePath) {
+        for (const proto::Params& p : table) {
+            for (bool phase : {false, true}) {
+                FilterSection fast;
+                FilterSection plain;
+                fast.PhaseMode = plain.PhaseMode = phase;
+                plain.Direct = true;
+                SetPrototypeSection(fast, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
+                SetPrototypeSection(plain, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
+                BiquadCoefficients c;
+                const bool designed = DesignBiquad(plain, c);
+                double worst = 0;
+                for (int i = 0; i < kGridPoints; ++i) {
+                    ASSERT_TRUE(std::isfinite(fast.Curve[i])) << Describe(p) << " point " << i;
+                    double expected = plain.Curve[i];
+                    if (!phase && designed && std::fabs(expected) < kCurveLimit) {
+                        const double exact = extended::MagnitudeDb(c.b0, c.b1, c.b2, c.a0, c.a1,
+                                                                   c.a2, g.omega[i]);
+                        if (std::isfinite(exact))
+                            expected = exact;
+                    }
+                    worst = std::max(worst, std::fabs(fast.Curve[i] - expected));
+                }
+                EXPECT_LE(worst, 1e-9) << Describe(p) << (phase ? " phase" : " magnitude");
             }
-            EXPECT_LE(worst, 1e-9) << Describe(p) << (phase ? " phase" : " magnitude");
         }
+    });
+}
+
+// Filters as a user sets them, drawn at random within the unit's ranges: on
+// every path, the magnitude stays within 1e-6 dB of the plain evaluation
+// (in double precision, as the editor has always computed it) above -60 dB
+// and within 1e-3 dB below, and the phase within 1e-6 degrees.
+TEST(FilterSection, RandomFiltersAgreeWithThePlainEvaluation)
+{
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto between = [&](double low, double high) {
+        return low * std::pow(high / low, unit(random));
+    };
+    const float butterworth[] = {1.4142f, 0.7654f, 1.8478f, 0.5176f, 1.9319f, 0.3902f, 1.9616f};
+    const std::pair<float, float> bessel[] = {{1.3617f, 0.618f}, {0.9996f, 0.4772f},
+                                              {0.7743f, 0.389f}, {0.3728f, 0.2087f}};
+    std::vector<proto::Params> table;
+    for (int n = 0; n < 1200; ++n) {
+        const int kind = 1 + n % 17;
+        const auto [a, b] = bessel[n % 4];
+        table.push_back({kind, between(19.6, 20200.0), -30.0 + 45.0 * unit(random),
+                         between(0.4, 128.0), kind == 16 || kind == 13 ? a : butterworth[n % 7],
+                         kind == 16 || kind == 13 ? b : 1.0});
     }
+    OnEveryPath([&](CurvePath path) {
+        double worstAbove = 0, worstBelow = 0, worstPhase = 0;
+        for (const proto::Params& p : table) {
+            for (bool phase : {false, true}) {
+                FilterSection fast;
+                FilterSection plain;
+                fast.PhaseMode = plain.PhaseMode = phase;
+                plain.Direct = true;
+                SetPrototypeSection(fast, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
+                SetPrototypeSection(plain, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
+                for (int i = 0; i < kGridPoints; ++i) {
+                    const double difference = std::fabs(fast.Curve[i] - plain.Curve[i]);
+                    if (phase) {
+                        // Tens of degrees.
+                        ASSERT_LE(difference, 1e-7) << Describe(p) << " phase, point " << i;
+                        worstPhase = std::max(worstPhase, difference);
+                        continue;
+                    }
+                    ASSERT_LE(difference, MagnitudeTolerance(plain.Curve[i]))
+                        << Describe(p) << ", point " << i << " at " << plain.Curve[i] << " dB";
+                    double& worst = plain.Curve[i] > -60.0 ? worstAbove : worstBelow;
+                    worst = std::max(worst, difference);
+                }
+            }
+        }
+        std::cout << "[ FIGURES  ] " << CurvePathName(path) << ", " << table.size()
+                  << " random filters against the plain evaluation: magnitude within "
+                  << worstAbove << " dB above -60 dB, " << worstBelow
+                  << " dB below; phase within " << worstPhase * 10 << " degrees\n";
+    });
 }
 
 // A section set again to what it has keeps its curve; any change of an
@@ -373,77 +453,55 @@ TEST(FilterSection, SettingAgainFollowsEveryInput)
     }
 }
 
-TEST(FastMath, LogarithmAgreesWithTheLibrary)
-{
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> exponent(-300.0, 300.0);
-    std::uniform_real_distribution<double> near1(0.5, 2.0);
-    for (int i = 0; i < 200000; ++i) {
-        const double x = i % 2 ? std::pow(10.0, exponent(random)) : near1(random);
-        const double expected = std::log(x);
-        ASSERT_NEAR(fastmath::Ln(x), expected, 4e-16 * std::max(1.0, std::fabs(expected))) << x;
-    }
-    EXPECT_EQ(fastmath::Ln(1.0), 0.0);
-    EXPECT_TRUE(std::isinf(fastmath::Ln(0.0)));
-    EXPECT_TRUE(std::isnan(fastmath::Ln(-1.0)));
-    EXPECT_NEAR(fastmath::Ln(1e-310), std::log(1e-310), 1e-12);
-}
-
-TEST(FastMath, ArcTangentAgreesWithTheLibrary)
+TEST(GridMath, ArcTangentAgreesWithTheLibrary)
 {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> exponent(-20.0, 20.0);
     for (int i = 0; i < 200000; ++i) {
         const double sign = i % 2 ? 1.0 : -1.0;
         const double x = sign * std::pow(10.0, exponent(random));
-        ASSERT_NEAR(fastmath::Atan(x), std::atan(x), 5e-16) << x;
+        ASSERT_NEAR(AtanOf(x), std::atan(x), 5e-16) << x;
     }
     for (double x : {0.0, 0.66, 2.41421356237309504880, 1.0, -1.0})
-        EXPECT_NEAR(fastmath::Atan(x), std::atan(x), 3e-16) << x;
+        EXPECT_NEAR(AtanOf(x), std::atan(x), 3e-16) << x;
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_NEAR(fastmath::Atan(inf), std::numbers::pi / 2, 1e-16);
-    EXPECT_NEAR(fastmath::Atan(-inf), -std::numbers::pi / 2, 1e-16);
-    EXPECT_TRUE(std::isnan(fastmath::Atan(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_NEAR(AtanOf(inf), std::numbers::pi / 2, 1e-16);
+    EXPECT_NEAR(AtanOf(-inf), -std::numbers::pi / 2, 1e-16);
+    EXPECT_TRUE(std::isnan(AtanOf(std::numeric_limits<double>::quiet_NaN())));
 }
 
-// The curve loops take the logarithm and arc tangent of a quotient from its
-// two parts; the result must be what the quotient itself would give.
-TEST(FastMath, LogarithmOfRatioAgreesWithTheLibrary)
+// The magnitude loops take 10 log10(n/d) from n and d apart, one division a
+// point: within 1e-11 dB of the library over the whole normal range, and a
+// ratio and its inverse give exact opposites (a boost and its mirrored cut).
+TEST(GridMath, DecibelsOfRatioAgreeWithTheLibrary)
 {
     std::mt19937_64 random(13);
     std::uniform_real_distribution<double> exponent(-150.0, 150.0);
     std::uniform_real_distribution<double> near1(0.5, 2.0);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 0; i < 200000; ++i) {
         const double n = std::pow(10.0, exponent(random));
-        // Every third denominator is close to n or to n times 2^k * sqrt(2),
-        // where the reduction moves between its cases.
-        double d = std::pow(10.0, exponent(random));
-        if (i % 3 == 1)
-            d = n * near1(random);
-        else if (i % 3 == 2)
-            d = std::ldexp(n * std::numbers::sqrt2 * (1 + 1e-15 * (unit(random) - 0.5)),
-                           int(40 * unit(random)) - 20);
-        const double expected = std::log(n / d);
-        // n / d itself is rounded: allow its half unit on top of our own.
-        ASSERT_NEAR(fastmath::LnRatioCore(n, d), expected,
-                    4e-16 * std::max(1.0, std::fabs(expected)) + 1.2e-16)
-            << n << " / " << d;
+        // Every other denominator is close to n: mantissas of either order.
+        const double d = i % 2 ? n * near1(random) : std::pow(10.0, exponent(random));
+        const double db = DbOfRatio<Scalar>(n, d);
+        ASSERT_NEAR(db, 10 * std::log10(n / d), 1e-11) << n << " / " << d;
+        ASSERT_EQ(DbOfRatio<Scalar>(d, n), -db) << n << " / " << d;
     }
-    EXPECT_EQ(fastmath::LnRatioCore(3.5, 3.5), 0.0);
-    EXPECT_EQ(fastmath::LnRatioCore(DBL_MIN, DBL_MIN), 0.0);
-    EXPECT_NEAR(fastmath::LnRatioCore(DBL_MAX, DBL_MIN), std::log(DBL_MAX) - std::log(DBL_MIN),
-                1e-15 * 1418.18);
+    EXPECT_EQ(DbOfRatio<Scalar>(3.5, 3.5), 0.0);
+    EXPECT_EQ(DbOfRatio<Scalar>(DBL_MIN, DBL_MIN), 0.0);
+    EXPECT_NEAR(DbOfRatio<Scalar>(DBL_MAX, DBL_MIN),
+                10 * (std::log10(DBL_MAX) - std::log10(DBL_MIN)), 1e-11);
 }
 
-TEST(FastMath, ArcTangentOfRatioAgreesWithTheQuotient)
+// The phase loops take the arc tangent of a quotient from its two parts; the
+// result must be what the quotient itself would give.
+TEST(GridMath, ArcTangentOfRatioAgreesWithTheQuotient)
 {
     std::mt19937_64 random(17);
     std::uniform_real_distribution<double> exponent(-20.0, 20.0);
     for (int i = 0; i < 200000; ++i) {
         const double y = (i % 2 ? 1.0 : -1.0) * std::pow(10.0, exponent(random));
         const double x = (i % 3 ? 1.0 : -1.0) * std::pow(10.0, exponent(random));
-        ASSERT_NEAR(fastmath::AtanRatio(y, x), std::atan(y / x), 6e-16) << y << " / " << x;
+        ASSERT_NEAR(AtanRatio<Scalar>(y, x), std::atan(y / x), 6e-16) << y << " / " << x;
     }
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -455,12 +513,12 @@ TEST(FastMath, ArcTangentOfRatioAgreesWithTheQuotient)
                           {3, -inf}, {2.41421356237309504880, 1}, {0.66, 1}};
     for (const Case& c : cases) {
         const double expected = std::atan(c.y / c.x);
-        const double got = fastmath::AtanRatio(c.y, c.x);
+        const double got = AtanRatio<Scalar>(c.y, c.x);
         EXPECT_NEAR(got, expected, 3e-16) << c.y << " / " << c.x;
         EXPECT_EQ(std::signbit(got), std::signbit(expected)) << c.y << " / " << c.x;
     }
     for (const Case& c : {Case{0, 0}, Case{-0.0, 0}, Case{inf, inf}, Case{1, std::nan("")}})
-        EXPECT_TRUE(std::isnan(fastmath::AtanRatio(c.y, c.x))) << c.y << " / " << c.x;
+        EXPECT_TRUE(std::isnan(AtanRatio<Scalar>(c.y, c.x))) << c.y << " / " << c.x;
 }
 
 TEST(FilterSection, BandTypesMapToKinds)

@@ -1,6 +1,7 @@
 #include "dsp/Crossover.h"
 #include "dsp/Plot.h"
 #include "dsp/PlotColors.h"
+#include "tests/dsp/EveryPath.h"
 #include "tests/dsp/RecordingPlot.h"
 
 #include <gtest/gtest.h>
@@ -246,8 +247,10 @@ TEST(Plot, SectionFirstUsedLateTakesThePlotsModes)
     EXPECT_FALSE(plot.Section(13).ComputedFrom.has_value()) << "the plain evaluation keeps no inputs";
 }
 
-// A whole output channel, built once with the fast loops and once with the
-// plain evaluation, in both views: the totals agree within 1e-9.
+// A whole output channel, built once with the grid loops of each path and
+// once with the plain evaluation, in both views: the phase totals agree within
+// 1e-9 (tens of degrees), the magnitude totals within the plain evaluation's
+// own rounding (MagnitudeTolerance).
 TEST(Plot, FastChannelEqualsPlainChannel)
 {
     struct Band {
@@ -258,6 +261,7 @@ TEST(Plot, FastChannelEqualsPlainChannel)
     const Band bands[5] = {{4.5, 63, 0.71, 1, false},  {-3, 250, 2, 0, false},
                            {0, 1000, 1.41, 0, false},   {-6, 4000, 4.5, 6, false},
                            {3, 10000, 0.71, 2, true}};
+    OnEveryPath([&](CurvePath) {
     for (bool phase : {false, true}) {
         for (int hp : {0, 3, 8, 10, 19}) {
             std::vector<double> totals[2];
@@ -277,22 +281,20 @@ TEST(Plot, FastChannelEqualsPlainChannel)
                 plot.SumSections(20);
                 totals[direct] = target.curves.at(0).y;
             }
-            double worst = 0;
-            for (int i = 0; i < kGridPoints; ++i)
-                worst = std::max(worst, std::fabs(totals[0][i] - totals[1][i]));
-            EXPECT_LE(worst, 1e-9) << (phase ? "phase" : "magnitude") << " high-pass " << hp;
+            for (int i = 0; i < kGridPoints; ++i) {
+                const double plainValue = totals[1][i];
+                ASSERT_LE(std::fabs(totals[0][i] - plainValue),
+                          phase ? 1e-9 : MagnitudeTolerance(plainValue))
+                    << (phase ? "phase" : "magnitude") << " high-pass " << hp << ", point " << i;
+            }
         }
     }
+    });
 }
 
-// What the windows do to an engine over a while: bands dragged one at a
-// time while all five are set again, band types changed (bypassed and a type
-// the unit got wrong among them), both crossovers rebuilt in turn with every
-// slope, each slope twice with another one between at the same frequency,
-// and view switches. A fast and a plain engine take the same steps; after
-// each, every curve the engine holds agrees within 1e-9 (dB or tens of
-// degrees).
-TEST(Plot, FastEngineFollowsPlainEngineThroughEdits)
+namespace {
+
+void FollowPlainEngineThroughEdits()
 {
     struct Band {
         double gain, freq, q;
@@ -370,15 +372,29 @@ TEST(Plot, FastEngineFollowsPlainEngineThroughEdits)
         for (int slot = 0; slot <= 17; ++slot) {
             const auto& f = fast.Section(slot).Curve;
             const auto& p = plain.Section(slot).Curve;
-            double worst = 0;
             for (int i = 0; i < kGridPoints; ++i)
-                worst = std::max(worst, std::fabs(f[i] - p[i]));
-            ASSERT_LE(worst, 1e-9) << "step " << step << " (" << what << "), slot " << slot
-                                   << (phase ? ", phase" : ", magnitude");
+                ASSERT_LE(std::fabs(f[i] - p[i]), phase ? 1e-9 : MagnitudeTolerance(p[i]))
+                    << "step " << step << " (" << what << "), slot " << slot
+                    << (phase ? ", phase" : ", magnitude") << ", point " << i;
         }
         ASSERT_EQ(fastTarget.curves.back().y, std::vector<double>(fast.Section(12).Curve.begin(),
                                                                   fast.Section(12).Curve.end()));
     }
     EXPECT_GE(highPassBuilds, 84) << "every slope twice in each direction";
     EXPECT_GE(lowPassBuilds, 84);
+}
+
+} // namespace
+
+// What the windows do to an engine over a while: bands dragged one at a
+// time while all five are set again, band types changed (bypassed and a type
+// the unit got wrong among them), both crossovers rebuilt in turn with every
+// slope, each slope twice with another one between at the same frequency,
+// and view switches. A fast and a plain engine take the same steps; after
+// each, every curve the engine holds agrees: phase within 1e-9 tens of
+// degrees, magnitude within the plain evaluation's own rounding
+// (MagnitudeTolerance).
+TEST(Plot, FastEngineFollowsPlainEngineThroughEdits)
+{
+    OnEveryPath([](CurvePath) { FollowPlainEngineThroughEdits(); });
 }

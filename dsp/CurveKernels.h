@@ -1,0 +1,67 @@
+#pragma once
+
+// The loops over the grid, built once for each instruction set the editor
+// runs on and chosen when first used: the baseline of every x86-64 processor
+// (SSE2, two doubles at a time), AVX2 with fused multiply-add (four) and
+// AVX-512 (eight). Other processors get the same loops one point at a time.
+
+namespace dsp {
+
+enum class CurvePath { Baseline, Avx2, Avx512 };
+
+// |N|^2 / cos^4(w/2) of a section's numerator, a polynomial in
+// r = tan^2(w/2): (s - t r)^2 + a4 r, with s = N(1), t = N(-1) and a4 the
+// square of twice the difference of the outer coefficients. The same for the
+// denominator. A sum of two squares, unlike the expanded polynomial, loses
+// no more to rounding near a resonance than N itself does.
+struct PowerTerms {
+    double s, t, a4;
+};
+
+// The magnitude loop takes terms up to this size (in magnitude): r stays
+// below 10^5 on the grid, so no power can overflow.
+inline constexpr double kLargestPowerTerm = 1e100;
+
+// The coefficients of one section and what its phase curve moves (see
+// PhaseMovesOf in FilterSection.cpp).
+struct PhaseInputs {
+    double b0, b1, b2, a0, a1, a2;
+    bool secondOrder;
+    double belowZero, aboveZero, stepFreq, step;
+    double scale;
+};
+
+struct CurveKernels {
+    CurvePath path;
+    // dB of |N|^2/|D|^2 at every grid point, from the grid's r, for terms
+    // within kLargestPowerTerm. Returns false when some |N|^2 or |D|^2 lies
+    // below DBL_MIN (zero or subnormal); the values written for those points
+    // mean nothing and the caller computes them.
+    bool (*magnitude)(const PowerTerms& n, const PowerTerms& d, const double* r, double* out);
+    // The folded phase of N/D with the moves, from the grid's e^(-jkw)
+    // tables (the same arithmetic, operation for operation, on every path).
+    void (*phase)(const PhaseInputs& in, const double* cos1, const double* sin1,
+                  const double* cos2, const double* sin2, const double* freqBack,
+                  double* out);
+    // Whole-grid blocks for the curve sums: out = c, out += c, and the phase
+    // total's wrap. `count` is a multiple of 8.
+    void (*copy)(double* out, const double* c, int count);
+    void (*add)(double* out, const double* c, int count);
+    void (*wrap)(double* total, int count);
+};
+
+// The loops of the path in use: the widest this processor runs, unless a
+// test or bench forced another.
+const CurveKernels& Kernels();
+
+// For tests and benches only: computes every later curve on `path`. Returns
+// false, and changes nothing, when this processor cannot run it.
+bool ForceCurvePath(CurvePath path);
+// The widest path this processor runs, and the paths it runs.
+CurvePath NativeCurvePath();
+bool CurvePathRuns(CurvePath path);
+const char* CurvePathName(CurvePath path);
+inline constexpr CurvePath kAllCurvePaths[] = {CurvePath::Baseline, CurvePath::Avx2,
+                                               CurvePath::Avx512};
+
+} // namespace dsp

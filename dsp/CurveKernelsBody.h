@@ -1,0 +1,209 @@
+#pragma once
+
+// The grid loops, written once over a vector type V that each instruction
+// set's file supplies (see CurveKernelsSse2.cpp for what V offers). Each
+// file compiles its own copy with its own instruction set; the anonymous
+// namespace keeps those copies apart, so that the linker can never hand one
+// file's AVX-512 code to a caller on a processor without it. For the same
+// reason nothing here may call an inline function of a library header.
+
+#include "dsp/CurveKernels.h"
+#include "dsp/FrequencyGrid.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace dsp {
+namespace {
+
+// dB of n/d for positive, normal, finite n and d. With n = 2^En mn and
+// d = 2^Ed md (mantissas in [1, 2)), the ratio of the mantissas lies in
+// (1/2, 2) and ln(mn/md) = 2 atanh(s), s = (mn - md)/(mn + md), |s| < 1/3:
+//   dB = (En - Ed) 10 log10(2) + s P(s^2),
+// with P a near-minimax fit of 20/ln(10) atanh(s)/s (absolute error of the
+// result below 8e-12 dB). Swapping n and d negates s and the exponent
+// difference exactly, so a boost and its mirrored cut stay exact opposites.
+template <class V>
+typename V::D DbOfRatio(typename V::D n, typename V::D d)
+{
+    using D = typename V::D;
+    const D mn = V::Mantissa(n);
+    const D md = V::Mantissa(d);
+    const D e = V::ExponentDifference(n, d);
+    const D s = V::Div(V::Sub(mn, md), V::Add(mn, md));
+    const D z = V::Mul(s, s);
+    D p = V::Set(9.49392419017258460e-01);
+    p = V::MulAdd(p, z, V::Set(7.43622319079022431e-01));
+    p = V::MulAdd(p, z, V::Set(9.68699374170778338e-01));
+    p = V::MulAdd(p, z, V::Set(1.24069880609945238e+00));
+    p = V::MulAdd(p, z, V::Set(1.73718059510217526e+00));
+    p = V::MulAdd(p, z, V::Set(2.89529652740152343e+00));
+    p = V::MulAdd(p, z, V::Set(8.68588963808616832e+00));
+    return V::MulAdd(e, V::Set(3.01029995663981209e+00), V::Mul(s, p));
+}
+
+// |P|^2 / cos^4(w/2) at r = tan^2(w/2); see PowerTerms.
+template <class V>
+typename V::D Power(const PowerTerms& t, typename V::D r)
+{
+    const typename V::D u = V::NegMulAdd(V::Set(t.t), r, V::Set(t.s));
+    return V::MulAdd(V::Set(t.a4), r, V::Mul(u, u));
+}
+
+template <class V>
+bool MagnitudeKernel(const PowerTerms& n, const PowerTerms& d, const double* __restrict r,
+                     double* __restrict out)
+{
+    using D = typename V::D;
+    // The powers are never negative and, with terms within
+    // kLargestPowerTerm, never overflow: their smallest value alone tells
+    // whether every point was in range.
+    D lowest = V::Set(HUGE_VAL);
+    for (int i = 0; i < kGridPoints; i += V::kWidth) {
+        const D x = V::Load(r + i);
+        const D pn = Power<V>(n, x);
+        const D pd = Power<V>(d, x);
+        lowest = V::Min(lowest, V::Min(pn, pd));
+        V::Store(out + i, DbOfRatio<V>(pn, pd));
+    }
+    double low[V::kWidth];
+    V::Store(low, lowest);
+    bool inRange = true;
+    for (int k = 0; k < V::kWidth; ++k)
+        inRange = inRange && low[k] >= DBL_MIN;
+    return inRange;
+}
+
+// Arc tangent of y/x folded into +-pi/2, as of the quotient (0/0 and inf/inf
+// give NaN). The reduced argument is formed from y and x directly so that a
+// point costs one division; the polynomial is the minimax one of the classic
+// freely distributed libm arc tangent. Plain products and sums in a fixed
+// order: every path gives the same bits.
+template <class V>
+typename V::D AtanRatio(typename V::D y, typename V::D x)
+{
+    using D = typename V::D;
+    using M = typename V::M;
+    const D a = V::Abs(y);
+    const D b = V::Abs(x);
+    // With t = a/b: above tan(3 pi/8), atan t = pi/2 - atan(b/a); above
+    // tan(pi/8), atan t = pi/4 + atan((a - b)/(a + b)); so |u| <= tan(pi/8).
+    const M large = V::Greater(a, V::Mul(V::Set(2.41421356237309504880), b));
+    const M middle = V::AndNot(V::Greater(a, V::Mul(V::Set(0.41421356237309504880), b)), large);
+    const D num = V::Select(large, V::Negate(b), V::Select(middle, V::Sub(a, b), a));
+    const D den = V::Select(large, a, V::Select(middle, V::Add(a, b), b));
+    const D u = V::Div(num, den);
+    // pi/2 and pi/4, each as a double and the part of it that a double misses.
+    const D baseHi = V::Select(large, V::Set(1.57079632679489655800e+00),
+                               V::Select(middle, V::Set(7.85398163397448278999e-01), V::Set(0.0)));
+    const D baseLo = V::Select(large, V::Set(6.12323399573676603587e-17),
+                               V::Select(middle, V::Set(3.06161699786838301793e-17), V::Set(0.0)));
+    const D z = V::Mul(u, u);
+    const D w = V::Mul(z, z);
+    D s1 = V::Mul(w, V::Set(1.62858201153657823623e-02));
+    s1 = V::Mul(w, V::Add(V::Set(4.97687799461593236017e-02), s1));
+    s1 = V::Mul(w, V::Add(V::Set(6.66107313738753120669e-02), s1));
+    s1 = V::Mul(w, V::Add(V::Set(9.09088713343650656196e-02), s1));
+    s1 = V::Mul(w, V::Add(V::Set(1.42857142725034663711e-01), s1));
+    s1 = V::Mul(z, V::Add(V::Set(3.33333333333329318027e-01), s1));
+    D s2 = V::Mul(w, V::Set(-3.65315727442169155270e-02));
+    s2 = V::Mul(w, V::Add(V::Set(-5.83357013379057348645e-02), s2));
+    s2 = V::Mul(w, V::Add(V::Set(-7.69187620504482999495e-02), s2));
+    s2 = V::Mul(w, V::Add(V::Set(-1.11111104054623557880e-01), s2));
+    s2 = V::Mul(w, V::Add(V::Set(-1.99999999998764832476e-01), s2));
+    const D r = V::Add(baseHi, V::Add(V::Sub(u, V::Mul(u, V::Add(s1, s2))), baseLo));
+    // The quotient's sign is that of y times x, signed zeros included.
+    return V::FlipSignWhereSignsDiffer(r, y, x);
+}
+
+template <class V, bool SecondOrder>
+void PhaseKernel(const PhaseInputs& in, const double* __restrict cos1,
+                 const double* __restrict sin1, const double* __restrict cos2,
+                 const double* __restrict sin2, const double* __restrict freqBack,
+                 double* __restrict out)
+{
+    using D = typename V::D;
+    const D b0 = V::Set(in.b0), b1 = V::Set(in.b1), b2 = V::Set(in.b2);
+    const D a0 = V::Set(in.a0), a1 = V::Set(in.a1), a2 = V::Set(in.a2);
+    const D belowZero = V::Set(in.belowZero), aboveZero = V::Set(in.aboveZero);
+    const D stepFreq = V::Set(in.stepFreq), step = V::Set(in.step);
+    const D scale = V::Set(in.scale);
+    const D zero = V::Set(0.0);
+    for (int i = 0; i < kGridPoints; i += V::kWidth) {
+        const D c1 = V::Load(cos1 + i);
+        const D s1 = V::Load(sin1 + i);
+        D nRe = V::Add(b0, V::Mul(b1, c1));
+        D nIm = V::Mul(b1, s1);
+        D dRe = V::Add(a0, V::Mul(a1, c1));
+        D dIm = V::Mul(a1, s1);
+        if constexpr (SecondOrder) {
+            const D c2 = V::Load(cos2 + i);
+            const D s2 = V::Load(sin2 + i);
+            nRe = V::Add(nRe, V::Mul(b2, c2));
+            nIm = V::Add(nIm, V::Mul(b2, s2));
+            dRe = V::Add(dRe, V::Mul(a2, c2));
+            dIm = V::Add(dIm, V::Mul(a2, s2));
+        }
+        const D y = V::Sub(V::Mul(dRe, nIm), V::Mul(dIm, nRe));
+        const D x = V::Add(V::Mul(dRe, nRe), V::Mul(dIm, nIm));
+        D p = V::Mul(AtanRatio<V>(y, x), scale);
+        p = V::Select(V::Less(p, zero), V::Add(p, belowZero), p);
+        p = V::Select(V::Greater(p, zero), V::Add(p, aboveZero), p);
+        p = V::Select(V::Greater(V::Load(freqBack + i), stepFreq), V::Add(p, step), p);
+        // 0/0 where N vanishes shows as 0.
+        V::Store(out + i, V::Select(V::Ordered(p), p, zero));
+    }
+}
+
+template <class V>
+void Phase(const PhaseInputs& in, const double* cos1, const double* sin1, const double* cos2,
+           const double* sin2, const double* freqBack, double* out)
+{
+    if (in.secondOrder)
+        PhaseKernel<V, true>(in, cos1, sin1, cos2, sin2, freqBack, out);
+    else
+        PhaseKernel<V, false>(in, cos1, sin1, cos2, sin2, freqBack, out);
+}
+
+template <class V>
+void CopyCurve(double* __restrict out, const double* __restrict c, int count)
+{
+    for (int i = 0; i < count; i += V::kWidth)
+        V::Store(out + i, V::Load(c + i));
+}
+
+template <class V>
+void AddCurve(double* __restrict out, const double* __restrict c, int count)
+{
+    for (int i = 0; i < count; i += V::kWidth)
+        V::Store(out + i, V::Add(V::Load(out + i), V::Load(c + i)));
+}
+
+// Above 18 a total loses 36, and 36 again if still above; below -18 likewise
+// upwards. Each step is taken from the previous one, as the plain
+// evaluation rounds it.
+template <class V>
+void WrapPhase(double* total, int count)
+{
+    using D = typename V::D;
+    const D half = V::Set(18.0), turn = V::Set(36.0);
+    const D minusHalf = V::Set(-18.0);
+    for (int i = 0; i < count; i += V::kWidth) {
+        const D v = V::Load(total + i);
+        const D down = V::Sub(v, turn);
+        const D down2 = V::Select(V::Greater(down, half), V::Sub(down, turn), down);
+        const D up = V::Add(v, turn);
+        const D up2 = V::Select(V::Less(up, minusHalf), V::Add(up, turn), up);
+        V::Store(total + i,
+                 V::Select(V::Greater(v, half), down2, V::Select(V::Less(v, minusHalf), up2, v)));
+    }
+}
+
+template <class V>
+constexpr CurveKernels MakeKernels(CurvePath path)
+{
+    return {path, MagnitudeKernel<V>, Phase<V>, CopyCurve<V>, AddCurve<V>, WrapPhase<V>};
+}
+
+} // namespace
+} // namespace dsp
