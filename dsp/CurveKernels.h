@@ -34,20 +34,21 @@ struct PhaseInputs {
 struct CurveKernels {
     CurvePath path;
     // dB of |N|^2/|D|^2 at every grid point, from the grid's r, for terms
-    // within kLargestPowerTerm. Returns false when some |N|^2 or |D|^2 lies
-    // below DBL_MIN (zero or subnormal); the values written for those points
-    // mean nothing and the caller computes them.
-    bool (*magnitude)(const PowerTerms& n, const PowerTerms& d, const double* r, double* out);
+    // within kLargestPowerTerm. With checkRange, returns false when some
+    // |N|^2 or |D|^2 lies below DBL_MIN (zero or subnormal); the values
+    // written for those points mean nothing and the caller computes them.
+    // Without, the caller knows that none does.
+    bool (*magnitude)(const PowerTerms& n, const PowerTerms& d, const double* r, double* out,
+                      bool checkRange);
     // The folded phase of N/D with the moves, from the grid's e^(-jkw)
     // tables (the same arithmetic, operation for operation, on every path).
     void (*phase)(const PhaseInputs& in, const double* cos1, const double* sin1,
                   const double* cos2, const double* sin2, const double* freqBack,
                   double* out);
-    // Whole-grid blocks for the curve sums: out = c, out += c, and the phase
-    // total's wrap. `count` is a multiple of 8.
-    void (*copy)(double* out, const double* c, int count);
-    void (*add)(double* out, const double* c, int count);
-    void (*wrap)(double* total, int count);
+    // out = ((c0 + c1) + c2) ... at every point, for count >= 1 curves (out
+    // may not be one of them); with wrapPhase each total then wrapped
+    // towards -18 .. 18 as the phase total is (see SumCurves in CurveSum.h).
+    void (*sum)(const double* const* curves, int count, double* out, bool wrapPhase);
 };
 
 // The loops of the path in use: the widest this processor runs, unless a

@@ -25,7 +25,6 @@ struct Avx2 {
     static D Min(D a, D b) { return _mm256_min_pd(a, b); }
     static D Max(D a, D b) { return _mm256_max_pd(a, b); }
     static D MulAdd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
-    static D NegMulAdd(D a, D b, D c) { return _mm256_fnmadd_pd(a, b, c); }
     static D Negate(D a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
     static D Abs(D a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
     static D FlipSignWhereSignsDiffer(D r, D y, D x)
@@ -39,11 +38,10 @@ struct Avx2 {
     static M AndNot(M a, M b) { return _mm256_andnot_pd(b, a); }
     static D Select(M m, D ifSet, D otherwise) { return _mm256_blendv_pd(otherwise, ifSet, m); }
 
-    static D Mantissa(D x)
+    static D WithExponentOf(D x, D y)
     {
-        const __m256i bits = _mm256_castpd_si256(x);
-        const __m256i m = _mm256_and_si256(bits, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFll));
-        return _mm256_castsi256_pd(_mm256_or_si256(m, _mm256_set1_epi64x(0x3FF0000000000000ll)));
+        const D mantissa = _mm256_castsi256_pd(_mm256_set1_epi64x(0x000FFFFFFFFFFFFFll));
+        return _mm256_xor_pd(y, _mm256_and_pd(_mm256_xor_pd(x, y), mantissa));
     }
     static D ExponentDifference(D n, D d)
     {

@@ -6,6 +6,7 @@
 // header for uninitialised variables (fixed in GCC 13).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 
@@ -35,7 +36,6 @@ struct Avx512 {
     static D Min(D a, D b) { return _mm512_min_pd(a, b); }
     static D Max(D a, D b) { return _mm512_max_pd(a, b); }
     static D MulAdd(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }
-    static D NegMulAdd(D a, D b, D c) { return _mm512_fnmadd_pd(a, b, c); }
     static D Negate(D a) { return Doubles(_mm512_xor_si512(Bits(a), SignBits())); }
     static D Abs(D a) { return Doubles(_mm512_andnot_si512(SignBits(), Bits(a))); }
     static D FlipSignWhereSignsDiffer(D r, D y, D x)
@@ -50,17 +50,20 @@ struct Avx512 {
     static M AndNot(M a, M b) { return static_cast<M>(a & ~b); }
     static D Select(M m, D ifSet, D otherwise) { return _mm512_mask_blend_pd(m, otherwise, ifSet); }
 
-    static D Mantissa(D x)
+    // One instruction: the mantissa bits of x where the mask is set, the
+    // bits of y elsewhere (0xCA selects the second operand where the first
+    // has a bit, the third where not).
+    static D WithExponentOf(D x, D y)
     {
-        const __m512i m = _mm512_and_si512(Bits(x), _mm512_set1_epi64(0x000FFFFFFFFFFFFFll));
-        return Doubles(_mm512_or_si512(m, _mm512_set1_epi64(0x3FF0000000000000ll)));
+        return Doubles(_mm512_ternarylogic_epi64(_mm512_set1_epi64(0x000FFFFFFFFFFFFFll), Bits(x),
+                                                 Bits(y), 0xCA));
     }
+    // The exponent as an instruction of its own: for the positive, normal
+    // values the loops take it of, what the bit operations of the other paths
+    // give.
     static D ExponentDifference(D n, D d)
     {
-        const __m512i k =
-            _mm512_sub_epi64(_mm512_srli_epi64(Bits(n), 52), _mm512_srli_epi64(Bits(d), 52));
-        const __m512i biased = _mm512_add_epi64(k, _mm512_set1_epi64(0x4330000000000800ll));
-        return _mm512_sub_pd(Doubles(biased), _mm512_set1_pd(4503599627372544.0));
+        return _mm512_sub_pd(_mm512_getexp_pd(n), _mm512_getexp_pd(d));
     }
 };
 

@@ -16,21 +16,26 @@
 namespace dsp {
 namespace {
 
-// dB of n/d for positive, normal, finite n and d. With n = 2^En mn and
+// The steps of a point are inlined into every loop that uses them: a call
+// per point would cost more than the step.
+#define TIRO_POINT_STEP [[gnu::always_inline]] inline
+
+// dB of n/d for positive, normal n and d below 2^1022. With n = 2^En mn and
 // d = 2^Ed md (mantissas in [1, 2)), the ratio of the mantissas lies in
 // (1/2, 2) and ln(mn/md) = 2 atanh(s), s = (mn - md)/(mn + md), |s| < 1/3:
 //   dB = (En - Ed) 10 log10(2) + s P(s^2),
 // with P a near-minimax fit of 20/ln(10) atanh(s)/s (absolute error of the
-// result below 8e-12 dB). Swapping n and d negates s and the exponent
-// difference exactly, so a boost and its mirrored cut stay exact opposites.
+// result below 8e-12 dB). s is taken from n and d moved to n's exponent,
+// 2^En mn and 2^En md: the same quotient, one operation fewer than forming
+// both mantissas. Swapping n and d negates s and the exponent difference
+// exactly, so a boost and its mirrored cut stay exact opposites.
 template <class V>
-typename V::D DbOfRatio(typename V::D n, typename V::D d)
+TIRO_POINT_STEP typename V::D DbOfRatio(typename V::D n, typename V::D d)
 {
     using D = typename V::D;
-    const D mn = V::Mantissa(n);
-    const D md = V::Mantissa(d);
+    const D dMoved = V::WithExponentOf(d, n);
     const D e = V::ExponentDifference(n, d);
-    const D s = V::Div(V::Sub(mn, md), V::Add(mn, md));
+    const D s = V::Div(V::Sub(n, dMoved), V::Add(n, dMoved));
     const D z = V::Mul(s, s);
     D p = V::Set(9.49392419017258460e-01);
     p = V::MulAdd(p, z, V::Set(7.43622319079022431e-01));
@@ -42,17 +47,19 @@ typename V::D DbOfRatio(typename V::D n, typename V::D d)
     return V::MulAdd(e, V::Set(3.01029995663981209e+00), V::Mul(s, p));
 }
 
-// |P|^2 / cos^4(w/2) at r = tan^2(w/2); see PowerTerms.
+// |P|^2 / cos^4(w/2) at r = tan^2(w/2); see PowerTerms. s - t r is formed
+// as (-t) r + s, the same value, which the two-operand baseline
+// instructions form with one register copy fewer.
 template <class V>
-typename V::D Power(const PowerTerms& t, typename V::D r)
+TIRO_POINT_STEP typename V::D Power(const PowerTerms& t, typename V::D r)
 {
-    const typename V::D u = V::NegMulAdd(V::Set(t.t), r, V::Set(t.s));
+    const typename V::D u = V::MulAdd(V::Set(-t.t), r, V::Set(t.s));
     return V::MulAdd(V::Set(t.a4), r, V::Mul(u, u));
 }
 
-template <class V>
-bool MagnitudeKernel(const PowerTerms& n, const PowerTerms& d, const double* __restrict r,
-                     double* __restrict out)
+template <class V, bool CheckRange>
+bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __restrict r,
+                   double* __restrict out)
 {
     using D = typename V::D;
     // The powers are never negative and, with terms within
@@ -63,7 +70,8 @@ bool MagnitudeKernel(const PowerTerms& n, const PowerTerms& d, const double* __r
         const D x = V::Load(r + i);
         const D pn = Power<V>(n, x);
         const D pd = Power<V>(d, x);
-        lowest = V::Min(lowest, V::Min(pn, pd));
+        if constexpr (CheckRange)
+            lowest = V::Min(lowest, V::Min(pn, pd));
         V::Store(out + i, DbOfRatio<V>(pn, pd));
     }
     double low[V::kWidth];
@@ -74,13 +82,21 @@ bool MagnitudeKernel(const PowerTerms& n, const PowerTerms& d, const double* __r
     return inRange;
 }
 
+template <class V>
+bool MagnitudeKernel(const PowerTerms& n, const PowerTerms& d, const double* r, double* out,
+                     bool checkRange)
+{
+    return checkRange ? MagnitudeLoop<V, true>(n, d, r, out)
+                      : MagnitudeLoop<V, false>(n, d, r, out);
+}
+
 // Arc tangent of y/x folded into +-pi/2, as of the quotient (0/0 and inf/inf
 // give NaN). The reduced argument is formed from y and x directly so that a
 // point costs one division; the polynomial is the minimax one of the classic
 // freely distributed libm arc tangent. Plain products and sums in a fixed
 // order: every path gives the same bits.
 template <class V>
-typename V::D AtanRatio(typename V::D y, typename V::D x)
+TIRO_POINT_STEP typename V::D AtanRatio(typename V::D y, typename V::D x)
 {
     using D = typename V::D;
     using M = typename V::M;
@@ -165,45 +181,60 @@ void Phase(const PhaseInputs& in, const double* cos1, const double* sin1, const 
         PhaseKernel<V, false>(in, cos1, sin1, cos2, sin2, freqBack, out);
 }
 
-template <class V>
-void CopyCurve(double* __restrict out, const double* __restrict c, int count)
-{
-    for (int i = 0; i < count; i += V::kWidth)
-        V::Store(out + i, V::Load(c + i));
-}
-
-template <class V>
-void AddCurve(double* __restrict out, const double* __restrict c, int count)
-{
-    for (int i = 0; i < count; i += V::kWidth)
-        V::Store(out + i, V::Add(V::Load(out + i), V::Load(c + i)));
-}
-
 // Above 18 a total loses 36, and 36 again if still above; below -18 likewise
 // upwards. Each step is taken from the previous one, as the plain
 // evaluation rounds it.
 template <class V>
-void WrapPhase(double* total, int count)
+TIRO_POINT_STEP typename V::D WrapPhase(typename V::D v)
 {
     using D = typename V::D;
-    const D half = V::Set(18.0), turn = V::Set(36.0);
-    const D minusHalf = V::Set(-18.0);
-    for (int i = 0; i < count; i += V::kWidth) {
-        const D v = V::Load(total + i);
-        const D down = V::Sub(v, turn);
-        const D down2 = V::Select(V::Greater(down, half), V::Sub(down, turn), down);
-        const D up = V::Add(v, turn);
-        const D up2 = V::Select(V::Less(up, minusHalf), V::Add(up, turn), up);
-        V::Store(total + i,
-                 V::Select(V::Greater(v, half), down2, V::Select(V::Less(v, minusHalf), up2, v)));
+    const D half = V::Set(18.0), turn = V::Set(36.0), minusHalf = V::Set(-18.0);
+    const D down = V::Sub(v, turn);
+    const D down2 = V::Select(V::Greater(down, half), V::Sub(down, turn), down);
+    const D up = V::Add(v, turn);
+    const D up2 = V::Select(V::Less(up, minusHalf), V::Add(up, turn), up);
+    return V::Select(V::Greater(v, half), down2, V::Select(V::Less(v, minusHalf), up2, v));
+}
+
+// Four vectors of the total at a time, each added up in a register over all
+// curves, so that every curve is read once and the total written once.
+template <class V>
+void SumCurves(const double* const* curves, int count, double* __restrict out, bool wrapPhase)
+{
+    using D = typename V::D;
+    constexpr int kStep = 4 * V::kWidth;
+    static_assert(kGridPoints % kStep == 0);
+    for (int i = 0; i < kGridPoints; i += kStep) {
+        const double* first = curves[0] + i;
+        D t0 = V::Load(first), t1 = V::Load(first + V::kWidth);
+        D t2 = V::Load(first + 2 * V::kWidth), t3 = V::Load(first + 3 * V::kWidth);
+        for (int k = 1; k < count; ++k) {
+            const double* c = curves[k] + i;
+            t0 = V::Add(t0, V::Load(c));
+            t1 = V::Add(t1, V::Load(c + V::kWidth));
+            t2 = V::Add(t2, V::Load(c + 2 * V::kWidth));
+            t3 = V::Add(t3, V::Load(c + 3 * V::kWidth));
+        }
+        if (wrapPhase) {
+            t0 = WrapPhase<V>(t0);
+            t1 = WrapPhase<V>(t1);
+            t2 = WrapPhase<V>(t2);
+            t3 = WrapPhase<V>(t3);
+        }
+        V::Store(out + i, t0);
+        V::Store(out + i + V::kWidth, t1);
+        V::Store(out + i + 2 * V::kWidth, t2);
+        V::Store(out + i + 3 * V::kWidth, t3);
     }
 }
 
 template <class V>
 constexpr CurveKernels MakeKernels(CurvePath path)
 {
-    return {path, MagnitudeKernel<V>, Phase<V>, CopyCurve<V>, AddCurve<V>, WrapPhase<V>};
+    return {path, MagnitudeKernel<V>, Phase<V>, SumCurves<V>};
 }
+
+#undef TIRO_POINT_STEP
 
 } // namespace
 } // namespace dsp

@@ -28,7 +28,6 @@ struct Scalar {
     static D Min(D a, D b) { return a < b ? a : b; }
     static D Max(D a, D b) { return a > b ? a : b; }
     static D MulAdd(D a, D b, D c) { return a * b + c; }
-    static D NegMulAdd(D a, D b, D c) { return c - a * b; }
     static D Negate(D a) { return -a; }
     static D Abs(D a) { return std::fabs(a); }
     static D FlipSignWhereSignsDiffer(D r, D y, D x)
@@ -45,10 +44,11 @@ struct Scalar {
     static M AndNot(M a, M b) { return a && !b; }
     static D Select(M m, D ifSet, D otherwise) { return m ? ifSet : otherwise; }
 
-    static D Mantissa(D x)
+    static D WithExponentOf(D x, D y)
     {
-        return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & 0x000FFFFFFFFFFFFFull) |
-                                     0x3FF0000000000000ull);
+        constexpr std::uint64_t mantissa = 0x000FFFFFFFFFFFFFull;
+        return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & mantissa) |
+                                     (std::bit_cast<std::uint64_t>(y) & ~mantissa));
     }
     static D ExponentDifference(D n, D d)
     {

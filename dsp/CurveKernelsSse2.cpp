@@ -9,8 +9,8 @@ namespace dsp {
 namespace {
 
 // What the loops need of a vector of doubles. D holds the values, M the
-// result of a comparison; MulAdd(a, b, c) is a b + c and NegMulAdd(a, b, c)
-// is c - a b, fused where the instruction set has it.
+// result of a comparison; MulAdd(a, b, c) is a b + c, fused where the
+// instruction set has it (not here).
 struct Sse2 {
     using D = __m128d;
     using M = __m128d; // all bits set in the lanes where a comparison holds
@@ -26,7 +26,6 @@ struct Sse2 {
     static D Min(D a, D b) { return _mm_min_pd(a, b); }
     static D Max(D a, D b) { return _mm_max_pd(a, b); }
     static D MulAdd(D a, D b, D c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
-    static D NegMulAdd(D a, D b, D c) { return _mm_sub_pd(c, _mm_mul_pd(a, b)); }
     static D Negate(D a) { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
     static D Abs(D a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
     static D FlipSignWhereSignsDiffer(D r, D y, D x)
@@ -43,12 +42,11 @@ struct Sse2 {
         return _mm_or_pd(_mm_and_pd(m, ifSet), _mm_andnot_pd(m, otherwise));
     }
 
-    // Mantissa of a positive, normal x as a double in [1, 2).
-    static D Mantissa(D x)
+    // x with the sign and exponent of y.
+    static D WithExponentOf(D x, D y)
     {
-        const __m128i bits = _mm_castpd_si128(x);
-        const __m128i m = _mm_and_si128(bits, _mm_set1_epi64x(0x000FFFFFFFFFFFFFll));
-        return _mm_castsi128_pd(_mm_or_si128(m, _mm_set1_epi64x(0x3FF0000000000000ll)));
+        const D mantissa = _mm_castsi128_pd(_mm_set1_epi64x(0x000FFFFFFFFFFFFFll));
+        return _mm_xor_pd(y, _mm_and_pd(_mm_xor_pd(x, y), mantissa));
     }
     // The difference of the biased exponents of positive n and d as a double,
     // without an integer conversion (SSE2 has none for 64-bit lanes):

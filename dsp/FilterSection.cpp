@@ -149,6 +149,23 @@ bool FitsTheLoop(const PowerTerms& t)
     return fits(t.s) && fits(t.t) && fits(t.a4);
 }
 
+// Whether the power (s - t r)^2 + a4 r, as the loop forms it, stays normal
+// at every r >= rLow, known from the terms alone. Both of its parts are
+// never negative, so either one alone bounds it from below: a4 r, or the
+// square where s and t have no common sign and so cannot cancel. A power
+// that may vanish (a zero close to the grid) is checked point by point.
+// The factor 4 leaves room for the rounding of the products.
+bool PowerStaysNormal(const PowerTerms& t, double rLow)
+{
+    constexpr double kFloor = 4 * DBL_MIN;
+    if (t.a4 * rLow >= kFloor)
+        return true;
+    if (!(t.s * t.t <= 0.0))
+        return false;
+    const double low = std::fabs(t.s) + std::fabs(t.t) * rLow;
+    return low * low >= kFloor;
+}
+
 // The curve of a section the magnitude loop could not take whole: some
 // |N|^2 or |D|^2 lies outside the normal range (a zero or pole on the grid),
 // or the terms are too large for the loop (designs far beyond the unit's
@@ -164,12 +181,14 @@ void MagnitudeOutsidePoints(const BiquadCoefficients& c, const PowerTerms& n, co
         return std::isfinite(t.s) && std::isfinite(t.t) && std::isfinite(t.a4);
     };
     const bool termsFinite = finite(n) && finite(d);
+    // The range the logarithm of the loops takes.
+    const auto inRange = [](double p) { return p >= DBL_MIN && p <= 1e300; };
     const GridTables& g = Grid();
     for (int i = 0; i < kGridPoints; ++i) {
         if (termsFinite) {
             const double pn = Power<Scalar>(n, g.tanHalfSq[i]);
             const double pd = Power<Scalar>(d, g.tanHalfSq[i]);
-            if (pn >= DBL_MIN && pn <= DBL_MAX && pd >= DBL_MIN && pd <= DBL_MAX) {
+            if (inRange(pn) && inRange(pd)) {
                 out[i] = DbOfRatio<Scalar>(pn, pd);
                 continue;
             }
@@ -268,7 +287,9 @@ void ComputeSectionCurve(FilterSection& s)
         const PowerTerms n = PowerTermsOf(c.b0, c.b1, c.b2);
         const PowerTerms d = PowerTermsOf(c.a0, c.a1, c.a2);
         const bool fit = FitsTheLoop(n) && FitsTheLoop(d);
-        if (!fit || !Kernels().magnitude(n, d, g.tanHalfSq.data(), out))
+        const double rLow = g.tanHalfSq[0];
+        const bool check = !PowerStaysNormal(n, rLow) || !PowerStaysNormal(d, rLow);
+        if (!fit || !Kernels().magnitude(n, d, g.tanHalfSq.data(), out, check))
             MagnitudeOutsidePoints(c, n, d, out);
     } else {
         // The folded phase of N/D: the atan of the phase formula only sees
