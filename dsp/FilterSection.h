@@ -94,7 +94,10 @@ void SetPrototypeSection(FilterSection& s, double gain, double freq, double q, i
 void ComputeSectionCurve(FilterSection& s);
 
 // The plain evaluation: trigonometry, absolute values and logarithm per point,
-// exactly as the curve is defined. Same results as ComputeSectionCurve.
+// exactly as the curve is defined. ComputeSectionCurve gives its phase to the
+// last bits, and its magnitude within the plain evaluation's own rounding
+// (1e-6 dB above -60 dB, 1e-3 dB in deep stop bands; the grid loops are the
+// closer of the two to the exact value).
 void ComputeSectionCurveDirect(FilterSection& s);
 
 // A bound on curve values, so that a pole or zero on the grid or a design
