@@ -26,10 +26,12 @@ double AtanOf(double x)
 // Where the bilinear transform places 1 kHz on the grid.
 constexpr int kPointAt1k = 2625;
 
-FilterSection Designed(const proto::Params& p, bool phase)
+// With `plain`, by the plain evaluation instead of the grid loops.
+FilterSection Designed(const proto::Params& p, bool phase, bool plain = false)
 {
     FilterSection s;
     s.PhaseMode = phase;
+    s.Direct = plain;
     SetPrototypeSection(s, p.gain, p.freq, p.q, p.kind, static_cast<float>(p.a),
                         static_cast<float>(p.b));
     return s;
@@ -339,12 +341,8 @@ TEST(FilterSection, FastPathEqualsPlainEvaluation)
     OnEveryPath([&](CurvePath) {
         for (const proto::Params& p : table) {
             for (bool phase : {false, true}) {
-                FilterSection fast;
-                FilterSection plain;
-                fast.PhaseMode = plain.PhaseMode = phase;
-                plain.Direct = true;
-                SetPrototypeSection(fast, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
-                SetPrototypeSection(plain, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
+                const FilterSection fast = Designed(p, phase);
+                const FilterSection plain = Designed(p, phase, true);
                 BiquadCoefficients c;
                 const bool designed = DesignBiquad(plain, c);
                 double worst = 0;
@@ -391,12 +389,8 @@ TEST(FilterSection, RandomFiltersAgreeWithThePlainEvaluation)
         double worstAbove = 0, worstBelow = 0, worstPhase = 0;
         for (const proto::Params& p : table) {
             for (bool phase : {false, true}) {
-                FilterSection fast;
-                FilterSection plain;
-                fast.PhaseMode = plain.PhaseMode = phase;
-                plain.Direct = true;
-                SetPrototypeSection(fast, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
-                SetPrototypeSection(plain, p.gain, p.freq, p.q, p.kind, float(p.a), float(p.b));
+                const FilterSection fast = Designed(p, phase);
+                const FilterSection plain = Designed(p, phase, true);
                 for (int i = 0; i < kGridPoints; ++i) {
                     const double difference = std::fabs(fast.Curve[i] - plain.Curve[i]);
                     if (phase) {
