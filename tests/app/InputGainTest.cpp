@@ -137,6 +137,43 @@ TEST_F(InputGain, LineMicStepsAndPhantomPowerAreSentForEveryMember) {
     }
 }
 
+// Masks from a file or the unit need not agree: In1's names In1 and In2, but
+// In2's own names In2 and In3. An edit on In1 is stored, sent and shown for
+// In1 and In2; In3, which the unit is not told of, keeps what it had.
+TEST_F(InputGain, MasksThatDisagreeKeepTheEditInTheEditedInputsGroup) {
+    const struct {
+        const char* what;
+        int lineMic;  // of In1 to In3 before
+        std::function<void()> act;
+        std::vector<Sent> frames;
+    } cases[] = {
+        {"Mic", 0, [] { TestDriver::Click(mic(0).line); }, {{kLineMicCode, {0, 1}}, {kLineMicCode, {1, 1}}}},
+        {"a mic-gain step", 1, [] { TestDriver::ClickUpDown(mic(0).steps, kUp); },
+         {{kLineMicCode, {0, 2}}, {kLineMicCode, {1, 2}}}},
+        {"+48V", 1, [] { TestDriver::Click(mic(0).phantom); },
+         {{kPhantomCode, {0, 1}}, {kPhantomCode, {0, 1}}, {kPhantomCode, {1, 1}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        auto& img = Model().GetImage();
+        img.Inputs[0].Link = 0x03, img.Inputs[1].Link = 0x06, img.Inputs[2].Link = 0;
+        for (int k = 0; k < 3; ++k) img.Inputs[k].LineMic = static_cast<uint8_t>(c.lineMic);
+        refreshAndShow();
+        LinkRecorder link;
+        link.Attach();
+        c.act();
+        EXPECT_EQ(sentOf(link), c.frames);
+        EXPECT_EQ(Model().GetLineMic(2), c.lineMic);
+        EXPECT_FALSE(Model().GetPhantom(2));
+        for (int k = 0; k < 3; ++k) {
+            const auto ch = static_cast<ChannelIndex>(k);
+            EXPECT_EQ(mic(k).line->Down(), Model().GetLineMic(ch) != 0) << "strip " << k + 1;
+            EXPECT_EQ(mic(k).phantom->Down(), Model().GetPhantom(ch)) << "strip " << k + 1;
+        }
+    }
+}
+
 // Loading shows the model's line/mic byte and phantom flag as the strip can.
 TEST_F(InputGain, LoadingShowsLineMicAndPhantomPower) {
     auto& img = Model().GetImage();
@@ -154,6 +191,26 @@ TEST_F(InputGain, LoadingShowsLineMicAndPhantomPower) {
     EXPECT_EQ(mic(2).micGain->Caption(), "50");
     EXPECT_EQ(mic(3).micGain->Caption(), "50");
     EXPECT_EQ(Model().GetLineMic(3), 60);
+}
+
+// A phantom flag kept at line level (a file or the unit may hold one) is on
+// again at microphone level: the +48V button says so once Mic is pressed,
+// on the strip pressed and on a linked one.
+TEST_F(InputGain, PhantomPowerKeptAtLineLevelShowsOnceAtMic) {
+    auto& img = Model().GetImage();
+    img.Inputs[0].Link = 0x03, img.Inputs[1].Link = 0;
+    img.Inputs[0].LineMic = img.Inputs[1].LineMic = 0;
+    img.Inputs[0].Phantom = img.Inputs[1].Phantom = 1;
+    refreshAndShow();
+    EXPECT_FALSE(mic(0).phantom->Down());
+    LinkRecorder link;
+    link.Attach();
+    TestDriver::Click(mic(0).line);
+    EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kLineMicCode, {0, 1}}, {kLineMicCode, {1, 1}}}));
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_TRUE(Model().GetPhantom(static_cast<ChannelIndex>(k))) << k;
+        EXPECT_TRUE(mic(k).phantom->Down() && mic(k).phantom->Enabled()) << "strip " << k + 1;
+    }
 }
 
 // ---------------------------------------------------------------- typed gain

@@ -2,6 +2,7 @@
 
 #include "app/FMain.h"
 #include "device/Lunitcontrol.h"
+#include "device/McsCommands.h"
 #include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
@@ -129,14 +130,14 @@ void TGainWindow::BindGainEntry(int k) {
     });
 }
 
-void MicControls::Show(int value) {
+void MicControls::Show(int value, bool phantomOn) {
     const bool micLevel = value != 0;
     line->SetDown(micLevel);
     line->SetCaption(fmMain->GetLangText(micLevel ? "SID_POTENT_MIC" : "SID_POTENT_LINE"));
     micGain->SetItemIndex(micItemOf(value));
     for (TControl* c : {static_cast<TControl*>(micGain), static_cast<TControl*>(steps), static_cast<TControl*>(phantom)})
         c->SetEnabled(micLevel);
-    if (!micLevel) phantom->SetDown(false);
+    phantom->SetDown(micLevel && phantomOn);
 }
 
 int TGainWindow::StripOf(TObject* sender) const {
@@ -158,10 +159,7 @@ void TGainWindow::LoadParams(LUnitControl* model) {
     FBusy = 1;
     for (int k = 0; k < 8; ++k) {
         const ChannelIndex ch = ChannelOf(k);
-        if (FRow.lineMic) {
-            Mic(k).phantom->SetDown(model->GetPhantom(ch));
-            Mic(k).Show(model->GetLineMic(ch));
-        }
+        if (FRow.lineMic) Mic(k).Show(model->GetLineMic(ch), model->GetPhantom(ch));
         Strip(k).Load(*model, ch);
     }
     FBusy = 0;
@@ -231,7 +229,7 @@ void TGainWindow::rzbLineClick(TObject* Sender) {
     // Mic level always starts at mic gain "0 ", whatever it was before.
     const int value = Mic(k).line->Down() ? 1 : 0;
     FBusy = 1;
-    Mic(k).Show(value);
+    Mic(k).Show(value, fmMain->FUnitControl->GetPhantom(ChannelOf(k)));
     FBusy = 0;
     fmMain->FUnitControl->SetLineMic(ChannelOf(k), static_cast<std::uint8_t>(value));
     MirrorLinkedLineMic(ChannelOf(k), value);
@@ -265,19 +263,28 @@ void TGainWindow::rzbPhantomClick(TObject* Sender) {
     MirrorLinkedPhantom(ChannelOf(k), on);
 }
 
+// The model has stored the value for ch's whole group already; each member
+// is told alone. Stored again through a member, it would reach the member's
+// own group, which masks from a file or the unit may make wider than ch's:
+// inputs the unit is not told of and no strip shows.
+void TGainWindow::SendToMember(std::uint8_t code, ChannelIndex member, int value) {
+    fmMain->SendCommand(CM_MCS_CMD(fmMain->GetUnitId(), code, member, static_cast<std::uint8_t>(value)),
+                        SendMode::Replaceable);
+}
+
 void TGainWindow::MirrorLinkedLineMic(ChannelIndex ch, int value) {
     if (!FRow.lineMic) return;
     ForEachMember(ch, [&](int k) {
         if (ChannelOf(k) == ch) return;
-        fmMain->FUnitControl->SetLineMic(ChannelOf(k), static_cast<std::uint8_t>(value));
-        Mic(k).Show(value);
+        SendToMember(CM_MCS_LINE_MIC, ChannelOf(k), value);
+        Mic(k).Show(value, fmMain->FUnitControl->GetPhantom(ChannelOf(k)));
     });
 }
 
 void TGainWindow::MirrorLinkedPhantom(ChannelIndex ch, bool on) {
     if (!FRow.lineMic) return;
     ForEachMember(ch, [&](int k) {
-        fmMain->FUnitControl->SetPhantom(ChannelOf(k), on ? 1 : 0);
+        SendToMember(CM_MCS_PHANTOM, ChannelOf(k), on ? 1 : 0);
         Mic(k).phantom->SetDown(on);
     });
 }

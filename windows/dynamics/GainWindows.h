@@ -47,9 +47,10 @@ struct MicControls {
     TRzBmpButton* phantom = nullptr;
 
     // A line/mic byte: 0 line level (box at "0 ", the mic controls disabled,
-    // phantom power up), n mic level with mic gain n - 1 ("50" for any byte
-    // above 51); phantom power keeps its state at mic level.
-    void Show(int value);
+    // phantom power up whatever the model holds), n mic level with mic gain
+    // n - 1 ("50" for any byte above 51) and phantom power as the model
+    // holds it: a flag kept at line level is on again at mic level.
+    void Show(int value, bool phantomOn);
 };
 
 class TGainWindow : public TModelWindow {
@@ -67,10 +68,10 @@ public:
     void MirrorLinkedGain(ChannelIndex ch, int position);
     void MirrorLinkedPhase(ChannelIndex ch, bool on);
     void MirrorLinkedMute(ChannelIndex ch, bool on);
-    // Input window: every other member is switched in the model, which sends
-    // one line/mic command per member, and shows the value.
+    // Input window, after the model stored the value for ch's group: one
+    // line/mic command for every other member, whose strip shows the value.
     void MirrorLinkedLineMic(ChannelIndex ch, int value);
-    // Input window: every member, ch included, is switched and sent.
+    // Input window: one phantom command for every member, ch included.
     void MirrorLinkedPhantom(ChannelIndex ch, bool on);
 
     const GainWindowRow& Row() const { return FRow; }
@@ -88,6 +89,7 @@ private:
     void udLineChangingEx(TObject* Sender, bool& AllowChange, int NewValue, int Direction);
     void rzbPhantomClick(TObject* Sender);
     void AddMicControls(int k, TRzGroupBox* box);
+    void SendToMember(std::uint8_t code, ChannelIndex member, int value);
     // The gain entry of strip k's edit, on Enter and on leaving it.
     void BindGainEntry(int k);
 
