@@ -1,36 +1,58 @@
 // Every processing window over a model of bytes nobody chose: random bytes
 // from fixed seeds, all 0xFF and all 0x00, read from the simulated unit as a
-// connect reads it. Each window is shown, reloaded and given one edit
-// through real events; nothing may crash or hang, every frame that reaches
-// the unit must be well formed, and the edit may change no byte outside the
-// field it edits.
+// connect reads it. Each window is opened from the diagram as the user opens
+// it, reloaded by the main window, edited through real events (clicks,
+// keys, typing, drags) and activated again after the edits. What reaches the
+// unit is held against what the model stored: every frame well formed, of
+// the commands the action may send, naming the edited channel or a linked
+// member; the model changed only in the edited field of those channels; and
+// the unit, which applies what it receives, agrees with the model except
+// where a link group copied the edit to members the unit was not told of, or
+// the model keeps bytes the command does not carry (SweepFields.h). After
+// each action the window on screen shows what the model holds. Opening and
+// activating a window stores and sends nothing, but for the gate and
+// compressor windows, whose load outside the main window's refresh stores and
+// sends again each value whose control it moves.
+//
+// The edits take their strips, bands and values from a generator seeded per
+// model case; the seed is printed, and each case writes its table of
+// windows, edits, frames and what opening them did to the test output.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/SweepEdits.h"
+#include "tests/app/SweepFields.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 namespace {
 
 using namespace apptest;
+using namespace sweep;
 using Image = tiro::sim::Image;
+using Bytes = std::vector<std::uint8_t>;
 
 LUnitControl& Model() { return *fmMain->FUnitControl; }
 
 struct ModelCase {
     std::string name;
     std::function<Image()> make;
+    std::uint32_t editSeed;
 };
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
@@ -47,97 +69,6 @@ Image Random(std::uint32_t seed) {
     return img;
 }
 
-// A byte range of the image an edit may write.
-struct Span {
-    std::size_t begin, size;
-};
-
-// One edit per kind of window, through real events. A window with no row is
-// shown and reloaded only.
-struct EditRow {
-    std::string what;
-    std::function<bool(TForm*)> matches;
-    std::function<void(TForm*)> act;
-    std::vector<Span> may;  // the bytes the edit may change
-    // False where the model decides whether the edit takes (a plot's handle
-    // that a random band may hide): then it may send nothing at all.
-    bool mustSend = true;
-};
-
-// The bytes of one member in each record of an array of the image.
-template <class Record, std::size_t N, class Field>
-std::vector<Span> Each(Record (PresetImage::*records)[N], Field Record::*field) {
-    static const PresetImage probe{};
-    std::vector<Span> out;
-    for (std::size_t k = 0; k < N; ++k) {
-        const auto* base = reinterpret_cast<const std::uint8_t*>(&probe);
-        const auto* at = reinterpret_cast<const std::uint8_t*>(&((probe.*records)[k].*field));
-        out.push_back({static_cast<std::size_t>(at - base), sizeof(Field)});
-    }
-    return out;
-}
-
-template <class... V>
-std::vector<Span> Join(V... parts) {
-    std::vector<Span> out;
-    (out.insert(out.end(), parts.begin(), parts.end()), ...);
-    return out;
-}
-
-template <class W>
-std::function<bool(TForm*)> Is() {
-    return [](TForm* w) { return dynamic_cast<W*>(w) != nullptr; };
-}
-
-// Selects the field's text, types over it and commits with Enter.
-void TypeAndEnter(TEdit* field, const std::string& text) {
-    TestDriver::Focus(field);
-    TestDriver::KeyDown(field, 'A', ssCtrl);
-    TestDriver::TypeText(field, text);
-    TestDriver::KeyDown(field, VK_RETURN);
-}
-
-const std::vector<EditRow>& EditTable() {
-    static const std::vector<EditRow> rows = {
-        {"mute of the first strip", Is<TGainWindow>(),
-         [](TForm* w) { TestDriver::Click(dynamic_cast<TGainWindow*>(w)->Strip(0).mute); },
-         {{offsetof(PresetImage, Mute), sizeof(MuteMask)}}},
-        {"12.5 ms typed on the first row", Is<TDelayWindow>(),
-         [](TForm* w) { TypeAndEnter(dynamic_cast<TDelayWindow*>(w)->RowControls(0).ms, "12.5"); },
-         Join(Each(&PresetImage::Outputs, &OutputRecord::Delay),
-              Each(&PresetImage::DanteOutputs, &DanteOutputRecord::Delay))},
-        {"the first route button of Out1", Is<TfmMatrix>(),
-         [](TForm* w) { TestDriver::Click(dynamic_cast<TfmMatrix*>(w)->FRows[0][0].vr); },
-         Join(Each(&PresetImage::Outputs, &OutputRecord::RouteLow),
-              Each(&PresetImage::Outputs, &OutputRecord::RouteHigh))},
-        // A step sends the record even at the holder's end.
-        {"the attack stepped up by its arrow", Is<TfmGateIn>(),
-         [](TForm* w) { TestDriver::ClickUpDown(dynamic_cast<TfmGateIn*>(w)->udGateAttack, +1); },
-         Each(&PresetImage::Inputs, &InputRecord::Gate)},
-        {"the ratio stepped up by its arrow", Is<TfmCompOut>(),
-         [](TForm* w) { TestDriver::ClickUpDown(dynamic_cast<TfmCompOut*>(w)->udCompRatio, +1); },
-         Join(Each(&PresetImage::Outputs, &OutputRecord::Comp), Each(&PresetImage::DanteOutputs, &DanteOutputRecord::Comp),
-              std::vector<Span>{{offsetof(PresetImage, Aux) + offsetof(AuxRecord, Comp), sizeof(CompParams)}})},
-        {"the first band's handle dragged on the plot", Is<TPeqWindow>(),
-         [](TForm* w) {
-             LMyFFTDrawPhase* plot = dynamic_cast<TPeqWindow*>(w)->fftDraw;
-             const TRect area = plot->PlotRect();
-             const TPoint at = plot->GetBlockPos(1);
-             const int x = area.Left + at.X, y = area.Top + at.Y;
-             TestDriver::MouseDown(plot, x, y);
-             TestDriver::MouseMove(plot, x + 12, y + 15);
-             TestDriver::MouseUp(plot, x + 12, y + 15);
-         },
-         Join(Each(&PresetImage::Inputs, &InputRecord::Bands), Each(&PresetImage::Outputs, &OutputRecord::Bands),
-              std::vector<Span>{{offsetof(PresetImage, Aux) + offsetof(AuxRecord, Bands), sizeof(AuxRecord::Bands)},
-                                {offsetof(PresetImage, Eff) + offsetof(EffRecord, Bands), sizeof(EffRecord::Bands)},
-                                // a dragged band is no longer bypassed
-                                {offsetof(PresetImage, BandBypass), sizeof(BandBypassMask)}}),
-         false},
-    };
-    return rows;
-}
-
 // The processing windows the program created, in creation order.
 std::vector<TModelWindow*> ProcessingWindows() {
     std::vector<TModelWindow*> out;
@@ -146,7 +77,7 @@ std::vector<TModelWindow*> ProcessingWindows() {
     return out;
 }
 
-std::vector<std::uint8_t> ImageBytes() {
+Bytes ImageBytes() {
     const auto bytes = Model().GetImageBytes();
     return {bytes.begin(), bytes.end()};
 }
@@ -168,9 +99,228 @@ void BackToDefaults(SimConnection& sim) {
     fmMain->RefreshAllFromModel(&Model());
 }
 
+// ---- what one action did
+
+// Nothing handed to the link waits or is unanswered: the unit has received
+// and applied every frame the action sent.
+bool LinkAtRest() {
+    const auto* link = fmMain->FNetProc.get();
+    return link && !link->IsBusy() && link->QueuedCount() == 0;
+}
+
+struct Snapshot {
+    Bytes model;
+    Image unit;
+};
+
+Snapshot Take(tiro::sim::SimUnit& unit) {
+    // The requests from here on are the action's.
+    unit.ClearRequests();
+    return {ImageBytes(), unit.CurrentImage()};
+}
+
+// The requests but the keep-alive and the level polling.
+std::vector<tiro::sim::RecordedRequest> ParameterFrames(const tiro::sim::SimUnit& unit) {
+    std::vector<tiro::sim::RecordedRequest> out;
+    for (const auto& r : unit.Requests())
+        if (r.code != CM_MCS_POLL && r.code != CM_MCS_READ_IN_LEVEL && r.code != CM_MCS_READ_OUT_LEVEL) out.push_back(r);
+    return out;
+}
+
+std::string Hex(std::uint8_t b) {
+    static const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[b >> 4] + digits[b & 15];
+}
+
+// "2 x 0x3E" for the table; "-" for nothing.
+std::string Describe(const std::vector<tiro::sim::RecordedRequest>& frames) {
+    if (frames.empty()) return "-";
+    std::map<std::uint8_t, int> counts;
+    for (const auto& r : frames) ++counts[r.code];
+    std::string out;
+    for (const auto& [code, n] : counts) out += (out.empty() ? "" : ", ") + std::to_string(n) + " x " + Hex(code);
+    return out;
+}
+
+// What an action may do.
+struct Allowed {
+    std::vector<std::uint8_t> codes;  // none: nothing may be sent
+    std::vector<int> channels;        // the channels a frame may name
+    Spans mayChange;                  // where the model may change
+    Spans mayDiverge;                 // where the model may come to differ from the unit
+    bool mustSend = false;
+};
+
+// The edit's field for the edited channel and its linked members; only the
+// members' copies are kept from the unit, which is told of the edited channel.
+Allowed ForEdit(const Edit& edit, int ch) {
+    Allowed a{edit.codes, MembersOf(ch), {}, {}, edit.mustSend};
+    const auto add = [&](int c, bool told) {
+        const Spans field = edit.field(c);
+        EXPECT_FALSE(field.empty()) << "channel " << c << " has no such field";
+        a.mayChange.insert(a.mayChange.end(), field.begin(), field.end());
+        if (!told) a.mayDiverge.insert(a.mayDiverge.end(), field.begin(), field.end());
+    };
+    for (int c : a.channels) add(c, c == ch || edit.eachMember);
+    return a;
+}
+
+// Waits until the action's frames have reached the unit, then holds them and
+// both images against what the action may do. Returns the frames.
+std::vector<tiro::sim::RecordedRequest> Settle(tiro::sim::SimUnit& unit, const Snapshot& before, Allowed a) {
+    EXPECT_TRUE(TestDriver::WaitFor(LinkAtRest, 10000)) << "the link did not come to rest";
+    const auto frames = ParameterFrames(unit);
+    const Bytes model = ImageBytes();
+    const Image image = unit.CurrentImage();
+
+    if (a.mustSend) {
+        EXPECT_FALSE(frames.empty()) << "the unit received nothing";
+    }
+    for (const auto& r : frames) {
+        EXPECT_TRUE(r.checkOk && r.endOk) << "a frame of " << Hex(r.code) << " is not well formed";
+        EXPECT_NE(std::find(a.codes.begin(), a.codes.end(), r.code), a.codes.end()) << Hex(r.code) << " was sent";
+        if (NamesChannel(r.code) && !r.payload.empty()) {
+            EXPECT_NE(std::find(a.channels.begin(), a.channels.end(), r.payload[0]), a.channels.end())
+                << Hex(r.code) << " names channel " << int(r.payload[0]);
+        }
+        const Spans uncarried = UncarriedOf(r.code, r.payload.empty() ? -1 : r.payload[0]);
+        a.mayDiverge.insert(a.mayDiverge.end(), uncarried.begin(), uncarried.end());
+    }
+    // Compared bit by bit: a mute, bypass or route word holds several
+    // channels' bits, and a link group may have set some the unit was not told of.
+    bool reported = false;
+    const auto fail = [&](const std::string& what) {
+        if (!reported) ADD_FAILURE() << what;
+        reported = true;
+    };
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        const int m0 = before.model[i], m = model[i], u0 = before.unit[i], u = image[i];
+        const std::string at = " at byte " + std::to_string(i) + ": model " + std::to_string(m0) + " -> " +
+                               std::to_string(m) + ", unit " + std::to_string(u0) + " -> " + std::to_string(u);
+        if (m != m0 && !AnyHolds(a.mayChange, i)) fail("the model changed outside the edited field" + at);
+        // The bytes before the preset name are the unit's own.
+        if (i < 2) continue;
+        if (u != u0 && !AnyHolds(a.mayChange, i)) fail("the unit was set outside the edited field" + at);
+        if (AnyHolds(a.mayDiverge, i)) continue;
+        if (((u ^ u0) & (u ^ m)) != 0) fail("the unit took what the model does not hold" + at);
+        if (((m ^ m0) & (u ^ m)) != 0) fail("the model's change did not reach the unit" + at);
+    }
+    return frames;
+}
+
+// ---- opening and activating a window
+
+// Opens the window as the user does, by its label on the diagram; the window
+// system then makes it the active window. Windows the diagram does not offer
+// are shown by the program.
+void Open(const Family& family, TForm* w) {
+    const std::string name = family.label(w);
+    if (!name.empty()) {
+        auto* label = fmMain->Find<TLabel>(name);
+        EXPECT_TRUE(label && label->Visible()) << name << " is not on the diagram";
+        if (label) TestDriver::Click(label);
+    }
+    TestDriver::ShowForm(w);
+}
+
+// What an activation must do, worked out before it from the model, the
+// window's reload flag and what its controls show.
+struct ActivationPlan {
+    bool flagged = false;
+    std::optional<ReStore> reStore;
+    Bytes model;  // afterwards
+    int stores = 0;
+    Bytes lastPayload;
+};
+
+std::uint16_t Word(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+void PutWord(Bytes& b, std::size_t at, int v) {
+    b[at] = static_cast<std::uint8_t>(v & 0xFF);
+    b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+
+ActivationPlan PlanActivation(const Family& family, TForm* w) {
+    ActivationPlan plan;
+    plan.model = ImageBytes();
+    plan.flagged = family.reloadFlag && *family.reloadFlag(w) != 0;
+    if (!plan.flagged || !family.reStore) return plan;
+    plan.reStore = family.reStore(w);
+    const ReStore& r = *plan.reStore;
+    const Span at = r.record(r.channel).front();
+    Bytes record(plan.model.begin() + static_cast<long>(at.begin), plan.model.begin() + static_cast<long>(at.begin + at.size));
+    // A control asked for a position other than its own moves, held to its
+    // range, and its handler stores that into the record and sends it.
+    for (const Mover& m : r.order) {
+        const int asked = Word(record, m.word) + m.offset;
+        if (asked == m.control->Position()) continue;
+        PutWord(record, m.word, std::clamp(asked, m.control->Min(), m.control->Max()) - m.offset);
+        ++plan.stores;
+    }
+    if (plan.stores == 0) return plan;
+    for (int c : MembersOf(r.channel)) std::copy(record.begin(), record.end(), plan.model.begin() + static_cast<long>(r.record(c).front().begin));
+    plan.lastPayload = record;
+    plan.lastPayload.insert(plan.lastPayload.begin(), static_cast<std::uint8_t>(r.channel));
+    return plan;
+}
+
+// Checks an activation against its plan; returns what it did, for the table.
+std::string ExpectActivation(tiro::sim::SimUnit& unit, const Snapshot& before, const ActivationPlan& plan,
+                             const Family& family, TForm* w) {
+    Allowed a;
+    if (plan.stores > 0) {
+        const ReStore& r = *plan.reStore;
+        a = {{r.code}, {r.channel}, {}, {}, true};
+        for (int c : MembersOf(r.channel)) {
+            const Spans record = r.record(c);
+            a.mayChange.insert(a.mayChange.end(), record.begin(), record.end());
+            if (c != r.channel) a.mayDiverge.insert(a.mayDiverge.end(), record.begin(), record.end());
+        }
+    }
+    const auto frames = Settle(unit, before, a);
+    const Bytes model = ImageBytes();
+    const auto differs = std::mismatch(model.begin(), model.end(), plan.model.begin());
+    if (differs.first != model.end())
+        ADD_FAILURE() << "model byte " << (differs.first - model.begin()) << " is " << int(*differs.first)
+                      << " where the load should leave " << int(*differs.second);
+    if (plan.stores > 0) {
+        // Each moved control sends; the link keeps only the newest of those waiting.
+        EXPECT_LE(static_cast<int>(frames.size()), plan.stores);
+        if (!frames.empty()) {
+            EXPECT_EQ(frames.back().payload, plan.lastPayload) << "the last record sent";
+        }
+    }
+    if (plan.flagged && plan.stores == 0) {
+        EXPECT_EQ(*family.reloadFlag(w), 0) << "the reload flag stayed set";
+    }
+    if (!plan.flagged) return "nothing";
+    if (plan.stores == 0) return "reloaded, nothing sent";
+    return "reloaded, " + std::to_string(plan.stores) + " moved, sent " + Describe(frames);
+}
+
+// ---- the table
+
+struct TableRow {
+    std::string window, family, opened, reloaded;
+    std::vector<std::string> edits;
+    std::string afterEdits, again;
+};
+
+void WriteTable(const std::string& name, std::uint32_t seed, const std::vector<TableRow>& rows) {
+    std::ofstream out(outputPath("sweep-" + name + ".txt"));
+    out << "model " << name << ", edit seed " << seed << "\n";
+    for (const TableRow& r : rows) {
+        out << r.window << " (" << r.family << ")\n  opened: " << r.opened << "\n  reloaded: " << r.reloaded << "\n";
+        for (const std::string& e : r.edits) out << "  edit: " << e << "\n";
+        out << "  activated after the edits: " << r.afterEdits << "\n  activated again: " << r.again << "\n";
+    }
+}
+
 class RandomModelSweep : public ::testing::TestWithParam<ModelCase> {
 protected:
-    void SetUp() override { useRealLink(); }
+    void SetUp() override {
+        useRealLink();
+        ShowMainWindow();
+    }
     void TearDown() override {
         for (TModelWindow* w : ProcessingWindows()) w->Hide();
         BackToDefaults(sim);
@@ -178,53 +328,84 @@ protected:
     SimConnection sim;
 };
 
-TEST_P(RandomModelSweep, EveryWindowShowsReloadsAndTakesAnEdit) {
-    const Image image = GetParam().make();
+TEST_P(RandomModelSweep, EveryWindowOpensReloadsTakesEditsAndActivates) {
+    const ModelCase& c = GetParam();
+    std::cout << "[ sweep    ] " << c.name << ": edit seed " << c.editSeed << std::endl;
+    RecordProperty("edit_seed", static_cast<int>(c.editSeed));
+    const Image image = c.make();
     auto& unit = sim.Start();
     unit.SetCurrentImage(image);
     sim.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete()) << "the read of the model did not end";
     ExpectModelHolds(image);
+    // The first output levels tell that the unit has its Dante channels; the
+    // polling then stops, so that only the sweep's own frames travel.
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->GetDantePresent() != 0; }, 10000));
+    fmMain->tmInLevelDet->SetEnabled(false);
+    ASSERT_TRUE(TestDriver::WaitFor(LinkAtRest, 10000));
 
+    std::mt19937 rng(c.editSeed);
+    std::vector<TableRow> table;
     const auto windows = ProcessingWindows();
-    ASSERT_FALSE(windows.empty());
-    int edited = 0;
+    ASSERT_EQ(windows.size(), 60u);
     for (TModelWindow* w : windows) {
         SCOPED_TRACE(w->Name());
-        TestDriver::ShowForm(w);
-        fmMain->RefreshAllFromModel(&Model());
-        TestDriver::Wait(20);
-        ASSERT_TRUE(w->Visible());
+        const Family* family = FamilyOf(w);
+        ASSERT_NE(family, nullptr) << w->Name() << " is in no family of the sweep";
+        TableRow row{w->Name(), family->name, "", "", {}, "", ""};
 
-        for (const EditRow& row : EditTable()) {
-            if (!row.matches(w)) continue;
-            SCOPED_TRACE(row.what);
-            const auto before = ImageBytes();
-            const std::size_t sentBefore = unit.Requests().size();
-            row.act(w);
-            const bool sent = TestDriver::WaitFor([&] { return unit.Requests().size() > sentBefore; }, row.mustSend ? 3000 : 300);
-            if (row.mustSend) {
-                ASSERT_TRUE(sent) << "the edit reached the unit with no frame";
+        auto activate = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const ActivationPlan plan = PlanActivation(*family, w);
+            const Snapshot before = Take(unit);
+            Open(*family, w);
+            EXPECT_TRUE(w->Visible());
+            return ExpectActivation(unit, before, plan, *family, w);
+        };
+        // After each action the window on screen shows what the model holds.
+        const auto expectShows = [&] {
+            if (family->shows) {
+                EXPECT_EQ(family->shows(w), "");
             }
-            TestDriver::Wait(50);
-            const auto after = ImageBytes();
-            for (std::size_t i = 0; i < after.size(); ++i) {
-                bool mayChange = false;
-                for (const Span& s : row.may) mayChange = mayChange || (i >= s.begin && i < s.begin + s.size);
-                if (!mayChange) {
-                    ASSERT_EQ(before[i], after[i]) << "image byte " << i << " changed";
-                }
-            }
-            ++edited;
+        };
+        row.opened = activate("opened from the diagram");
+        expectShows();
+
+        {
+            SCOPED_TRACE("reloaded by the main window");
+            const Snapshot before = Take(unit);
+            fmMain->RefreshAllFromModel(&Model());
+            row.reloaded = Describe(Settle(unit, before, {}));
+            expectShows();
         }
-        if (w == fmInGain) TestDriver::RenderToPng(w, outputPath("sweep-" + GetParam().name + "-input-gain.png"));
-        w->Hide();
-    }
-    EXPECT_GT(edited, 0);
 
-    for (const auto& r : unit.Requests()) {
-        EXPECT_TRUE(r.checkOk && r.endOk) << "frame of code 0x" << std::hex << int(r.code) << " not well formed";
+        for (const Edit& edit : family->edits) {
+            if (edit.applies && !edit.applies(w)) continue;
+            SCOPED_TRACE(edit.what);
+            const Snapshot before = Take(unit);
+            const int ch = edit.act(w, rng);
+            const Allowed allowed = ForEdit(edit, ch);
+            const auto frames = Settle(unit, before, allowed);
+            row.edits.push_back(edit.what + " (channel " + std::to_string(ch) + "): " + Describe(frames));
+            expectShows();
+            // The windows of the other members show the change when next activated.
+            if (family->flagOf && !frames.empty())
+                for (std::size_t k = 1; k < allowed.channels.size(); ++k)
+                    if (int* flag = family->flagOf(allowed.channels[k])) {
+                        EXPECT_EQ(*flag, 1) << "the window of linked channel " << allowed.channels[k] << " was not flagged";
+                    }
+        }
+
+        TestDriver::ShowForm(fmMain);
+        row.afterEdits = activate("activated after the edits");
+        expectShows();
+        TestDriver::ShowForm(fmMain);
+        row.again = activate("activated again");
+        expectShows();
+        w->Hide();
+        table.push_back(row);
     }
+    WriteTable(c.name, c.editSeed, table);
 }
 
 // Closes whatever modal window an answer opened (progress, information,
@@ -319,12 +500,12 @@ TEST(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RandomModelSweep,
-                         ::testing::Values(ModelCase{"seed1", [] { return Random(1); }},
-                                           ModelCase{"seed2", [] { return Random(2); }},
-                                           ModelCase{"seed1234", [] { return Random(1234); }},
-                                           ModelCase{"seed20261212", [] { return Random(20261212); }},
-                                           ModelCase{"allFF", [] { return Filled(0xFF); }},
-                                           ModelCase{"all00", [] { return Filled(0x00); }}),
+                         ::testing::Values(ModelCase{"seed1", [] { return Random(1); }, 101},
+                                           ModelCase{"seed2", [] { return Random(2); }, 102},
+                                           ModelCase{"seed1234", [] { return Random(1234); }, 103},
+                                           ModelCase{"seed20261212", [] { return Random(20261212); }, 104},
+                                           ModelCase{"allFF", [] { return Filled(0xFF); }, 105},
+                                           ModelCase{"all00", [] { return Filled(0x00); }, 106}),
                          [](const auto& info) { return info.param.name; });
 
 } // namespace
