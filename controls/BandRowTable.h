@@ -45,7 +45,7 @@ public:
     static constexpr TColor kCurrentRowColor = 0x00B000;
 
     struct Props {
-        TIRO_WINCONTROL_SETTINGS
+        TIRO_CONTAINER_SETTINGS
         std::optional<bool> UpdownVisable;
         std::optional<bool> TitleVisable;
         std::optional<int> TopBottomSpace;

@@ -20,7 +20,7 @@ public:
     static const std::array<const char*, 5> Titles;
 
     struct Props {
-        TIRO_WINCONTROL_SETTINGS
+        TIRO_CONTAINER_SETTINGS
         std::optional<int> ChannelNumber;
         TNotifyEvent OnChange;
         TIRO_WINCONTROL_EVENTS

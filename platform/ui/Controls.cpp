@@ -413,11 +413,21 @@ void TWinControl::SetFocus() {
 }
 
 void TWinControl::SetTabOrder(const std::vector<TWinControl*>& order) {
-    for (size_t i = 1; i < order.size(); ++i) {
-        QWidget* a = order[i - 1]->impl()->widget;
-        QWidget* b = order[i]->impl()->widget;
-        if (a && b) QWidget::setTabOrder(a, b);
-    }
+    std::vector<QWidget*> chain;
+    for (TWinControl* c : order)
+        if (c && c->impl()->widget) chain.push_back(c->impl()->widget);
+    // The window system leaves out of the order any pair that names a
+    // widget taking no focus, and the order breaks there. Such a widget is
+    // given a place for the moment; it keeps the place, and Tab goes on
+    // passing over it while it takes no focus.
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> none;
+    for (QWidget* w : chain)
+        if (w->focusPolicy() == Qt::NoFocus) {
+            none.emplace_back(w, w->focusPolicy());
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (auto [w, policy] : none) w->setFocusPolicy(policy);
 }
 
 intptr_t TWinControl::Perform(uint32_t msg, uintptr_t wParam, intptr_t) {

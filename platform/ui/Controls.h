@@ -109,6 +109,11 @@ private:
 #define TIRO_WINCONTROL_SETTINGS               \
     TIRO_CONTROL_SETTINGS                      \
     bool TabStop = true;
+// Settings of containers: they hold controls that take the focus, but are
+// no stop of Tab themselves unless a form makes them one.
+#define TIRO_CONTAINER_SETTINGS                \
+    TIRO_CONTROL_SETTINGS                      \
+    bool TabStop = false;
 // Events every visible control offers; they close each control's Props.
 #define TIRO_CONTROL_EVENTS                    \
     TNotifyEvent OnClick;                      \
@@ -224,7 +229,10 @@ public:
     bool Focused() const;
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool v);
-    // Tab moves through these controls in the order given (children of this one).
+    // Tab moves through these controls in the order given. A control that
+    // takes no focus now keeps its place in the order all the same: Tab
+    // passes over it to the next one, and reaches it there once it becomes a
+    // tab stop.
     void SetTabOrder(const std::vector<TWinControl*>& order);
     // Delivers a window message to the control at once, through its own
     // handling (key handlers included), as the window system would. Knows
@@ -263,7 +271,13 @@ public:
 
 protected:
     using TControl::TControl;
-    // Whether a click gives the control the focus (a tab stop takes it by Tab too).
+    // Whether a press of the mouse gives the control the focus; a tab stop
+    // takes it by Tab either way. The edit, list and slider kinds and the
+    // window system's own buttons take it, as on the screen the forms were
+    // laid out for. Containers, up-downs and the drawn buttons do not: a
+    // field keeps the focus, and with it the text typed into it and not yet
+    // committed, while they are clicked. Graphic controls (labels, images,
+    // shapes, paint boxes, plots, meters) never take the focus at all.
     virtual bool TakesClickFocus() const { return true; }
     template <class P>
     void ApplyWinControlProps(const P& p) {

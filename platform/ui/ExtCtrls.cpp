@@ -307,18 +307,28 @@ bool TUpDown::AskChange(int value, int direction) {
 }
 
 void TUpDown::SetPosition(int v) {
-    if (v == FPosition) return;
     // The handler setting this up-down's own position while it is asked is
-    // not asked again: that would only come back to it without end.
-    if (FAsking || AskChange(v, directionOf(FPosition, v, FMin, FMax))) FPosition = std::clamp(v, FMin, FMax);
+    // not asked again: that would only come back to it without end. The
+    // position it sets is the one that stands after the step.
+    if (FAsking) {
+        FSetWhileAsking = true;
+        FPosition = std::clamp(v, FMin, FMax);
+        return;
+    }
+    if (v == FPosition) return;
+    FSetWhileAsking = false;
+    if (AskChange(v, directionOf(FPosition, v, FMin, FMax)) && !FSetWhileAsking) FPosition = std::clamp(v, FMin, FMax);
 }
 
 void TUpDown::Step(int direction) {
     if (!Enabled()) return;
     const int next = FPosition + (direction > 0 ? FIncrement : -FIncrement);
     const int reported = directionOf(FPosition, next, FMin, FMax);
+    FSetWhileAsking = false;
     if (!AskChange(next, reported)) return;
-    if (reported != updNone) FPosition = std::clamp(next, FMin, FMax);
+    // A handler that put the up-down on a position of its own (a step
+    // trigger following the value it steps) keeps it there.
+    if (reported != updNone && !FSetWhileAsking) FPosition = std::clamp(next, FMin, FMax);
     if (OnButtonClick) RunHandler([&] { OnButtonClick(this, direction > 0 ? btNext : btPrev); });
 }
 

@@ -107,11 +107,12 @@ constexpr int updNone = 0, updUp = 1, updDown = 2;
 // OnChangingEx with Position +/- Increment and updUp or updDown; at Max or Min
 // the new value lies past the end, the direction is updNone and the position
 // stays. Unless the handler refuses, the position then takes the value it
-// was asked about. Setting Position from code to another value asks the same
-// (direction by comparison, updNone past an end) and then takes the value,
-// limited to Min..Max; a handler setting the up-down's own position while it
-// is asked sets it without being asked again. A click never takes the focus;
-// the wheel does nothing.
+// was asked about, or the one the handler itself set meanwhile. Setting
+// Position from code to another value asks the same (direction by
+// comparison, updNone past an end) and then takes the value, limited to
+// Min..Max; a handler setting the up-down's own position while it is asked
+// sets it without being asked again. A click never takes the focus; the
+// wheel does nothing.
 class TUpDown : public TWinControl {
 public:
     struct Props {
@@ -146,6 +147,7 @@ private:
     bool AskChange(int value, int direction);
     int FMin = 0, FMax = 100, FPosition = 0, FIncrement = 1;
     bool FAsking = false;
+    bool FSetWhileAsking = false;
     int FHeldHalf = 0;  // +1 upper, -1 lower, 0 none
 };
 

@@ -201,7 +201,7 @@ public:
 class TGroupBox : public TWinControl {
 public:
     struct Props {
-        TIRO_WINCONTROL_SETTINGS
+        TIRO_CONTAINER_SETTINGS
         std::string Caption;
         TIRO_WINCONTROL_EVENTS
     };
@@ -209,6 +209,9 @@ public:
     void Apply(const Props& p);
     std::string Caption() const override;
     void SetCaption(const std::string& text) override;
+
+protected:
+    bool TakesClickFocus() const override { return false; }
 };
 
 class TRzGroupBox : public TGroupBox {
@@ -221,7 +224,7 @@ enum TBevelCut { bvNone, bvLowered, bvRaised };
 class TPanel : public TWinControl {
 public:
     struct Props {
-        TIRO_WINCONTROL_SETTINGS
+        TIRO_CONTAINER_SETTINGS
         std::string Caption;
         TBevelCut BevelOuter = bvRaised;
         TIRO_WINCONTROL_EVENTS
@@ -230,6 +233,9 @@ public:
     void Apply(const Props& p);
     std::string Caption() const override;
     void SetCaption(const std::string& text) override;
+
+protected:
+    bool TakesClickFocus() const override { return false; }
 
 private:
     std::string FCaption;

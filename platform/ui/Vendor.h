@@ -18,6 +18,9 @@ public:
 
 protected:
     TDrawnButton(TComponent* owner, TWinControl* parent);
+    // Drawn buttons act on the press without taking the focus from a field;
+    // Tab reaches them, and Space then clicks them.
+    bool TakesClickFocus() const override { return false; }
     std::string FCaption;
     bool FPressed = false;
 };

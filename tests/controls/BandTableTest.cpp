@@ -53,8 +53,12 @@ struct Fixture : ::testing::Test {
     void Make(bool visible)
     {
         form = std::make_unique<TfmBands>(nullptr, visible);
-        if (visible)
+        if (visible) {
             TestDriver::ShowForm(form.get());
+            // Shown, the window gives the focus to the first field of its
+            // order, a field of the table; the tests start from the other one.
+            TestDriver::Focus(form->edOther);
+        }
         peq = form->peqPeq;
         form->log.clear();
     }

@@ -67,6 +67,9 @@ struct Shown {
         : form(std::make_unique<TfmTable<T>>(nullptr, true, count, place))
     {
         TestDriver::ShowForm(form.get());
+        // Shown, the window gives the focus to the first field of its order,
+        // a field of the table; the tests start from the other one.
+        TestDriver::Focus(form->edOther);
         peq = form->peqPeq;
         TestDriver::WaitFor([&] { return peq->Visible(); }, 200);
         TestDriver::Wait(50);  // the layout a first paint at the form's size asks for
