@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -270,6 +271,32 @@ TEST_F(CompWindow, EachStepSendsExactlyOneFrame) {
     EXPECT_EQ(w->edCompRatio->Text(), "1.5");
     EXPECT_EQ(w->edCompRelease->Text(), "498");
     EXPECT_EQ(w->edCompAttack->Text(), "51");
+}
+
+TEST_F(CompWindow, ElevenHundredClicksUpClimbToTheTopThenResendItAndTheStepperNeverRunsOut) {
+    TfmCompOut* w = open(18);  // attack 50 ms, time code 49
+    constexpr int kClicks = 1100;
+    for (int i = 0; i < kClicks; ++i) TestDriver::ClickUpDown(w->udCompAttack, +1);
+    const auto sent = payloadsWith(link, kCompCode);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kClicks));
+    // Each of the first 949 clicks moves the attack one step; every later
+    // click sends the top, 999 ms, again.
+    for (int i = 0; i < kClicks; ++i) {
+        const auto attack = static_cast<TimeCode>(std::min(49 + i + 1, 998));
+        ASSERT_EQ(sent[static_cast<std::size_t>(i)], compPayload(18, {0, attack, 499, 220})) << "click " << i + 1;
+    }
+    EXPECT_EQ(w->edCompAttack->Text(), "999");
+
+    // Typed back down to 1 ms, the attack climbs again at every click: the
+    // stepper stays where its value is, far from its own ends.
+    typeAndEnter(w->edCompAttack, "1");
+    link.frames.clear();
+    for (int i = 0; i < 10; ++i) TestDriver::ClickUpDown(w->udCompAttack, +1);
+    const auto again = payloadsWith(link, kCompCode);
+    ASSERT_EQ(again.size(), 10u);
+    EXPECT_EQ(again.front(), compPayload(18, {0, 1, 499, 220}));
+    EXPECT_EQ(again.back(), compPayload(18, {0, 10, 499, 220}));
+    EXPECT_EQ(w->edCompAttack->Text(), "11");
 }
 
 // ---- link groups

@@ -134,19 +134,30 @@ void TPeqWindow::BuildForm() {
          .ItemIndex = 0, .OnChange = Method(this, &TPeqWindow::cbPeqTypeChange),
          .OnMouseWheel = Method(this, &TPeqWindow::cbPeqTypeMouseWheel)});
 
-    // Tab order: the keyboard sink first; the outputs then take the band
-    // edits, their up-downs, the low-pass group, the high-pass group and the
-    // two lists; the inputs keep the order of the form.
+    // Tab order. The inputs keep the order the controls were laid out in:
+    // the keyboard sink, the plot's buttons, the whole-EQ buttons, the band
+    // edits, the band bypass, the band list, the band up-downs, the
+    // (hidden) low-pass group, the high-pass group and the type list. The
+    // outputs take the band up-downs right after the band edits, then the
+    // low-pass group, the high-pass group and the two lists; the band bypass
+    // moves to the end. The buses go down the band column first, then the
+    // bypass and the buttons above and in the plot, and last to the keyboard
+    // sink, which Tab reaches first when the window opens. A control that
+    // takes no focus (the high-pass up-down) keeps its place and is passed
+    // over.
     auto& hp = FXover.Controls(XoverSide::HighPass);
     auto& lp = FXover.Controls(XoverSide::LowPass);
     if (FMember.LowPassShown)
-        SetTabOrder({edFocus, edPeqFrequency, edPeqGain, edPeqQ, udPeqFrequency, udPeqGain, udPeqQ, lp.Edit, lp.UpDown,
-                     lp.Combo, hp.Edit, hp.UpDown, hp.Combo, cbPeqBand, cbPeqType});
+        SetTabOrder({edFocus, vrbEqShowAll, rbShowGain, rbShowPhase, vrbEqBypass, vrbEqReset, edPeqFrequency, edPeqGain,
+                     edPeqQ, udPeqFrequency, udPeqGain, udPeqQ, lp.Edit, lp.UpDown, lp.Combo, hp.Edit, hp.UpDown,
+                     hp.Combo, cbPeqBand, cbPeqType, rzbBypass});
     else if (FMember.Crossover)
-        SetTabOrder({edFocus, cbPeqBand, edPeqFrequency, udPeqFrequency, edPeqGain, udPeqGain, edPeqQ, udPeqQ, cbPeqType,
-                     hp.Edit, hp.UpDown, hp.Combo});
+        SetTabOrder({edFocus, vrbEqShowAll, rbShowGain, rbShowPhase, vrbEqBypass, vrbEqReset, edPeqFrequency, edPeqGain,
+                     edPeqQ, rzbBypass, cbPeqBand, udPeqFrequency, udPeqGain, udPeqQ, lp.Edit, lp.UpDown, lp.Combo,
+                     hp.Edit, hp.UpDown, hp.Combo, cbPeqType});
     else
-        SetTabOrder({edFocus, cbPeqBand, edPeqFrequency, udPeqFrequency, edPeqGain, udPeqGain, edPeqQ, udPeqQ, cbPeqType});
+        SetTabOrder({edFocus, cbPeqBand, edPeqFrequency, udPeqFrequency, edPeqGain, udPeqGain, edPeqQ, udPeqQ, cbPeqType,
+                     rzbBypass, vrbEqBypass, vrbEqReset, vrbEqShowAll, rbShowGain, rbShowPhase});
 
     tmMouseEqCurve = AddComponent<TTimer>("tmMouseEqCurve", {.Enabled = false, .Interval = 1,
                                                              .OnTimer = Method(this, &TPeqWindow::tmMouseEqCurveTimer)});
