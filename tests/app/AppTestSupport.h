@@ -84,6 +84,13 @@ inline bool ChooseMainMenu(TMenuItem* item) {
     return ChooseMainMenu(path);
 }
 
+// The control of a window that has the keyboard focus, where a key goes.
+inline TWinControl* FocusedControl(TForm* form) {
+    for (const auto& c : form->Components())
+        if (auto* w = dynamic_cast<TWinControl*>(c.get()); w && w->Focused()) return w;
+    return nullptr;
+}
+
 // Acts on a modal window from inside its modal loop: polls until `form` is
 // shown modally, then runs `act` once.
 class WhenModal {

@@ -19,12 +19,6 @@ namespace {
 using namespace apptest;
 using Names = std::vector<std::string>;
 
-TWinControl* focusedIn(TForm* form) {
-    for (const auto& c : form->Components())
-        if (auto* w = dynamic_cast<TWinControl*>(c.get()); w && w->Focused()) return w;
-    return nullptr;
-}
-
 // The controls Tab visits from `start`, `start` first, until it comes back
 // to `start` or `most` controls were visited.
 Names tabChain(TForm* form, const std::string& start, std::size_t most = 200) {
@@ -38,7 +32,7 @@ Names tabChain(TForm* form, const std::string& start, std::size_t most = 200) {
     while (at && names.size() < most) {
         names.push_back(at->Name());
         TestDriver::KeyDown(at, VK_TAB);
-        at = focusedIn(form);
+        at = FocusedControl(form);
         if (at == first) break;
     }
     form->Hide();

@@ -56,13 +56,6 @@ Bytes withChannel(int channel, Bytes rest) {
     return rest;
 }
 
-// The control a key goes to: the one that has the focus in the window.
-TWinControl* focusedIn(TForm* form) {
-    for (const auto& c : form->Components())
-        if (auto* w = dynamic_cast<TWinControl*>(c.get()); w && w->Focused()) return w;
-    return nullptr;
-}
-
 // A point of a container, in the window's client area, that no control of
 // the container covers.
 TPoint blankPointOf(TForm* form, TWinControl* box) {
@@ -87,6 +80,32 @@ TPoint blankPointOf(TForm* form, TWinControl* box) {
 void clickBlankOf(TForm* form, TWinControl* box) {
     const TPoint p = blankPointOf(form, box);
     TestDriver::ClickInWindow(form, p.X, p.Y);
+}
+
+// The clicks of the table, on controls found by their names.
+std::function<void(TForm*)> Step(const char* name, int half) {
+    return [name, half](TForm* form) { TestDriver::ClickUpDown(form->Find<TUpDown>(name), half); };
+}
+std::function<void(TForm*)> Press(const char* name) {
+    return [name](TForm* form) { TestDriver::Click(form->Find<TControl>(name)); };
+}
+std::function<void(TForm*)> BlankOf(const char* box) {
+    return [box](TForm* form) { clickBlankOf(form, form->Find<TWinControl>(box)); };
+}
+// A press and release on a handle of the response plot.
+std::function<void(TForm*)> PressHandle(int slot) {
+    return [slot](TForm* form) {
+        auto* draw = form->Find<LMyFFTDrawPhase>("fftDraw");
+        const TPoint h = eqtest::handlePixel(draw, slot);
+        TestDriver::ClickAt(draw, h.X, h.Y);
+    };
+}
+// The same at the top left of the plot area, where no handle lies.
+std::function<void(TForm*)> PressBlankPlot() {
+    return [](TForm* form) {
+        auto* draw = form->Find<LMyFFTDrawPhase>("fftDraw");
+        TestDriver::ClickAt(draw, draw->PlotRect().Left + 6, draw->PlotRect().Top + 6);
+    };
 }
 
 // One row of the table: a window, the field typed into, what was typed, the
@@ -185,25 +204,8 @@ TEST_F(UncommittedEntry, EqualiserWindows) {
     TPeqWindow* out2 = fmPeqOut[1];
     TPeqWindow* in1 = fmPeqIn[0];
     TPeqWindow* eff = fmPeqEff;
-    auto pressHandle = [](int slot) {
-        return [slot](TForm* form) {
-            auto* w = static_cast<TPeqWindow*>(form);
-            const TPoint h = eqtest::handlePixel(w->fftDraw, slot);
-            TestDriver::ClickAt(w->fftDraw, h.X, h.Y);
-        };
-    };
-    auto pressBlankPlot = [](TForm* form) {
-        auto* w = static_cast<TPeqWindow*>(form);
-        const TRect area = w->fftDraw->PlotRect();
-        TestDriver::ClickAt(w->fftDraw, area.Left + 6, area.Top + 6);
-    };
-    auto click = [](const char* name) {
-        return [name](TForm* form) { TestDriver::Click(form->Find<TControl>(name)); };
-    };
-    auto step = [](const char* name, int half) {
-        return [name, half](TForm* form) { TestDriver::ClickUpDown(form->Find<TUpDown>(name), half); };
-    };
-    auto blankBox = [](TForm* form) { clickBlankOf(form, form->Find<TWinControl>("rzgFft")); };
+    const auto pressBlankPlot = PressBlankPlot();
+    const auto blankBox = BlankOf("rzgFft");
     // A band as CM_MCS_PEQ carries it: channel, band, gain code, frequency
     // index, Q code, type (Peak), bypass.
     auto band = [](int ch, int b, int gain, int freq, int q, int bypass) {
@@ -218,24 +220,24 @@ TEST_F(UncommittedEntry, EqualiserWindows) {
     const Case cases[] = {
         // Band 1 current, "5k" typed: the press selects band 3 and rewrites the
         // fields; the field's exit commit finds the drag under way.
-        {"out2-band3-handle", out2, "edPeqFrequency", "5k", pressHandle(2), {}, "601.5"},
+        {"out2-band3-handle", out2, "edPeqFrequency", "5k", PressHandle(2), {}, "601.5"},
         {"out2-blank-plot", out2, "edPeqFrequency", "5k", pressBlankPlot, {}, "5k"},
         // The keyboard sink keeps the keys after a press on blank plot area.
         {"out2-handle-blank-then-right-arrow", out2, "edPeqFrequency", "5k",
          [&](TForm* form) {
-             pressHandle(2)(form);
+             PressHandle(2)(form);
              pressBlankPlot(form);
-             TWinControl* keys = focusedIn(form);
+             TWinControl* keys = FocusedControl(form);
              ASSERT_EQ(keys, out2->edFocus);
              TestDriver::KeyDown(keys, VK_RIGHT);
          },
          {band(19, 2, 120, 149, 25, 0)}, "615.6"},
-        {"out2-frequency-up", out2, "edPeqFrequency", "5k", step("udPeqFrequency", +1), {band(19, 0, 120, 42, 25, 0)}, "52.0"},
-        {"out2-gain-up", out2, "edPeqFrequency", "5k", step("udPeqGain", +1), {band(19, 0, 121, 41, 25, 0)}, "5k"},
+        {"out2-frequency-up", out2, "edPeqFrequency", "5k", Step("udPeqFrequency", +1), {band(19, 0, 120, 42, 25, 0)}, "52.0"},
+        {"out2-gain-up", out2, "edPeqFrequency", "5k", Step("udPeqGain", +1), {band(19, 0, 121, 41, 25, 0)}, "5k"},
         {"out2-blank-group-box", out2, "edPeqFrequency", "5k", blankBox, {}, "5k"},
-        {"out2-band-bypass", out2, "edPeqFrequency", "5k", click("rzbBypass"), {band(19, 0, 120, 41, 25, 1)}, "5k"},
-        {"out2-eq-bypass", out2, "edPeqFrequency", "5k", click("vrbEqBypass"), {{CM_MCS_EQ_BYPASS, {19, 1}}}, "5k"},
-        {"out2-show-parameters", out2, "edPeqFrequency", "5k", click("vrbEqShowAll"), {}, "5k"},
+        {"out2-band-bypass", out2, "edPeqFrequency", "5k", Press("rzbBypass"), {band(19, 0, 120, 41, 25, 1)}, "5k"},
+        {"out2-eq-bypass", out2, "edPeqFrequency", "5k", Press("vrbEqBypass"), {{CM_MCS_EQ_BYPASS, {19, 1}}}, "5k"},
+        {"out2-show-parameters", out2, "edPeqFrequency", "5k", Press("vrbEqShowAll"), {}, "5k"},
         {"out2-eq-reset-cancelled", out2, "edPeqFrequency", "5k",
          [](TForm* form) {
              WhenModal cancel(fmPeqRst, [] { TestDriver::Click(fmPeqRst->btnCancel); });
@@ -245,19 +247,19 @@ TEST_F(UncommittedEntry, EqualiserWindows) {
          {}, "5k"},
         // "Mag" and "Phase" are the window system's own buttons: they take
         // the focus, so the field is left and commits what it holds.
-        {"out2-phase-view", out2, "edPeqFrequency", "5k", click("rbShowPhase"), {band(19, 0, 120, 240, 25, 0)}, "5.04K"},
-        {"in1-band3-handle", in1, "edPeqGain", "6", pressHandle(2), {}, "+0.0"},
+        {"out2-phase-view", out2, "edPeqFrequency", "5k", Press("rbShowPhase"), {band(19, 0, 120, 240, 25, 0)}, "5.04K"},
+        {"in1-band3-handle", in1, "edPeqGain", "6", PressHandle(2), {}, "+0.0"},
         // A band press gives the keyboard to the plot: a field outside the
         // band column is left, and commits what it holds.
-        {"in1-band3-handle-after-high-pass-typing", in1, "edLowFrequency", "100", pressHandle(2),
+        {"in1-band3-handle-after-high-pass-typing", in1, "edLowFrequency", "100", PressHandle(2),
          {{mcs_code::kHighPass, {0, 70, 0, 0}}}, "99.2"},
         // A corner press neither selects a band nor moves the focus.
-        {"in1-high-pass-handle", in1, "edLowFrequency", "100", pressHandle(10), {}, "100"},
-        {"in1-high-pass-up", in1, "edLowFrequency", "100", step("udLowFrequency", +1), {{mcs_code::kHighPass, {0, 1, 0, 0}}},
+        {"in1-high-pass-handle", in1, "edLowFrequency", "100", PressHandle(10), {}, "100"},
+        {"in1-high-pass-up", in1, "edLowFrequency", "100", Step("udLowFrequency", +1), {{mcs_code::kHighPass, {0, 1, 0, 0}}},
          " 20.1"},
         {"in1-blank-group-box", in1, "edPeqQ", "4", blankBox, {}, "4"},
-        {"eff-band3-handle", eff, "edPeqFrequency", "5k", pressHandle(2), {}, "601.5"},
-        {"eff-q-down", eff, "edPeqQ", "4", step("udPeqQ", -1), {band(17, 0, 120, 41, 24, 0)}, "1.60"},
+        {"eff-band3-handle", eff, "edPeqFrequency", "5k", PressHandle(2), {}, "601.5"},
+        {"eff-q-down", eff, "edPeqQ", "4", Step("udPeqQ", -1), {band(17, 0, 120, 41, 24, 0)}, "1.60"},
         {"eff-blank-plot", eff, "edPeqQ", "4", pressBlankPlot, {}, "4"},
     };
     for (const Case& c : cases) Run(c);
@@ -269,28 +271,8 @@ TEST_F(UncommittedEntry, EqualiserWindows) {
 
 // ---- the other windows with a plot or steppers
 
-std::function<void(TForm*)> Step(const char* name, int half) {
-    return [name, half](TForm* form) { TestDriver::ClickUpDown(form->Find<TUpDown>(name), half); };
-}
-std::function<void(TForm*)> Press(const char* name) {
-    return [name](TForm* form) { TestDriver::Click(form->Find<TControl>(name)); };
-}
-std::function<void(TForm*)> BlankOf(const char* box) {
-    return [box](TForm* form) { clickBlankOf(form, form->Find<TWinControl>(box)); };
-}
-
 TEST_F(UncommittedEntry, CrossoverGateAndCompressorWindows) {
     TForm* dout1 = fmPeqOutDante[0];
-    auto pressCorner = [](int slot) {
-        return [slot](TForm* form) {
-            auto* draw = form->Find<LMyFFTDrawPhase>("fftDraw");
-            const TPoint h = eqtest::handlePixel(draw, slot);
-            TestDriver::ClickAt(draw, h.X, h.Y);
-        };
-    };
-    auto pressMiddleOf = [](const char* plot) {
-        return [plot](TForm* form) { TestDriver::Click(form->Find<TControl>(plot)); };
-    };
     const GateParams gate = Model().GetGate(0);
     auto gateFrame = [](const GateParams& g) {
         return Frame{mcs_code::kGate, withChannel(0, words({g.Attack, g.Release, g.Hold, g.Threshold}))};
@@ -310,29 +292,26 @@ TEST_F(UncommittedEntry, CrossoverGateAndCompressorWindows) {
     ++attackStep.Attack;
 
     const Case cases[] = {
-        {"dout1-high-pass-handle", dout1, "edLowFrequency", "100", pressCorner(10), {}, "100"},
-        {"dout1-low-pass-handle", dout1, "edLowFrequency", "100", pressCorner(11), {}, "100"},
+        {"dout1-high-pass-handle", dout1, "edLowFrequency", "100", PressHandle(10), {}, "100"},
+        {"dout1-low-pass-handle", dout1, "edLowFrequency", "100", PressHandle(11), {}, "100"},
         {"dout1-high-pass-up", dout1, "edLowFrequency", "100", Step("udLowFrequency", +1),
          {{mcs_code::kHighPass, {26, 1, 0, 0}}}, " 20.1"},
         {"dout1-low-pass-down", dout1, "edLowFrequency", "100", Step("udUpFrequency", -1),
          {{mcs_code::kLowPass, {26, 0x2B, 0x01, 0}}}, "100"},
-        {"dout1-blank-plot", dout1, "edLowFrequency", "100", [](TForm* form) {
-             auto* draw = form->Find<LMyFFTDrawPhase>("fftDraw");
-             TestDriver::ClickAt(draw, draw->PlotRect().Left + 6, draw->PlotRect().Top + 6);
-         }, {}, "100"},
+        {"dout1-blank-plot", dout1, "edLowFrequency", "100", PressBlankPlot(), {}, "100"},
         {"dout1-blank-group-box", dout1, "edLowFrequency", "100", BlankOf("rzgFft"), {}, "100"},
 
         {"gate-attack-up", fmGateIn[0], "edGateAttack", "250", Step("udGateAttack", +1), {gateFrame(attackUp)},
          std::to_string(attackUp.Attack + 1)},
         {"gate-hold-up", fmGateIn[0], "edGateThreshold", "-20", Step("udGateHoldtime", +1), {gateFrame(holdUp)}, "-20"},
-        {"gate-blank-plot", fmGateIn[0], "edGateAttack", "250", pressMiddleOf("ipGate"), {}, "250"},
+        {"gate-blank-plot", fmGateIn[0], "edGateAttack", "250", Press("ipGate"), {}, "250"},
         {"gate-blank-group-box", fmGateIn[0], "edGateAttack", "250", BlankOf("rzgGate"), {}, "250"},
 
         {"compressor-ratio-up", fmCompOut[0], "edCompRatio", "4", Step("udCompRatio", +1), {compFrame(ratioUp)}, "6.0",
          atRatio10},
         {"compressor-attack-up", fmCompOut[0], "edCompAttack", "250", Step("udCompAttack", +1), {compFrame(attackStep)},
          std::to_string(attackStep.Attack + 1), atRatio10},
-        {"compressor-blank-plot", fmCompOut[0], "edCompRatio", "4", pressMiddleOf("ipComp"), {}, "4", atRatio10},
+        {"compressor-blank-plot", fmCompOut[0], "edCompRatio", "4", Press("ipComp"), {}, "4", atRatio10},
         {"compressor-blank-group-box", fmCompOut[0], "edCompAttack", "250", BlankOf("rzgComp"), {}, "250", atRatio10},
     };
     for (const Case& c : cases) Run(c);
