@@ -26,7 +26,6 @@ TfmLinkSel* fmLinkSel = nullptr;
 TfmLockSetup* fmLockSetup = nullptr;
 TfmPeqAux* fmPeqAux = nullptr;
 TfmPeqEff* fmPeqEff = nullptr;
-TfmPeqRst* fmPeqRst = nullptr;
 TfmEff* fmEff = nullptr;
 TfmAux* fmAux = nullptr;
 TfmOutGain* fmOutGain = nullptr;
@@ -55,10 +54,19 @@ constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7, I = 8, J =
               O = 14, P = 15;
 
 void peqOut(TApplication& app, int k) {
-    if (k < I) create(app, lettered("fmPeqOut", k), fmPeqOut[k], 18 + k);
-    else create(app, lettered("fmPeqOut", k), fmPeqOutDante[k - I], 18 + k);
+    if (k < I) create(app, lettered("fmPeqOut", k), fmPeqOut[k], *fmMain, 18 + k);
+    else create(app, lettered("fmPeqOut", k), fmPeqOutDante[k - I], *fmMain, 18 + k);
 }
-void compOut(TApplication& app, int k) { create(app, lettered("fmCompOut", k), fmCompOut[k], 18 + k); }
+void compOut(TApplication& app, int k) { create(app, lettered("fmCompOut", k), fmCompOut[k], *fmMain, 18 + k); }
+// The equaliser window whose reset a channel names; none for a channel
+// without a five-band equaliser.
+TPeqWindow* EqWindowOf(int ch) {
+    if (ch >= 0 && ch < 8) return fmPeqIn[ch];
+    if (ch == 16) return fmPeqAux;
+    if (ch == 17) return fmPeqEff;
+    if (ch >= 18 && ch < 26) return fmPeqOut[ch - 18];
+    return nullptr;
+}
 } // namespace
 
 void CreateAllForms(TApplication& app) {
@@ -66,13 +74,13 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmHidData", fmHidData);
     create(app, "fmMemo", fmMemo);
     create(app, "fmAbout", fmAbout);
-    create(app, "fmMatrix", fmMatrix);
-    create(app, "fmInGain", fmInGain, gainwindow::kInputs);
-    create(app, "fmOutDelay", fmOutDelay, delaywindow::kOutputs);
+    create(app, "fmMatrix", fmMatrix, *fmMain);
+    create(app, "fmInGain", fmInGain, *fmMain, gainwindow::kInputs);
+    create(app, "fmOutDelay", fmOutDelay, *fmMain, delaywindow::kOutputs);
     create(app, "fmRs232Code", fmRs232Code);
     create(app, "fmRs232CodeEnglish", fmRs232CodeEnglish);
-    create(app, "fmChNameList", fmChNameList);
-    create(app, "fmChannelName", fmChannelName);
+    create(app, "fmChNameList", fmChNameList, *fmMain);
+    create(app, "fmChannelName", fmChannelName, *fmMain);
     create(app, "fmCopy", fmCopy);
     create(app, "fmTest", fmTest);
     create(app, "fmExit", fmExit);
@@ -84,33 +92,33 @@ void CreateAllForms(TApplication& app) {
     create(app, "fmRecallPreset", fmRecallPreset);
     create(app, "fmStorePreset", fmStorePreset);
     create(app, "fmStoreName", fmStoreName);
-    create(app, "fmLinkSel", fmLinkSel);
+    create(app, "fmLinkSel", fmLinkSel, *fmMain);
     create(app, "fmLockSetup", fmLockSetup);
 
     compOut(app, B);
-    create(app, "fmPeqAux", fmPeqAux, 16);
+    create(app, "fmPeqAux", fmPeqAux, *fmMain, 16);
     for (int k : {B, C, D, E, F, G}) peqOut(app, k);
-    create(app, "fmEff", fmEff);
+    create(app, "fmEff", fmEff, *fmMain);
     peqOut(app, A);
-    create(app, "fmPeqRst", fmPeqRst);
-    create(app, "fmOutGain", fmOutGain, gainwindow::kOutputs);
-    create(app, "fmCompAux", fmCompAux, 16);
-    for (int k = A; k <= G; ++k) create(app, lettered("fmGateIn", k), fmGateIn[k], k);
-    create(app, "fmDanteDelay", fmDanteDelay, delaywindow::kDanteOutputs);
-    create(app, "fmGateInH", fmGateIn[H], H);
+    create(app, "fmPeqRst", fmPeqRst, *fmMain, &EqWindowOf);
+    create(app, "fmOutGain", fmOutGain, *fmMain, gainwindow::kOutputs);
+    create(app, "fmCompAux", fmCompAux, *fmMain, 16);
+    for (int k = A; k <= G; ++k) create(app, lettered("fmGateIn", k), fmGateIn[k], *fmMain, k);
+    create(app, "fmDanteDelay", fmDanteDelay, *fmMain, delaywindow::kDanteOutputs);
+    create(app, "fmGateInH", fmGateIn[H], *fmMain, H);
     for (int k : {H, P, J, I}) peqOut(app, k);
     compOut(app, A);
-    create(app, "fmPeqEff", fmPeqEff, 17);
+    create(app, "fmPeqEff", fmPeqEff, *fmMain, 17);
     peqOut(app, K);
-    create(app, "fmAux", fmAux);
+    create(app, "fmAux", fmAux, *fmMain);
     create(app, "fmFactory", fmFactory);
     create(app, "fmSubCtrl", fmSubCtrl);
-    create(app, "fmPeqInA", fmPeqIn[A], A);
+    create(app, "fmPeqInA", fmPeqIn[A], *fmMain, A);
 
     for (int k = C; k <= K; ++k) compOut(app, k);
-    for (int k = B; k <= H; ++k) create(app, lettered("fmPeqIn", k), fmPeqIn[k], k);
-    create(app, "fmDanteInGain", fmDanteInGain, gainwindow::kDanteInputs);
-    create(app, "fmDanteOutGain", fmDanteOutGain, gainwindow::kDanteOutputs);
+    for (int k = B; k <= H; ++k) create(app, lettered("fmPeqIn", k), fmPeqIn[k], *fmMain, k);
+    create(app, "fmDanteInGain", fmDanteInGain, *fmMain, gainwindow::kDanteInputs);
+    create(app, "fmDanteOutGain", fmDanteOutGain, *fmMain, gainwindow::kDanteOutputs);
     compOut(app, P);
     compOut(app, L);
     peqOut(app, L);

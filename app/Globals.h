@@ -44,7 +44,6 @@ extern TfmLinkSel* fmLinkSel;
 extern TfmLockSetup* fmLockSetup;
 extern TfmPeqAux* fmPeqAux;
 extern TfmPeqEff* fmPeqEff;
-extern TfmPeqRst* fmPeqRst;
 extern TfmEff* fmEff;
 extern TfmAux* fmAux;
 extern TfmOutGain* fmOutGain;

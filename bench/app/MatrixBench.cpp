@@ -22,7 +22,7 @@ void BM_MatrixBuild(benchmark::State& state) {
     for (auto _ : state) {
         TComponent owner(nullptr);
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(owner.Own<TfmMatrix>(&owner));
+        benchmark::DoNotOptimize(owner.Own<TfmMatrix>(&owner, *fmMain));
         state.SetIterationTime(seconds(start));
     }
 }
@@ -31,7 +31,7 @@ BENCHMARK(BM_MatrixBuild)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_MatrixFirstShow(benchmark::State& state) {
     for (auto _ : state) {
         TComponent owner(nullptr);
-        auto* window = owner.Own<TfmMatrix>(&owner);
+        auto* window = owner.Own<TfmMatrix>(&owner, *fmMain);
         const auto start = Clock::now();
         TestDriver::ShowForm(window);
         state.SetIterationTime(seconds(start));

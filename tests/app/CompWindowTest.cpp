@@ -194,7 +194,7 @@ TEST_F(CompWindow, LoadingSetsEachSliderAndWritesItsText) {
 }
 
 TEST_F(CompWindow, ThePlotIsSeededBeforeTheFirstLoad) {
-    TfmCompOut probe(nullptr, 18);
+    TfmCompOut probe(nullptr, *fmMain, 18);
     probe.DoCreate();
     EXPECT_EQ(probe.FChannel, 18);
     EXPECT_EQ(shown(&probe), plotted(transfer::CompSeed()));

@@ -1,11 +1,12 @@
 #include "windows/common/CrossoverRow.h"
 
-#include "app/FMain.h"
 #include "dsp/Crossover.h"
 #include "dsp/Plot.h"
 #include "controls/LMyFFTDrawPhase.h"
 #include "windows/common/EqTexts.h"
+#include "values/Conversions.h"
 #include "values/NumberEntry.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/TotalCurve.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ int slotOf(XoverSide side) { return side == XoverSide::HighPass ? dsp::Plot::kHi
 
 // The frequency shown and drawn for a stored index: one past the grid (from
 // a file or the unit) shows the grid's nearer end; the model keeps it.
-double gridHz(int index) { return fmMain->IndexToFreq(std::clamp(index, 0, 300)); }
+double gridHz(int index) { return conv::IndexToFreq(std::clamp(index, 0, 300)); }
 
 std::vector<std::string> slopeItems(int count) {
     std::vector<std::string> items;

@@ -23,6 +23,7 @@ class Plot;
 }
 class LMyFFTDrawPhase;
 class LUnitControl;
+class MainServices;
 struct CrossoverParams;
 
 // Which corner; the value is what the curve builder and the pending redraw
@@ -47,6 +48,8 @@ extern const XoverSideLayout kOutputLowPassLayout;
 class TCrossoverRow {
 public:
     struct Binding {
+        // The main window's services: the model the row stores into.
+        MainServices* Main = nullptr;
         dsp::Plot* Plot = nullptr;
         LMyFFTDrawPhase* Draw = nullptr;
         int Channel = 0;
@@ -80,7 +83,10 @@ public:
     // Creates one side's controls on `parent` as rows of its form. Edits,
     // up-down and list are created in this order, which is their tab order.
     void AddSide(TWinControl* parent, XoverSide side, const XoverSideLayout& layout, const TFont& labelFont);
-    void Bind(Binding binding) { FBind = std::move(binding); }
+    void Bind(Binding binding) {
+        fmMain = binding.Main;
+        FBind = std::move(binding);
+    }
 
     SideControls& Controls(XoverSide side) { return FSides[index(side)]; }
 
@@ -117,5 +123,6 @@ private:
     void Store(XoverSide side, const CrossoverParams& record);
 
     Binding FBind;
+    MainServices* fmMain = nullptr;
     std::array<SideControls, 2> FSides{};
 };

@@ -1,8 +1,8 @@
 #include "windows/common/GainStrip.h"
 
-#include "values/Conversions.h"
-#include "app/FMain.h"
 #include "device/Lunitcontrol.h"
+#include "values/Conversions.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/LevelMeter.h"
 #include "windows/common/StripLook.h"
 
@@ -26,7 +26,8 @@ constexpr int kMuteTop = 302;
 
 std::string GainStrip::GainText(int position) { return conv::FormatGain(position, 0); }
 
-GainStrip::GainStrip(TRzGroupBox* parent, const GainStripRow& row, const GainStripEvents& events) : box(parent) {
+GainStrip::GainStrip(TRzGroupBox* parent, MainServices& main, const GainStripRow& row, const GainStripEvents& events)
+    : box(parent), fmMain(&main) {
     using namespace striplook;
     const std::string end(1, row.letter);
     const std::string& side = row.side;

@@ -17,6 +17,7 @@
 #include <string>
 
 class LUnitControl;
+class MainServices;
 
 // What differs between the strips of the gain windows.
 struct GainStripRow {
@@ -51,7 +52,7 @@ public:
     static constexpr int kContentBottom = 326;
 
     GainStrip() = default;
-    GainStrip(TRzGroupBox* box, const GainStripRow& row, const GainStripEvents& events);
+    GainStrip(TRzGroupBox* box, MainServices& main, const GainStripRow& row, const GainStripEvents& events);
 
     // The gain text of a slider position: "+12.0", "-20.5", "-60.0".
     static std::string GainText(int position);
@@ -79,4 +80,6 @@ public:
     TLabel* unit = nullptr;
     TRzBmpButton* phase = nullptr;
     TRzBmpButton* mute = nullptr;
+    // The main window's services: the polarity toggle's texts.
+    MainServices* fmMain = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "windows/common/PlotPointer.h"
 
-#include "app/FMain.h"
 #include "controls/LMyFFTDrawPhase.h"
 #include "platform/ui/Forms.h"
+#include "values/Conversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,7 @@ double GridFrequencyAt(const LMyFFTDrawPhase& draw, int X) {
     // The index is held before it becomes an integer: far beyond the edges
     // the frequency would leave the int range.
     const double exact = std::pow(10.0, v * kLog48k / 4096.0);
-    double hz = fmMain->IndexToFreq(fmMain->FreqToIndex(std::clamp(exact, 1.0, 1.0e6)));
+    double hz = conv::IndexToFreq(conv::FreqToIndex(std::clamp(exact, 1.0, 1.0e6)));
     if (hz < 19.6) hz = 19.7;
     if (hz > 20160.0) hz = 20160.0;
     return hz;

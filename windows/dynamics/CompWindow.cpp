@@ -1,6 +1,6 @@
 #include "windows/dynamics/CompWindow.h"
 
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/DynamicsEntry.h"
 #include "windows/common/DynamicsLook.h"
 #include "windows/common/LevelMeter.h"
@@ -65,7 +65,7 @@ std::string paddedTime(int ms) {
 
 } // namespace
 
-TfmCompOut::TfmCompOut(TComponent* owner, int channel) : TModelWindow(owner), FMember(channel) {
+TfmCompOut::TfmCompOut(TComponent* owner, MainServices& main, int channel) : TModelWindow(owner, main), FMember(channel) {
     const CompMember& member = memberOf(channel);
     Apply({.Caption = member.caption, .ClientWidth = 624, .ClientHeight = 445, .BorderStyle = bsSingle,
            .BorderIcons = biSystemMenu, .Position = poMainFormCenter, .Font = TFont{},

@@ -17,7 +17,7 @@ class LUnitControl;
 class TfmCompOut : public TModelWindow {
 public:
     // `channel`: 16 (AUX bus), 18..25 (outputs), 26..33 (Dante outputs).
-    TfmCompOut(TComponent* owner, int channel);
+    TfmCompOut(TComponent* owner, MainServices& main, int channel);
 
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);

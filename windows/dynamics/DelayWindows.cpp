@@ -1,7 +1,7 @@
 #include "windows/dynamics/DelayWindows.h"
 
-#include "app/FMain.h"
 #include "device/Lunitcontrol.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
 
@@ -85,7 +85,8 @@ bool anyButton(TShiftState shift) { return (shift & (ssLeft | ssRight | ssMiddle
 
 } // namespace
 
-TDelayWindow::TDelayWindow(TComponent* owner, const DelayWindowRow& row) : TModelWindow(owner), FRow(row) {
+TDelayWindow::TDelayWindow(TComponent* owner, MainServices& main, const DelayWindowRow& row)
+    : TModelWindow(owner, main), FRow(row) {
     using namespace striplook;
     SetupForm(row.caption, kClientWidth, kClientHeight);
     SetColor(kFormColour);

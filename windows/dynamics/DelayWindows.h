@@ -67,7 +67,7 @@ struct DelayRowControls {
 
 class TDelayWindow : public TModelWindow {
 public:
-    TDelayWindow(TComponent* owner, const DelayWindowRow& row);
+    TDelayWindow(TComponent* owner, MainServices& main, const DelayWindowRow& row);
 
     // Fills every row from the model; stores and sends nothing.
     void LoadParams(LUnitControl* model);

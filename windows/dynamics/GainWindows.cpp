@@ -1,8 +1,8 @@
 #include "windows/dynamics/GainWindows.h"
 
-#include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "device/McsCommands.h"
+#include "windows/common/MainServices.h"
 #include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
@@ -61,7 +61,8 @@ std::string titleOf(const GainWindowRow& row, int k) {
 
 } // namespace
 
-TGainWindow::TGainWindow(TComponent* owner, const GainWindowRow& row) : TModelWindow(owner), FRow(row) {
+TGainWindow::TGainWindow(TComponent* owner, MainServices& main, const GainWindowRow& row)
+    : TModelWindow(owner, main), FRow(row) {
     SetupForm(row.caption, row.clientWidth, row.clientHeight);
     SetColor(striplook::kFormColour);
     imBackground = Add<TImage>("imBackground", {0, 0, row.clientWidth, row.clientHeight},
@@ -85,7 +86,7 @@ TGainWindow::TGainWindow(TComponent* owner, const GainWindowRow& row) : TModelWi
         auto* box = holder->Add<TRzGroupBox>("rzgGain" + row.side + letter,
                                              {pad + k * (width + kStripGap), pad, width, height});
         FStrips[static_cast<size_t>(k)] =
-            GainStrip(box, {.side = row.side, .letter = letter, .tag = row.firstTag + k, .title = titleOf(row, k),
+            GainStrip(box, *fmMain, {.side = row.side, .letter = letter, .tag = row.firstTag + k, .title = titleOf(row, k),
                             .percent1 = row.percent1, .percent2 = row.percent2, .limitLamp = row.limitLamps,
                             .typedGain = k == row.typedGainStrip},
                       events);
@@ -104,6 +105,7 @@ void TGainWindow::AddMicControls(int k, TRzGroupBox* box) {
     const int w = GainStrip::kContentWidth - 4;
     const int top = GainStrip::kContentBottom + 4;
     MicControls& mic = Mic(k);
+    mic.fmMain = fmMain;
     mic.line = box->Add<TRzBmpButton>("rzbLineIn" + end, {x, top, w, 24},
                                       Toggle("Line", tag, kLineGroup, Method(this, &TGainWindow::rzbLineClick)));
     mic.micGain = box->Add<TRzComboBox>("rzcLineIn" + end, {x, top + 28, w - 20, 22},

@@ -11,6 +11,7 @@
 #include <array>
 
 class LUnitControl;
+class MainServices;
 
 // How the four gain windows differ.
 struct GainWindowRow {
@@ -45,6 +46,8 @@ struct MicControls {
     TRzComboBox* micGain = nullptr;
     TUpDown* steps = nullptr;
     TRzBmpButton* phantom = nullptr;
+    // The main window's services: the line/mic toggle's texts.
+    MainServices* fmMain = nullptr;
 
     // A line/mic byte: 0 line level (box at "0 ", the mic controls disabled,
     // phantom power up whatever the model holds), n mic level with mic gain
@@ -55,7 +58,7 @@ struct MicControls {
 
 class TGainWindow : public TModelWindow {
 public:
-    TGainWindow(TComponent* owner, const GainWindowRow& row);
+    TGainWindow(TComponent* owner, MainServices& main, const GainWindowRow& row);
 
     // Fills every strip from the model; stores and sends nothing.
     void LoadParams(LUnitControl* model);

@@ -1,6 +1,6 @@
 #include "windows/dynamics/GateWindow.h"
 
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/DynamicsEntry.h"
 #include "windows/common/DynamicsLook.h"
 #include "windows/common/HolderStep.h"
@@ -57,7 +57,7 @@ const GateMember& memberOf(int channel) {
 
 } // namespace
 
-TfmGateIn::TfmGateIn(TComponent* owner, int channel) : TModelWindow(owner), FMember(channel) {
+TfmGateIn::TfmGateIn(TComponent* owner, MainServices& main, int channel) : TModelWindow(owner, main), FMember(channel) {
     const GateMember& member = memberOf(channel);
     Apply({.Caption = member.caption, .ClientWidth = 624, .ClientHeight = 445, .BorderStyle = bsSingle,
            .BorderIcons = biSystemMenu, .Position = poMainFormCenter, .Font = TFont{},

@@ -15,7 +15,7 @@ class LUnitControl;
 
 class TfmGateIn : public TModelWindow {
 public:
-    TfmGateIn(TComponent* owner, int channel);
+    TfmGateIn(TComponent* owner, MainServices& main, int channel);
 
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);

@@ -1,6 +1,6 @@
 #include "windows/eq/DanteCrossoverWindow.h"
 
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/PlotPointer.h"
 #include "windows/common/ResponsePlot.h"
 
@@ -19,7 +19,8 @@ XoverSide sideOf(int slot) { return slot == dsp::Plot::kHighPassSlot ? XoverSide
 
 } // namespace
 
-TDanteCrossoverWindow::TDanteCrossoverWindow(TComponent* owner, int channel) : TModelWindow(owner), FChannel(channel) {
+TDanteCrossoverWindow::TDanteCrossoverWindow(TComponent* owner, MainServices& main, int channel)
+    : TModelWindow(owner, main), FChannel(channel) {
     Apply({.Caption = "Crossover: DOut" + std::to_string(channel - 25), .ClientWidth = 750, .ClientHeight = 480,
            .BorderStyle = bsSingle, .BorderIcons = biSystemMenu, .Position = poMainFormCenter,
            .Font = TFont{.Name = "Tahoma", .Height = -11},
@@ -44,7 +45,8 @@ void TDanteCrossoverWindow::FormCreate(TObject*) {
     FPlot = std::make_unique<dsp::Plot>(fftDraw);
     FPlot->SetPhaseMode(false);
     FDragIndex = -1;
-    FXover.Bind({.Plot = FPlot.get(),
+    FXover.Bind({.Main = fmMain,
+                 .Plot = FPlot.get(),
                  .Draw = fftDraw,
                  .Channel = FChannel,
                  .Busy = &FBusy,

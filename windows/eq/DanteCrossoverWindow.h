@@ -21,7 +21,7 @@ class LUnitControl;
 
 class TDanteCrossoverWindow : public TModelWindow {
 public:
-    TDanteCrossoverWindow(TComponent* owner, int channel);
+    TDanteCrossoverWindow(TComponent* owner, MainServices& main, int channel);
     ~TDanteCrossoverWindow() override;
 
     void FormCreate(TObject* Sender);

@@ -4,7 +4,7 @@
 
 #include "windows/eq/PeqWindow.h"
 
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "dsp/BandConversions.h"
 #include "windows/common/EqTexts.h"
 #include "windows/common/TotalCurve.h"

@@ -5,7 +5,7 @@
 
 #include "windows/eq/PeqWindow.h"
 
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/EqTexts.h"
 #include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"

@@ -1,25 +1,19 @@
 #include "windows/eq/PeqReset.h"
 
 #include "windows/common/DialogLook.h"
-#include "app/FMain.h"
-#include "app/Globals.h"
+#include "windows/common/MainServices.h"
+#include "windows/eq/PeqWindow.h"
+
+TfmPeqRst* fmPeqRst = nullptr;
 
 namespace {
 // The label's own face is a Chinese system font; where it is missing the
 // forms' face stands in for it.
 const TFont kResetFont{.Name = "新細明體", .Height = -16, .Color = clBlack};
-// The equaliser window whose reset a channel names; none for a channel
-// without a five-band equaliser.
-TPeqWindow* EqWindowOf(int ch) {
-    if (ch >= 0 && ch < 8) return fmPeqIn[ch];
-    if (ch == 16) return fmPeqAux;
-    if (ch == 17) return fmPeqEff;
-    if (ch >= 18 && ch < 26) return fmPeqOut[ch - 18];
-    return nullptr;
-}
 } // namespace
 
-TfmPeqRst::TfmPeqRst(TComponent* owner) : TForm(owner) {
+TfmPeqRst::TfmPeqRst(TComponent* owner, MainServices& main, WindowOf windowOf)
+    : TForm(owner), fmMain(&main), FWindowOf(std::move(windowOf)) {
     Apply({.Caption = "Informaion", .ClientWidth = 272, .ClientHeight = 174, .BorderStyle = bsDialog,
            .BorderIcons = 0, .Position = poScreenCenter, .Color = dialoglook::kFormColour,
            .Font = TFont{.Name = "MS Sans Serif", .Height = -10}, .OnShow = Method(this, &TfmPeqRst::FormShow)});
@@ -48,7 +42,7 @@ void TfmPeqRst::FormShow(TObject*) {
 void TfmPeqRst::btnOKClick(TObject*) {
     // The reset runs with the question off the screen.
     Hide();
-    if (TPeqWindow* w = EqWindowOf(FResetChannel)) w->ResetEq();
+    if (TPeqWindow* w = FWindowOf ? FWindowOf(FResetChannel) : nullptr) w->ResetEq();
     Close();
 }
 

@@ -4,9 +4,9 @@
 
 #include "windows/eq/PeqWindow.h"
 
-#include "app/FMain.h"
-#include "app/Globals.h"
 #include "device/McsCommands.h"
+#include "windows/common/MainServices.h"
+#include "windows/eq/PeqReset.h"
 
 bool TPeqWindow::EqBypassOn(std::uint16_t word) const {
     return FMember.EqBypassFlag ? word != 0 : (word & (1u << FBypassBit())) != 0;

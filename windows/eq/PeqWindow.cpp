@@ -3,7 +3,7 @@
 
 #include "windows/eq/PeqWindow.h"
 
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/ResponsePlot.h"
 
 namespace {
@@ -31,13 +31,13 @@ PeqMember PeqMemberOf(int channel) {
                 .Crossover = false, .EqBypassFlag = true};
     if (channel >= 18)
         return {channel, "Parametric EQ & Crossover: Out" + std::to_string(channel - 17), 18,
-                &TfmMain::ReloadLinkedPeqOut, true, kOutputHighPassLayout, kOutputLowPassLayout, 63};
-    return {channel, "Parametric EQ & Crossover: In" + std::to_string(channel + 1), 0, &TfmMain::ReloadLinkedPeqIn,
+                &MainServices::ReloadLinkedPeqOut, true, kOutputHighPassLayout, kOutputLowPassLayout, 63};
+    return {channel, "Parametric EQ & Crossover: In" + std::to_string(channel + 1), 0, &MainServices::ReloadLinkedPeqIn,
             false, kInputHighPass, kInputLowPass, 61};
 }
 
-TPeqWindow::TPeqWindow(TComponent* owner, int channel)
-    : TModelWindow(owner), FMember(PeqMemberOf(channel)), FChannel(channel) {
+TPeqWindow::TPeqWindow(TComponent* owner, MainServices& main, int channel)
+    : TModelWindow(owner, main), FMember(PeqMemberOf(channel)), FChannel(channel) {
     Apply({.Caption = FMember.Caption, .ClientWidth = 750, .ClientHeight = 480, .BorderStyle = bsSingle,
            .BorderIcons = biSystemMenu, .Position = poMainFormCenter, .Font = TFont{.Name = "Tahoma", .Height = -11},
            .OnCreate = Method(this, &TPeqWindow::FormCreate), .OnActivate = Method(this, &TPeqWindow::FormActivate)});
@@ -173,7 +173,8 @@ void TPeqWindow::FormCreate(TObject*) {
     // The store fires its change event while it is being set up; the window
     // listens only from here on.
     peqPeq->OnChange = Method(this, &TPeqWindow::peqPeqChange);
-    FXover.Bind({.Plot = FPlot.get(),
+    FXover.Bind({.Main = fmMain,
+                 .Plot = FPlot.get(),
                  .Draw = fftDraw,
                  .Channel = FChannel,
                  .Busy = &FBusy,

@@ -26,7 +26,7 @@
 #include <string>
 
 class LUnitControl;
-class TfmMain;
+class MainServices;
 
 // One member of the family.
 struct PeqMember {
@@ -37,7 +37,7 @@ struct PeqMember {
     int KindBase;
     // Flags the equaliser windows of the channel's link group; none for the
     // buses, which have no link group.
-    void (TfmMain::*ReloadLinked)(int);
+    void (MainServices::*ReloadLinked)(int);
     // Whether the low-pass group is shown and drawn (outputs) or kept
     // invisible below the client area with all 21 slopes (inputs).
     bool LowPassShown;
@@ -58,7 +58,7 @@ PeqMember PeqMemberOf(int channel);
 
 class TPeqWindow : public TModelWindow {
 public:
-    TPeqWindow(TComponent* owner, int channel);
+    TPeqWindow(TComponent* owner, MainServices& main, int channel);
     ~TPeqWindow() override;
 
     // ---- form and loading

@@ -1,8 +1,8 @@
 #include "windows/routing/AuxWindow.h"
 
-#include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "windows/common/LevelMeter.h"
+#include "windows/common/MainServices.h"
 #include "values/NumberEntry.h"
 #include "windows/common/NumberField.h"
 #include "windows/common/StripLook.h"
@@ -70,7 +70,7 @@ std::string loadText(int param, int position) {
 // ---- one gate group
 
 MixGateGroup::MixGateGroup(TfmAux& window, TWinControl* parent, const Kind& kind, MixGateParams& copy)
-    : FWindow(window), FKind(kind), FCopy(copy) {
+    : FWindow(window), fmMain(window.fmMain), FKind(kind), FCopy(copy) {
     const std::string P = kind.part;
     group = parent->Add<TRzGroupBox>("rzgAux" + std::string(kind.part == std::string("Mix") ? "AutoMix" : "Camera"),
                                      kind.place, {.Visible = kind.visible});
@@ -205,10 +205,10 @@ numentry::Commit MixGateGroup::commitEntry(int param, const std::string& typed) 
 
 // ---- the window
 
-TfmAux::TfmAux(TComponent* owner) : TModelWindow(owner) {
+TfmAux::TfmAux(TComponent* owner, MainServices& main) : TModelWindow(owner, main) {
     SetupForm("AutoMix", 614, 480);
     imAuxBackground = Add<TImage>("imAuxBackground", {0, 0, 614, 480}, {.Picture = ":/art/aux_background.jpg"});
-    FStrip = std::make_unique<BusStrip>(this, BusStrip::Config{channel::kAux, "Aux", {8, 59, 310, 327}});
+    FStrip = std::make_unique<BusStrip>(this, main, BusStrip::Config{channel::kAux, "Aux", {8, 59, 310, 327}});
     FStrip->OnSelect = [this](int input, bool joined) { SetInputEnables(input, joined); };
     pbLevelAux = FStrip->pbLevel;
     pbLimitAux = FStrip->rzgGain->Add<TVrLevelBar>("pbLimitAux", {75, 30, 8, 12}, striplook::LimitLamp());
@@ -253,20 +253,19 @@ void TfmAux::SetLevel(float dB) { FStrip->SetLevel(dB); }
 void TfmAux::SetLimit(float position) { pbLimitAux->SetPosition(meter::LampPosition(position)); }
 
 namespace {
-bool inAuxBus(int input) {
-    auto* model = fmMain->FUnitControl.get();
+bool inAuxBus(const LUnitControl* model, int input) {
     return model && (model->GetMatrix(channel::kAux) >> input) & 1u;
 }
 } // namespace
 
 void TfmAux::SetMixLed(int input, bool lit) {
     if (input < 0 || input >= 8) return;
-    FMix->SetLed(input, lit && inAuxBus(input));
+    FMix->SetLed(input, lit && inAuxBus(fmMain->FUnitControl.get(), input));
 }
 
 void TfmAux::SetCameraLed(int input, bool lit) {
     if (input < 0 || input >= 8) return;
-    FCamera->SetLed(input, lit && inAuxBus(input));
+    FCamera->SetLed(input, lit && inAuxBus(fmMain->FUnitControl.get(), input));
 }
 
 void TfmAux::SetInputEnables(int input, bool joined) {

@@ -66,13 +66,14 @@ private:
     std::string entryText(int param) const;
 
     TfmAux& FWindow;
+    MainServices* fmMain;
     const Kind& FKind;
     MixGateParams& FCopy;
 };
 
 class TfmAux : public TModelWindow {
 public:
-    explicit TfmAux(TComponent* owner);
+    TfmAux(TComponent* owner, MainServices& main);
 
     void LoadParams(LUnitControl* model);
     void SetLevel(float dB);

@@ -1,8 +1,8 @@
 #include "windows/routing/BusStrip.h"
 
-#include "values/Conversions.h"
-#include "app/FMain.h"
 #include "device/Lunitcontrol.h"
+#include "values/Conversions.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/LevelMeter.h"
 #include "windows/common/ModelWindow.h"
 #include "windows/common/StripLook.h"
@@ -26,7 +26,7 @@ TRzBmpButton::Props BusToggle(const std::string& caption, int tag, int groupInde
     return p;
 }
 
-BusStrip::BusStrip(TWinControl* form, const Config& c) : FChannel(c.channel) {
+BusStrip::BusStrip(TWinControl* form, MainServices& main, const Config& c) : fmMain(&main), FChannel(c.channel) {
     const std::string& S = c.part;
     rzgGain = form->Add<TRzGroupBox>("rzg" + S + "Gain", c.group);
     lbGain = rzgGain->Add<TLabel>("lbGain" + S, {34, 26}, {.Font = kLabelFont, .Caption = "Gain"});

@@ -14,6 +14,7 @@
 #include <string>
 
 class LUnitControl;
+class MainServices;
 
 class BusStrip {
 public:
@@ -22,7 +23,7 @@ public:
         std::string part;  // "Eff", "Aux"
         TPlace group;      // the strip's group box on the form
     };
-    BusStrip(TWinControl* form, const Config& config);
+    BusStrip(TWinControl* form, MainServices& main, const Config& config);
 
     // The AUX window follows an input joining or leaving the bus; runs
     // before the mask is stored.
@@ -53,6 +54,7 @@ private:
     void rzbMuteClick(TObject* Sender);
     void rzbMatrixClick(TObject* Sender);
 
+    MainServices* fmMain;
     int FChannel;
     bool FLoadingGain = false;
 };

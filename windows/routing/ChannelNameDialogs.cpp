@@ -1,7 +1,7 @@
 #include "windows/routing/ChannelNameDialogs.h"
 
 #include "windows/common/DialogLook.h"
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "device/AnsiText.h"
 #include "device/ModelRecords.h"
 #include "windows/common/ModelWindow.h"
@@ -40,16 +40,16 @@ struct DanteLayout {
 constexpr DanteLayout kWithDante{473, 398, 426};
 constexpr DanteLayout kWithoutDante{283, 208, 236};
 
-std::span<const std::uint8_t> storedName(int channel) {
-    if (!fmMain->FUnitControl) return {};
-    return fmMain->GetChannelName(channel);
+std::span<const std::uint8_t> storedName(MainServices& main, int channel) {
+    if (!main.FUnitControl) return {};
+    return main.GetChannelName(channel);
 }
 
 // The stored name as the fields show it: the bytes up to the first NUL.
-std::string storedText(int channel) { return ansi::ToUtf8(storedName(channel)); }
+std::string storedText(MainServices& main, int channel) { return ansi::ToUtf8(storedName(main, channel)); }
 
-std::string storedBytes(int channel) {
-    const auto name = storedName(channel);
+std::string storedBytes(MainServices& main, int channel) {
+    const auto name = storedName(main, channel);
     const auto end = std::find(name.begin(), name.end(), std::uint8_t{0});
     return std::string(name.begin(), end);
 }
@@ -65,7 +65,7 @@ std::array<std::uint8_t, kChannelNameSize> nameBytes(const std::string& ansi) {
 
 // ---- the list
 
-TfmChNameList::TfmChNameList(TComponent* owner) : TForm(owner) {
+TfmChNameList::TfmChNameList(TComponent* owner, MainServices& main) : TForm(owner), fmMain(&main) {
     Apply({.Caption = "Channel Name List", .ClientWidth = 374, .ClientHeight = 473, .BorderStyle = bsDialog,
            .Position = poScreenCenter, .Color = dialoglook::kFormColour,
            .OnShow = Method(this, &TfmChNameList::FormShow)});
@@ -100,10 +100,10 @@ TfmChNameList::TfmChNameList(TComponent* owner) : TForm(owner) {
 
 void TfmChNameList::FormShow(TObject*) {
     for (Row& r : FRows) {
-        r.edit->SetText(storedText(r.channel));
+        r.edit->SetText(storedText(*fmMain, r.channel));
         r.shown = r.edit->Text();
     }
-    edMatrixChNameEff->SetText(storedText(channel::kEff));
+    edMatrixChNameEff->SetText(storedText(*fmMain, channel::kEff));
     SetCaption(fmMain->GetLangText("SID_CH_NAME_LIST"));
     btnOK->SetCaption(fmMain->GetLangText("SID_SET"));
     btnCancel->SetCaption(fmMain->GetLangText("SID_EXIT"));
@@ -116,7 +116,7 @@ void TfmChNameList::btnOKClick(TObject*) {
         // user changed the field.
         if (r.edit->Text() == r.shown) continue;
         const std::string typed = fmMain->WideToAnsi(r.edit->Text());
-        if (typed == storedBytes(r.channel)) continue;
+        if (typed == storedBytes(*fmMain, r.channel)) continue;
         const auto name = nameBytes(typed);
         r.edit->SetText(ansi::ToUtf8(name));
         r.shown = r.edit->Text();
@@ -146,7 +146,7 @@ void TfmChNameList::ApplyDanteLayout() {
 
 // ---- the rename dialog
 
-TfmChannelName::TfmChannelName(TComponent* owner) : TForm(owner) {
+TfmChannelName::TfmChannelName(TComponent* owner, MainServices& main) : TForm(owner), fmMain(&main) {
     Apply({.Caption = "Channel Name", .ClientWidth = 240, .ClientHeight = 148, .BorderStyle = bsDialog,
            .Position = poScreenCenter, .Color = dialoglook::kFormColour,
            .OnShow = Method(this, &TfmChannelName::FormShow), .OnActivate = Method(this, &TfmChannelName::FormActivate)});

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <string>
 
+class MainServices;
+
 class TfmChNameList : public TForm {
 public:
-    explicit TfmChNameList(TComponent* owner);
+    TfmChNameList(TComponent* owner, MainServices& main);
 
     // Lays the list out with or without the Dante rows, by the main
     // window's Dante flag.
@@ -39,11 +41,14 @@ public:
     TRzBmpButton *btnOK, *btnCancel;
     TEdit* edMatrixChNameEff;
     std::array<Row, kRows> FRows;
+
+private:
+    MainServices* fmMain;
 };
 
 class TfmChannelName : public TForm {
 public:
-    explicit TfmChannelName(TComponent* owner);
+    TfmChannelName(TComponent* owner, MainServices& main);
 
     void SetChannel(int channel);
     // Puts a channel name, given as the unit's bytes, into the name field.
@@ -60,4 +65,7 @@ public:
     TEdit* edName;
     TRzBmpButton *btnOK, *bnCancel;
     int FChannel = 0;
+
+private:
+    MainServices* fmMain;
 };

@@ -1,9 +1,9 @@
 #include "windows/routing/EffWindow.h"
 
 #include "windows/common/DialogLook.h"
-#include "app/FMain.h"
 #include "device/Lunitcontrol.h"
 #include "device/McsCommands.h"
+#include "windows/common/MainServices.h"
 
 #include <string>
 
@@ -28,8 +28,8 @@ const EffectSliders::Kind kEcho{
     .visible = true,
     .read = [](const LUnitControl& m) { return effect::WordsOf(m.GetEcho()); },
     .store = [](LUnitControl& m, const effect::Words& w) { m.SetEcho(effect::EchoOf(w)); },
-    .send = [](const effect::Words& w) {
-        fmMain->SendCommand(CM_MCS_ECHO(fmMain->GetUnitId(), effect::EchoOf(w)), SendMode::Replaceable);
+    .send = [](MainServices& main, const effect::Words& w) {
+        main.SendCommand(CM_MCS_ECHO(main.GetUnitId(), effect::EchoOf(w)), SendMode::Replaceable);
     },
 };
 
@@ -48,8 +48,8 @@ const EffectSliders::Kind kReverb{
     .visible = false,
     .read = [](const LUnitControl& m) { return effect::WordsOf(m.GetReverb()); },
     .store = [](LUnitControl& m, const effect::Words& w) { m.SetReverb(effect::ReverbOf(w)); },
-    .send = [](const effect::Words& w) {
-        fmMain->SendCommand(CM_MCS_RVB(fmMain->GetUnitId(), effect::ReverbOf(w)), SendMode::Replaceable);
+    .send = [](MainServices& main, const effect::Words& w) {
+        main.SendCommand(CM_MCS_RVB(main.GetUnitId(), effect::ReverbOf(w)), SendMode::Replaceable);
     },
 };
 
@@ -61,7 +61,8 @@ constexpr std::array<int, 4> kReverbStart{60, 80, 92, 65};
 
 // ---- the echo and reverb sliders
 
-EffectSliders::EffectSliders(TWinControl* parent, const Kind& kind, const int& busy) : FKind(kind), FBusy(busy) {
+EffectSliders::EffectSliders(TWinControl* parent, MainServices& main, const Kind& kind, const int& busy)
+    : fmMain(&main), FKind(kind), FBusy(busy) {
     const auto& start = kind.prefix == std::string("Echo") ? kEchoStart : kReverbStart;
     for (int tag = 0; tag < 4; ++tag) {
         const Row& r = kind.rows[tag];
@@ -96,19 +97,19 @@ void EffectSliders::change(TObject* Sender) {
     values[slider->Tag()]->SetText(effect::FormatValue(r.text, slider->Position()));
     if (FBusy) return;
     FKind.store(*model, words);
-    FKind.send(words);
+    FKind.send(*fmMain, words);
 }
 
 // ---- the window
 
-TfmEff::TfmEff(TComponent* owner) : TModelWindow(owner) {
+TfmEff::TfmEff(TComponent* owner, MainServices& main) : TModelWindow(owner, main) {
     SetupForm("Echo & Reverb : Effect", 750, 480);
     imEffBackground = Add<TImage>("imEffBackground", {0, 0, 750, 480}, {.Picture = ":/art/eff_background.jpg"});
-    FStrip = std::make_unique<BusStrip>(this, BusStrip::Config{channel::kEff, "Eff", {32, 59, 319, 327}});
+    FStrip = std::make_unique<BusStrip>(this, main, BusStrip::Config{channel::kEff, "Eff", {32, 59, 319, 327}});
     pbLevelEff = FStrip->pbLevel;
     rzgRvbEcho = Add<TRzGroupBox>("rzgRvbEcho", {365, 59, 354, 327});
-    FEcho = std::make_unique<EffectSliders>(rzgRvbEcho, kEcho, FBusy);
-    FReverb = std::make_unique<EffectSliders>(rzgRvbEcho, kReverb, FBusy);
+    FEcho = std::make_unique<EffectSliders>(rzgRvbEcho, main, kEcho, FBusy);
+    FReverb = std::make_unique<EffectSliders>(rzgRvbEcho, main, kReverb, FBusy);
     Label1 = Add<TLabel>("Label1", {469, 400, 119, 16},
                          {.Font = kDirectFont, .Caption = "Effect Direct", .Alignment = taCenter, .AutoSize = false});
     rzbOnOffEff = Add<TRzBmpButton>("rzbOnOffEff", {507, 434, 51, 23},

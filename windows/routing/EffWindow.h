@@ -12,6 +12,8 @@
 #include <array>
 #include <memory>
 
+class MainServices;
+
 // Four sliders of one effect record, each with its group, caption and value
 // field; one handler for all four, which changes the slider's word of the
 // record and sends the whole record.
@@ -33,9 +35,9 @@ public:
         effect::Words (*read)(const LUnitControl& model);
         // Stores the record (without sending) and sends it.
         void (*store)(LUnitControl& model, const effect::Words& words);
-        void (*send)(const effect::Words& words);
+        void (*send)(MainServices& main, const effect::Words& words);
     };
-    EffectSliders(TWinControl* parent, const Kind& kind, const int& busy);
+    EffectSliders(TWinControl* parent, MainServices& main, const Kind& kind, const int& busy);
 
     // Sets the sliders in Tag order; a slider that moves rewrites its text.
     void Load(const LUnitControl& model);
@@ -46,13 +48,14 @@ public:
 private:
     void change(TObject* Sender);
 
+    MainServices* fmMain;
     const Kind& FKind;
     const int& FBusy;
 };
 
 class TfmEff : public TModelWindow {
 public:
-    explicit TfmEff(TComponent* owner);
+    TfmEff(TComponent* owner, MainServices& main);
 
     void LoadParams(LUnitControl* model);
     void SetLevel(float dB);

@@ -1,7 +1,7 @@
 #include "windows/routing/LinkSelDialog.h"
 
 #include "windows/common/DialogLook.h"
-#include "app/FMain.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/ModelWindow.h"
 
 namespace {
@@ -35,7 +35,7 @@ TRzBmpButton::Props barButton(const char* caption, TNotifyEvent onClick) {
 
 } // namespace
 
-TfmLinkSel::TfmLinkSel(TComponent* owner) : TForm(owner) {
+TfmLinkSel::TfmLinkSel(TComponent* owner, MainServices& main) : TForm(owner), fmMain(&main) {
     Apply({.Caption = "Link Selection", .ClientWidth = 648, .ClientHeight = 412, .BorderStyle = bsDialog,
            .Position = poScreenCenter, .Color = dialoglook::kFormColour, .OnShow = Method(this, &TfmLinkSel::FormShow)});
     for (int kind = kInputs; kind <= kOutputs; ++kind) {
@@ -119,7 +119,7 @@ void TfmLinkSel::bnSetClick(TObject*) {
                 if (!g.logic.Lit(j, i) || ((stored >> j) & 1)) continue;
                 // The masks change after the copies: a copy reaches the
                 // channel that joins, not the group the model still holds.
-                fmMain->CopyChannel(leader, g.firstChannel + j, false, TfmMain::CopyReach::DestinationOnly);
+                fmMain->CopyChannel(leader, g.firstChannel + j, false, MainServices::CopyReach::DestinationOnly);
                 changed = true;
             }
             const int mask = g.logic.Mask(i);

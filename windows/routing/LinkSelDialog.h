@@ -12,9 +12,11 @@
 #include <array>
 #include <cstdint>
 
+class MainServices;
+
 class TfmLinkSel : public TForm {
 public:
-    explicit TfmLinkSel(TComponent* owner);
+    TfmLinkSel(TComponent* owner, MainServices& main);
 
     // Sets the column of channel 0..7 (inputs) or 18..25 (outputs) from its
     // link mask; other channels are ignored.
@@ -38,6 +40,7 @@ public:
     int FModified = 0;
 
 private:
+    MainServices* fmMain;
     // The row handler every row of a grid shares; the column is the
     // button's Tag.
     void rowClick(int kind, int row, TObject* Sender);

@@ -1,9 +1,9 @@
 #include "windows/routing/MatrixWindow.h"
 
-#include "values/Conversions.h"
-#include "app/FMain.h"
 #include "device/Lunitcontrol.h"
+#include "values/Conversions.h"
 #include "values/NumberEntry.h"
+#include "windows/common/MainServices.h"
 #include "windows/common/NumberField.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ std::string positionText(int position) { return conv::FormatGain(position, 0) + 
 
 } // namespace
 
-TfmMatrix::TfmMatrix(TComponent* owner) : TModelWindow(owner) {
+TfmMatrix::TfmMatrix(TComponent* owner, MainServices& main) : TModelWindow(owner, main) {
     SetupForm("Matrix", 1000, 445);
     imMatrixBackground = Add<TImage>("imMatrixBackground", {0, 0, 1000, 445}, {.Picture = ":/art/matrix_background.jpg"});
     const auto rows = sourceRows();

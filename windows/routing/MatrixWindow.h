@@ -20,7 +20,7 @@ public:
     static constexpr int kSources = 18;
     static constexpr int kPages = 4;
 
-    explicit TfmMatrix(TComponent* owner);
+    TfmMatrix(TComponent* owner, MainServices& main);
 
     void LoadParams(LUnitControl* model);
     // Shows or hides the Dante sources and pages and moves the analog rows
