@@ -76,6 +76,14 @@ public:
     // frames and answer time-outs go here instead of to the open link.
     std::function<void(const std::vector<std::uint8_t>& frame, SendMode mode)> FLinkWrite;
     std::function<void(unsigned ms)> FLinkTimeout;
+    // What a tap that stands in for a link tells in its place: the kind of
+    // link it plays (answers are taken and the read goes on by the kind),
+    // and the code of the request the answer being handled answers. The tap
+    // counts as an open link until the main window closes its link.
+    std::optional<tiro::link::LinkKind> FLinkTapKind;
+    std::function<std::optional<std::uint8_t>()> FLinkTapRequest;
+    // The kind of the open link, or of the link the tap plays; none off-line.
+    std::optional<tiro::link::LinkKind> OpenLinkKind() const;
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
     bool IsConnected() const { return FConnected != 0; }
@@ -92,7 +100,7 @@ public:
     void SetPortName(const std::string& name) { FPortName = name; }
     bool HasHidDevice() const { return FHidDevice != nullptr; }
     bool HasUnitIp() const { return FUnitIp != 0; }
-    bool AnyLinkOpen() const { return FCommProc || FUsbProc || FNetProc; }
+    bool AnyLinkOpen() const { return OpenLinkKind().has_value(); }
     void ConnectTcpAddress();
     // The network link's write port; runs on the link's I/O thread.
     void NetWrite(const std::uint8_t* bytes, int length);

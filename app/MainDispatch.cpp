@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using tiro::link::LinkKind;
+
 void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
     LCmd answer(frame, true);
     // A frame with wrong start or end bytes never reaches the handlers.
@@ -17,11 +19,12 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
     const std::uint8_t unitId = answer.GetUnitId();
     const std::vector<std::uint8_t> payload = answer.GetPayload();
 
-    if ((FCommProc || FNetProc) && unitId != FUnitId) {
+    const std::optional<LinkKind> link = OpenLinkKind();
+    if (link && *link != LinkKind::Usb && unitId != FUnitId) {
         tmComScan->SetEnabled(true);
         return;
     }
-    if (FUsbProc) SetUnitId(unitId);
+    if (link == LinkKind::Usb) SetUnitId(unitId);
 
     switch (answer.GetCode()) {
     case CM_MCS_ACK: OnAcknowledge(unitId); break;
@@ -87,7 +90,7 @@ bool acknowledgesStep(int state, std::uint8_t request) {
 } // namespace
 
 std::optional<std::uint8_t> TfmMain::AnsweredRequestCode() const {
-    if (FLinkWrite) return std::nullopt;
+    if (FLinkWrite) return FLinkTapRequest ? FLinkTapRequest() : std::nullopt;
     if (FCommProc) return FCommProc->WireRequestCode();
     if (FUsbProc) return FUsbProc->WireRequestCode();
     if (FNetProc) return FNetProc->WireRequestCode();
@@ -167,9 +170,10 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
     }
     rzbMenuLink->SetCaption(GetLangText("SID_ONLINE"));
     Connected->SetCaption(GetLangText("SID_DISCONNECT"));
-    if (FCommProc) {
+    const std::optional<LinkKind> link = OpenLinkKind();
+    if (link == LinkKind::Comm) {
         lbLinkPort->SetCaption("Connected Port => " + FPortName);
-    } else if (FUsbProc) {
+    } else if (link == LinkKind::Usb) {
         lbLinkPort->SetCaption("Connected Port => USB");
     } else {
         char ip[40];
@@ -178,7 +182,7 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
         lbLinkPort->SetCaption(ip);
     }
     rzbMenuLink->SetDown(true);
-    SetLinkTimeout(FUsbProc ? FTiming.usbTypeCheckedTimeoutMs : FTiming.otherTypeCheckedTimeoutMs);
+    SetLinkTimeout(link == LinkKind::Usb ? FTiming.usbTypeCheckedTimeoutMs : FTiming.otherTypeCheckedTimeoutMs);
     FLinkUp = 1;
     FDanteCheckPending = 1;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_LOCK), SendMode::Forced);
@@ -215,7 +219,7 @@ void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>&
 
 void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
     FCurrentPreset = preset;
-    if (FUsbProc) SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_IP), SendMode::Forced);
+    if (OpenLinkKind() == LinkKind::Usb) SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_IP), SendMode::Forced);
     else SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NAME, 0), SendMode::Forced);
 }
 

@@ -61,6 +61,14 @@ void TfmMain::SendFinalCommand(const LCmd& cmd) {
     else if (FNetProc) FNetProc->SendFinal(packet);
 }
 
+std::optional<link::LinkKind> TfmMain::OpenLinkKind() const {
+    if (FLinkTapKind) return FLinkTapKind;
+    if (FCommProc) return link::LinkKind::Comm;
+    if (FUsbProc) return link::LinkKind::Usb;
+    if (FNetProc) return link::LinkKind::Net;
+    return std::nullopt;
+}
+
 void TfmMain::SetUnitId(int id) {
     if (id == FUnitId || id <= 0 || id > 250) return;
     FUnitId = static_cast<std::uint8_t>(id);
@@ -183,6 +191,7 @@ void TfmMain::CloseLink() {
         closeAndForget(FNetProc);
         ClientSocket->SetActive(false);
     }
+    FLinkTapKind.reset();
     // Whatever the attempt's outcome, a closed link is neither connected nor
     // awaited: a later store, recall or download must not wait on it, and
     // one that was running ends with it.
@@ -243,6 +252,7 @@ void TfmMain::OnLinkEvent(int cause) {
         if (FCommProc) closeAndForget(FCommProc);
         else if (FUsbProc) closeAndForget(FUsbProc);
         else if (FNetProc) closeAndForget(FNetProc);
+        FLinkTapKind.reset();
         FAwaitingConnect = 0;
         fmNetwork->SetLinkResult(false);
     }
@@ -298,6 +308,10 @@ void TfmMain::tmComScanTimer(TObject*) {
     }
     if (FNetProc) {
         closeAndForget(FNetProc);
+        fmNetwork->SetLinkResult(false);
+    }
+    if (FLinkTapKind) {
+        FLinkTapKind.reset();
         fmNetwork->SetLinkResult(false);
     }
 }

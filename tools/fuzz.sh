@@ -10,7 +10,8 @@
 # the next run starts from there.
 set -e
 cd "$(dirname "$0")/.."
-DIR=build-fuzz
+# Absolute: a target may change its current folder (the main window does).
+DIR=$PWD/build-fuzz
 
 if [ "$1" = "--one" ]; then  # --one TARGET SECONDS: one target, its log beside it
   t=$2; secs=$3
@@ -18,13 +19,27 @@ if [ "$1" = "--one" ]; then  # --one TARGET SECONDS: one target, its log beside 
   log="$DIR/fuzz-logs/$t.log"
   # A target with no kept regressions has no folder in a fresh checkout.
   regressions=""
-  [ -d "tests/fuzz/regressions/$t" ] && regressions="tests/fuzz/regressions/$t"
-  if "$DIR/tests/fuzz/tiro-fuzz-$t" -max_total_time="$secs" -max_len=30000 -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$DIR/fuzz-artifacts/$t-" \
-      "$DIR/fuzz-corpus/$t" "$DIR/fuzz-seeds/$t" $regressions >"$log" 2>&1; then
+  [ -d "tests/fuzz/regressions/$t" ] && regressions="$PWD/tests/fuzz/regressions/$t"
+  # The dispatcher drives the real windows, whose TCP client dials the
+  # addresses the answers name: it runs offscreen where only loopback exists.
+  runner=""
+  if [ "$t" = dispatcher ]; then
+    runner="sh tools/isolate.sh"
+    export QT_QPA_PLATFORM=offscreen
+    export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/qt-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  fi
+  status=0
+  # libFuzzer's own failure code would be 77, the isolation's "skipped".
+  $runner "$DIR/tests/fuzz/tiro-fuzz-$t" -max_total_time="$secs" -max_len=30000 -timeout=10 \
+      -error_exitcode=1 -timeout_exitcode=1 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$DIR/fuzz-artifacts/$t-" \
+      "$DIR/fuzz-corpus/$t" "$DIR/fuzz-seeds/$t" $regressions >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-    echo "fuzz $t: ok, $runs runs in ${secs}s, $rate runs/s"
+    cov=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$log" | tail -1 | sed -n 's/.*\(cov: [0-9]*\).*\(ft: [0-9]*\).*/\1 \2/p')
+    echo "fuzz $t: ok, $runs runs in ${secs}s, $rate runs/s, $cov"
+  elif [ -n "$runner" ] && [ "$status" -eq 77 ] && grep -q '^SKIPPED' "$log"; then
+    echo "fuzz $t: skipped, no private network namespace here ($(tail -1 "$log"))"
   else
     echo "fuzz $t: FAILED (see $log)"
     grep -E 'ERROR|rule broken|SUMMARY|runtime error' "$log" | head -5
@@ -37,8 +52,8 @@ SECS=${1:-60}
 JOBS=${2:-2}
 cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_FUZZ=ON -DTIRO_SANITIZE=address,undefined >/dev/null
-TARGETS="assembler answers files number-entry"
+  -DTIRO_BENCH=OFF -DTIRO_FUZZ=ON -DTIRO_SANITIZE=address,undefined >/dev/null
+TARGETS="assembler answers files number-entry dispatcher"
 cmake --build "$DIR" -j "$(nproc 2>/dev/null || echo 2)" --target tiro-fuzz-seeds \
   $(for t in $TARGETS; do printf 'tiro-fuzz-%s ' "$t"; done)
 "$DIR/tests/fuzz/tiro-fuzz-seeds" "$DIR/fuzz-seeds"
