@@ -218,7 +218,9 @@ void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>&
 }
 
 void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
-    FCurrentPreset = preset;
+    // Presets are F00 and U01..U12: a number past them names none, and the
+    // preset shown and stored to stays what it was. The read goes on.
+    if (preset >= 0 && preset <= static_cast<int>(kPresetCount)) FCurrentPreset = preset;
     if (OpenLinkKind() == LinkKind::Usb) SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_IP), SendMode::Forced);
     else SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NAME, 0), SendMode::Forced);
 }
@@ -254,7 +256,12 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
     const int n = payload[0];
     FUnitControl->ReceiveUploadBlock(payload);
     if (n < 44) {
-        SendCommand(CM_MCS_CMD(unitId, CM_MCS_READ_BLOCK, static_cast<std::uint8_t>(n + 1)), SendMode::Forced);
+        // The next block is asked of the unit that sent this one. Over USB an
+        // answer is taken whatever ID its frame carries, but only 1..250 name
+        // a unit (the current one by now): with any other the read goes on
+        // at the current unit, not at an address no unit has.
+        const std::uint8_t to = unitId >= 1 && unitId <= 250 ? unitId : FUnitId;
+        SendCommand(CM_MCS_CMD(to, CM_MCS_READ_BLOCK, static_cast<std::uint8_t>(n + 1)), SendMode::Forced);
         fmProcess->ProgressBar->SetPosition(n);
         return;
     }
