@@ -5,6 +5,10 @@
 # did it is left in build-fuzz/fuzz-artifacts/.
 #
 #   tools/fuzz.sh [SECONDS [JOBS]]    each target SECONDS (60), JOBS at once (2)
+#   tools/fuzz.sh --configure         only sets up build-fuzz (clang, the
+#                                     sanitizers, the windows), where
+#                                     tools/test.sh --full also builds the
+#                                     GUI tests it runs under the sanitizers
 #
 # What a run finds that is new is kept in build-fuzz/fuzz-corpus/<target>, so
 # the next run starts from there.
@@ -48,11 +52,13 @@ if [ "$1" = "--one" ]; then  # --one TARGET SECONDS: one target, its log beside 
   exit 0
 fi
 
-SECS=${1:-60}
-JOBS=${2:-2}
 cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DTIRO_BENCH=OFF -DTIRO_FUZZ=ON -DTIRO_SANITIZE=address,undefined >/dev/null
+[ "$1" = "--configure" ] && exit 0
+
+SECS=${1:-60}
+JOBS=${2:-2}
 TARGETS="assembler answers files number-entry dispatcher"
 cmake --build "$DIR" -j "$(nproc 2>/dev/null || echo 2)" --target tiro-fuzz-seeds \
   $(for t in $TARGETS; do printf 'tiro-fuzz-%s ' "$t"; done)

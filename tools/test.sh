@@ -7,8 +7,9 @@
 #   tools/test.sh --full     also the sanitizer builds CI runs: the non-GUI
 #                            tests under AddressSanitizer+UBSan and the link
 #                            tests under ThreadSanitizer, the random-model
-#                            sweep in a GUI build under AddressSanitizer+UBSan,
-#                            and every fuzz target for 60 s (tools/fuzz.sh)
+#                            sweep and the equaliser controls' tests under
+#                            AddressSanitizer+UBSan in the fuzzing build, and
+#                            every fuzz target for 60 s (tools/fuzz.sh)
 set -e
 cd "$(dirname "$0")/.."
 sh tools/deps.sh
@@ -31,13 +32,16 @@ if [ "$1" = "--full" ]; then
     --timeout 900
   run_suite build-tsan "-DCMAKE_BUILD_TYPE=Debug -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_SANITIZE=thread" \
     -L link --timeout 900
-  # Only the sweep needs the windows under the sanitizers; building the
-  # whole GUI tree again would double the run.
-  dir=build-asan-gui
+  # Of the GUI tests, the sweep of every window over random models and the
+  # equaliser controls (band tables, plot), which take values from outside,
+  # run under the sanitizers; building and running every GUI test again
+  # would double the run. They are built where the fuzz targets are: that
+  # build has the windows under AddressSanitizer+UBSan for the dispatcher's
+  # target anyway, and a second sanitizer build of them would cost minutes.
+  dir=build-fuzz
   echo "== $dir"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRO_BENCH=OFF \
-    -DTIRO_SANITIZE=address,undefined >/dev/null
-  cmake --build "$dir" -j "$JOBS" --target random_model_sweep_tests
-  ctest --test-dir "$dir" --output-on-failure -R '^random_model_sweep_tests$' --timeout 900
+  sh tools/fuzz.sh --configure
+  cmake --build "$dir" -j "$JOBS" --target random_model_sweep_tests controls_tests
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -R '^(random_model_sweep_tests|controls_tests)$' --timeout 900
   sh tools/fuzz.sh 60 2
 fi
