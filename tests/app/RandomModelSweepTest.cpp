@@ -324,6 +324,7 @@ protected:
     void TearDown() override {
         for (TModelWindow* w : ProcessingWindows()) w->Hide();
         BackToDefaults(sim);
+        useRealLink();
     }
     SimConnection sim;
 };
@@ -333,6 +334,11 @@ TEST_P(RandomModelSweep, EveryWindowOpensReloadsTakesEditsAndActivates) {
     std::cout << "[ sweep    ] " << c.name << ": edit seed " << c.editSeed << std::endl;
     RecordProperty("edit_seed", static_cast<int>(c.editSeed));
     const Image image = c.make();
+    // The simulated unit shares a loaded machine with the sanitizers: an
+    // answer may take longer than the second the editor waits before it
+    // writes a request again, and the second copy would reach the unit during
+    // the next action. The editor waits longer here; what it sends is the same.
+    fmMain->FTiming.otherTypeCheckedTimeoutMs = 15000;
     auto& unit = sim.Start();
     unit.SetCurrentImage(image);
     sim.PressLinkButton();
