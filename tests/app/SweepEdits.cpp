@@ -96,6 +96,16 @@ const Edit kBandQTyped{"the band's Q typed", {mcs_code::kPeq}, BandsOf,
                            TestDriver::Focus(w->edFocus);
                            return w->FChannel;
                        }};
+// The plot's keyboard sink steps the selected band: the arrows its frequency
+// and gain, plus and minus its Q.
+const Edit kBandNudge{"the band nudged by a key on the plot", {mcs_code::kPeq}, BandsOf,
+                      [](TForm* f, std::mt19937& rng) {
+                          auto* w = As<TPeqWindow>(f);
+                          const std::uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_ADD, VK_SUBTRACT};
+                          TestDriver::Focus(w->edFocus);
+                          TestDriver::KeyDown(w->edFocus, keys[rng() % std::size(keys)]);
+                          return w->FChannel;
+                      }};
 // A band's values may put its handle off the plot: then the press catches nothing.
 const Edit kBandDrag{"band 2's handle dragged on the plot", {mcs_code::kPeq}, BandsOf,
                      [](TForm* f, std::mt19937&) {
@@ -552,16 +562,16 @@ std::vector<Family> BuildFamilies() {
     out.push_back({"input equaliser", peqOf([](int ch) { return IsInput(ch); }),
                    [](TForm* f) { return LabelOf("lbMatrixPeqIn", As<TPeqWindow>(f)->FChannel); }, peqFlag, nullptr,
                    PeqFlag,
-                   {kBandFrequency, kBandGainStep, kBandQTyped, kBandDrag, kHighPassTyped, kEqReset, kWholeEqBypass}});
+                   {kBandFrequency, kBandGainStep, kBandQTyped, kBandNudge, kBandDrag, kHighPassTyped, kEqReset, kWholeEqBypass}});
     out.push_back({"output equaliser", peqOf([](int ch) { return IsOutput(ch); }),
                    [](TForm* f) { return LabelOf("lbMatrixPeqOut", As<TPeqWindow>(f)->FChannel - kFirstOutput); },
                    peqFlag, nullptr, PeqFlag,
-                   {kBandFrequency, kBandGainStep, kBandDrag, kHighPassTyped, kLowPassSlope, kEqReset, kWholeEqBypass}});
+                   {kBandFrequency, kBandGainStep, kBandNudge, kBandDrag, kHighPassTyped, kLowPassSlope, kEqReset, kWholeEqBypass}});
     // The AUX bus's equaliser has no label on the diagram.
     out.push_back({"bus equaliser", peqOf([](int ch) { return ch == kAux || ch == kEff; }),
                    [](TForm* f) { return As<TPeqWindow>(f)->FChannel == kEff ? std::string("lbMatrixPeqEff") : ""; },
                    peqFlag, nullptr, nullptr,
-                   {kBandFrequency, kBandGainStep, kBandQTyped, kBandDrag, kEqReset, kWholeEqBypass}});
+                   {kBandFrequency, kBandGainStep, kBandQTyped, kBandNudge, kBandDrag, kEqReset, kWholeEqBypass}});
     out.push_back({"Dante crossover", Is<TDanteCrossoverWindow>(),
                    [](TForm* f) { return LabelOf("lbMatrixXoverOut", As<TDanteCrossoverWindow>(f)->FChannel - kFirstOutput); },
                    nullptr, nullptr, nullptr,
