@@ -129,6 +129,11 @@ void TfmNetwork::ScanPorts() {
 
 void TfmNetwork::SetLinkResult(bool connected) {
     FLinkResult = connected ? 1 : 0;
+    // A found unit ends the scan and with it the candidate's time limit: left
+    // running, it would take a link lost soon after for the end of a scan
+    // that found nothing ("No Device found." over "Link Broken") and go on
+    // to the next port.
+    if (connected) tmWatchDog->SetEnabled(false);
     StartTimer(tmConnect, 100);
 }
 

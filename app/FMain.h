@@ -97,6 +97,8 @@ public:
     void OpenUsbLink();
     void OpenNetLink();
     void CloseLink();
+    // Closes the USB link and empties its write port.
+    void CloseUsbProc();
     void SetPortName(const std::string& name) { FPortName = name; }
     bool HasHidDevice() const { return FHidDevice != nullptr; }
     bool HasUnitIp() const { return FUnitIp != 0; }

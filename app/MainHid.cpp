@@ -53,7 +53,9 @@ void TfmMain::StartHid() {
 
 void TfmMain::SetHidDevice(std::shared_ptr<io::HidDevice> device) {
     FHidDevice = device;
-    FHidPort->SetDevice(std::move(device));
+    // The port holds a device only while the USB link is open (the link
+    // hands it over when it opens).
+    if (FUsbProc) FHidPort->SetDevice(std::move(device));
 }
 
 void TfmMain::HidCtlDeviceChange(TObject*) { HidCtl->Enumerate(); }

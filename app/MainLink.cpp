@@ -122,6 +122,14 @@ void closeAndForget(std::unique_ptr<Link>& link) {
 }
 } // namespace
 
+void TfmMain::CloseUsbProc() {
+    closeAndForget(FUsbProc);
+    // The write port serves the open USB link only: a closed link leaves no
+    // device in it, so a unit that has gone is not kept, and a device handed
+    // over for one attempt ends with that attempt.
+    FHidPort->SetDevice(nullptr);
+}
+
 void TfmMain::OpenCommLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
@@ -144,7 +152,7 @@ void TfmMain::OpenCommLink() {
 void TfmMain::OpenUsbLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
-    closeAndForget(FUsbProc);
+    CloseUsbProc();
     // The scan offers USB only for a claimed unit, but the unit may have gone
     // since: without a device the attempt fails at once.
     if (!FHidDevice) {
@@ -156,7 +164,7 @@ void TfmMain::OpenUsbLink() {
         MessagesShared(), [this](std::span<const std::uint8_t> frame) { HidWrite(frame.data(), static_cast<int>(frame.size())); },
         FUnitId, FTiming);
     if (!FUsbProc->Open()) {
-        closeAndForget(FUsbProc);
+        CloseUsbProc();
         fmNetwork->SetLinkResult(false);
         return;
     }
@@ -186,7 +194,7 @@ void TfmMain::OpenNetLink() {
 
 void TfmMain::CloseLink() {
     if (FCommProc) closeAndForget(FCommProc);
-    else if (FUsbProc) closeAndForget(FUsbProc);
+    else if (FUsbProc) CloseUsbProc();
     else if (FNetProc) {
         closeAndForget(FNetProc);
         ClientSocket->SetActive(false);
@@ -250,7 +258,7 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
 void TfmMain::OnLinkEvent(int cause) {
     if (cause == link::kCauseNoAnswer && FAwaitingConnect) {
         if (FCommProc) closeAndForget(FCommProc);
-        else if (FUsbProc) closeAndForget(FUsbProc);
+        else if (FUsbProc) CloseUsbProc();
         else if (FNetProc) closeAndForget(FNetProc);
         FLinkTapKind.reset();
         FAwaitingConnect = 0;
@@ -303,7 +311,7 @@ void TfmMain::tmComScanTimer(TObject*) {
         fmNetwork->SetLinkResult(false);
     }
     if (FUsbProc) {
-        closeAndForget(FUsbProc);
+        CloseUsbProc();
         fmNetwork->SetLinkResult(false);
     }
     if (FNetProc) {

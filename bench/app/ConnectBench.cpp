@@ -50,7 +50,7 @@ struct Run {
 };
 
 // Back off-line with nothing left running, as after "Demo".
-void disconnect() { apptest::backOffline(20); }
+void disconnect() { apptest::backOffline(); }
 
 std::optional<Run> connectOnce(tiro::sim::SimUnit& unit) {
     unit.ClearRequests();

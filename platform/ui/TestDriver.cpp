@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -29,6 +30,14 @@ void activate(QWidget* window) {
     window->activateWindow();
     QApplication::processEvents();
     if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+}
+void typeInto(QWidget* target, const QString& text) {
+    // Characters beyond ASCII have no key of their own here: they arrive as
+    // the text of a key press, as an input method gives them.
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) QTest::keyClick(target, ch.toLatin1());
+        else QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 Qt::MouseButton qb(TMouseButton b) { return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton; }
 } // namespace
@@ -59,6 +68,26 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
         QTest::qSleep(1);
     }
     return true;
+}
+
+bool WaitPainted(TControl* c, int ms) {
+    class PaintSeen : public QObject {
+    public:
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) seen = true;
+            return false;
+        }
+    } probe;
+    QWidget* widget = w(c);
+    widget->installEventFilter(&probe);
+    widget->update();
+    // A paint pass paints the control and its children in one go; what they
+    // post runs on the next turn of the loop.
+    const bool painted = WaitFor([&] { return probe.seen; }, ms);
+    widget->removeEventFilter(&probe);
+    QApplication::processEvents();
+    return painted;
 }
 
 void Click(TControl* c) {
@@ -167,13 +196,35 @@ bool ChooseItem(TComboBox* c, int index) {
     return activations > 0 && cb->currentIndex() == index;
 }
 
-void TypeText(TWinControl* c, const std::string& text) {
-    // Characters beyond ASCII have no key of their own here: they arrive as
-    // the text of a key press, as an input method gives them.
-    for (const QChar ch : QString::fromStdString(text)) {
-        if (ch.unicode() < 0x80) QTest::keyClick(w(c), ch.toLatin1());
-        else QTest::sendKeyEvent(QTest::Click, w(c), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
+void TypeText(TWinControl* c, const std::string& text) { typeInto(w(c), QString::fromStdString(text)); }
+
+void TypeTextOnShow(TForm* form, const std::string& text) {
+    // Seen before the form's own show handling; the keys are queued so that
+    // they come right after it, before the window system's activation, which
+    // is handled after the queued events.
+    class OnShow : public QObject {
+    public:
+        OnShow(QWidget* form, QString text) : QObject(form), FText(std::move(text)) {}
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (watched != parent() || e->type() != QEvent::Show) return false;
+            QPointer<QWidget> top = static_cast<QWidget*>(parent());
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [top, text = FText] {
+                    if (!top) return;
+                    typeInto(top->focusWidget() ? top->focusWidget() : top.data(), text);
+                },
+                Qt::QueuedConnection);
+            deleteLater();
+            parent()->removeEventFilter(this);
+            return false;
+        }
+
+    private:
+        QString FText;
+    };
+    QWidget* top = form->formImpl()->form;
+    top->installEventFilter(new OnShow(top, QString::fromStdString(text)));
 }
 
 void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift) {

@@ -18,6 +18,10 @@ void ShowForm(TForm* form);
 void Wait(int ms);
 // Runs the event loop until `done` is true or `ms` milliseconds have passed.
 bool WaitFor(const std::function<bool()>& done, int ms);
+// Asks for the control to be painted and runs the event loop until it has
+// been, then runs what the painting posted (a layout due at a new size).
+// False when no paint came within `ms` milliseconds (a control not shown).
+bool WaitPainted(TControl* c, int ms = 10000);
 
 // Clicks never pair into a double click, however close together: the
 // events' clock moves a double-click time on after every release.
@@ -43,6 +47,11 @@ void Wheel(TControl* c, int x, int y, int delta);
 void Focus(TWinControl* c);
 // Types text into the focused control `c` as key presses.
 void TypeText(TWinControl* c, const std::string& text);
+// Types text the moment `form` is next shown, ahead of the window system's
+// activation of it: keys the user typed as the window opened, which reach
+// the control holding the form's focus at that moment (the form itself when
+// none holds it).
+void TypeTextOnShow(TForm* form, const std::string& text);
 // Presses and releases the key of a virtual key code on the focused control
 // `c`: keypad plus and minus for VK_ADD and VK_SUBTRACT, the main keyboard's
 // plus-equals and minus for VK_OEM_PLUS and VK_OEM_MINUS (with Shift as given).

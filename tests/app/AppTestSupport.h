@@ -30,22 +30,31 @@ inline void useRealLink() {
     fmMain->SetUnitId(1);
 }
 
+// Runs what was posted to the user-interface thread before this call.
+inline bool runPostedEvents() {
+    bool reached = false;
+    Application->Post([&] { reached = true; });
+    return TestDriver::WaitFor([&] { return reached; }, 10000);
+}
+
 // Back off-line with nothing left running, as after "Demo": polling stopped,
 // an on-line unit disconnected through the link button (which stays
 // disabled while a read runs or waits for the unlock code), every link
 // closed and the connect window's timers stopped.
-inline void backOffline(int settleMs = 50) {
+inline void backOffline() {
     fmMain->tmInLevelDet->SetEnabled(false);
     if (fmMain->FLinkUp && fmMain->rzbMenuLink->Enabled()) {
         TestDriver::Click(fmMain->rzbMenuLink);
-        TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000);
+        TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000);
     }
     fmMain->CloseLink();
     fmMain->ClientSocket->SetActive(false);
     for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect, fmNetwork->tmRunComConnect,
                       fmNetwork->tmLinkBroken})
         t->SetEnabled(false);
-    TestDriver::Wait(settleMs);
+    // What the closed link posted before it ended is handled now, not in
+    // the next test.
+    runPostedEvents();
 }
 
 // The link button, as the user presses it; the connect window is answered

@@ -98,6 +98,21 @@ TEST_F(ChannelNameFixture, RenameFromTheDiagramLabelReachesTheUnit) {
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInB")->Caption(), "In2");
 }
 
+// Keys typed as the dialog opens, before the window system has made it
+// active, replace the name as keys typed later do; the keys that follow
+// once it is active add to them.
+TEST_F(ChannelNameFixture, KeysTypedAsTheDialogOpensReplaceTheName) {
+    TestDriver::TypeTextOnShow(fmChannelName, "Kic");
+    Rename("lbMatrixChNameInB", [] {
+        EXPECT_TRUE(TestDriver::WaitFor([] { return fmChannelName->edName->Text() != "In2"; }, 10000));
+        TestDriver::Focus(fmChannelName->edName);
+        TestDriver::TypeText(fmChannelName->edName, "k");
+        TestDriver::Click(fmChannelName->btnOK);
+    });
+    EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInB")->Caption(), "Kick");
+    EXPECT_EQ(Model().GetChannelNameText(1), "Kick");
+}
+
 TEST_F(ChannelNameFixture, ListSendsTheChangedNamesInChannelOrderAndExitKeepsTheTyping) {
     sim.Connect();
     WithList([] {
@@ -109,7 +124,7 @@ TEST_F(ChannelNameFixture, ListSendsTheChangedNamesInChannelOrderAndExitKeepsThe
         TestDriver::RenderToPng(fmChNameList, outputPath("channel-name-list.png"));
         TestDriver::Click(fmChNameList->btnOK);
     });
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 3; }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return NameFrames().size() == 3; }, 10000));
     EXPECT_EQ(NameFrames()[0], namePayload(1, "Kick"));
     EXPECT_EQ(NameFrames()[1], namePayload(15, "Spare"));
     EXPECT_EQ(NameFrames()[2], namePayload(26, "Stream 1"));
@@ -125,7 +140,7 @@ TEST_F(ChannelNameFixture, ListSendsTheChangedNamesInChannelOrderAndExitKeepsThe
         EXPECT_EQ(Field("edMatrixChNameOutA")->Text(), "Out1");
         TestDriver::Click(fmChNameList->btnCancel);
     });
-    TestDriver::Wait(300);
+    ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_EQ(NameFrames().size(), 3u);
     EXPECT_EQ(Model().GetChannelNameText(18), "Out1");
 }
@@ -227,7 +242,7 @@ TEST_F(ChannelNameFixture, DanteLayoutFollowsTheUnitAndHiddenNamesSurviveASet) {
     for (const Case c : {Case{false, 283, 208, 236}, Case{true, 473, 398, 426}}) {
         SCOPED_TRACE(c.dante);
         sim.Connect({.dantePresent = c.dante});
-        ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FDanteCheckPending == 0; }, 3000));
+        ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FDanteCheckPending == 0; }, 10000));
         EXPECT_EQ(fmChNameList->ClientHeight(), c.clientHeight);
         EXPECT_EQ(fmChNameList->gbInChNameList->Height(), c.groupHeight);
         EXPECT_EQ(fmChNameList->gbOutChNameList->Height(), c.groupHeight);

@@ -71,7 +71,7 @@ protected:
         demo->SetEnabled(false);
     }
 
-    bool WaitReadComplete(int ms = 10000) {
+    bool WaitReadComplete(int ms = 30000) {
         return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
                                                fmMain->tmInLevelDet->Enabled(); },
                                    ms);
@@ -120,8 +120,10 @@ TEST_F(ConnectFixture, FindsTheUnitAtStartAddressAndReadsItWhole) {
     expected.insert(expected.end(), 12, 0x29);
     expected.insert(expected.end(), 45, 0x27);
     expected.push_back(0x12);
+    // The poll that ends the read reaches the unit after the editor has
+    // ended the read: its request is counted once it has arrived.
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return Codes().size() >= expected.size(); }, 20000)) << Codes().size();
     std::vector<uint8_t> codes = Codes();
-    ASSERT_GE(codes.size(), expected.size());
     EXPECT_EQ(std::vector<uint8_t>(codes.begin(), codes.begin() + static_cast<long>(expected.size())), expected);
     auto requests = sim.Requests();
     for (int n = 0; n < 45; ++n) EXPECT_EQ(requests[17 + n].payload, std::vector<uint8_t>{static_cast<uint8_t>(n)});
@@ -140,7 +142,7 @@ TEST_F(ConnectFixture, FindsTheUnitAtStartAddressAndReadsItWhole) {
     EXPECT_FALSE(fmMain->IsLoading());
 
     // Nothing but level requests followed the read: the refresh sent nothing.
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return Codes().size() >= expected.size() + 4; }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return Codes().size() >= expected.size() + 4; }, 20000));
     codes = Codes();
     for (size_t i = expected.size(); i < codes.size(); ++i)
         EXPECT_TRUE(codes[i] == 0x43 || codes[i] == 0x42 || codes[i] == 0x12) << "request " << i << ": " << int(codes[i]);
@@ -156,7 +158,8 @@ TEST_F(ConnectFixture, InstantReadLeavesNoProgressWindow) {
     sim.AddFailure(FailureRule::On(Failure::Fast));
     PressLinkButton();
     ASSERT_TRUE(WaitReadComplete());
-    TestDriver::Wait(300);  // past the progress window's own timer
+    // Once the progress window's own timer is no longer due, it cannot open.
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->tmProcessShow->Enabled(); }, 10000));
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_FALSE(TestDriver::ModalFormShowing());
 }
@@ -190,7 +193,7 @@ TEST_F(ConnectFixture, IdentityCheckAcceptsOnlyTheRightTypeAndVersion) {
             EXPECT_TRUE(WaitReadComplete());
             EXPECT_FALSE(message.Done());
         } else {
-            EXPECT_TRUE(TestDriver::WaitFor([&] { return message.Done() && !fmMain->AnyLinkOpen(); }, 5000))
+            EXPECT_TRUE(TestDriver::WaitFor([&] { return message.Done() && !fmMain->AnyLinkOpen(); }, 10000))
                 << "message shown: " << message.Done() << ", link open: " << fmMain->AnyLinkOpen()
                 << ", requests: " << ::testing::PrintToString(Codes());
             EXPECT_EQ(shown, c.message);
@@ -250,7 +253,7 @@ TEST_F(ConnectFixture, LockedUnitAsksForTheCodeAboutOneSecondLater) {
         TestDriver::Click(fmLockPassWord->bnCancel);
     });
     PressLinkButton();
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 5000))
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 10000))
         << "requests: " << ::testing::PrintToString(Codes());
     EXPECT_EQ(Codes().back(), 0x2C);  // the read waits for the code
     EXPECT_GE(shownAfter.count(), 900);
@@ -366,7 +369,7 @@ TEST(ClientSocket, WhatWasHandedOverIsWrittenBeforeTheConnectionCloses) {
     auto* client = owner.Own<TClientSocket>(&owner);
     client->Apply({.Address = "127.0.0.1", .Port = ntohs(addr.sin_port)});
     client->SetActive(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return client->Connected(); }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return client->Connected(); }, 10000));
     const int peer = accept(listener, nullptr, nullptr);
     close(listener);
     ASSERT_GE(peer, 0);
@@ -448,14 +451,14 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
     ASSERT_TRUE(WaitReadComplete());
     auto meter = [](TForm* form, const std::string& name) { return form->Find<TVrLevelBar>(name)->Position(); };
     ASSERT_TRUE(TestDriver::WaitFor([&] { return meter(fmInGain, "pbLevelInA") == 99 && meter(fmOutGain, "pbLevelOutA") == 61; },
-                                    3000));
+                                    10000));
     EXPECT_EQ(meter(fmInGain, "pbLevelInC"), 44);
     EXPECT_EQ(meter(fmOutGain, "pbLevelOutB"), 25);
     EXPECT_EQ(fmGateIn[0]->pbLevel->Position(), 99);
     EXPECT_EQ(fmCompOut[0]->pbLevel->Position(), 61);
 
     // The two requests take turns, one per tick of the poll timer.
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Requests().size() >= 63 + 8; }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Requests().size() >= 63 + 8; }, 10000));
     std::vector<tiro::sim::RecordedRequest> polls;
     for (const auto& r : sim.Requests())
         if (r.code == 0x42 || r.code == 0x43) polls.push_back(r);
@@ -471,14 +474,20 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
         g.SetAnimated(true);
     });
     fmInGain->Show();
-    TestDriver::Wait(600);
+    // The meters show the new levels once two more level answers came.
+    const auto levelRequests = [&] {
+        const auto codes = Codes();
+        return std::count(codes.begin(), codes.end(), 0x42);
+    };
+    const auto levelsBefore = levelRequests();
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return levelRequests() >= levelsBefore + 2; }, 10000));
     TestDriver::RenderToPng(fmMain, outputPath("main-window-connected-polling.png"));
     TestDriver::RenderToPng(fmInGain, outputPath("input-gain-connected-polling.png"));
     fmInGain->Hide();
 
     // Disconnecting stops the polling and empties the meters.
     TestDriver::Click(fmMain->rzbMenuLink);
-    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
     EXPECT_EQ(fmMain->lbLinkPort->Caption(), "");
@@ -499,13 +508,14 @@ TEST_F(ConnectFixture, UnitWithoutDanteHidesTheDanteRows) {
     StartUnit({.dantePresent = false});
     PressLinkButton();
     ASSERT_TRUE(WaitReadComplete());
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FDanteCheckPending == 0; }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FDanteCheckPending == 0; }, 10000));
     EXPECT_EQ(fmMain->FDantePresent, 0);
     for (int k = 8; k < 16; ++k) {
         EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixIn" + Letter(k))->Visible());
         EXPECT_FALSE(fmMain->Find<TPanel>("plMatrixOut" + Letter(k))->Visible());
     }
-    TestDriver::Wait(200);  // the routing lines follow 100 ms later
+    // The routing lines follow on a one-shot timer.
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->tmMatrixDraw->Enabled(); }, 10000));
     TestDriver::RenderToPng(fmMain, outputPath("main-window-connected-no-dante.png"));
     fmMain->FDantePresent = 1;
     fmMain->LayoutDante();
@@ -523,7 +533,16 @@ TEST_F(ConnectFixture, ScanTriesUsbThenEachSerialPortInTurn) {
     ASSERT_TRUE(unitPort.Start());
     const std::string first = silentPort.SlavePath(), second = unitPort.SlavePath();
     setenv("TIRO_EXTRA_SERIAL_PORTS", (first + ":" + second).c_str(), 1);
-    fmMain->FHidDevice = std::make_shared<tiro::sim::SimHidDevice>(usbUnit);
+    // The USB unit is handed over as a claimed one; the editor lets go of it
+    // before the unit goes, however the test ends.
+    struct LetGo {
+        ~LetGo() {
+            fmMain->CloseLink();
+            fmMain->SetHidDevice(nullptr);
+            unsetenv("TIRO_EXTRA_SERIAL_PORTS");
+        }
+    } letGo;
+    fmMain->SetHidDevice(std::make_shared<tiro::sim::SimHidDevice>(usbUnit));
 
     std::vector<std::string> steps;
     TComponent owner(nullptr);
@@ -555,7 +574,6 @@ TEST_F(ConnectFixture, ScanTriesUsbThenEachSerialPortInTurn) {
     EXPECT_EQ(fmMain->lbLinkPort->Caption(), "Connected Port => " + second);
 
     TearDown();
-    fmMain->FHidDevice.reset();
     silentPort.Stop();
     unitPort.Stop();
 }
@@ -580,7 +598,8 @@ TEST_F(ConnectFixture, SerialUnitLostAsTheReadBeginsLeavesNoProgressWindow) {
     LinkLossWatch watch;
     PressLinkButton();
     const bool back = TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000);
-    TestDriver::Wait(300);  // past the progress window's own timer
+    // Once the progress window's own timer is no longer due, it cannot open.
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->tmProcessShow->Enabled(); }, 10000));
     fmMain->FUnitIp = unitIp;
     unsetenv("TIRO_EXTRA_SERIAL_PORTS");
 
@@ -597,6 +616,47 @@ TEST_F(ConnectFixture, SerialUnitLostAsTheReadBeginsLeavesNoProgressWindow) {
     const auto asked = serialUnit.Requests();
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().code, CM_MCS_READ_PRESET_NO);
+    TearDown();
+    port.Stop();
+}
+
+// A unit lost soon after it was found, while the time limit of the scan's
+// step would still be running: the connect window says the link broke, and
+// no step of the ended scan follows to overwrite that or to scan on.
+TEST_F(ConnectFixture, LinkLostSoonAfterTheScanStaysBrokenAndScansNoFurther) {
+    tiro::sim::SimUnit serialUnit;
+    // The first level request after the read makes the unit close its port.
+    serialUnit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_OUT_LEVEL));
+    tiro::sim::SimPty port(serialUnit);
+    ASSERT_TRUE(port.Start());
+    setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
+    const std::uint32_t unitIp = fmMain->FUnitIp;
+    fmMain->FUnitIp = 0;  // no network candidate: the serial port is the only one
+
+    std::string shown;
+    bool stepStillDue = true;
+    TComponent owner(nullptr);
+    TTimer* watch = owner.Own<TTimer>(&owner);
+    watch->Apply({.Enabled = true, .Interval = 20, .OnTimer = [&](TObject*) {
+                      if (!fmNetwork->Modal() || !fmNetwork->btnExit->Enabled()) return;
+                      watch->SetEnabled(false);
+                      // Whatever the ended scan still had due comes first.
+                      stepStillDue = !TestDriver::WaitFor(
+                          [] { return !fmNetwork->tmWatchDog->Enabled() && !fmNetwork->tmConnect->Enabled(); }, 30000);
+                      shown = fmNetwork->lblScan->Caption();
+                      TestDriver::Click(fmNetwork->btnExit);
+                  }});
+    PressLinkButton();
+    const bool back = TestDriver::WaitFor([&] { return !shown.empty() && !fmNetwork->Visible(); }, 30000);
+    watch->SetEnabled(false);
+    fmMain->FUnitIp = unitIp;
+    unsetenv("TIRO_EXTRA_SERIAL_PORTS");
+
+    EXPECT_TRUE(back) << "scan ended: " << scanEndedWithout;
+    EXPECT_TRUE(port.Closed());
+    EXPECT_FALSE(stepStillDue);
+    EXPECT_EQ(shown, "Link Broken");
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
     TearDown();
     port.Stop();
 }

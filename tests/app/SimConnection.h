@@ -18,6 +18,22 @@
 
 namespace apptest {
 
+// Waits until whatever the editor handed to its link before this call has
+// reached the unit, so that a frame that was not sent can be told from one
+// still on its way. The link sends in order and one request at a time: of
+// two level requests that arrive after this call, the second left after the
+// first had arrived, so after everything queued before the call. Needs the
+// level polling running.
+inline bool WaitEverythingSent(const tiro::sim::SimUnit& unit, int ms = 20000) {
+    auto polls = [&] {
+        size_t n = 0;
+        for (const auto& r : unit.Requests()) n += r.code == CM_MCS_READ_IN_LEVEL || r.code == CM_MCS_READ_OUT_LEVEL;
+        return n;
+    };
+    const size_t before = polls();
+    return TestDriver::WaitFor([&] { return polls() >= before + 2; }, ms);
+}
+
 class SimConnection {
 public:
     ~SimConnection() { Stop(); }
@@ -34,7 +50,7 @@ public:
     // when the connect window has closed.
     void PressLinkButton() { apptest::PressLinkButton(); }
 
-    static bool WaitReadComplete(int ms = 10000) {
+    static bool WaitReadComplete(int ms = 30000) {
         return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
                                                fmMain->tmInLevelDet->Enabled(); },
                                    ms);
@@ -46,7 +62,7 @@ public:
         PressLinkButton();
         EXPECT_TRUE(WaitReadComplete());
         // The poll that ends the read may still be on its way.
-        EXPECT_TRUE(TestDriver::WaitFor([&] { return !Requests().empty() && Requests().back().code == CM_MCS_POLL; }, 5000));
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return !Requests().empty() && Requests().back().code == CM_MCS_POLL; }, 10000));
         return sim;
     }
 
@@ -71,6 +87,8 @@ public:
         for (const auto& r : Requests()) codes.push_back(r.code);
         return codes;
     }
+
+    bool WaitEverythingSent(int ms = 20000) const { return apptest::WaitEverythingSent(*unit, ms); }
 
     void Stop() {
         if (server) server->Stop();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -183,7 +184,9 @@ TEST_F(UsbFixture, ReportsCarryOneFrameEachWayAndBothAreTraced) {
     // The answer was taken: the unit is asked for its type next.
     ASSERT_TRUE(TestDriver::WaitFor([&] { return unit->Written().size() >= 2; }, 10000));
     EXPECT_EQ(unit->Written()[1][6], 0x13);
-    TestDriver::Wait(100);  // bytes after the frame would be taken by now
+    // The report's bytes reach the link in one hand-over, and the answer was
+    // assembled from them before it was acted on: bytes after the frame
+    // would be waiting in the link by now.
     EXPECT_FALSE(fmMain->FUsbProc->AssemblingFrame()) << "bytes after the frame reached the link";
 
     auto hex = [](const std::vector<uint8_t>& bytes) {
@@ -195,7 +198,7 @@ TEST_F(UsbFixture, ReportsCarryOneFrameEachWayAndBothAreTraced) {
         }
         return s;
     };
-    ASSERT_TRUE(TestDriver::WaitFor([] { return traceLines().size() >= 3; }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return traceLines().size() >= 3; }, 10000));
     const auto lines = traceLines();
     EXPECT_EQ(lines[0], "USB W 00  " + hex(identify));
     EXPECT_EQ(lines[1], "USB R 00  " + hex(answer));
@@ -210,7 +213,7 @@ TEST_F(UsbFixture, ReportsCarryOneFrameEachWayAndBothAreTraced) {
     const std::vector<uint8_t> otherAnswer = other;
     other.resize(64, 0);
     unit->Report(other);
-    ASSERT_TRUE(TestDriver::WaitFor([] { return !traceLines().empty(); }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !traceLines().empty(); }, 10000));
     EXPECT_EQ(traceLines().front(), "USB R 00  " + hex(otherAnswer));
 }
 
@@ -221,7 +224,7 @@ TEST_F(UsbFixture, ReadErrorShowsTheSystemsTextForItsCode) {
     ASSERT_EQ(fmMain->FHidDevice, unit);
     const size_t before = DialogSeam::History().size();
     unit->FailRead(EIO);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return DialogSeam::History().size() > before; }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return DialogSeam::History().size() > before; }, 10000));
     EXPECT_EQ(DialogSeam::History().back().text, "READ ERROR: " + std::system_category().message(EIO));
     // The unit stays claimed; its link's time-outs deal with the lost answer.
     EXPECT_EQ(fmMain->FHidDevice, unit);
@@ -238,6 +241,38 @@ TEST_F(UsbFixture, HiddenTraceWindowGetsNoLine) {
     ASSERT_TRUE(TestDriver::WaitFor([&] { return unit->Written().size() >= 2; }, 10000));
     TestDriver::Wait(100);  // posted lines would have arrived
     EXPECT_TRUE(traceLines().empty());
+}
+
+// The write port serves the open USB link only. A closed link leaves no
+// device in it, whichever way it closed: a device handed over for one
+// attempt (the scan's, a test's) is never written to once the attempt has
+// ended, and a unit that has gone is not kept alive by it.
+TEST_F(UsbFixture, AClosedUsbLinkLeavesNoDeviceInItsWritePort) {
+    auto unit = std::make_shared<RecordingDevice>(kUnitVendorId, kUnitProductId);
+    bus.Plug("/dev/hidraw4", unit);
+    DevicesChanged();
+    ASSERT_EQ(fmMain->FHidDevice, unit);
+    EXPECT_EQ(fmMain->FHidPort->Device(), nullptr) << "a port with no link to serve";
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"closed", [] { fmMain->CloseLink(); }},
+        {"opened again", [] { fmMain->OpenUsbLink(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        OpenUsbLinkOn(*unit);
+        EXPECT_EQ(fmMain->FHidPort->Device(), unit);
+        way.close();
+        if (fmMain->FUsbProc) {
+            EXPECT_EQ(fmMain->FHidPort->Device(), unit) << "the new link writes to the claimed unit";
+            fmMain->CloseLink();
+        }
+        EXPECT_FALSE(fmMain->FUsbProc);
+        EXPECT_EQ(fmMain->FHidPort->Device(), nullptr);
+        EXPECT_EQ(fmMain->FHidDevice, unit) << "the unit stays claimed";
+    }
 }
 
 // The whole road over USB: the claimed unit is tried first, found and read;

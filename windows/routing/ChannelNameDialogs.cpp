@@ -193,12 +193,21 @@ void TfmChannelName::FormShow(TObject*) {
     lbChannelName->SetCaption(fmMain->GetLangText("SID_CH_NAME"));
     btnOK->SetCaption(fmMain->GetLangText("SID_EXIT_OK"));
     bnCancel->SetCaption(fmMain->GetLangText("SID_EXIT_CANCEL"));
+    // Keys can come before the window system activates the dialog (typed
+    // as it opens, or on a busy desktop): the name is selected before the
+    // dialog is on screen, so that they replace it too.
+    edName->SetEnabled(true);
+    edName->SetFocus();
+    edName->SelectAll();
+    FShownName = edName->Text();
 }
 
 void TfmChannelName::FormActivate(TObject*) {
     edName->SetEnabled(true);
     edName->SetFocus();
-    edName->SelectAll();
+    // Selecting again what was typed before the activation would let the
+    // next key wipe it out.
+    if (edName->Text() == FShownName) edName->SelectAll();
 }
 
 void TfmChannelName::edNameKeyDown(TObject*, uint16_t& Key, TShiftState) {

@@ -65,6 +65,8 @@ public:
     TEdit* edName;
     TRzBmpButton *btnOK, *bnCancel;
     int FChannel = 0;
+    // The name as the dialog showed it; typing changes it.
+    std::string FShownName;
 
 private:
     MainServices* fmMain;
