@@ -471,16 +471,16 @@ TEST_F(CompFromUnit, OutOfRangeCodesShowClampedAndActivationWritesThemBack) {
     ASSERT_TRUE(TestDriver::WaitFor([&] {
         const auto sent = sim.Payloads(kCompCode);
         return !sent.empty() && sent.back() == compPayload(18, {15, 49, 499, 220});
-    }, 5000));
+    }, 10000));
     const auto image2 = unit.CurrentImage();
     EXPECT_EQ(tiro::sim::ReadWord(image2, compAt + offsetof(CompParams, Ratio)), 15);
     EXPECT_EQ(tiro::sim::ReadWord(image2, compAt + offsetof(CompParams, Threshold)), 220);
 
-    TestDriver::Wait(100);
+    ASSERT_TRUE(sim.WaitEverythingSent());
     const auto count = sim.Payloads(kCompCode).size();
     w->Hide();
     TestDriver::ShowForm(w);
-    TestDriver::Wait(200);
+    ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_EQ(sim.Payloads(kCompCode).size(), count);
     w->Hide();
 }

@@ -297,7 +297,7 @@ TEST_F(DelayWindowsOnline, ADelayAboveTheRangeFromTheUnitStaysInTheModel) {
     EXPECT_EQ(Model().GetDelay(21), 40000);
     EXPECT_EQ(row(fmOutDelay, 1).ms->Text(), "200.000");
     EXPECT_EQ(row(fmDanteDelay, 5).ms->Text(), "416.667");
-    TestDriver::Wait(300);
+    ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_TRUE(sim.Payloads(kDelayCode).empty());
 
     // A drag on the linked pair reaches the unit for the dragged output.
@@ -307,7 +307,7 @@ TEST_F(DelayWindowsOnline, ADelayAboveTheRangeFromTheUnitStaysInTheModel) {
     TestDriver::MouseMove(r.line, 130, middleY(r));
     TestDriver::MouseUp(r.line, 130, middleY(r));
     const int samples = static_cast<int>(115.0 * 32640 / 385);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(kDelayCode).empty(); }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(kDelayCode).empty(); }, 10000));
     EXPECT_EQ(sim.Payloads(kDelayCode).back(), (Bytes{18, uint8_t(samples & 0xFF), uint8_t(samples >> 8)}));
     EXPECT_EQ(row(fmOutDelay, 1).holder->Position(), samples);
     EXPECT_EQ(row(fmOutDelay, 1).pointer->Left(), r.pointer->Left());

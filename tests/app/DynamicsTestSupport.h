@@ -114,7 +114,7 @@ protected:
         unit.SetCurrentImage(image);
         sim.PressLinkButton();
         EXPECT_TRUE(SimConnection::WaitReadComplete());
-        TestDriver::Wait(200);
+        EXPECT_TRUE(sim.WaitEverythingSent());
         return unit;
     }
     SimConnection sim;

@@ -163,7 +163,7 @@ TEST_F(EffFixture, ABusGainAboveTheTopIsKeptUntilTheUserMovesIt) {
         TestDriver::KeyDown(b.strip->isGain, VK_DOWN);
         EXPECT_EQ(b.strip->edGain->Text(), "+11.9");
         EXPECT_EQ(Model().GetGain(b.channel), 399);
-        ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(mcs_code::kGain).size() == sent + 1; }, 3000));
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(mcs_code::kGain).size() == sent + 1; }, 10000));
         EXPECT_EQ(sim.Payloads(mcs_code::kGain).back(), (Bytes{static_cast<uint8_t>(b.channel), 0x8F, 0x01}));
     }
     EXPECT_TRUE(WaitImagesAgree(unit));

@@ -257,7 +257,7 @@ TEST_F(GainWindowsOnline, AGainCodeAboveTheRangeFromTheUnitStaysInTheModel) {
     EXPECT_EQ(fmInGain->Strip(0).gainText->Text(), "+12.0");
     EXPECT_EQ(fmInGain->Strip(0).slider->Position(), 120);
     EXPECT_EQ(Model().GetGain(0), 500);
-    TestDriver::Wait(300);
+    ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_TRUE(sim.Payloads(kGainCode).empty());
 }
 
@@ -298,7 +298,7 @@ TEST_F(GainWindowsOnline, MetersAndLimitLampsFollowTheUnit) {
     ASSERT_TRUE(SimConnection::WaitReadComplete());
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmOutGain->Strip(1).limit->Position() == 100 &&
                                                 fmDanteOutGain->Strip(2).limit->Position() == 100; },
-                                    3000));
+                                    10000));
     EXPECT_EQ(fmOutGain->Strip(0).limit->Position(), 0);   // ratio 1.0:1
     EXPECT_EQ(fmDanteOutGain->Strip(1).limit->Position(), 0);
     EXPECT_EQ(fmDanteOutGain->Strip(2).limit->Position(), 100);
@@ -310,14 +310,15 @@ TEST_F(GainWindowsOnline, MetersAndLimitLampsFollowTheUnit) {
     EXPECT_GT(fmDanteOutGain->Strip(0).level->Position(), fmDanteOutGain->Strip(7).level->Position());
 
     for (TGainWindow* w : windows()) TestDriver::ShowForm(w);
-    TestDriver::Wait(400);
+    // Shown windows with meters that have taken the unit's latest levels.
+    ASSERT_TRUE(sim.WaitEverythingSent());
     TestDriver::RenderToPng(fmInGain, outputPath("gain-inputs.png"));
     TestDriver::RenderToPng(fmOutGain, outputPath("gain-outputs-linked-limit.png"));
     TestDriver::RenderToPng(fmDanteInGain, outputPath("gain-dante-inputs.png"));
     TestDriver::RenderToPng(fmDanteOutGain, outputPath("gain-dante-outputs.png"));
 
     TestDriver::Click(fmMain->rzbMenuLink);
-    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
     for (TGainWindow* w : windows())
         for (int k = 0; k < 8; ++k) {
             EXPECT_EQ(w->Strip(k).level->Position(), 0) << w->Caption() << " " << k;

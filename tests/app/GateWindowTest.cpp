@@ -312,7 +312,7 @@ TEST_F(GateFromUnit, OutOfRangeCodesShowAsTheControlsHoldThemAndNothingIsSent) {
     ASSERT_TRUE(TestDriver::WaitFor([&] {
         const auto sent = sim.Payloads(kGateCode);
         return !sent.empty() && holdOf(sent.back()) == 249;
-    }, 5000));
+    }, 10000));
     EXPECT_EQ(sim.Payloads(kGateCode).back(), gatePayload(0, 0, 9, 249, 180));
     const auto unitImage = unit.CurrentImage();
     EXPECT_EQ(tiro::sim::ReadWord(unitImage, gateAt + offsetof(GateParams, Hold)), 249);

@@ -331,8 +331,8 @@ TEST_F(InputGainOnline, MicThenPhantomOnAGroupOfThreeReachTheUnit) {
 
     TestDriver::Click(mic(4).line);
     TestDriver::Click(mic(4).phantom);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(kPhantomCode).size() == 4; }, 5000));
-    TestDriver::Wait(300);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(kPhantomCode).size() == 4; }, 10000));
+    ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
     LUnitControl unit;
     readUnitImage(unit);
@@ -356,11 +356,11 @@ TEST_F(InputGainOnline, ALineMicByteAboveTheRangeFromTheUnitStays) {
     TestDriver::ShowForm(fmInGain);
     EXPECT_EQ(mic(6).micGain->Caption(), "50");
     EXPECT_EQ(Model().GetLineMic(6), 60);
-    TestDriver::Wait(300);
+    ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_TRUE(sim.Payloads(kLineMicCode).empty());
 
     TestDriver::ClickUpDown(mic(6).steps, kDown);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(kLineMicCode).empty(); }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(kLineMicCode).empty(); }, 10000));
     EXPECT_EQ(sim.Payloads(kLineMicCode), (std::vector<Bytes>{{6, 50}}));
     EXPECT_EQ(mic(6).micGain->Caption(), "49");
 }

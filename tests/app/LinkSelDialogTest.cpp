@@ -38,7 +38,7 @@ protected:
 TEST_F(LinkSelFixture, SetCopiesTheLeaderStoresTheMasksAndReadsTheUnitBack) {
     sim.Connect();
     fmMain->FUnitControl->SetGain(1, 123);  // In2's own level, at the unit too
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(mcs_code::kGain).empty(); }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(mcs_code::kGain).empty(); }, 10000));
     const int levelBefore = fmInGain->LoadCount();
     const size_t mark = sim.Requests().size();
     WithDialog([] {

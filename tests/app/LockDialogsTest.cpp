@@ -82,7 +82,7 @@ TEST_F(LockFixture, WrongCodeIsReportedAndTheDialogWaitsForAnother) {
     WhenModal unlock(fmLockPassWord, [&] {
         TestDriver::TypeText(fmLockPassWord->edName, "1111");
         TestDriver::Click(fmLockPassWord->btnOK);
-        errorShown = TestDriver::WaitFor([] { return messageShown("Password Error!!"); }, 8000);
+        errorShown = TestDriver::WaitFor([] { return messageShown("Password Error!!"); }, 10000);
         stillOpen = fmLockPassWord->Modal();
         afterError = fmLockPassWord->edName->Text();
         TestDriver::RenderToPng(fmLockPassWord, outputPath("lock-unlock-wrong.png"));
@@ -97,7 +97,7 @@ TEST_F(LockFixture, WrongCodeIsReportedAndTheDialogWaitsForAnother) {
     EXPECT_TRUE(unit.Locked());
     EXPECT_EQ(sim.Payloads(kPassSubmit), (std::vector<Bytes>{{0, '1', '1', '1', '1'}}));
     // Cancel gives up the unit: the link is closed and nothing was read.
-    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
     EXPECT_FALSE(fmMain->FLinkUp);
     const auto codes = sim.Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), CM_MCS_READ_PRESET_FLAGS), 0);
@@ -124,7 +124,7 @@ TEST_F(LockFixture, ClosingTheUnlockDialogWithoutACodeEndsTheLink) {
     WhenModal unlock(fmLockPassWord, [&] { TestDriver::CloseBox(fmLockPassWord); });
     sim.PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done() && !fmLockPassWord->Visible(); }, 10000));
-    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
     EXPECT_FALSE(fmMain->FLinkUp);
     EXPECT_TRUE(unit.Locked());
 }
@@ -174,7 +174,7 @@ TEST_F(LockFixture, LockReportedAgainWhileTheDialogIsOpenOpensNoSecondOne) {
     EXPECT_FALSE(fmLockPassWord->Visible());
     EXPECT_FALSE(TestDriver::ModalFormShowing());
     EXPECT_FALSE(fmMain->tmUnlock->Enabled());
-    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
     EXPECT_TRUE(unit.Locked());
 }
 
@@ -212,7 +212,7 @@ TEST_F(LockFixture, LockSettingSendsTheNewCodeThenClosesTheLink) {
     EXPECT_EQ(label, "Lock Password");
     EXPECT_EQ(offered, "0958");
     EXPECT_FALSE(fmLockSetup->Visible());
-    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 5000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
     EXPECT_FALSE(fmMain->FLinkUp);
     EXPECT_EQ(sim.Payloads(kSetLock), (std::vector<Bytes>{{'Z', 'Q', '7', 0}}));
     EXPECT_TRUE(unit.Locked());

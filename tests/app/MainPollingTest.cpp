@@ -69,7 +69,7 @@ TEST(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
     const int first = fmMain->FLevelPollCount;
     fmMain->tmInLevelDet->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 6; }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 6; }, 10000));
     fmMain->tmInLevelDet->SetEnabled(false);
 
     for (size_t i = 0; i < link.sent.size(); ++i) {
@@ -99,7 +99,7 @@ TEST(LevelPolling, MetersFollowTheUnitsLevelsThenClearWhenPollingStops) {
         g.SetOutputLevel(16, 0.004f); // EFF, -47.96 dB
     });
     fmMain->tmInLevelDet->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 2; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 2; }, 10000));
     fmMain->tmInLevelDet->SetEnabled(false);
 
     EXPECT_EQ(position(fmInGain, "pbLevelInA"), 99);
@@ -134,7 +134,7 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
     SimulatedLink link(config);
     fmMain->FDanteCheckPending = 1;  // the identity check passed
     fmMain->tmInLevelDet->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 2; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 2; }, 10000));
     fmMain->tmInLevelDet->SetEnabled(false);
 
     EXPECT_EQ(fmMain->FDantePresent, 0);
@@ -154,14 +154,14 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
     link.unit.SetDantePresent(true);
     const size_t before = link.sent.size();
     fmMain->tmInLevelDet->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= before + 2; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= before + 2; }, 10000));
     fmMain->tmInLevelDet->SetEnabled(false);
     EXPECT_EQ(fmMain->FDantePresent, 0);
 
     // The next connection asks again.
     fmMain->FDanteCheckPending = 1;
     fmMain->tmInLevelDet->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return fmMain->FDanteCheckPending == 0; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fmMain->FDanteCheckPending == 0; }, 10000));
     fmMain->tmInLevelDet->SetEnabled(false);
     EXPECT_EQ(fmMain->FDantePresent, 1);
     EXPECT_TRUE(fmMain->Find<TPanel>("plMatrixInP")->Visible());

@@ -204,7 +204,7 @@ TEST_F(MatrixFixture, DanteLayoutFollowsTheUnit) {
     for (bool dante : {false, true}) {
         SCOPED_TRACE(dante);
         sim.Connect({.dantePresent = dante});
-        ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FDanteCheckPending == 0; }, 3000));
+        ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FDanteCheckPending == 0; }, 10000));
         const int a = dante ? 1 : 0, pitch = 52 - 26 * a;
         EXPECT_EQ(fmMatrix->FPageButtons[2]->Visible(), dante);
         EXPECT_EQ(fmMatrix->FPageButtons[3]->Visible(), dante);

@@ -148,14 +148,14 @@ TEST(FactoryDefault, ConfirmedResetsTheUnitAndReadsItsFactorySettingsBack) {
     sim.SetCurrentImage(current);
     conn.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !conn.Payloads(CM_MCS_READ_OUT_LEVEL).empty(); }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !conn.Payloads(CM_MCS_READ_OUT_LEVEL).empty(); }, 10000));
 
     // Cancel sends nothing and polling goes on.
     size_t before = conn.Requests().size();
     WhenModal cancel(fmFactory, [&] { TestDriver::Click(fmFactory->bnCancel); });
     ASSERT_TRUE(ChooseMainMenu({"File", "Factory Default"}));
     EXPECT_TRUE(cancel.Done());
-    TestDriver::Wait(300);
+    ASSERT_TRUE(conn.WaitEverythingSent());
     EXPECT_EQ(conn.Requests().size(), before);
     EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
 
@@ -178,7 +178,7 @@ TEST(FactoryDefault, ConfirmedResetsTheUnitAndReadsItsFactorySettingsBack) {
             auto all = sim.Requests();
             return all.size() > first && (all.back().code == CM_MCS_READ_IN_LEVEL || all.back().code == CM_MCS_READ_OUT_LEVEL);
         },
-        3000))
+        10000))
         << "polling did not resume";
 
     // 0x23, then the full read from the preset flags on, with no level

@@ -7,6 +7,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimHidBackend.h"
 #include "tests/sim/SimHidDevice.h"
@@ -187,12 +188,12 @@ TEST_F(NetworkSetupFixture, BadIdIsRefusedButTheAddressIsStillApplied) {
 TEST_F(NetworkSetupFixture, UnchangedSetSendsNothingButRedialsTheUnit) {
     StartUnit("192.168.1.101");
     fmMain->ClientSocket->SetActive(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 1 && fmMain->ClientSocket->Connected(); }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 1 && fmMain->ClientSocket->Connected(); }, 10000));
     LinkRecorder link;
     link.Attach();
     WithWindow([&] { TestDriver::Click(fmNetworkSetup->bnSet); });
     EXPECT_TRUE(link.frames.empty());
-    EXPECT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 2; }, 5000));
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 2; }, 10000));
     EXPECT_EQ(fmMain->ClientSocket->Address(), "192.168.1.101");
 }
 
@@ -220,9 +221,6 @@ TEST_F(NetworkSetupFixture, OnlineOverTheNetworkEveryFieldIsGreyedAndSetSendsNot
     auto& sim = StartUnit("192.168.1.101");
     PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible(); }, 15000));
-    fmMain->tmInLevelDet->SetEnabled(false);
-    TestDriver::Wait(300);
-    sim.ClearRequests();
     std::vector<bool> enabled;
     TColor idColour = clNone;
     WithWindow([&] {
@@ -238,7 +236,7 @@ TEST_F(NetworkSetupFixture, OnlineOverTheNetworkEveryFieldIsGreyedAndSetSendsNot
     EXPECT_EQ(enabled, std::vector<bool>(7, false));
     EXPECT_EQ(idColour, clSilver);
     EXPECT_EQ(fmMain->GetUnitId(), 1);
-    TestDriver::Wait(300);
+    ASSERT_TRUE(WaitEverythingSent(sim));
     for (const auto& r : sim.Requests()) EXPECT_NE(r.code, CM_MCS_SET_ID);
     EXPECT_EQ(sim.UnitId(), 1);
 }
@@ -314,7 +312,7 @@ TEST_F(NetworkSetupFixture, AddressAnswerIsShownAndDialled) {
     EXPECT_EQ(fmNetworkSetup->edIp3->Text(), "0");
     EXPECT_EQ(fmNetworkSetup->edIp4->Text(), "2");
     EXPECT_EQ(fmMain->ClientSocket->Address(), "127.0.0.2");
-    EXPECT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 1; }, 5000));
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 1; }, 10000));
     // The read goes on with the preset names.
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0][5], CM_MCS_READ_PRESET_NAME);

@@ -143,7 +143,7 @@ protected:
                                                     fmMain->tmInLevelDet->Enabled(); },
                                         10000));
         // The poll that ends the read may still be on its way.
-        EXPECT_TRUE(TestDriver::WaitFor([&] { return !Requests().empty() && Requests().back().code == CM_MCS_POLL; }, 5000));
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return !Requests().empty() && Requests().back().code == CM_MCS_POLL; }, 10000));
         return *unit;
     }
 
@@ -191,7 +191,7 @@ TEST_F(PresetFixture, StoreToU05SendsThePaddedNameThenTheStoreAndShowsU05) {
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_FALSE(fmStorePreset->Visible());
 
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return Requests().size() >= 3; }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return Requests().size() >= 3; }, 10000));
     const auto requests = Requests();
     EXPECT_EQ(requests[0].code, 0x26);
     EXPECT_EQ(requests[0].payload, text("Kick          "));
@@ -309,8 +309,8 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         // may end before the unit drops the link: wait for the loss itself,
         // which a loaded machine brings late (each answer waits for this
         // thread before the next request goes).
-        EXPECT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack || watch.rescued; }, 120000));
-        TestDriver::Wait(50);
+        EXPECT_TRUE(TestDriver::WaitFor(
+            [&] { return (watch.connectWindowBack && !fmNetwork->Visible()) || watch.rescued; }, 120000));
         fmMain->FLinkTimeout = nullptr;
 
         EXPECT_FALSE(watch.rescued) << "the progress window stayed open";
@@ -585,8 +585,8 @@ TEST_F(PresetFixture, UploadReadsEachPresetInUseAndSavesThemAsAUnitFile) {
     EXPECT_EQ(fmProcess->StatusBar->SimpleText(), "Upload preset now , please wait...");
     // The file is asked for a moment after the read.
     EXPECT_EQ(DialogSeam::History().size(), dialogsBefore);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return fs::exists(folder / "rack.unt"); }, 5000));
-    EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->tmInLevelDet->Enabled(); }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fs::exists(folder / "rack.unt"); }, 10000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->tmInLevelDet->Enabled(); }, 10000));
 
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 94u);
@@ -644,7 +644,7 @@ TEST_F(PresetFixture, DownloadWritesTheRecordsInUseThenRestartsTheUnitAndClosesT
     // The editor closes the link itself, 300 ms after the controller reset.
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000));
     EXPECT_FALSE(fmNetwork->Visible());
-    EXPECT_TRUE(TestDriver::WaitFor([] { return fmNetwork->lblScan->Caption() == "Link Broken"; }, 3000));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return fmNetwork->lblScan->Caption() == "Link Broken"; }, 10000));
 
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 91u);

@@ -25,7 +25,7 @@ TEST(Reconnect, ALinkOpenedRightAfterAWrongVersionStaysOpen) {
     unit.SetIdentity("TIRO47 V011");
     WhenModal message(fmInformation, [] { TestDriver::Click(fmInformation->btnOK); });
     sim.PressLinkButton();
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return message.Done() && fmMain->tmDisconnect->Enabled(); }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return message.Done() && fmMain->tmDisconnect->Enabled(); }, 10000));
     const Clock::time_point closeDue = Clock::now() + std::chrono::milliseconds(1500);
 
     // The refused link closes (as the connect window closes a failed

@@ -57,12 +57,12 @@ TEST(Rs232Document, EnglishOpensFromTheMenuAndScrolls) {
         TestDriver::Wheel(doc->sbDocument, 100, 100, 120);
         afterWheelUp = doc->sbDocument->VertPosition();
         doc->SetClientSize(600, 500);
-        TestDriver::Wait(20);
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return doc->ClientWidth() == 600 && doc->ClientHeight() == 500; }, 10000));
         TestDriver::KeyDown(doc->sbDocument, VK_RIGHT);
         afterRight = doc->sbDocument->HorzPosition();
         leftAt600 = doc->AdvOfficeImage[4]->Left();
         doc->SetClientSize(850, 662);
-        TestDriver::Wait(20);
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return doc->ClientWidth() == 850 && doc->ClientHeight() == 662; }, 10000));
         leftAt850 = doc->RTFLabel->Left();
         EXPECT_EQ(doc->AdvOfficeImage[9]->Left(), leftAt850);
         TestDriver::RenderToPng(doc, outputPath("rs232-code-english-wide.png"));
@@ -92,8 +92,10 @@ TEST(Rs232Document, MaximisedWindowOpensNextTimeAtItsUsualSize) {
     bool wasMaximised = false;
     WhenModal first(doc, [&] {
         TestDriver::RenderToPng(doc, outputPath("rs232-code-chinese.png"));
+        const int usualWidth = doc->ClientWidth();
         doc->SetWindowState(wsMaximized);
-        TestDriver::Wait(20);
+        // Maximised on the screen: the window has grown.
+        EXPECT_TRUE(TestDriver::WaitFor([&] { return doc->ClientWidth() > usualWidth; }, 10000));
         wasMaximised = doc->WindowState() == wsMaximized;
         TestDriver::CloseBox(doc);
     });

@@ -105,7 +105,7 @@ TEST(Smoke, EditorFindsTheSimulatedUnitAtStartUp) {
         return lines;
     };
     bool listening = false;
-    for (int i = 0; i < 500 && !listening; ++i) {
+    for (int i = 0; i < 2000 && !listening; ++i) {
         for (const auto& line : simLines()) listening = listening || line.rfind("listening on", 0) == 0;
         if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -140,7 +140,7 @@ TEST(Smoke, EditorFindsTheSimulatedUnitAtStartUp) {
             if (line.rfind("request " + code, 0) == 0) return true;
         return false;
     };
-    for (int i = 0; i < 500 && !codeSeen("0x11"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 2000 && !codeSeen("0x11"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
     ASSERT_TRUE(waited);

@@ -97,6 +97,11 @@ TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
         TestDriver::Click(fmNetwork->btnExit);
     });
     fmMain->Show();
+    // The show starts the connect window's timer; it is held while the
+    // refresh is checked, so that the scan's requests cannot mix with what
+    // the refresh and the first activation send on a slow machine.
+    ASSERT_TRUE(fmMain->tmStartConnect->Enabled());
+    fmMain->tmStartConnect->SetEnabled(false);
     // Filled from the default preset before the user sees anything.
     for (auto* w : fmPeqIn) EXPECT_EQ(w->LoadCount(), 1);
     for (auto* w : fmCompOut) EXPECT_EQ(w->LoadCount(), 1);
@@ -119,6 +124,7 @@ TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
     EXPECT_TRUE(link.frames.empty());
     fmCompOut[0]->Hide();
     fmMain->FLinkWrite = nullptr;       // the scan's requests go to real links
+    fmMain->tmStartConnect->SetEnabled(true);
 
     ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Modal(); }, 15000));
     EXPECT_TRUE(sawModal);

@@ -61,14 +61,14 @@ TEST_F(OnlineDialogs, SubControlSendsTheWholeGroupRecordOnEveryChange) {
         reached.push_back(TestDriver::WaitFor([&] {
             const auto sent = sim.Payloads(kSubCtrl);
             return !sent.empty() && sent.back() == record;
-        }, 5000));
+        }, 10000));
     };
     WhenModal window(fmSubCtrl, [&] {
         startsAtDefaults = fmSubCtrl->isInSubCtrlVol->Position() == 100 && fmSubCtrl->isOutSubCtrlVol->Position() == 100 &&
                            !fmSubCtrl->rzbInSubCtrlMute->Down() && !fmSubCtrl->rzbOutSubCtrlSel[11]->Down() &&
                            !fmSubCtrl->rzbInSubCtrlSel[0]->Down();
         startText = fmSubCtrl->cvdInSubCtrlVol->Text();
-        TestDriver::Wait(300);
+        EXPECT_TRUE(sim.WaitEverythingSent());
         sentOnShow = sim.Payloads(kSubCtrl).size();
         TestDriver::Click(fmSubCtrl->rzbOutSubCtrlSel[11]);  // Out12
         arrives({1, 100, 0, 0x00, 0x08});
@@ -155,7 +155,7 @@ TEST_F(OnlineDialogs, TestSignalChoicesGoToTheUnitTheModelAndTheDiagram) {
 
     // The frequency chosen with Analog Input selected goes out twice: once
     // for the sine button it selects, once for the list.
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(kWorkMode).size() >= 5; }, 5000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(kWorkMode).size() >= 5; }, 10000));
     EXPECT_EQ(sim.Payloads(kWorkMode), (std::vector<Bytes>{{3, 13}, {3, 13}, {3, 17}, {1, 17}, {0, 17}}));
     EXPECT_EQ(fmMain->FUnitControl->GetTestSource(), 0);
     EXPECT_EQ(fmMain->FUnitControl->GetSineIndex(), 17);

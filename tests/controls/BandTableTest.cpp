@@ -230,7 +230,7 @@ TEST_F(Fixture, ResizingStartsTheTypesAfresh)
     Make(true);
     peq->SetTypeValue(1, 4);
     peq->SetBounds(180, 115, 440, 200);
-    TestDriver::Wait(100);
+    ASSERT_TRUE(TestDriver::WaitPainted(peq));
     EXPECT_EQ(peq->GetTypeValue(1), 0);
     EXPECT_EQ(peq->QEdit(1)->Left(), 32 + (440 - 68) / 5 + 16);
 }
@@ -261,7 +261,7 @@ TEST_F(Fixture, DrawnTable)
     peq->SetEqParamValue(0, 100, 20, 6, 1, false);
     peq->SetEqParamValue(1, 1000, 40, -3, 0, true);
     peq->SetNowIndex(1);
-    TestDriver::Wait(50);
+    EXPECT_TRUE(TestDriver::WaitPainted(peq));
     const char* out = std::getenv("TIRO_TEST_OUTPUT");
     const std::string path = std::string(out ? out : "/tmp") + "/band_table.png";
     EXPECT_TRUE(TestDriver::RenderControlToPng(peq, path));

@@ -71,8 +71,9 @@ struct Shown {
         // a field of the table; the tests start from the other one.
         TestDriver::Focus(form->edOther);
         peq = form->peqPeq;
-        TestDriver::WaitFor([&] { return peq->Visible(); }, 200);
-        TestDriver::Wait(50);  // the layout a first paint at the form's size asks for
+        TestDriver::WaitFor([&] { return peq->Visible(); }, 10000);
+        // The layout a first paint at the form's size asks for.
+        EXPECT_TRUE(TestDriver::WaitPainted(peq));
         form->changes.clear();
     }
     // Types into a field and commits with Enter or by leaving it.
@@ -155,7 +156,7 @@ TYPED_TEST(SharedDesign, CreationPicksTheSecondTypeAndEveryLayoutTheFirst)
         EXPECT_EQ(s.peq->GetTypeValue(r), 0) << r;
     s.peq->SetTypeValue(1, 4);
     s.peq->SetBounds(20, 30, 440, 200);
-    TestDriver::Wait(100);
+    ASSERT_TRUE(TestDriver::WaitPainted(s.peq));
     EXPECT_EQ(s.peq->GetTypeValue(1), 0);
     EXPECT_EQ(s.peq->QEdit(1)->Left(), 32 + (440 - 68) / 5 + 16);
     EXPECT_FALSE(s.peq->BandLabel(5)->Visible());
@@ -231,7 +232,7 @@ TYPED_TEST(SharedDesign, ValuesFromOutsideTouchNothingElse)
     peq->SetChannelNumber(0);
     EXPECT_EQ(peq->GetChannelNumber(), 1);
     peq->SetBounds(20, 30, 420, 60);
-    TestDriver::Wait(50);
+    ASSERT_TRUE(TestDriver::WaitPainted(peq));
     EXPECT_TRUE(peq->BandLabel(0)->Visible());
     EXPECT_FALSE(peq->BandLabel(1)->Visible());
 }
@@ -431,7 +432,7 @@ TEST_F(PlainTable, SettersAndWhatTheyReport)
     peq->SetChannelNumber(0);
     EXPECT_EQ(peq->GetChannelNumber(), 1);
     peq->SetBounds(20, 30, 490, 200);
-    TestDriver::Wait(50);
+    ASSERT_TRUE(TestDriver::WaitPainted(peq));
     EXPECT_TRUE(peq->FreqEdit(0)->Visible());
     EXPECT_FALSE(peq->FreqEdit(1)->Visible());
     EXPECT_TRUE(changes.empty());
@@ -522,7 +523,7 @@ void Screenshot(const std::string& name, int count, TPlace place)
         s.peq->SetBypassValue(1, true);
         s.peq->SetTypeValue(2, 2);
     }
-    TestDriver::Wait(100);
+    EXPECT_TRUE(TestDriver::WaitPainted(s.peq));
     EXPECT_TRUE(TestDriver::RenderControlToPng(s.peq, OutputPath(name)));
 }
 

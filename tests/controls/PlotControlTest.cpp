@@ -213,15 +213,12 @@ TEST(PlotControl, ScreenshotsOfMagnitudeAndPhase)
     dsp::Plot plot(&fft);
     scene::Draw(plot, fft, false);
     fft.SetParameterDisplay(true);
-    TestDriver::Wait(20);
     EXPECT_TRUE(TestDriver::RenderControlToPng(&fft, OutputPath("plot_magnitude.png")));
     fft.SetParameterDisplay(false);
     scene::Draw(plot, fft, true);
-    TestDriver::Wait(20);
     EXPECT_TRUE(TestDriver::RenderControlToPng(&fft, OutputPath("plot_phase.png")));
     fft.DrawTextA((570 - 360) / 2, (315 - 120) / 2, 60, clBtnFace, "Times New Roman", "BYPASS");
     scene::Draw(plot, fft, false);
-    TestDriver::Wait(20);
     EXPECT_TRUE(TestDriver::RenderControlToPng(&fft, OutputPath("plot_bypass.png")));
 }
 

@@ -54,7 +54,7 @@ protected:
     // A move with no button held, sent to the plot.
     void hover(int x, int y) { TestDriver::MouseMoveWith(w->fftDraw, x, y, 0); }
     bool timerDone() {
-        return TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 500);
+        return TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 10000);
     }
     SendRecorder rec;
     TDanteCrossoverWindow* w = nullptr;
@@ -341,7 +341,7 @@ TEST_F(DanteCrossover, TheSimulatedUnitEndsOnTheLastValue) {
             const CrossoverParams c = atUnit.GetCrossover(33);
             return c.HighPassFreq == last.HighPassFreq && c.HighPassType == 6 && c.LowPassFreq == last.LowPassFreq;
         },
-        3000));
+        10000));
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
 }

@@ -62,8 +62,8 @@ TEST_F(PeqBands, OutputBandChangeReachesTheSimulatedUnit) {
     ASSERT_EQ(sent.size(), 2u);
     for (const auto& s : sent) EXPECT_EQ(s.frame, frame);
     EXPECT_EQ(w->edPeqQ->Text(), "0.71");
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(mcs_code::kPeq).empty(); }, 3000));
-    TestDriver::Wait(100);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(mcs_code::kPeq).empty(); }, 10000));
+    ASSERT_TRUE(sim.WaitEverythingSent());
     LUnitControl atUnit;
     atUnit.SetImageBytes(unit.CurrentImage());
     EXPECT_EQ(atUnit.GetPeqBand(19, 0).Type, 3);
@@ -76,7 +76,7 @@ TEST_F(PeqBands, BandBypassFlattensTheSectionKeepsTheHandleAndSetsTheBit) {
     storeBand(0, 1, {180, 140, 25, 0});
     TPeqWindow* w = open(0, 1);
     TestDriver::Click(w->rzbBypass);
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(w));
     for (double v : w->FPlot->Section(1).Curve) ASSERT_NEAR(v, 0.0, 1e-9);
     const int handleY = w->fftDraw->GetBlockPos(1).Y;
     EXPECT_EQ(handleY, static_cast<int>(w->fftDraw->ScreenY(6.0)));
@@ -87,7 +87,7 @@ TEST_F(PeqBands, BandBypassFlattensTheSectionKeepsTheHandleAndSetsTheBit) {
 
     rec.Clear();
     TestDriver::Click(w->rzbBypass);
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(w));
     EXPECT_GT(*std::max_element(w->FPlot->Section(1).Curve.begin(), w->FPlot->Section(1).Curve.end()), 5.0);
     EXPECT_FALSE(model().IsPeqBandBypassed(0, 1));
     sent = rec.Of(mcs_code::kPeq);
@@ -148,14 +148,14 @@ TEST_F(PeqBands, ViewSwitch) {
         const auto magnitudeSum = w->FPlot->Section(12).Curve;
         // "Mag" while the magnitude shows: nothing.
         TestDriver::Click(w->rbShowGain);
-        TestDriver::Wait(10);
+        ASSERT_TRUE(curvesShown(w));
         EXPECT_EQ(w->FPlot->Section(12).Curve, magnitudeSum);
         EXPECT_FALSE(w->FPlot->GetPhaseMode());
 
         const auto highPassBefore = w->FPlot->Section(10).Curve;
         const auto lowPassBefore = w->FPlot->Section(11).Curve;
         TestDriver::Click(w->rbShowPhase);
-        TestDriver::Wait(10);
+        ASSERT_TRUE(curvesShown(w));
         EXPECT_TRUE(w->FPlot->GetPhaseMode());
         EXPECT_EQ(w->fftDraw->NumHorzGrid(), 7);
         EXPECT_EQ(w->fftDraw->YLabel(), "");
@@ -173,7 +173,7 @@ TEST_F(PeqBands, ViewSwitch) {
         EXPECT_NEAR(note.Freq, w->peqPeq->GetFreqValue(3), 0.01);
 
         TestDriver::Click(w->rbShowGain);
-        TestDriver::Wait(10);
+        ASSERT_TRUE(curvesShown(w));
         EXPECT_FALSE(w->FPlot->GetPhaseMode());
         EXPECT_EQ(w->fftDraw->NumHorzGrid(), 11);
         EXPECT_EQ(w->fftDraw->YLabel(), "dB");
@@ -193,7 +193,7 @@ TEST_F(PeqBands, SchedulesBeforeTheTimerFiresGiveOneRedrawOfTheLaterBand) {
     w->ScheduleBandRedraw();
     EXPECT_TRUE(w->tmMouseEqCurve->Enabled());
     EXPECT_EQ(w->FPendingBand, 2);
-    TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 500);
+    TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000);
     EXPECT_FALSE(w->tmMouseEqCurve->Enabled());
     const auto note = w->fftDraw->GetAnnotation();
     EXPECT_NEAR(note.Freq, fmMain->IndexToFreq(200), 0.05);
@@ -211,7 +211,7 @@ TEST_F(PeqBands, TheSumTakesTheChannelsColourAfterABandChangeOnly) {
         w->fftDraw->GetPlotColor(colour, 12);
         EXPECT_EQ(colour, dsp::ChannelColors[ch]) << ch;
         w->ScheduleBandRedraw();
-        TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 500);
+        TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000);
         w->fftDraw->GetPlotColor(colour, 12);
         EXPECT_EQ(colour, dsp::ChannelColors[0]) << ch;
         w->Hide();

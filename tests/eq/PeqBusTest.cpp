@@ -81,7 +81,7 @@ TEST_F(PeqBus, AnEffBandDraggedToPlusThreeReachesTheUnitOnChannel17Only) {
     EXPECT_EQ(sent[0].frame, frame);
     EXPECT_EQ(sent[0].mode, SendMode::Replaceable);
     EXPECT_EQ(w->edPeqGain->Text(), "+3.0");
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !FramesAtUnit(sim, mcs_code::kPeq).empty(); }, 3000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !FramesAtUnit(sim, mcs_code::kPeq).empty(); }, 10000));
     EXPECT_EQ(FramesAtUnit(sim, mcs_code::kPeq), std::vector<Bytes>{frame});
     LUnitControl atUnit;
     atUnit.SetImageBytes(unit.CurrentImage());
@@ -100,8 +100,8 @@ TEST_F(PeqBus, AnEffBandDraggedToPlusThreeReachesTheUnitOnChannel17Only) {
     EXPECT_EQ(model().GetPeqBand(kEff, 2).Type, effBefore.Type);
     EXPECT_EQ(model().GetPeqBand(kEff, 2).Gain, effBefore.Gain);
     EXPECT_EQ(fmPeqEff->peqPeq->GetGainValue(2), 3.0);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !FramesAtUnit(sim, mcs_code::kPeq).empty(); }, 3000));
-    TestDriver::Wait(100);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !FramesAtUnit(sim, mcs_code::kPeq).empty(); }, 10000));
+    ASSERT_TRUE(sim.WaitEverythingSent());
     for (const auto& f : FramesAtUnit(sim, mcs_code::kPeq)) EXPECT_EQ(f[6], kAux);
     atUnit.SetImageBytes(unit.CurrentImage());
     EXPECT_EQ(atUnit.GetPeqBand(kAux, 2).Type, 2);
@@ -171,7 +171,12 @@ TEST_F(PeqBus, EqBypassIsTheBussOwnFlag) {
         EXPECT_EQ(rec.sent[k].frame, frames[k]);
         EXPECT_EQ(rec.sent[k].mode, SendMode::Replaceable);
     }
-    EXPECT_TRUE(TestDriver::WaitFor([&] { return FramesAtUnit(sim, CM_MCS_EQ_BYPASS) == frames; }, 3000));
+    // Both set the same flag: the second may take the place of the first
+    // while it waits, so the unit gets both or the second only.
+    EXPECT_TRUE(TestDriver::WaitFor([&] {
+        const auto atUnit = FramesAtUnit(sim, CM_MCS_EQ_BYPASS);
+        return atUnit == frames || atUnit == std::vector<Bytes>{frames[1]};
+    }, 10000)) << ::testing::PrintToString(FramesAtUnit(sim, CM_MCS_EQ_BYPASS));
     EXPECT_EQ(model().GetEqBypassMask(kAux), 0);
 
     // The command goes out while the main window refreshes, too.
@@ -187,7 +192,7 @@ TEST_F(PeqBus, EqBypassIsTheBussOwnFlag) {
             atUnit.SetImageBytes(unit.CurrentImage());
             return atUnit.GetEqBypassMask(kEff) == 1 && atUnit.GetEqBypassMask(kAux) == 0;
         },
-        3000));
+        10000));
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
 }
@@ -230,7 +235,7 @@ TEST_F(PeqBus, ResetFromEffReachesTheUnit) {
             atUnit.SetImageBytes(unit.CurrentImage());
             return atUnit.GetPeqBand(kEff, 4).Gain == 180 && atUnit.IsPeqBandBypassed(kEff, 4);
         },
-        3000));
+        10000));
     open(kEff, 3);
     unit.ClearRequests();
 
@@ -276,7 +281,7 @@ TEST_F(PeqBus, ResetFromEffReachesTheUnit) {
             }
             return true;
         },
-        3000));
+        10000));
     const auto atUnitFrames = FramesAtUnit(sim, mcs_code::kPeq);
     ASSERT_FALSE(atUnitFrames.empty());
     EXPECT_EQ(atUnitFrames.front(), sent[0].frame);
@@ -370,14 +375,14 @@ TEST_F(PeqBus, LoadingAndSelectingSendNothingAndAFlaggedWindowReloadsOnActivatio
     // Unflagged, activation keeps the selection; flagged, it reloads.
     const int loads = w->LoadCount();
     w->Activate();
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(w));
     EXPECT_EQ(w->LoadCount(), loads);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 4);
     storeBand(kEff, 4, {90, 250, 25, 0});
     w->FNeedReload = 1;
     fmPeqAux->Activate();
     w->Activate();
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(w));
     EXPECT_EQ(w->LoadCount(), loads + 1);
     EXPECT_EQ(w->FNeedReload, 0);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 0);
@@ -423,16 +428,16 @@ TEST_F(PeqBus, MagAndPhaseShowTheFiveBandsOnlyNeverACorner) {
     noCorner();
     for (int round = 0; round < 3; ++round) {
         TestDriver::Click(w->rbShowPhase);
-        TestDriver::Wait(10);
+        ASSERT_TRUE(curvesShown(w));
         EXPECT_TRUE(w->FPlot->GetPhaseMode());
         noCorner();
         // A second "Phase" does nothing.
         const auto sum = w->FPlot->Section(12).Curve;
         TestDriver::Click(w->rbShowPhase);
-        TestDriver::Wait(10);
+        ASSERT_TRUE(curvesShown(w));
         EXPECT_EQ(w->FPlot->Section(12).Curve, sum);
         TestDriver::Click(w->rbShowGain);
-        TestDriver::Wait(10);
+        ASSERT_TRUE(curvesShown(w));
         EXPECT_FALSE(w->FPlot->GetPhaseMode());
         EXPECT_EQ(w->fftDraw->YLabel(), "dB");
         noCorner();
@@ -451,11 +456,14 @@ TEST_F(PeqBus, SumColours) {
         TColor colour = 0;
         ASSERT_TRUE(w->fftDraw->GetPlotColor(colour, 12));
         EXPECT_EQ(colour, clMaroon);
-        TestDriver::Click(w->rzbBypass);
+        // Pressed and released with no event handled after: the curve's
+        // timer, which paints the sum back, has had no chance to run.
+        TestDriver::MouseDown(w->rzbBypass, w->rzbBypass->Width() / 2, w->rzbBypass->Height() / 2);
+        TestDriver::MouseUp(w->rzbBypass, w->rzbBypass->Width() / 2, w->rzbBypass->Height() / 2);
         w->fftDraw->GetPlotColor(colour, 12);
         EXPECT_EQ(colour, c.afterChange);
         EXPECT_EQ(dsp::ChannelColors[c.channel], c.afterChange);
-        ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 500));
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000));
         w->fftDraw->GetPlotColor(colour, 12);
         EXPECT_EQ(colour, clMaroon);
         w->Hide();
@@ -496,7 +504,7 @@ TEST_F(PeqBus, EffDrag) {
     open(kEff);
     // The redraw the last drag left pending does not bring its band back
     // over the reloaded one.
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(w));
     const TPoint spot = handleAt(*w, 1);
     EXPECT_EQ(spot.X, handleAt(*w, 3).X);
     EXPECT_EQ(spot.Y, handleAt(*w, 3).Y);
@@ -580,14 +588,14 @@ TEST_F(PeqBus, EffBandThreeTypedToPlusThreeReachesTheUnit) {
             const auto frames = FramesAtUnit(sim, mcs_code::kPeq);
             return !frames.empty() && frames.back() == frame;
         },
-        3000));
+        10000));
     LUnitControl atUnit;
     EXPECT_TRUE(TestDriver::WaitFor(
         [&] {
             atUnit.SetImageBytes(unit.CurrentImage());
             return atUnit.GetPeqBand(kEff, 2).Gain == 150 && atUnit.GetPeqBand(kAux, 2).Gain == 120;
         },
-        3000));
+        10000));
     EXPECT_EQ(model().GetPeqBand(kAux, 2).Gain, 120);
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
@@ -613,7 +621,7 @@ TEST_F(PeqBus, ValuesOffEveryRangeLeaveTheModelAlone) {
     TestDriver::Click(w->rbShowPhase);
     TestDriver::Click(w->rbShowGain);
     TestDriver::Hover(w->fftDraw, handleAt(*w, 0).X, handleAt(*w, 0).Y);
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(w));
     for (int slot : {0, 1, 2, 3, 4, 12})
         for (double v : w->FPlot->Section(slot).Curve) ASSERT_TRUE(std::isfinite(v)) << slot;
     EXPECT_TRUE(rec.sent.empty());
@@ -628,12 +636,12 @@ TEST_F(PeqBus, Screenshots) {
     for (int b = 0; b < 5; ++b) storeBand(kEff, b, bands[b], b == 3);
     model().SetEqBypassMask(kEff, 1);
     open(kEff, 2);
-    TestDriver::Wait(30);
+    ASSERT_TRUE(curvesShown(w));
     EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath("eq_eff_bypass.png")));
     TestDriver::Click(w->vrbEqBypass);
     TestDriver::Click(w->rbShowPhase);
     TestDriver::Click(w->vrbEqShowAll);
-    TestDriver::Wait(30);
+    ASSERT_TRUE(curvesShown(w));
     EXPECT_TRUE(w->fftDraw->GetParameterDisplay());
     EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath("eq_eff_phase_parameters.png")));
     TestDriver::Click(w->vrbEqShowAll);

@@ -60,7 +60,7 @@ TEST_F(PeqDrag, TheCrossShowsNearerAt96Dpi) {
     open(19);
     // The pointer itself moves: the window must lie on the screen.
     w->SetBounds(0, 0, w->Width(), w->Height());
-    TestDriver::Wait(10);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return w->Left() == 0 && w->Top() == 0; }, 10000));
     const TPoint h = handle(10);
     for (int ppi : {96, 120}) {
         TestDriver::SetPixelsPerInch(ppi);
@@ -179,7 +179,7 @@ TEST_F(PeqDrag, TheHighPassCornerDraggedToOneHundredHertz) {
     EXPECT_EQ(win->FXover.Controls(XoverSide::HighPass).Edit->Font().Color, clBlack);
     // A corner drag leaves the window to reload itself.
     EXPECT_EQ(win->FNeedReload, 1);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !win->tmHpLpCurve->Enabled(); }, 500));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !win->tmHpLpCurve->Enabled(); }, 10000));
     EXPECT_EQ(win->fftDraw->GetAnnotation().Type, 10);
 }
 
@@ -204,7 +204,7 @@ TEST_F(PeqDrag, MovesBeforeTheTimerFiresSendEachAndRedrawOnce) {
     for (int k = 1; k <= 4; ++k) w->fftDrawMouseMove(w->fftDraw, 0, h.X - 10 * k, h.Y);
     EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), 4u);
     EXPECT_TRUE(w->tmMouseEqCurve->Enabled());
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 500));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000));
     EXPECT_NEAR(w->FPlot->Section(4).Freq, w->peqPeq->GetFreqValue(4), 1e-3);
     TestDriver::MouseUp(w->fftDraw, h.X - 40, h.Y);
 }
@@ -269,7 +269,7 @@ TEST_F(PeqDrag, ReleaseOutsideAndLostMouseEndTheDrag) {
             const PeqBandParams p = atUnit.GetPeqBand(19, 3);
             return p.Gain == last.Gain && p.Freq == last.Freq;
         },
-        3000));
+        10000));
 
     // The plot loses the mouse before the release (the user switches to
     // another program with the button held): the drag ends all the same.

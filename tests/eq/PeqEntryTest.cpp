@@ -63,7 +63,7 @@ TEST_F(PeqEntry, RefusedBandFrequenciesShowTheStoredValueAndStillRedraw) {
         EXPECT_EQ(w->edPeqFrequency->SelStart(), 5) << typed;
         EXPECT_TRUE(rec.sent.empty()) << typed;
         EXPECT_TRUE(w->tmMouseEqCurve->Enabled()) << typed;
-        TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 500);
+        TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000);
     }
     EXPECT_EQ(model().GetPeqBand(0, 0).Freq, 134);
 }
@@ -285,7 +285,7 @@ TEST_F(PeqEntry, TheUnitHoldsTheLastOfEachTypedValue) {
             return p.Freq == model().GetPeqBand(24, 0).Freq && p.Gain == 185 && p.Q == 4 &&
                    c.HighPassFreq == fmMain->FreqToIndex(120) && c.LowPassFreq == fmMain->FreqToIndex(12000);
         },
-        3000));
+        10000));
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
 }

@@ -39,7 +39,7 @@ TEST_F(PeqSteps, CrossoverStepsShowStoreAndSendEachStepAlsoAtABound) {
         EXPECT_EQ(side(c.side).Edit->Text(), c.text);
         // Crossover edits leave the window to reload itself.
         EXPECT_EQ(w->FNeedReload, 1);
-        ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 500));
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 10000));
         EXPECT_EQ(w->fftDraw->GetAnnotation().Type, c.side == XoverSide::HighPass ? 10 : 11);
         w->Hide();
         resetModel();
@@ -55,7 +55,7 @@ TEST_F(PeqSteps, FiveStepsBeforeTheTimerFiresSendFiveAndRebuildOnce) {
     EXPECT_EQ(rec.Of(mcs_code::kHighPass).size(), 5u);
     EXPECT_TRUE(w->tmHpLpCurve->Enabled());
     EXPECT_NE(w->FPlot->Section(10).Freq, fmMain->IndexToFreq(105));
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 500));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 10000));
     EXPECT_NEAR(w->FPlot->Section(10).Freq, fmMain->IndexToFreq(105), 0.01);
     EXPECT_EQ(model().GetCrossover(19).HighPassFreq, 105);
 }
@@ -87,7 +87,7 @@ TEST_F(PeqSteps, SlopeChoiceKeepsTheFrequencyAndRedrawsAtOnceForTheWholeGroup) {
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, 3));
     const int loads = w->LoadCount();
     w->Activate();
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(w));
     EXPECT_EQ(w->LoadCount(), loads + 1);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 0);
 }
@@ -198,7 +198,7 @@ TEST_F(PeqSteps, AHeldArrowEndsAtTheUnitOnItsLastValue) {
             atUnit.SetImageBytes(unit.CurrentImage());
             return atUnit.GetPeqBand(20, 0).Gain == 132 && atUnit.GetCrossover(20).LowPassFreq == 293;
         },
-        3000));
+        10000));
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
 }

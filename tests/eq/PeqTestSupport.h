@@ -52,7 +52,10 @@ class SendRecorder {
 public:
     void Attach() {
         fmMain->FLinkWrite = [this](const Bytes& f, SendMode mode) {
-            sent.push_back({f, mode});
+            // The meters' polling goes on while a unit is connected; it is
+            // not what these tests count.
+            const Sent s{f, mode};
+            if (s.code() != CM_MCS_READ_IN_LEVEL && s.code() != CM_MCS_READ_OUT_LEVEL) sent.push_back(s);
             // Passed on to an open link as the send entry does.
             const bool force = mode == SendMode::Forced;
             if (fmMain->FNetProc) fmMain->FNetProc->Send(f, force);
@@ -70,6 +73,12 @@ public:
 
     std::vector<Sent> sent;
 };
+
+// Waits until the window's curve timers have run: its curves and handles
+// show the last change.
+inline bool curvesShown(TPeqWindow* w) {
+    return TestDriver::WaitFor([w] { return !w->tmMouseEqCurve->Enabled() && !w->tmHpLpCurve->Enabled(); }, 10000);
+}
 
 // Band b of a channel in the model, with the bypass bit written for its group.
 inline void storeBand(int ch, int b, PeqBandParams p, bool bypass = false) {

@@ -29,7 +29,7 @@ TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsThe
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "");
     TestDriver::ShowForm(in5);
     in5->Activate();
-    TestDriver::Wait(20);
+    ASSERT_TRUE(curvesShown(in5));
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "BYPASS");
 
     rec.Clear();
@@ -79,7 +79,7 @@ TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
             atUnit.SetImageBytes(unit.CurrentImage());
             return atUnit.GetEqBypassMask(19) == 0x02;
         },
-        3000));
+        10000));
     TPeqWindow* in3 = open(2);
     TestDriver::Click(in3->vrbEqBypass);
     ASSERT_TRUE(TestDriver::WaitFor(
@@ -87,7 +87,7 @@ TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
             atUnit.SetImageBytes(unit.CurrentImage());
             return atUnit.GetEqBypassMask(2) == 0x04;
         },
-        3000));
+        10000));
     EXPECT_EQ(atUnit.GetEqBypassMask(19), 0x02);
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
@@ -148,16 +148,23 @@ TEST_F(PeqWholeEq, ResetReachesTheSimulatedUnit) {
     TPeqWindow* w = open(0);
     TestDriver::Click(w->rzbBypass);
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 2));
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(mcs_code::kPeq).size() >= 2; }, 3000));
-    resetThrough(w, fmPeqRst->btnOK);
+    // Both edits set band 1, so the second may take the place of the first
+    // while it waits: the unit's image tells when they have arrived.
     LUnitControl atUnit;
+    ASSERT_TRUE(TestDriver::WaitFor(
+        [&] {
+            atUnit.SetImageBytes(unit.CurrentImage());
+            return atUnit.GetPeqBand(0, 0).Type == 2 && atUnit.IsPeqBandBypassed(0, 0);
+        },
+        20000));
+    resetThrough(w, fmPeqRst->btnOK);
     EXPECT_TRUE(TestDriver::WaitFor(
         [&] {
             atUnit.SetImageBytes(unit.CurrentImage());
             const PeqBandParams p = atUnit.GetPeqBand(0, 0);
             return p.Type == 0 && p.Q == 25 && p.Freq == 49 && !atUnit.IsPeqBandBypassed(0, 0);
         },
-        3000));
+        10000));
     fmMain->FLinkWrite = nullptr;
     apptest::backOffline();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace linktest;
 
 namespace {
@@ -37,13 +39,17 @@ TEST(HidWritePort, UsbLinkFramesGoOutAsPaddedReportsOnlyWhileADeviceIsClaimed)
     auto sink = std::make_shared<DirectSink>();
     auto port = std::make_shared<tiro::link::HidWritePort>();
     auto device = std::make_shared<RecordingHid>();
-    tiro::link::LUsbProc usb(sink, tiro::link::HidWritePort::Bind(port), 1);
+    // The link's writes counted as they return: a write with no device
+    // claimed leaves nothing else to wait on.
+    std::atomic<int> writes{0};
+    const tiro::link::WritePortFn bound = tiro::link::HidWritePort::Bind(port);
+    tiro::link::LUsbProc usb(sink, [&](std::span<const uint8_t> frame) { bound(frame); ++writes; }, 1);
     ASSERT_TRUE(usb.Open());
     usb.SetTimeout(60000);
 
     const Bytes connect = Request(1, 0x10);
     usb.Send(connect, true); // no device claimed yet: nothing written
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitUntil([&] { return writes >= 1; }));
     port->SetDevice(device);
     usb.Received(Answer(1, 0x10).data(), 9);
     usb.Send(Request(1, 0x13), true);
@@ -57,7 +63,7 @@ TEST(HidWritePort, UsbLinkFramesGoOutAsPaddedReportsOnlyWhileADeviceIsClaimed)
     port->SetDevice(nullptr);
     usb.Received(Answer(1, 0x13).data(), 9);
     usb.Send(Request(1, 0x2C), true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitUntil([&] { return writes >= 3; }));
     EXPECT_EQ(device->Reports().size(), 1u);
 }
 

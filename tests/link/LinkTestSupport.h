@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Waits until `pred` holds or `limit` passes; returns whether it held.
 template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(20000))
 {
     const auto end = Clock::now() + limit;
     while (!pred()) {

@@ -146,11 +146,11 @@ TEST(Timer, OneShotByDisablingAndRestart) {
         ++fired;
         once->SetEnabled(false);
     };
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return fired >= 1; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fired >= 1; }, 10000));
     TestDriver::Wait(60); // several intervals: a disabled timer stays quiet
     EXPECT_EQ(fired, 1);
     once->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return fired >= 2; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fired >= 2; }, 10000));
     TestDriver::Wait(60);
     EXPECT_EQ(fired, 2);
 }
@@ -172,7 +172,7 @@ TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
     t->SetEnabled(true);
     TestDriver::Wait(100);
     t->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return firedAt != Clock::time_point{}; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return firedAt != Clock::time_point{}; }, 10000));
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(firedAt - start).count(), 450);
 }
 

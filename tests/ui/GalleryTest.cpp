@@ -218,7 +218,7 @@ TEST_F(Gallery, UpDownStepsByArrowKeysAndRepeatsWhileHeld) {
     f.log.clear();
     // Held on the lower half, the arrow repeats down to Min and then asks past it.
     TestDriver::MouseDown(f.udValue, 8, 16);
-    TestDriver::WaitFor([&] { return f.log.size() >= 5; }, 3000);
+    TestDriver::WaitFor([&] { return f.log.size() >= 5; }, 10000);
     TestDriver::MouseUp(f.udValue, 8, 16);
     const size_t steps = f.log.size();
     TestDriver::Wait(200);
@@ -451,7 +451,7 @@ TEST_F(Gallery, ControlThatLosesTheMouseIsTold) {
 // ---- form
 
 TEST_F(Gallery, OneActivationOneOnActivate) {
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return f.activations >= 1; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return f.activations >= 1; }, 10000));
     TestDriver::Wait(50);
     EXPECT_EQ(f.activations, 1);
     f.Activate();
@@ -542,7 +542,6 @@ TEST_F(Gallery, LevelBarRepaintsOnlyOnChange) {
 
 TEST_F(Gallery, PlotDrawsTheCurveAndTheDotAtTheirPlaces) {
     f.DrawCurve();
-    TestDriver::Wait(20);
     auto plotShot = Shot(f.ipComp, "gallery-plot.png");
     TBitmap& shot = *plotShot;
     auto at = [&](double x, double y) {

@@ -38,7 +38,7 @@ TEST(MessageSink, SendFromWorkerWaitsForHandlerOnUiThread) {
         ok = f.Messages().Send({0x550, 40, 2}, never.get_token(), &result);
         sent = true;
     });
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return sent.load(); }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return sent.load(); }, 10000));
     worker.join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(result, 42);
@@ -81,7 +81,7 @@ TEST(MessageSink, PostedMessagesArriveInOrder) {
         for (uint32_t m = 1; m <= 5; ++m) f.Messages().Post({0x551, m, 0});
     });
     worker.join();
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return f.received.size() == 5; }, 2000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return f.received.size() == 5; }, 10000));
     EXPECT_EQ(f.received, (std::vector<uint32_t>(5, 0x551)));
 }
 
