@@ -140,7 +140,13 @@ TEST_F(DanteCrossover, StepsResendAtTheEndsAndRedrawOnce) {
     storeCrossover(26, {3, 175, 3, 250});
     open(26);
     const auto curveBefore = w->FPlot->Section(10).Curve;
-    for (int k = 0; k < 5; ++k) TestDriver::ClickUpDown(side(XoverSide::HighPass).UpDown, -1);
+    // Pressed and released with no event handled between the steps: the
+    // redraw's timer cannot run before the last, however slow the machine.
+    TUpDown* steps = side(XoverSide::HighPass).UpDown;
+    for (int k = 0; k < 5; ++k) {
+        TestDriver::MouseDown(steps, steps->Width() / 2, steps->Height() * 3 / 4);
+        TestDriver::MouseUp(steps, steps->Width() / 2, steps->Height() * 3 / 4);
+    }
     EXPECT_EQ(rec.Of(kHighPass).size(), 5u);
     EXPECT_EQ(w->FPlot->Section(10).Curve, curveBefore);
     ASSERT_TRUE(timerDone());
