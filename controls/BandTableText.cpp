@@ -97,12 +97,16 @@ int SnapFrequencyOffset(double hz, OffsetDigits digits)
         return -170;
     double n = std::log(hz / 1000.0) / std::log(dsp::FreqRatio);
     n = std::clamp(n, -100000.0, 100000.0);
-    std::string s = OffsetText(n, digits);
+    const std::string s = OffsetText(n, digits);
     const auto dot = s.find('.');
+    int whole = static_cast<int>(std::strtol(s.substr(0, dot).c_str(), nullptr, 10));
+    // The step away from zero goes onto the whole part of the written text.
+    // Writing n + 1 anew would round it again: at three digits 9.968 gives
+    // 10.97 and then 11.0, and at fifteen -0.9999999999999994 (977 Hz, a
+    // grid frequency) gives -2.
     if (dot != std::string::npos && dot + 1 < s.size() && s[dot + 1] > '5')
-        s = OffsetText(n >= 0 ? n + 1 : n - 1, digits);
-    s = s.substr(0, s.find('.'));
-    return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+        whole += s.front() == '-' ? -1 : 1;
+    return whole;
 }
 
 int TruncateGainTenths(double db)

@@ -66,8 +66,11 @@ TEST(BandTableText, ProgramFrequencySnapsToTheGrid)
         EXPECT_EQ(SnapFrequencyOffset(c.hz), c.offset) << c.hz;
     for (int index = 0; index <= dsp::kMaxFreqIndex; ++index) {
         const double hz = dsp::BandIndexToFreq(index);
-        EXPECT_EQ(SnapFrequencyOffset(hz), index - 170) << hz;
-        EXPECT_EQ(SnapFrequencyOffset(static_cast<float>(hz)), index - 170) << hz;
+        for (OffsetDigits digits :
+             {OffsetDigits::TwoDecimals, OffsetDigits::ThreeSignificant, OffsetDigits::FifteenSignificant}) {
+            EXPECT_EQ(SnapFrequencyOffset(hz, digits), index - 170) << hz << " digits " << int(digits);
+            EXPECT_EQ(SnapFrequencyOffset(static_cast<float>(hz), digits), index - 170) << hz << " digits " << int(digits);
+        }
     }
 }
 
@@ -110,6 +113,24 @@ TEST(BandTableText, FrequencyOffsetByEachTablesDigits)
         EXPECT_EQ(SnapFrequencyOffset(hz, OffsetDigits::TwoDecimals), c.two) << c.n;
         EXPECT_EQ(SnapFrequencyOffset(hz, OffsetDigits::ThreeSignificant), c.three) << c.n;
         EXPECT_EQ(SnapFrequencyOffset(hz, OffsetDigits::FifteenSignificant), c.fifteen) << c.n;
+    }
+}
+
+// The five-type tables move the whole part of the three-digit offset one
+// step away from zero; rounding n + 1 to three digits again would carry a
+// digit over 10 and 100 (9.968 became 11).
+TEST(BandTableText, ThreeDigitOffsetKeepsItsWholePartAcrossTenAndHundred)
+{
+    struct Case { double n; int offset; };
+    const Case cases[] = {
+        {9.968, 10},   {99.70, 100},  {-99.70, -100}, {-9.96, -10},  // measured on the tables
+        {9.5, 9},      {9.94, 10},    {9.994, 10},    {9.996, 10},   {10.06, 10},  {10.6, 11},
+        {-9.94, -10},  {-9.996, -10}, {-10.06, -10},  {-10.6, -11},  {99.4, 99},   {99.94, 100},
+        {99.96, 100},  {100.4, 100},  {100.6, 101},   {-99.94, -100}, {-99.96, -100}, {-100.6, -101},
+    };
+    for (const auto& c : cases) {
+        const double hz = 1000 * std::pow(dsp::FreqRatio, c.n);
+        EXPECT_EQ(SnapFrequencyOffset(hz, OffsetDigits::ThreeSignificant), c.offset) << c.n << " (" << hz << " Hz)";
     }
 }
 

@@ -254,7 +254,9 @@ TEST(BandTableGain, GainsShownAsGivenAndFrequenciesByThreeDigits)
         {true, 1337, -1.26, 13, -13, "1.35KHz", "-1.26dB"},
         {true, 1218.97, 1.26, 8, 13, "1.20KHz", "1.26dB"},
         {true, 1000, 0.06, 0, 1, "1.00KHz", "0.06dB"},
-        {true, 1000, -1.25, 0, -12, "1.00KHz", "-1.25dB"}};
+        {true, 1000, -1.25, 0, -12, "1.00KHz", "-1.25dB"},
+        {false, 1259, 0, 10, 0, "1.26KHz", "0dB"},
+        {true, 99.9, 0, -100, 0, "99.2Hz", "0dB"}};
     for (const auto& c : cases) {
         if (c.wholeRow) {
             peq->SetEqParamValue(3, c.hz, 20, c.db, 1, false);
@@ -300,7 +302,7 @@ TEST(BandTableHpLp, HalfDecibelsSinglePrecisionAndFifteenRows)
     const double at4556 = 1000 * std::pow(dsp::FreqRatio, 45.56);
     struct Freq { double hz; int pos; const char* shown; };
     for (const Freq& c : {Freq{1000, 0, "1.00KHz"}, Freq{20000, 130, "20.16KHz"}, Freq{19.7, -170, "19.7Hz"},
-                          Freq{at4556, 46, "2.89KHz"}}) {
+                          Freq{at4556, 46, "2.89KHz"}, Freq{10010, 100, "10.08KHz"}, Freq{794.4, -10, "793.7Hz"}}) {
         peq->SetFreqValue(4, c.hz);
         EXPECT_NEAR(peq->GetFreqValue(4), 1000 * std::pow(dsp::FreqRatio, c.pos), 1e-6) << c.hz;
         EXPECT_EQ(peq->FreqText(4), c.shown) << c.hz;
