@@ -317,9 +317,35 @@ class ComboWidget : public QComboBox {
 public:
     using QComboBox::QComboBox;
     bool noTyping = false;
+    bool readOnly = false;
+
+    void showPopup() override {
+        if (!readOnly) QComboBox::showPopup();
+    }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        // The press still focuses the box, as the window system does before
+        // it gets here; only the list stays shut.
+        if (readOnly) {
+            e->accept();
+            return;
+        }
+        QComboBox::mousePressEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        if (readOnly) {
+            e->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(e);
+    }
     void keyPressEvent(QKeyEvent* e) override {
+        // Unused keys go on to the window, as the box's own unused keys do.
+        if (readOnly) {
+            e->ignore();
+            return;
+        }
         if (noTyping && !e->text().isEmpty() && e->text()[0].isPrint() && e->key() != Qt::Key_Space) {
             e->accept();
             return;
@@ -345,6 +371,7 @@ TRzComboBox::TRzComboBox(TComponent* owner, TWinControl* parent) : TComboBox(own
 void TComboBox::Apply(const Props& p) {
     ApplyWinControlProps(p);
     widgetOf<QComboBox>(this)->setEditable(p.Editable);
+    SetReadOnly(p.ReadOnly);
     SetItems(p.Items);
     SetItemIndex(p.ItemIndex);
     OnChange = p.OnChange;
@@ -363,6 +390,12 @@ void TComboBox::SetItemIndex(int i) {
     cb->setCurrentIndex(i >= 0 && i < cb->count() ? i : -1);
 }
 std::string TComboBox::Caption() const { return fromQ(widgetOf<QComboBox>(this)->currentText()); }
+bool TComboBox::ReadOnly() const { return widgetOf<ComboWidget>(this)->readOnly; }
+void TComboBox::SetReadOnly(bool on) {
+    auto* cb = widgetOf<ComboWidget>(this);
+    cb->readOnly = on;
+    if (on) cb->hidePopup();
+}
 
 // ---- TGroupBox, TPanel
 

@@ -176,6 +176,10 @@ public:
         std::vector<std::string> Items;
         int ItemIndex = -1;
         bool Editable = false;
+        // Shows its item but takes no choice from the user: a click opens no
+        // list, and the wheel and the keys pass it by. Only the program sets
+        // the item then.
+        bool ReadOnly = false;
         TNotifyEvent OnChange;
         TIRO_WINCONTROL_EVENTS
     };
@@ -186,6 +190,8 @@ public:
     std::string Item(int i) const;
     int ItemIndex() const;
     void SetItemIndex(int i);  // does not run OnChange, as the program sets it
+    bool ReadOnly() const;
+    void SetReadOnly(bool on);
     std::string Caption() const override;
 
     TNotifyEvent OnChange;

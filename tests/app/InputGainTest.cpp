@@ -174,6 +174,51 @@ TEST_F(InputGain, MasksThatDisagreeKeepTheEditInTheEditedInputsGroup) {
     }
 }
 
+// The mic-gain box only shows the value: the user's click, wheel and keys
+// leave it, and the model, alone, so the next step goes on from the stored
+// mic gain.
+TEST_F(InputGain, MicGainBoxRefusesTheUsersChoice) {
+    Model().GetImage().Inputs[3].LineMic = 21;  // mic gain "20"
+    refreshAndShow();
+    TRzComboBox* box = mic(3).micGain;
+    ASSERT_EQ(box->Caption(), "20");
+    ASSERT_TRUE(box->Enabled());
+    LinkRecorder link;
+    link.Attach();
+    const int item40 = 10;
+    ASSERT_EQ(box->Item(item40), "40");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } tries[] = {
+        {"a click choice of \"40\"", [&] { EXPECT_FALSE(TestDriver::ChooseItem(box, item40)); }},
+        {"the wheel up and down",
+         [&] {
+             TestDriver::Wheel(box, box->Width() / 2, box->Height() / 2, 120);
+             TestDriver::Wheel(box, box->Width() / 2, box->Height() / 2, -240);
+         }},
+        {"the arrow and page keys",
+         [&] {
+             TestDriver::Click(box);
+             for (uint16_t key : {VK_UP, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END})
+                 TestDriver::KeyDown(box, key);
+             TestDriver::KeyDown(box, VK_DOWN, ssAlt);
+             TestDriver::TypeText(box, "4");
+         }},
+    };
+    for (const auto& t : tries) {
+        SCOPED_TRACE(t.what);
+        t.act();
+        EXPECT_EQ(box->Caption(), "20");
+        EXPECT_EQ(Model().GetLineMic(3), 21);
+        EXPECT_TRUE(link.frames.empty());
+    }
+    TestDriver::ClickUpDown(mic(3).steps, kUp);
+    EXPECT_EQ(sentOf(link), (std::vector<Sent>{{kLineMicCode, {3, 22}}}));
+    EXPECT_EQ(box->Caption(), "21");
+    EXPECT_TRUE(TestDriver::RenderToPng(fmInGain, outputPath("input_gain_mic_gain_after_refused_choices.png")));
+}
+
 // Loading shows the model's line/mic byte and phantom flag as the strip can.
 TEST_F(InputGain, LoadingShowsLineMicAndPhantomPower) {
     auto& img = Model().GetImage();

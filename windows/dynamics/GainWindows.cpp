@@ -110,7 +110,7 @@ void TGainWindow::AddMicControls(int k, TRzGroupBox* box) {
                                       Toggle("Line", tag, kLineGroup, Method(this, &TGainWindow::rzbLineClick)));
     mic.micGain = box->Add<TRzComboBox>("rzcLineIn" + end, {x, top + 28, w - 20, 22},
                                         {.Enabled = false, .Color = kEditFace, .Font = kEditFont,
-                                         .Items = micGainItems(), .ItemIndex = kLowestMicItem});
+                                         .Items = micGainItems(), .ItemIndex = kLowestMicItem, .ReadOnly = true});
     mic.steps = box->Add<TUpDown>("udLineIn" + end, {x + w - 18, top + 28, 18, 22},
                                   {.Tag = tag, .Enabled = false, .Min = 0, .Max = 1,
                                    .OnChangingEx = Method(this, &TGainWindow::udLineChangingEx)});
