@@ -5,7 +5,9 @@
 #include "dsp/Crossover.h"
 #include "tests/eq/PeqTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -61,6 +63,76 @@ TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne)
     EXPECT_EQ(imageBytes(), before);
     out2->Hide();
     in6->Hide();
+}
+
+// A corner step or drag leaves its curve to a one-shot timer. A reload from
+// the model that comes before the timer fires must stay drawn: the old
+// corner may not come back over it.
+TEST_F(PeqLoading, AReloadDropsTheCornerRedrawAStepOrDragLeftPending) {
+    struct Target {
+        const char* name;
+        int channel;
+        TForm* form;
+        TCrossoverRow* xover;
+        TTimer* timer;
+        LMyFFTDrawPhase* draw;
+        dsp::Plot* plot;
+    };
+    auto peq = [](const char* name, int ch) {
+        TPeqWindow* p = window(ch);
+        return Target{name, ch, p, &p->FXover, p->tmHpLpCurve, p->fftDraw, p->FPlot.get()};
+    };
+    TDanteCrossoverWindow* dante = fmPeqOutDante[0];
+    const Target targets[] = {peq("In1", 0), peq("Out2", 19),
+                              {"DOut1", 26, dante, &dante->FXover, dante->tmHpLpCurve, dante->fftDraw, dante->FPlot.get()}};
+    constexpr int kStart = 60, kStepped = 61, kReloaded = 120;  // 79.4 Hz, 80.6 Hz, 315.0 Hz
+    for (const Target& t : targets) {
+        for (bool dragged : {false, true}) {
+            SCOPED_TRACE(std::string(t.name) + (dragged ? ", corner dragged" : ", corner stepped"));
+            storeCrossover(t.channel, {4, kStart, 0, 300});
+            fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+            TestDriver::ShowForm(t.form);
+            TUpDown* steps = t.xover->Controls(XoverSide::HighPass).UpDown;
+            if (dragged) {
+                const TPoint h = handlePixel(t.draw, dsp::Plot::kHighPassSlot);
+                const auto x = columnForIndex(t.draw, kStepped);
+                ASSERT_TRUE(x);
+                TestDriver::MouseDown(t.draw, h.X, h.Y);
+                TestDriver::MouseMove(t.draw, *x, h.Y);
+                TestDriver::MouseUp(t.draw, *x, h.Y);
+            } else {
+                TestDriver::MouseDown(steps, steps->Width() / 2, steps->Height() / 4);
+                TestDriver::MouseUp(steps, steps->Width() / 2, steps->Height() / 4);
+            }
+            ASSERT_EQ(model().GetCrossover(static_cast<ChannelIndex>(t.channel)).HighPassFreq, kStepped);
+            ASSERT_TRUE(t.timer->Enabled());
+
+            // The model refilled (a read from the unit, a preset file) before
+            // the event loop runs again.
+            storeCrossover(t.channel, {4, kReloaded, 0, 300});
+            fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
+            const auto loaded = t.draw->GetAnnotation();
+            ASSERT_TRUE(TestDriver::WaitFor([&] { return !t.timer->Enabled(); }, 5000));
+
+            const double hz = fmMain->IndexToFreq(kReloaded);
+            EXPECT_EQ(t.xover->Controls(XoverSide::HighPass).Edit->Text(), "315.0");
+            EXPECT_NEAR(t.plot->Section(dsp::Plot::kHighPassSlot).Freq, hz, 0.01);
+            dsp::Plot reference(nullptr);
+            dsp::BuildCrossoverCurve(reference, true, 4, hz, dsp::Plot::kHighPassSlot);
+            const auto& drawn = t.plot->Section(dsp::Plot::kHighPassSlot).Curve;
+            const auto& wanted = reference.Section(dsp::Plot::kHighPassSlot).Curve;
+            double apart = 0;
+            for (std::size_t i = 0; i < drawn.size(); ++i) apart = std::max(apart, std::fabs(drawn[i] - wanted[i]));
+            EXPECT_LT(apart, 0.01) << "dB between the drawn and the loaded corner's curve";
+            const auto note = t.draw->GetAnnotation();
+            EXPECT_EQ(note.Type, loaded.Type);
+            EXPECT_EQ(note.Freq, loaded.Freq);
+            if (note.Type == dsp::Plot::kHighPassSlot) {
+                EXPECT_NEAR(note.Freq, hz, 0.01);
+            }
+            t.form->Hide();
+        }
+    }
 }
 
 TEST_F(PeqLoading, EveryGainCodeReachesTheStoreUnchanged) {

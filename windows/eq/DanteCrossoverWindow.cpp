@@ -64,6 +64,9 @@ void TDanteCrossoverWindow::FormCreate(TObject*) {
 void TDanteCrossoverWindow::LoadParams(LUnitControl* model) {
     if (!model || !FPlot) return;
     CountLoad();
+    // A corner redraw still pending from before the load would draw the old
+    // corner over the loaded one.
+    tmHpLpCurve->SetEnabled(false);
     FBusy = 1;
     FXover.Load(*model, true);
     FBusy = 0;

@@ -207,8 +207,10 @@ void TPeqWindow::DrawBypassBanner(bool on) {
 void TPeqWindow::LoadParams(LUnitControl* model) {
     if (!model) return;
     CountLoad();
-    // A band redraw still pending from before the load would draw the old band.
+    // A redraw still pending from before the load would draw the old band
+    // or corner over the loaded ones.
     tmMouseEqCurve->SetEnabled(false);
+    tmHpLpCurve->SetEnabled(false);
     const auto ch = static_cast<ChannelIndex>(FChannel);
     FBusy = 1;
     peqPeq->SetNowIndex(0);
