@@ -7,6 +7,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppFixtures.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,76 @@ TEST_F(LinkGroups, ReloadFlagsTheWindowsOfTheGroup) {
     // The Dante channels' windows have all been spared.
     for (int k = 26; k < 34; ++k) fmMain->ReloadLinkedComp(k);
     EXPECT_EQ(readFlags().comp & 0xFF00u, 0u);
+}
+
+// The flags as the user meets them: after a change, the other windows of the
+// changed channel's group reload when brought up. Masks from a file or the
+// unit can leave a channel in no mask at all; a change on it is stored for
+// that channel alone, so no other window reloads, neither the last input's
+// nor those of the group just below it.
+TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
+    struct Family {
+        const char* name;
+        std::function<TModelWindow*(int k)> window;
+        std::function<TUpDown*(int k)> stepper;
+        std::function<std::string(int k)> shown;
+        std::function<unsigned(const Flags&)> flagsOf;
+    };
+    const Family families[] = {
+        {"gates", [](int k) { return fmGateIn[k]; }, [](int k) { return fmGateIn[k]->udGateAttack; },
+         [](int k) { return fmGateIn[k]->edGateAttack->Text(); }, [](const Flags& f) { return f.gate; }},
+        {"compressors", [](int k) { return fmCompOut[k]; }, [](int k) { return fmCompOut[k]->udCompRatio; },
+         [](int k) { return fmCompOut[k]->edCompRatio->Text(); }, [](const Flags& f) { return f.comp; }},
+    };
+    const struct {
+        const char* what;
+        int changed;
+        unsigned flagged;
+        std::vector<int> reloaded, kept;
+    } cases[] = {
+        {"the fifth, led by the third", 4, 0x14, {2}, {3, 7}},
+        {"the fourth, in no mask", 3, 0x08, {}, {2, 4, 7}},
+    };
+    for (const Family& f : families) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << f.name << ": " << c.what);
+            // As a file or the unit leaves them: the third channel of each
+            // kind leads the third and the fifth; no mask holds the fourth.
+            RefreshWith([](LUnitControl& m) {
+                m.LoadDefaults();
+                auto& img = m.GetImage();
+                img.Inputs[2].Link = img.Outputs[2].Link = 0x0014;
+                img.Inputs[3].Link = img.Outputs[3].Link = 0;
+                img.Inputs[4].Link = img.Outputs[4].Link = 0;
+            });
+            clearFlags();
+            TModelWindow* edited = f.window(c.changed);
+            TestDriver::ShowForm(edited);
+            link.frames.clear();
+            TestDriver::ClickUpDown(f.stepper(c.changed), +1);
+            ASSERT_EQ(link.frames.size(), 1u);
+            EXPECT_EQ(f.flagsOf(readFlags()), c.flagged);
+            const std::string changed = f.shown(c.changed);
+
+            for (int k : c.reloaded) {
+                const int loads = f.window(k)->LoadCount();
+                TestDriver::ShowForm(f.window(k));
+                EXPECT_EQ(f.window(k)->LoadCount(), loads + 1) << "window " << k + 1;
+                EXPECT_EQ(f.shown(k), changed) << "window " << k + 1;
+            }
+            link.frames.clear();
+            for (int k : c.kept) {
+                const int loads = f.window(k)->LoadCount();
+                TestDriver::ShowForm(f.window(k));
+                EXPECT_EQ(f.window(k)->LoadCount(), loads) << "window " << k + 1;
+                EXPECT_NE(f.shown(k), changed) << "window " << k + 1;
+            }
+            EXPECT_TRUE(link.frames.empty());
+            for (int k = 0; k < 8; ++k) f.window(k)->Hide();
+        }
+    }
+    RefreshDefaults();
+    clearFlags();
 }
 
 // The whole-EQ bypass of the equaliser windows asks the main window for the
