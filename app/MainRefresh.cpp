@@ -116,7 +116,9 @@ void TfmMain::ReloadLinkedGate(int ch) {
     // extra windows merely reload unchanged values.
     int group = GetLinkMask(ch);
     for (int i = 0; !(group & own) && i < 8; ++i) group = GetLinkMask(i);
-    // No mask holds the input: it stands alone, as in the model.
+    // No mask holds the input: it stands alone, as in the model. The last
+    // mask looked at names a group the input is not in; its windows would
+    // reload, and send again, values this change never touched.
     if (!(group & own)) group = own;
     flagGroup(fmGateIn, group);
 }
