@@ -130,6 +130,10 @@ TEST_F(PeqLoading, AReloadDropsTheCornerRedrawAStepOrDragLeftPending) {
             if (note.Type == dsp::Plot::kHighPassSlot) {
                 EXPECT_NEAR(note.Freq, hz, 0.01);
             }
+            if (dragged) {
+                EXPECT_TRUE(TestDriver::RenderToPng(
+                    t.form, apptest::outputPath(std::string("reload_after_corner_drag_") + t.name + ".png")));
+            }
             t.form->Hide();
         }
     }
