@@ -84,6 +84,9 @@ public:
     std::function<std::optional<std::uint8_t>()> FLinkTapRequest;
     // The kind of the open link, or of the link the tap plays; none off-line.
     std::optional<tiro::link::LinkKind> OpenLinkKind() const;
+    // Sees every frame handed to the link (or to FLinkWrite) without taking
+    // it: tests record what the editor sends while the real link runs.
+    std::function<void(const std::vector<std::uint8_t>& frame, SendMode mode)> FSendWatch;
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
     bool IsConnected() const { return FConnected != 0; }

@@ -39,6 +39,7 @@ void TfmMain::SetTimerMs(TTimer* timer, int tableMs) {
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     std::vector<std::uint8_t> packet = cmd.GetPacket();
     if (packet.empty()) return;
+    if (FSendWatch) FSendWatch(packet, mode);
     if (FLinkWrite) {
         FLinkWrite(packet, mode);
         return;
@@ -52,6 +53,7 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
 void TfmMain::SendFinalCommand(const LCmd& cmd) {
     std::vector<std::uint8_t> packet = cmd.GetPacket();
     if (packet.empty()) return;
+    if (FSendWatch) FSendWatch(packet, SendMode::Forced);
     if (FLinkWrite) {
         FLinkWrite(packet, SendMode::Forced);
         return;
