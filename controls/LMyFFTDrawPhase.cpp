@@ -1,5 +1,7 @@
 #include "controls/LMyFFTDrawPhase.h"
 
+#include "platform/ui/Forms.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +24,6 @@ LMyFFTDrawPhase::LMyFFTDrawPhase(TComponent* owner, TWinControl* parent) : TPain
     FFramePage = std::make_unique<TBitmap>(1, 1);
     FGridPage = std::make_unique<TBitmap>(1, 1);
     FCurvePage = std::make_unique<TBitmap>(1, 1);
-    FComposePage = std::make_unique<TBitmap>(1, 1);
     OnPaint = [this](TObject*, TCanvas& canvas) { PaintTo(canvas); };
 }
 
@@ -128,8 +129,9 @@ void LMyFFTDrawPhase::AppendPlotData(const LMyFFTDrawPhase& other)
 {
     if (&other == this)
         return;
+    bool replaced = false;
     for (const auto& c : other.FCurves)
-        AddOrReplace(c->X.data(), c->Y.data(), static_cast<int>(c->X.size()), c->Key, c->Colour, c->Style);
+        AddOrReplace(c->X.data(), c->Y.data(), static_cast<int>(c->X.size()), c->Key, c->Colour, c->Style, replaced);
     AfterDataAssigned();
 }
 
@@ -174,17 +176,26 @@ void LMyFFTDrawPhase::Change()
 
 // ---- curves
 
-bool LMyFFTDrawPhase::AddOrReplace(const double* x, const double* y, int n, int key, TColor colour, int style)
+bool LMyFFTDrawPhase::AddOrReplace(const double* x, const double* y, int n, int key, TColor colour, int style,
+                                   bool& replaced)
 {
     n = std::max(0, n);
     for (auto& c : FCurves) {
         if (c->Key != key)
             continue;
+        replaced = true;
+        // A refresh that hands the same curve again changes nothing.
+        if (c->X.size() == static_cast<size_t>(n) && std::equal(x, x + n, c->X.begin()) &&
+            std::equal(y, y + n, c->Y.begin()))
+            return false;
         c->X.assign(x, x + n);
         c->Y.assign(y, y + n);
         c->Reduced = false;
+        c->Fresh = true;
+        FFreshCurves = true;
         return true;
     }
+    replaced = false;
     auto c = std::make_unique<Curve>();
     c->X.assign(x, x + n);
     c->Y.assign(y, y + n);
@@ -192,22 +203,24 @@ bool LMyFFTDrawPhase::AddOrReplace(const double* x, const double* y, int n, int 
     c->Style = style;
     c->Key = key;
     FCurves.insert(FCurves.begin(), std::move(c));
-    return false;
+    return true;
 }
 
-void LMyFFTDrawPhase::AfterCurveListChange()
+void LMyFFTDrawPhase::AfterCurveListChange(bool wholePage)
 {
     FindXMaxMin();
     FindYMaxMin();
-    // Only the curve page changes with the list; a new range redraws the
-    // rest by itself.
-    FCurvesDirty = true;
+    // Only the curve page changes with the list, and for new data of a
+    // known curve not even that; a new range redraws the rest by itself.
+    if (wholePage)
+        FCurvesDirty = true;
 }
 
 bool LMyFFTDrawPhase::FFTDraw(const double* x, const double* y, int n, int key, TColor colour, TMyPlotStyle style)
 {
-    const bool replaced = AddOrReplace(x, y, n, key, colour, style);
-    AfterCurveListChange();
+    bool replaced = false;
+    if (AddOrReplace(x, y, n, key, colour, style, replaced))
+        AfterCurveListChange(!replaced);
     return replaced;
 }
 
@@ -234,7 +247,7 @@ bool LMyFFTDrawPhase::RemovePlot(int key)
     if (it == FCurves.end())
         return false;
     FCurves.erase(it);
-    AfterCurveListChange();
+    AfterCurveListChange(true);
     return true;
 }
 
@@ -289,8 +302,10 @@ bool LMyFFTDrawPhase::SetPlotStyle(TMyPlotStyle style, int key)
     auto* c = FindCurve(FCurves, key);
     if (!c)
         return false;
-    c->Style = style;
-    FCurvesDirty = true;
+    if (c->Style != style) {
+        c->Style = style;
+        FCurvesDirty = true;
+    }
     return true;
 }
 
@@ -299,8 +314,12 @@ bool LMyFFTDrawPhase::SetPlotColor(TColor colour, int key)
     auto* c = FindCurve(FCurves, key);
     if (!c)
         return false;
-    c->Colour = colour;
-    FCurvesDirty = true;
+    if (c->Colour != colour) {
+        // Drawn over the page of the others until the page is made again.
+        c->Colour = colour;
+        c->Fresh = true;
+        FFreshCurves = true;
+    }
     RedrawScreen();
     return true;
 }
@@ -320,11 +339,12 @@ void LMyFFTDrawPhase::DrawBlock(double y, double x, dsp::Color colour, int index
     if (index < 0 || index >= kHandleSlots)
         return;
     Slot& s = FSlots[index];
+    shape = std::clamp(shape, 0, 3);
     s.X = x;
     s.Y = y;
     s.Colour = colour;
     SetBlockPosition(ScreenX(x), ScreenY(y), index);
-    s.Shape = std::clamp(shape, 0, 3);
+    s.Shape = shape;
     s.Hidden = hidden;
 }
 
@@ -358,6 +378,8 @@ TPoint LMyFFTDrawPhase::GetBlockPos(int index) const
 
 void LMyFFTDrawPhase::DrawParam(int type, double gain, double x, float freq, double q, dsp::Color colour)
 {
+    if (FParamType != type || FParamGain != gain)
+        FFillDirty = true;
     FParamType = type;
     FParamGain = gain;
     FParamX = x;
@@ -369,7 +391,10 @@ void LMyFFTDrawPhase::DrawParam(int type, double gain, double x, float freq, dou
 void LMyFFTDrawPhase::DrawCurveFill(int, const double* curve, int n)
 {
     n = std::clamp(n, 0, kCurveCapacity);
+    if (FCurve.size() == static_cast<size_t>(n) && std::equal(curve, curve + n, FCurve.begin()))
+        return;
     FCurve.assign(curve, curve + n);
+    FFillDirty = true;
 }
 
 bool LMyFFTDrawPhase::SetCurveDisplay(bool on)
@@ -401,16 +426,78 @@ void LMyFFTDrawPhase::DrawLine(double x, TColor colour, bool box)
     FLineColor = colour;
     FLineBox = box;
     FLineShown = true;
+    FPaintDue = true;
     FLineScreenX = static_cast<int>(std::clamp(ScreenX(x), -1e9, 1e9));
 }
 
-void LMyFFTDrawPhase::UpdateCurvePage() { Invalidate(); }
+void LMyFFTDrawPhase::UpdateCurvePage() { RequestPaint(); }
+
+LMyFFTDrawPhase::Overlays LMyFFTDrawPhase::CurrentOverlays() const
+{
+    Overlays o;
+    for (int i = 0; i < kHandleSlots; ++i) {
+        const Slot& s = FSlots[i];
+        o.Slots[i] = {s.X, s.Y, s.Freq, s.Gain, s.Q, s.Kind, s.Colour, s.Hidden, s.Shape};
+    }
+    o.CurveDisplay = FCurveDisplay;
+    o.ParamType = FParamType;
+    o.ParamGain = FParamGain;
+    o.ParamX = FParamX;
+    o.ParamQ = FParamQ;
+    o.ParamFreq = FParamFreq;
+    o.ParamColor = FParamColor;
+    o.ParameterDisplay = FParameterDisplay;
+    o.TextX = FTextX;
+    o.TextY = FTextY;
+    o.TextSize = FTextSize;
+    o.TextColor = FTextColor;
+    o.TextFont = FTextFont;
+    o.Text = FText;
+    return o;
+}
+
+bool LMyFFTDrawPhase::PaintDue() const
+{
+    // The overlays are compared with what the last paint showed: a load
+    // that selects another item and then the first one again shows nothing new.
+    bool curveChanged = false;
+    if (FFreshCurves)
+        for (const auto& c : FCurves)
+            curveChanged = curveChanged || (c->Fresh && (c->Colour != c->PaintedColour || c->X != c->PaintedX ||
+                                                         c->Y != c->PaintedY));
+    return FPaintDue || curveChanged || FLayoutDirty || FFrameDirty || FGridDirty || FCurvesDirty ||
+           Width() != FLastWidth || Height() != FLastHeight || !(CurrentOverlays() == FPaintedOverlays) ||
+           FCurve != FPaintedCurve;
+}
+
+void LMyFFTDrawPhase::RequestPaint()
+{
+    // Decided once the handler that asked has ended: a load selects the
+    // corners, then a band, and sums twice before it is done, and what
+    // counts is whether the end differs from the screen.
+    if (!Application) {
+        if (PaintDue())
+            Invalidate();
+        return;
+    }
+    if (FPaintCheckPosted)
+        return;
+    FPaintCheckPosted = true;
+    std::weak_ptr<bool> alive = FAlive;
+    Application->Post([this, alive] {
+        if (alive.expired())
+            return;
+        FPaintCheckPosted = false;
+        if (PaintDue())
+            Invalidate();
+    });
+}
 
 // ---- pages and coordinates
 
 void LMyFFTDrawPhase::InvalidatePages()
 {
-    FFrameDirty = FGridDirty = FCurvesDirty = true;
+    FFrameDirty = FGridDirty = FCurvesDirty = FFillDirty = true;
     for (auto& c : FCurves)
         c->Reduced = false;
 }
@@ -434,8 +521,8 @@ void LMyFFTDrawPhase::DrawPlotsAndLabels()
 // The window system shows the control only from its paint, which lays the
 // overlays over the plot page and copies every page; asking for a page is
 // asking for that paint.
-void LMyFFTDrawPhase::UpdatePaintPage(TPlotPage) { Invalidate(); }
-void LMyFFTDrawPhase::RedrawScreen() { Invalidate(); }
+void LMyFFTDrawPhase::UpdatePaintPage(TPlotPage) { RequestPaint(); }
+void LMyFFTDrawPhase::RedrawScreen() { RequestPaint(); }
 
 void LMyFFTDrawPhase::ClearPlot()
 {
@@ -449,6 +536,9 @@ void LMyFFTDrawPhase::ClearPlot()
         c.Brush = {Color(), bsSolid};
         c.FillRect({0, 0, page->Width(), page->Height()});
     }
+    for (auto& curve : FCurves)
+        curve->Live = false;
+    FPaintDue = true;
 }
 
 const plotgeo::Layout& LMyFFTDrawPhase::CurrentLayout()
@@ -470,7 +560,7 @@ int LMyFFTDrawPhase::GetPlotHeight() const { return std::max(1, FLayout.Plot.Hei
 bool LMyFFTDrawPhase::SetPlotWidth(int w)
 {
     FLayout.Plot.Right = FLayout.Plot.Left + std::max(1, w);
-    FGridDirty = FCurvesDirty = true;
+    FGridDirty = FCurvesDirty = FFillDirty = true;
     for (auto& c : FCurves)
         c->Reduced = false;
     return true;
@@ -533,7 +623,7 @@ void LMyFFTDrawPhase::Layout()
     for (int i = 0; i < kHandleSlots; ++i)
         SetBlockPosition(ScreenX(FSlots[i].X), ScreenY(FSlots[i].Y), i);
     FLayoutDirty = false;
-    FFrameDirty = FGridDirty = FCurvesDirty = true;
+    FFrameDirty = FGridDirty = FCurvesDirty = FFillDirty = true;
     for (auto& curve : FCurves)
         curve->Reduced = false;
 }
@@ -546,7 +636,7 @@ void LMyFFTDrawPhase::RangesChanged(bool redraw)
     plotgeo::CompareMaxMin(FX);
     plotgeo::CalculateLogMaxMin(FX, false);
     plotgeo::CalculateLogMaxMin(FY, true);
-    FFrameDirty = FGridDirty = FCurvesDirty = true;
+    FFrameDirty = FGridDirty = FCurvesDirty = FFillDirty = true;
     for (auto& c : FCurves)
         c->Reduced = false;
     if (redraw && FAutoRedraw)

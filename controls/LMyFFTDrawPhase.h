@@ -6,10 +6,13 @@
 //
 // Everything is painted inside the window system's paint cycle from cached
 // pages: the frame page (background, labels, titles) and the grid page change
-// only with the layout, the ranges and the look; the curve page only when a
-// curve or the grid changes; handles and annotations are laid over a copy of
-// it at every update. An update that the windows ask for (UpdateCurvePage)
-// so costs a copy of the curve page and the overlays.
+// only with the layout, the ranges and the look; the curve page holds the
+// grid and the curves that keep their data. The curves whose data changed
+// since (a dragged band and the sum) are drawn over it at each paint, and
+// the handles and annotations over them, straight onto the screen. An update
+// that the windows ask for (UpdateCurvePage) so costs a copy of the curve
+// page, the changed curves and the overlays; one that changes nothing paints
+// nothing.
 
 #include "dsp/PlotTarget.h"
 #include "controls/PlotGeometry.h"
@@ -252,6 +255,13 @@ private:
         // anew when the curve, the ranges or the page size change.
         std::vector<std::vector<plotgeo::PointF>> Runs;
         bool Reduced = false;
+        // New data since the last paint; drawn over the curve page, not in it.
+        bool Fresh = false;
+        bool Live = false;
+        // What the last paint showed of it, to tell a change that was undone
+        // before the paint (a load draws the sum with the crossover first).
+        TColor PaintedColour = clNone;
+        std::vector<double> PaintedX, PaintedY;
     };
     struct Slot {
         double X = 0, Y = 0, Freq = 0, Gain = 0, Q = 0, Kind = 0;
@@ -262,12 +272,41 @@ private:
         int Shape = 0;
     };
 
-    bool AddOrReplace(const double* x, const double* y, int n, int key, TColor colour, int style);
-    void AfterCurveListChange();
+    // Whether the list changed: `replaced` tells a new key from a known one.
+    bool AddOrReplace(const double* x, const double* y, int n, int key, TColor colour, int style, bool& replaced);
+    void AfterCurveListChange(bool wholePage);
+    // What the overlays show, to tell whether a paint would show anything new.
+    struct SlotLook {
+        double X = 0, Y = 0, Freq = 0, Gain = 0, Q = 0, Kind = 0;
+        TColor Colour = clBlack;
+        bool Hidden = false;
+        int Shape = 0;
+        bool operator==(const SlotLook&) const = default;
+    };
+    struct Overlays {
+        std::array<SlotLook, kHandleSlots> Slots{};
+        bool CurveDisplay = false, ParameterDisplay = false;
+        int ParamType = 0;
+        double ParamGain = 0, ParamX = 0, ParamQ = 0;
+        float ParamFreq = 0;
+        TColor ParamColor = clYellow;
+        int TextX = 0, TextY = 0, TextSize = 0;
+        TColor TextColor = clWhite;
+        std::string TextFont, Text;
+        bool operator==(const Overlays&) const = default;
+    };
+    Overlays CurrentOverlays() const;
+    // Something shows differently from the last paint.
+    bool PaintDue() const;
+    // A paint, when something shows differently from the last one.
+    void RequestPaint();
+    void PaintLiveCurves(TCanvas& c);
+    void BuildFill();
     void Layout();
     void BuildFramePage();
     void BuildGridPage();
-    void BuildCurvePage();
+    // The grid and the curves; `whole`: every curve, none drawn over it.
+    void BuildCurvePage(bool whole = true);
     void DrawCurve(TCanvas& c, Curve& curve);
     void PaintOverlays(TCanvas& c);
     void BlockPaint(TCanvas& c);
@@ -333,5 +372,17 @@ private:
     plotgeo::Layout FLayout;
     int FLastWidth = 0, FLastHeight = 0;
     bool FLayoutDirty = true, FFrameDirty = true, FGridDirty = true, FCurvesDirty = true;
-    std::unique_ptr<TBitmap> FFramePage, FGridPage, FCurvePage, FComposePage;
+    // A curve has new data (drawn over the curve page at the next paint).
+    bool FFreshCurves = false;
+    // A curve, the list or the reference line changed since the last paint.
+    bool FPaintDue = true;
+    bool FPaintCheckPosted = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    Overlays FPaintedOverlays;
+    std::vector<double> FPaintedCurve;
+    std::unique_ptr<TBitmap> FFramePage, FGridPage, FCurvePage;
+    // The selected band's area in plot-page pixels, kept until its curve,
+    // its kind, the ranges or the page change.
+    std::vector<TPointF> FFillArea, FFillOutline;
+    bool FFillDirty = true;
 };

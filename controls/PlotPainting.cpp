@@ -50,13 +50,34 @@ void LMyFFTDrawPhase::PaintTo(TCanvas& screen)
     if (FLayoutDirty || Width() != FLastWidth || Height() != FLastHeight)
         Layout();
     BuildDirtyPages();
-    EnsureSize(*FComposePage, GetPlotWidth(), GetPlotHeight());
-    TCanvas& c = FComposePage->Canvas();
-    c.Draw(0, 0, *FCurvePage);
-    PaintOverlays(c);
-    screen.Draw(0, 0, *FFramePage);
-    screen.Draw(FLayout.Plot.Left, FLayout.Plot.Top, *FComposePage);
+    // The frame around the plot area, then the plot area: each pixel once.
+    const auto& p = FLayout.Plot;
+    const int w = FFramePage->Width(), h = FFramePage->Height();
+    const int left = std::clamp(p.Left, 0, w), right = std::clamp(p.Left + FCurvePage->Width(), left, w);
+    const int top = std::clamp(p.Top, 0, h), bottom = std::clamp(p.Top + FCurvePage->Height(), top, h);
+    screen.DrawPart(0, 0, *FFramePage, {0, 0, left, h});
+    screen.DrawPart(right, 0, *FFramePage, {right, 0, w, h});
+    screen.DrawPart(left, 0, *FFramePage, {left, 0, right, top});
+    screen.DrawPart(left, bottom, *FFramePage, {left, bottom, right, h});
+    screen.Draw(p.Left, p.Top, *FCurvePage);
+    // The changed curves and the overlays go straight onto the screen,
+    // inside the plot area.
+    screen.SetOrigin(p.Left, p.Top);
+    screen.SetClip({0, 0, FCurvePage->Width(), FCurvePage->Height()});
+    PaintLiveCurves(screen);
+    PaintOverlays(screen);
+    screen.ClearClip();
+    screen.ResetOrigin();
     PaintMouseOverlays(screen);
+    FPaintDue = false;
+    for (auto& c : FCurves)
+        if (c->PaintedColour != c->Colour || c->PaintedX != c->X || c->PaintedY != c->Y) {
+            c->PaintedColour = c->Colour;
+            c->PaintedX = c->X;
+            c->PaintedY = c->Y;
+        }
+    FPaintedOverlays = CurrentOverlays();
+    FPaintedCurve = FCurve;
 }
 
 void LMyFFTDrawPhase::BuildDirtyPages()
@@ -65,8 +86,32 @@ void LMyFFTDrawPhase::BuildDirtyPages()
         BuildFramePage();
     if (FGridDirty)
         BuildGridPage();
-    if (FCurvesDirty)
+    if (FCurvesDirty) {
         BuildCurvePage();
+        return;
+    }
+    if (!FFreshCurves)
+        return;
+    // Curves with new data are drawn over the page of the others; the page
+    // is made again only when a curve joins those drawn over it.
+    bool joins = false;
+    for (auto& c : FCurves)
+        joins = joins || (c->Fresh && !c->Live);
+    if (joins) {
+        for (auto& c : FCurves)
+            c->Live = c->Fresh;
+        BuildCurvePage(false);
+    }
+    for (auto& c : FCurves)
+        c->Fresh = false;
+    FFreshCurves = false;
+}
+
+void LMyFFTDrawPhase::PaintLiveCurves(TCanvas& c)
+{
+    for (auto& curve : FCurves)
+        if (curve->Live)
+            DrawCurve(c, *curve);
 }
 
 void LMyFFTDrawPhase::BuildFramePage()
@@ -195,14 +240,20 @@ void LMyFFTDrawPhase::BuildGridPage()
     FCurvesDirty = true;
 }
 
-void LMyFFTDrawPhase::BuildCurvePage()
+void LMyFFTDrawPhase::BuildCurvePage(bool whole)
 {
     const int w = GetPlotWidth(), h = GetPlotHeight();
     EnsureSize(*FCurvePage, w, h);
     TCanvas& c = FCurvePage->Canvas();
     c.Draw(0, 0, *FGridPage);
-    for (auto& curve : FCurves)
-        DrawCurve(c, *curve);
+    for (auto& curve : FCurves) {
+        if (whole)
+            curve->Live = curve->Fresh = false;
+        if (!curve->Live)
+            DrawCurve(c, *curve);
+    }
+    if (whole)
+        FFreshCurves = false;
     FCurvesDirty = false;
 }
 
@@ -314,6 +365,19 @@ void LMyFFTDrawPhase::ShowParam(TCanvas& c, int type, double gain, double x, dou
 
 void LMyFFTDrawPhase::PaintFill(TCanvas& c)
 {
+    if (FFillDirty)
+        BuildFill();
+    if (FFillOutline.size() < 2)
+        return;
+    c.PolygonAlpha(FFillArea, kFillColour, kFillAlpha, kFillColour, 0);
+    c.PolylineAlpha(FFillOutline, kFillColour, kFillOutlineAlpha, 1);
+}
+
+void LMyFFTDrawPhase::BuildFill()
+{
+    FFillDirty = false;
+    FFillArea.clear();
+    FFillOutline.clear();
     const int n = static_cast<int>(FCurve.size());
     if (n < 2)
         return;
@@ -361,8 +425,8 @@ void LMyFFTDrawPhase::PaintFill(TCanvas& c)
     default:
         break;
     }
-    c.PolygonAlpha(area, kFillColour, kFillAlpha, kFillColour, 0);
-    c.PolylineAlpha(curve, kFillColour, kFillOutlineAlpha, 1);
+    FFillArea = std::move(area);
+    FFillOutline = std::move(curve);
 }
 
 void LMyFFTDrawPhase::PaintMouseOverlays(TCanvas& c)

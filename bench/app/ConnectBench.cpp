@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,7 @@ void BM_ConnectAndRead(benchmark::State& state) {
         return;
     }
     double total = 0, toIdentify = 0, fromIdentify = 0, waits = 0;
+    std::vector<double> identifyToRefresh;
     size_t requests = 0;
     int runs = 0, progressShown = 0;
     for (auto _ : state) {
@@ -114,6 +116,7 @@ void BM_ConnectAndRead(benchmark::State& state) {
         total += ms;
         toIdentify += msBetween(run->pressed, run->identifySeen);
         fromIdentify += msBetween(run->identifySeen, run->refreshed);
+        identifyToRefresh.push_back(msBetween(run->identifySeen, run->refreshed));
         waits += run->scanWaitMs;
         progressShown += run->progressShown ? 1 : 0;
         requests = run->requests;
@@ -125,6 +128,11 @@ void BM_ConnectAndRead(benchmark::State& state) {
     state.counters["connect_to_refresh_ms"] = total / runs;
     state.counters["press_to_identify_ms"] = toIdentify / runs;
     state.counters["identify_to_refresh_ms"] = fromIdentify / runs;
+    // The median: a loaded machine now and then holds one run up for long.
+    std::sort(identifyToRefresh.begin(), identifyToRefresh.end());
+    const size_t mid = identifyToRefresh.size() / 2;
+    state.counters["identify_to_refresh_median_ms"] =
+        identifyToRefresh.size() % 2 ? identifyToRefresh[mid] : (identifyToRefresh[mid - 1] + identifyToRefresh[mid]) / 2;
     state.counters["deliberate_waits_ms"] = waits / runs;
     state.counters["waits_share"] = waits / total;
     state.counters["requests_until_refresh"] = static_cast<double>(requests);
@@ -136,7 +144,7 @@ void BM_ConnectAndRead(benchmark::State& state) {
 // A unit that answers at once, and one set to wait 5 ms before each answer
 // (the read then outlasts the connect window's and the progress window's
 // timers, and both windows come and go while it runs).
-BENCHMARK(BM_ConnectAndRead)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(BM_ConnectAndRead)->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(25)->UseManualTime();
 
 // The refresh pass alone, on the model as it stands.
 void BM_RefreshAllFromModel(benchmark::State& state) {
@@ -228,6 +236,39 @@ void BM_EqDragStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EqDragStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The same drag step end to end as the user makes it in the shown window:
+// a mouse move through the window system, the deferred recompute on its
+// 1 ms timer, and the paint of the window.
+void BM_ShownEqDragStep(benchmark::State& state) {
+    TPeqWindow* w = fmPeqOut[1];
+    LUnitControl* model = fmMain->FUnitControl.get();
+    fmMain->SetLoading(1);
+    model->SetHighPass(19, {4, 60, 8, 250});
+    model->SetLowPass(19, {4, 60, 8, 250});
+    fmMain->SetLoading(0);
+    TestDriver::ShowForm(w);
+    w->LoadParams(model);
+    TestDriver::RunPendingEvents();
+    int frames = 0;
+    fmMain->FLinkWrite = [&](const std::vector<uint8_t>&, SendMode) { ++frames; };
+    const TRect area = w->fftDraw->PlotRect();
+    const TPoint h = w->fftDraw->GetBlockPos(2);
+    const int x = area.Left + h.X, y = area.Top + h.Y;
+    TestDriver::MouseDown(w->fftDraw, x, y);
+    int k = 0;
+    for (auto _ : state) {
+        k = (k + 1) % 40;
+        TestDriver::MouseMove(w->fftDraw, x - 20 + k, y - k);
+        TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 1000);
+        TestDriver::RunPendingEvents();
+    }
+    TestDriver::MouseUp(w->fftDraw, x, y);
+    fmMain->FLinkWrite = nullptr;
+    w->Hide();
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_ShownEqDragStep)->Unit(benchmark::kMillisecond);
 
 // One drag step of the high-pass corner of a Dante output crossover window:
 // the move handler with its model write and command, the deferred rebuild

@@ -325,8 +325,12 @@ void TControl::SetEnabled(bool v) {
 }
 
 void TControl::SetColor(TColor c) {
+    // The same colour again changes nothing on screen; a new palette would
+    // cost a polish of the widget and its children.
+    if (FColorApplied && c == FColor) return;
     FColor = c;
     if (!FImpl->widget) return;
+    FColorApplied = true;
     QPalette pal = FImpl->widget->palette();
     pal.setColor(QPalette::Window, toQColor(c));
     pal.setColor(QPalette::Base, toQColor(c));
@@ -345,6 +349,8 @@ void TControl::SetFont(const TFont& f) {
 void TControl::SetFontColor(TColor c) {
     FFont.Color = c;
     if (!FImpl->widget) return;
+    if (FAppliedFontColor == c) return;
+    FAppliedFontColor = c;
     QPalette pal = FImpl->widget->palette();
     pal.setColor(QPalette::WindowText, toQColor(c));
     pal.setColor(QPalette::Text, toQColor(c));

@@ -219,6 +219,9 @@ protected:
     std::unique_ptr<ControlImpl> FImpl;
     TWinControl* FParent;
     TColor FColor = clNone;
+    // What the widget's palette holds, so that setting it again costs nothing.
+    bool FColorApplied = false;
+    std::optional<TColor> FAppliedFontColor;
     TFont FFont;
     TCursor FCursor = crDefault;
 };

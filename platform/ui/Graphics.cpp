@@ -164,6 +164,12 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 int TCanvas::TextWidth(const std::string& text) const { return QFontMetrics(toQFont(Font)).horizontalAdvance(toQ(text)); }
 int TCanvas::TextHeight(const std::string&) const { return QFontMetrics(toQFont(Font)).height(); }
 
+void TCanvas::SetOrigin(int x, int y) {
+    FBackend->painter->resetTransform();
+    FBackend->painter->translate(x, y);
+}
+void TCanvas::ResetOrigin() { FBackend->painter->resetTransform(); }
+
 void TCanvas::SetClip(const TRect& r) { FBackend->painter->setClipRect(r.Left, r.Top, r.Width(), r.Height()); }
 void TCanvas::ClearClip() { FBackend->painter->setClipping(false); }
 void TCanvas::SetAntialias(bool on) { FBackend->painter->setRenderHint(QPainter::Antialiasing, on); }
@@ -230,4 +236,11 @@ TCanvas& TBitmap::Canvas() {
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
     bitmap.impl()->endPaint();
     FBackend->painter->drawImage(x, y, bitmap.impl()->image);
+}
+
+void TCanvas::DrawPart(int x, int y, const TBitmap& bitmap, const TRect& source) {
+    if (source.Width() <= 0 || source.Height() <= 0) return;
+    bitmap.impl()->endPaint();
+    FBackend->painter->drawImage(QPoint(x, y), bitmap.impl()->image,
+                                 QRect(source.Left, source.Top, source.Width(), source.Height()));
 }

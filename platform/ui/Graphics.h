@@ -82,6 +82,7 @@ struct TRect {
 struct TPointF {
     double X = 0;
     double Y = 0;
+    bool operator==(const TPointF&) const = default;
 };
 
 class TCanvasBackend;
@@ -120,6 +121,12 @@ public:
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
     void Draw(int x, int y, const class TBitmap& bitmap);
+    // Draws the part `source` of the bitmap with its top left corner at (x, y).
+    void DrawPart(int x, int y, const class TBitmap& bitmap, const TRect& source);
+    // Moves the origin of what is drawn after it (clips included) to (x, y)
+    // of the canvas, until ResetOrigin.
+    void SetOrigin(int x, int y);
+    void ResetOrigin();
     void SetClip(const TRect& r);
     void ClearClip();
     // Smooth edges for the shapes and lines drawn after it (off by default).

@@ -157,7 +157,19 @@ void TEdit::Apply(const Props& p) {
 }
 
 std::string TEdit::Caption() const { return fromQ(widgetOf<QLineEdit>(this)->text()); }
-void TEdit::SetCaption(const std::string& text) { widgetOf<QLineEdit>(this)->setText(toQ(text)); }
+void TEdit::SetCaption(const std::string& text) {
+    auto* e = widgetOf<QLineEdit>(this);
+    const QString q = toQ(text);
+    // The same text again: the caret at the end and nothing selected, as a
+    // new text leaves them, without laying the text out anew. A field being
+    // edited takes it as a new text.
+    if (q == e->text() && !e->hasFocus()) {
+        if (e->hasSelectedText()) e->deselect();
+        e->setCursorPosition(static_cast<int>(q.size()));
+        return;
+    }
+    e->setText(q);
+}
 void TEdit::SetReadOnly(bool v) { widgetOf<QLineEdit>(this)->setReadOnly(v); }
 void TEdit::SetMaxLength(int n) { widgetOf<QLineEdit>(this)->setMaxLength(n > 0 ? n : 32767); }
 int TEdit::SelStart() const { return widgetOf<QLineEdit>(this)->cursorPosition(); }

@@ -59,6 +59,39 @@ void Wait(int ms) {
     }
 }
 
+void RunPendingEvents() {
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+namespace {
+// Notes every paint event the application delivers.
+class PaintWatch : public QObject {
+public:
+    std::vector<std::string> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            std::string name = watched->objectName().toStdString();
+            for (QObject* c : watched->children())
+                if (auto* f = dynamic_cast<ControlEventFilter*>(c); f && f->FAlive && f->FControl)
+                    name = f->FControl->Name();
+            painted.push_back(name.empty() ? watched->metaObject()->className() : name);
+        }
+        return false;
+    }
+};
+} // namespace
+
+std::vector<std::string> PaintsDuring(const std::function<void()>& act) {
+    RunPendingEvents();
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    act();
+    RunPendingEvents();
+    qApp->removeEventFilter(&watch);
+    return watch.painted;
+}
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
     QElapsedTimer t;
     t.start();

@@ -22,6 +22,13 @@ bool WaitFor(const std::function<bool()>& done, int ms);
 // been, then runs what the painting posted (a layout due at a new size).
 // False when no paint came within `ms` milliseconds (a control not shown).
 bool WaitPainted(TControl* c, int ms = 10000);
+// Runs what is pending now (posted events, paints of shown windows) and
+// returns; waits for nothing that is not due yet. For benchmarks that count
+// the paints a change asks for.
+void RunPendingEvents();
+// Runs `act`, then what is pending, and returns the names of the controls
+// (or forms) that were painted meanwhile, one entry per paint.
+std::vector<std::string> PaintsDuring(const std::function<void()>& act);
 
 // Clicks never pair into a double click, however close together: the
 // events' clock moves a double-click time on after every release.

@@ -81,6 +81,7 @@ TDrawnButton::TDrawnButton(TComponent* owner, TWinControl* parent)
 }
 
 void TDrawnButton::SetCaption(const std::string& text) {
+    if (text == FCaption) return;
     FCaption = text;
     Invalidate();
 }
@@ -138,6 +139,8 @@ void TRzBmpButton::Apply(const Props& p) {
 
 void TRzBmpButton::SetDown(bool down) {
     if (FGroupIndex == 0) down = false;  // a plain push button never stays down
+    // Already so: its group is as it should be too, and nothing shows anew.
+    if (down == FDown) return;
     FDown = down;
     if (down && Parent()) {
         for (auto& c : Owner()->Components()) {

@@ -13,14 +13,38 @@
 
 int TiPlotChannel::AddXY(double x, double y) {
     FPoints.push_back({x, y});
-    FPlot->Invalidate();
+    FPlot->PointsChanged();
     return Count() - 1;
 }
 
 void TiPlotChannel::DeletePoints(int count) {
     if (count <= 0) return;
     FPoints.erase(FPoints.begin(), FPoints.begin() + std::min<size_t>(static_cast<size_t>(count), FPoints.size()));
-    FPlot->Invalidate();
+    FPlot->PointsChanged();
+}
+
+// A curve is drawn anew point by point (the old points deleted, the new
+// ones added); whether the plot shows anything new is decided once that
+// is done, against what it painted last.
+void TiXYPlot::PointsChanged() {
+    if (!Application) {
+        Invalidate();
+        return;
+    }
+    if (FCheckPosted) return;
+    FCheckPosted = true;
+    std::weak_ptr<bool> alive = FAlive;
+    Application->Post([this, alive] {
+        if (alive.expired()) return;
+        FCheckPosted = false;
+        if (Points() != FPainted) Invalidate();
+    });
+}
+
+std::vector<std::vector<TPointF>> TiXYPlot::Points() const {
+    std::vector<std::vector<TPointF>> all;
+    for (const auto& c : FChannels) all.push_back(c->FPoints);
+    return all;
 }
 
 void TiPlotChannel::Clear() { DeletePoints(Count()); }
@@ -166,7 +190,10 @@ struct XYPlotPainter {
 TiXYPlot::TiXYPlot(TComponent* owner, TWinControl* parent)
     : TControl(owner, parent, std::make_unique<ControlImpl>(new PaintedWidget)) {
     FImpl->attach(this);
-    static_cast<PaintedWidget*>(FImpl->widget.data())->paint = [this](QPainter& p) { XYPlotPainter::paint(this, p); };
+    static_cast<PaintedWidget*>(FImpl->widget.data())->paint = [this](QPainter& p) {
+        XYPlotPainter::paint(this, p);
+        FPainted = Points();
+    };
 }
 
 TiXYPlot::~TiXYPlot() = default;

@@ -82,6 +82,12 @@ public:
 private:
     friend class TiPlotChannel;
     friend struct XYPlotPainter;
+    void PointsChanged();
+    std::vector<std::vector<TPointF>> Points() const;
     Props FProps;
     std::vector<std::unique_ptr<TiPlotChannel>> FChannels;
+    // The points of the last paint, and a check of them already posted.
+    std::vector<std::vector<TPointF>> FPainted;
+    bool FCheckPosted = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

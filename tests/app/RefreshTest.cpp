@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -153,6 +154,35 @@ TEST_F(ConnectedMain, DynamicsEditsKeepQuietWhileLoading) {
     fmMain->SetLoading(1);
     model.SetCompressor(18, savedComp);
     model.SetGate(2, savedGate);
+}
+
+// Shown windows paint what a refresh changed, at the next paint and once,
+// and nothing at all when the model did not change.
+TEST_F(ConnectedMain, ARefreshPaintsOnlyWhatItChanged) {
+    LUnitControl& model = *fmMain->FUnitControl;
+    std::vector<TModelWindow*> windows;
+    for (const auto& c : Application->Components())
+        if (auto* w = dynamic_cast<TModelWindow*>(c.get())) windows.push_back(w);
+    for (TModelWindow* w : windows) TestDriver::ShowForm(w);
+    fmMain->RefreshAllFromModel(&model);
+    TestDriver::RunPendingEvents();
+
+    const auto unchanged = TestDriver::PaintsDuring([&] { fmMain->RefreshAllFromModel(&model); });
+    std::string names;
+    for (const auto& n : unchanged) names += n + " ";
+    EXPECT_TRUE(unchanged.empty()) << unchanged.size() << " paints: " << names;
+
+    // One band of In3 changed: that window's plot is painted, once.
+    auto& gain = model.GetImage().Inputs[2].Bands[3].Gain;
+    const auto saved = gain;
+    gain = static_cast<std::uint16_t>(saved == 180 ? 60 : 180);
+    const auto changed = TestDriver::PaintsDuring([&] { fmMain->RefreshAllFromModel(&model); });
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), "fftDraw"), 1);
+    EXPECT_TRUE(link.frames.empty());
+
+    gain = saved;
+    for (TModelWindow* w : windows) w->Hide();
+    fmMain->RefreshAllFromModel(&model);
 }
 
 // ---- link groups

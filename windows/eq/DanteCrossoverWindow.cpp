@@ -75,7 +75,8 @@ void TDanteCrossoverWindow::LoadParams(LUnitControl* model) {
     FPlot->ShowSelectedBand(dsp::Plot::kHighPassSlot, dsp::Plot::kHighPassSlot, 0.0f, 0.0f, true);
     RecalcHighPass();
     RecalcLowPass();
-    fftDraw->Repaint();
+    // Painted with the next paint, and only when something shows differently.
+    fftDraw->UpdateCurvePage();
 }
 
 void TDanteCrossoverWindow::RecalcHighPass() { FXover.Recalc(XoverSide::HighPass); }

@@ -94,7 +94,7 @@ static void switchView(TPeqWindow& w, TObject* sender, const ViewSettings& view,
         w.FPlot->ShowSelectedBand(w.peqPeq->GetTypeValue(i), i, static_cast<float>(w.peqPeq->GetGainValue(i)),
                                   static_cast<float>(w.peqPeq->GetQValue(i)), true);
     w.fftDraw->UpdateCurvePage();
-    w.rzgFft->Repaint();
+    w.rzgFft->Invalidate();
 }
 
 void TPeqWindow::rbShowGainClick(TObject* Sender) { switchView(*this, Sender, kMagnitude, rbShowPhase); }
@@ -103,7 +103,7 @@ void TPeqWindow::rbShowPhaseClick(TObject* Sender) { switchView(*this, Sender, k
 
 void TPeqWindow::vrbEqShowAllClick(TObject*) {
     fftDraw->SetParameterDisplay(vrbEqShowAll->Active());
-    rzgFft->Repaint();
+    fftDraw->UpdateCurvePage();
 }
 
 

@@ -29,7 +29,7 @@ void TPeqWindow::vrbEqBypassClick(TObject*) {
     }
     DrawBypassBanner(on);
     model.SetEqBypassMask(ch, word);
-    fftDraw->Repaint();
+    fftDraw->UpdateCurvePage();
     FlagLinkGroup();
     FNeedReload = 0;
     fmMain->SendCommand(CM_MCS_CMD(fmMain->GetUnitId(), CM_MCS_EQ_BYPASS, static_cast<std::uint8_t>(FChannel),

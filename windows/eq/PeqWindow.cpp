@@ -222,7 +222,8 @@ void TPeqWindow::LoadParams(LUnitControl* model) {
         peqPeq->SetEqParamValue(b, hz, p.Q, gain, p.Type, model->IsPeqBandBypassed(ch, b));
     }
     DrawBypassBanner(EqBypassOn(fmMain->FUnitControl->GetEqBypassMask(ch)));
-    fftDraw->Repaint();
+    // Painted with the next paint, and only when something shows differently.
+    fftDraw->UpdateCurvePage();
     if (FMember.Crossover) FXover.Load(*model, FMember.LowPassShown);
     FBusy = 0;
     if (FMember.Crossover) {
