@@ -294,6 +294,15 @@ public:
     // -- diagram
     void DrawRouting() override;
     void pbMatrixPaint(TObject* Sender, TCanvas& Canvas);
+    // What the routing lines depend on, as the last paint drew them.
+    struct RoutingLook {
+        std::array<std::uint32_t, 16> masks{};
+        bool dante = false;
+        int stretch = 0, width = 0, height = 0;
+        bool operator==(const RoutingLook&) const = default;
+    };
+    RoutingLook CurrentRouting() const;
+    std::optional<RoutingLook> FPaintedRouting;
     void ShowChannelNames();
     void SetChannelName(int channel, const std::uint8_t* name) override;
     void ShowTestSignal();

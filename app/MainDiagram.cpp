@@ -231,8 +231,23 @@ void TfmMain::BuildDiagram() {
 
 // ---- routing lines
 
+TfmMain::RoutingLook TfmMain::CurrentRouting() const {
+    RoutingLook look;
+    look.width = pbMatrix->Width();
+    look.height = pbMatrix->Height();
+    look.dante = FDantePresent != 0;
+    look.stretch = FDiagramStretch;
+    if (FUnitControl)
+        for (int j = 0; j < diagram::kOutputs; ++j)
+            look.masks[j] = FUnitControl->GetMatrix(static_cast<ChannelIndex>(18 + j));
+    return look;
+}
+
 void TfmMain::DrawRouting() {
     ++FRoutingDraws;
+    // Lines as they are on the screen already are not drawn again (a
+    // refresh after a preset with the same routing).
+    if (FPaintedRouting && *FPaintedRouting == CurrentRouting()) return;
     pbMatrix->Invalidate();
 }
 
@@ -240,9 +255,9 @@ void TfmMain::pbMatrixPaint(TObject*, TCanvas& Canvas) {
     const int width = pbMatrix->Width();
     Canvas.Brush = {kCellColor, bsSolid};
     Canvas.FillRect({0, 0, width, pbMatrix->Height()});
+    FPaintedRouting = CurrentRouting();
     if (!FUnitControl) return;
-    std::array<std::uint32_t, diagram::kOutputs> masks{};
-    for (int j = 0; j < diagram::kOutputs; ++j) masks[j] = FUnitControl->GetMatrix(static_cast<ChannelIndex>(18 + j));
+    const auto& masks = FPaintedRouting->masks;
     Canvas.Pen.Width = 2;
     for (const auto& line : diagram::RoutedLines(masks, FDantePresent != 0, FDiagramStretch, width)) {
         Canvas.Pen.Color = line.color;
