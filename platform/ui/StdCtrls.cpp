@@ -160,10 +160,10 @@ std::string TEdit::Caption() const { return fromQ(widgetOf<QLineEdit>(this)->tex
 void TEdit::SetCaption(const std::string& text) {
     auto* e = widgetOf<QLineEdit>(this);
     const QString q = toQ(text);
-    // The same text again: the caret at the end and nothing selected, as a
-    // new text leaves them, without laying the text out anew. A field being
-    // edited takes it as a new text.
-    if (q == e->text() && !e->hasFocus()) {
+    // The same text again in a field not on screen (a hidden window being
+    // refreshed): the caret at the end and nothing selected, as a new text
+    // leaves them, without laying the text out anew.
+    if (q == e->text() && !e->isVisible()) {
         if (e->hasSelectedText()) e->deselect();
         e->setCursorPosition(static_cast<int>(q.size()));
         return;
