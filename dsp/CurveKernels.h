@@ -5,6 +5,8 @@
 // (SSE2, two doubles at a time), AVX2 with fused multiply-add (four) and
 // AVX-512 (eight). Other processors get the same loops one point at a time.
 
+#include <cfloat>
+
 namespace dsp {
 
 enum class CurvePath { Baseline, Avx2, Avx512 };
@@ -17,6 +19,10 @@ enum class CurvePath { Baseline, Avx2, Avx512 };
 struct PowerTerms {
     double s, t, a4;
 };
+
+// The smallest power the magnitude loop takes: its logarithm moves the
+// denominator to the numerator's binary order, which may lie one below.
+inline constexpr double kSmallestPower = 2 * DBL_MIN;
 
 // The magnitude loop takes terms up to this size (in magnitude): r stays
 // below 10^5 on the grid, so no power can overflow.
@@ -35,7 +41,7 @@ struct CurveKernels {
     CurvePath path;
     // dB of |N|^2/|D|^2 at every grid point, from the grid's r, for terms
     // within kLargestPowerTerm. With checkRange, returns false when some
-    // |N|^2 or |D|^2 lies below DBL_MIN (zero or subnormal); the values
+    // |N|^2 or |D|^2 lies below kSmallestPower (zero or nearly); the values
     // written for those points mean nothing and the caller computes them.
     // Without, the caller knows that none does.
     bool (*magnitude)(const PowerTerms& n, const PowerTerms& d, const double* r, double* out,

@@ -38,18 +38,13 @@ struct Avx2 {
     static M AndNot(M a, M b) { return _mm256_andnot_pd(b, a); }
     static D Select(M m, D ifSet, D otherwise) { return _mm256_blendv_pd(otherwise, ifSet, m); }
 
-    static D WithExponentOf(D x, D y)
-    {
-        const D mantissa = _mm256_castsi256_pd(_mm256_set1_epi64x(0x000FFFFFFFFFFFFFll));
-        return _mm256_xor_pd(y, _mm256_and_pd(_mm256_xor_pd(x, y), mantissa));
-    }
-    static D ExponentDifference(D n, D d)
-    {
-        const __m256i k = _mm256_sub_epi64(_mm256_srli_epi64(_mm256_castpd_si256(n), 52),
-                                           _mm256_srli_epi64(_mm256_castpd_si256(d), 52));
-        const __m256i biased = _mm256_add_epi64(k, _mm256_set1_epi64x(0x4330000000000800ll));
-        return _mm256_sub_pd(_mm256_castsi256_pd(biased), _mm256_set1_pd(4503599627372544.0));
-    }
+    static D SetBits(unsigned long long b) { return _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(b))); }
+    static D IntAdd(D a, D b) { return _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b))); }
+    static D IntSub(D a, D b) { return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b))); }
+    static D And(D a, D b) { return _mm256_and_pd(a, b); }
+    static D Xor(D a, D b) { return _mm256_xor_pd(a, b); }
+    template <int kBits>
+    static D ShiftRight(D a) { return _mm256_castsi256_pd(_mm256_srli_epi64(_mm256_castpd_si256(a), kBits)); }
 };
 
 } // namespace

@@ -50,21 +50,13 @@ struct Avx512 {
     static M AndNot(M a, M b) { return static_cast<M>(a & ~b); }
     static D Select(M m, D ifSet, D otherwise) { return _mm512_mask_blend_pd(m, otherwise, ifSet); }
 
-    // One instruction: the mantissa bits of x where the mask is set, the
-    // bits of y elsewhere (0xCA selects the second operand where the first
-    // has a bit, the third where not).
-    static D WithExponentOf(D x, D y)
-    {
-        return Doubles(_mm512_ternarylogic_epi64(_mm512_set1_epi64(0x000FFFFFFFFFFFFFll), Bits(x),
-                                                 Bits(y), 0xCA));
-    }
-    // The exponent as an instruction of its own: for the positive, normal
-    // values the loops take it of, what the bit operations of the other paths
-    // give.
-    static D ExponentDifference(D n, D d)
-    {
-        return _mm512_sub_pd(_mm512_getexp_pd(n), _mm512_getexp_pd(d));
-    }
+    static D SetBits(unsigned long long b) { return Doubles(_mm512_set1_epi64(static_cast<long long>(b))); }
+    static D IntAdd(D a, D b) { return Doubles(_mm512_add_epi64(Bits(a), Bits(b))); }
+    static D IntSub(D a, D b) { return Doubles(_mm512_sub_epi64(Bits(a), Bits(b))); }
+    static D And(D a, D b) { return Doubles(_mm512_and_si512(Bits(a), Bits(b))); }
+    static D Xor(D a, D b) { return Doubles(_mm512_xor_si512(Bits(a), Bits(b))); }
+    template <int kBits>
+    static D ShiftRight(D a) { return Doubles(_mm512_srli_epi64(Bits(a), kBits)); }
 };
 
 } // namespace

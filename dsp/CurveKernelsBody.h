@@ -20,31 +20,58 @@ namespace {
 // per point would cost more than the step.
 #define TIRO_POINT_STEP [[gnu::always_inline]] inline
 
-// dB of n/d for positive, normal n and d below 2^1022. With n = 2^En mn and
-// d = 2^Ed md (mantissas in [1, 2)), the ratio of the mantissas lies in
-// (1/2, 2) and ln(mn/md) = 2 atanh(s), s = (mn - md)/(mn + md), |s| < 1/3:
-//   dB = (En - Ed) 10 log10(2) + s P(s^2),
-// with P a near-minimax fit of 20/ln(10) atanh(s)/s (absolute error of the
-// result below 8e-12 dB). s is taken from n and d moved to n's exponent,
-// 2^En mn and 2^En md: the same quotient, one operation fewer than forming
-// both mantissas. Swapping n and d negates s and the exponent difference
-// exactly, so a boost and its mirrored cut stay exact opposites.
+// dB of n/d for n and d from kSmallestPower up to 1e300, in two steps (see
+// MagnitudeLoop for why). As 64-bit integers, bits(n) - bits(d) is 2^52
+// times log2(n/d) to within 0.09: the exponent fields' difference plus the
+// mantissa fields', which follow the logarithm of the mantissa to within
+// that. Rounded to the nearest integer k, it leaves n / (d 2^k) within
+// [0.66, 1.51], and
+//   dB = k 10 log10(2) + s P(s^2),   s = (n - d 2^k) / (n + d 2^k),
+// |s| < 0.201, with P a near-minimax fit of 20/ln(10) atanh(s)/s (absolute
+// error of the result below 4e-13 dB). One division a point; d 2^k is d
+// with k added to its exponent field. Halves are rounded away from zero, so
+// swapping n and d gives exactly -k and -s: a boost and its mirrored cut
+// stay exact opposites.
+//
+// The first step: s, and k 10 log10(2) in kDb.
+template <class V>
+TIRO_POINT_STEP typename V::D RatioQuotient(typename V::D n, typename V::D d, typename V::D& kDb)
+{
+    using D = typename V::D;
+    const D x = V::IntSub(n, d);
+    // x + 2^51, less 1 where x is negative (its top bit), then its top
+    // twelve bits: k in two's complement.
+    const D rounded = V::IntSub(V::IntAdd(x, V::SetBits(0x0008000000000000ull)),
+                                V::template ShiftRight<63>(x));
+    const D dMoved = V::IntAdd(d, V::And(rounded, V::SetBits(0xFFF0000000000000ull)));
+    // k + 2048 (the top bit of the twelve flipped) in the low bits of 2^52.
+    const D k = V::Sub(V::Xor(V::template ShiftRight<52>(rounded), V::SetBits(0x4330000000000800ull)),
+                       V::Set(4503599627372544.0));
+    kDb = V::Mul(k, V::Set(3.01029995663981199e+00));
+    return V::Div(V::Sub(n, dMoved), V::Add(n, dMoved));
+}
+
+// The second step: the dB from s and kDb.
+template <class V>
+TIRO_POINT_STEP typename V::D DbOfQuotient(typename V::D s, typename V::D kDb)
+{
+    using D = typename V::D;
+    const D z = V::Mul(s, s);
+    D p = V::Set(8.75764774118211187e-01);
+    p = V::MulAdd(p, z, V::Set(9.61119756414448800e-01));
+    p = V::MulAdd(p, z, V::Set(1.24092514595373116e+00));
+    p = V::MulAdd(p, z, V::Set(1.73717713424033748e+00));
+    p = V::MulAdd(p, z, V::Set(2.89529654876228504e+00));
+    p = V::MulAdd(p, z, V::Set(8.68588963806350556e+00));
+    return V::MulAdd(s, p, kDb);
+}
+
 template <class V>
 TIRO_POINT_STEP typename V::D DbOfRatio(typename V::D n, typename V::D d)
 {
-    using D = typename V::D;
-    const D dMoved = V::WithExponentOf(d, n);
-    const D e = V::ExponentDifference(n, d);
-    const D s = V::Div(V::Sub(n, dMoved), V::Add(n, dMoved));
-    const D z = V::Mul(s, s);
-    D p = V::Set(9.49392419017258460e-01);
-    p = V::MulAdd(p, z, V::Set(7.43622319079022431e-01));
-    p = V::MulAdd(p, z, V::Set(9.68699374170778338e-01));
-    p = V::MulAdd(p, z, V::Set(1.24069880609945238e+00));
-    p = V::MulAdd(p, z, V::Set(1.73718059510217526e+00));
-    p = V::MulAdd(p, z, V::Set(2.89529652740152343e+00));
-    p = V::MulAdd(p, z, V::Set(8.68588963808616832e+00));
-    return V::MulAdd(e, V::Set(3.01029995663981209e+00), V::Mul(s, p));
+    typename V::D kDb;
+    const typename V::D s = RatioQuotient<V>(n, d, kDb);
+    return DbOfQuotient<V>(s, kDb);
 }
 
 // |P|^2 / cos^4(w/2) at r = tan^2(w/2); see PowerTerms. s - t r is formed
@@ -57,28 +84,62 @@ TIRO_POINT_STEP typename V::D Power(const PowerTerms& t, typename V::D r)
     return V::MulAdd(V::Set(t.a4), r, V::Mul(u, u));
 }
 
+// The grid in blocks, each in two loops. A division takes long and has a
+// unit of its own: with a point's polynomial in the same loop, the steps
+// waiting on it fill the processor's queues, and the multiply-adds of later
+// points cannot start. So the first loop forms a block's powers, and the
+// second its quotients while it finishes the polynomials of the block
+// before, whose quotients are ready. Measured on the AVX2 and AVX-512 paths
+// about a sixth faster than one loop over the points, a quarter on the
+// baseline.
 template <class V, bool CheckRange>
 bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __restrict r,
                    double* __restrict out)
 {
     using D = typename V::D;
+    constexpr int kBlock = 256;
+    static_assert(kGridPoints % kBlock == 0);
+    alignas(64) double pn[kBlock], pd[kBlock];
+    alignas(64) double quotient[2][kBlock], kDb[2][kBlock];
     // The powers are never negative and, with terms within
     // kLargestPowerTerm, never overflow: their smallest value alone tells
     // whether every point was in range.
     D lowest = V::Set(HUGE_VAL);
-    for (int i = 0; i < kGridPoints; i += V::kWidth) {
-        const D x = V::Load(r + i);
-        const D pn = Power<V>(n, x);
-        const D pd = Power<V>(d, x);
-        if constexpr (CheckRange)
-            lowest = V::Min(lowest, V::Min(pn, pd));
-        V::Store(out + i, DbOfRatio<V>(pn, pd));
+    for (int block = 0; block <= kGridPoints / kBlock; ++block) {
+        const int start = block * kBlock;
+        double* const sNow = quotient[block & 1];
+        double* const kNow = kDb[block & 1];
+        const double* const sBefore = quotient[(block & 1) ^ 1];
+        const double* const kBefore = kDb[(block & 1) ^ 1];
+        double* const outBefore = out + start - kBlock;
+        if (start == kGridPoints) {
+            for (int j = 0; j < kBlock; j += V::kWidth)
+                V::Store(outBefore + j, DbOfQuotient<V>(V::Load(sBefore + j), V::Load(kBefore + j)));
+            break;
+        }
+        for (int j = 0; j < kBlock; j += V::kWidth) {
+            const D x = V::Load(r + start + j);
+            const D n2 = Power<V>(n, x);
+            const D d2 = Power<V>(d, x);
+            if constexpr (CheckRange)
+                lowest = V::Min(lowest, V::Min(n2, d2));
+            V::Store(pn + j, n2);
+            V::Store(pd + j, d2);
+        }
+        for (int j = 0; j < kBlock; j += V::kWidth) {
+            D k;
+            V::Store(sNow + j, RatioQuotient<V>(V::Load(pn + j), V::Load(pd + j), k));
+            V::Store(kNow + j, k);
+            if (block > 0)
+                V::Store(outBefore + j,
+                         DbOfQuotient<V>(V::Load(sBefore + j), V::Load(kBefore + j)));
+        }
     }
     double low[V::kWidth];
     V::Store(low, lowest);
     bool inRange = true;
     for (int k = 0; k < V::kWidth; ++k)
-        inRange = inRange && low[k] >= DBL_MIN;
+        inRange = inRange && low[k] >= kSmallestPower;
     return inRange;
 }
 

@@ -44,19 +44,15 @@ struct Scalar {
     static M AndNot(M a, M b) { return a && !b; }
     static D Select(M m, D ifSet, D otherwise) { return m ? ifSet : otherwise; }
 
-    static D WithExponentOf(D x, D y)
-    {
-        constexpr std::uint64_t mantissa = 0x000FFFFFFFFFFFFFull;
-        return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) & mantissa) |
-                                     (std::bit_cast<std::uint64_t>(y) & ~mantissa));
-    }
-    static D ExponentDifference(D n, D d)
-    {
-        const auto exponent = [](double x) {
-            return static_cast<int>(std::bit_cast<std::uint64_t>(x) >> 52);
-        };
-        return exponent(n) - exponent(d);
-    }
+    static std::uint64_t Bits(D a) { return std::bit_cast<std::uint64_t>(a); }
+    static D Doubles(std::uint64_t b) { return std::bit_cast<double>(b); }
+    static D SetBits(unsigned long long b) { return Doubles(b); }
+    static D IntAdd(D a, D b) { return Doubles(Bits(a) + Bits(b)); }
+    static D IntSub(D a, D b) { return Doubles(Bits(a) - Bits(b)); }
+    static D And(D a, D b) { return Doubles(Bits(a) & Bits(b)); }
+    static D Xor(D a, D b) { return Doubles(Bits(a) ^ Bits(b)); }
+    template <int kBits>
+    static D ShiftRight(D a) { return Doubles(Bits(a) >> kBits); }
 };
 
 } // namespace

@@ -42,22 +42,15 @@ struct Sse2 {
         return _mm_or_pd(_mm_and_pd(m, ifSet), _mm_andnot_pd(m, otherwise));
     }
 
-    // x with the sign and exponent of y.
-    static D WithExponentOf(D x, D y)
-    {
-        const D mantissa = _mm_castsi128_pd(_mm_set1_epi64x(0x000FFFFFFFFFFFFFll));
-        return _mm_xor_pd(y, _mm_and_pd(_mm_xor_pd(x, y), mantissa));
-    }
-    // The difference of the biased exponents of positive n and d as a double,
-    // without an integer conversion (SSE2 has none for 64-bit lanes):
-    // 2^52 + 2048 + k has k in its low mantissa bits.
-    static D ExponentDifference(D n, D d)
-    {
-        const __m128i k = _mm_sub_epi64(_mm_srli_epi64(_mm_castpd_si128(n), 52),
-                                        _mm_srli_epi64(_mm_castpd_si128(d), 52));
-        const __m128i biased = _mm_add_epi64(k, _mm_set1_epi64x(0x4330000000000800ll));
-        return _mm_sub_pd(_mm_castsi128_pd(biased), _mm_set1_pd(4503599627372544.0));
-    }
+    // The bits of doubles as 64-bit integers: sums, differences, masks and
+    // logical shifts, for the split of a ratio into its power of two.
+    static D SetBits(unsigned long long b) { return _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(b))); }
+    static D IntAdd(D a, D b) { return _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(a), _mm_castpd_si128(b))); }
+    static D IntSub(D a, D b) { return _mm_castsi128_pd(_mm_sub_epi64(_mm_castpd_si128(a), _mm_castpd_si128(b))); }
+    static D And(D a, D b) { return _mm_and_pd(a, b); }
+    static D Xor(D a, D b) { return _mm_xor_pd(a, b); }
+    template <int kBits>
+    static D ShiftRight(D a) { return _mm_castsi128_pd(_mm_srli_epi64(_mm_castpd_si128(a), kBits)); }
 };
 
 } // namespace

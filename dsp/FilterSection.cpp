@@ -154,10 +154,10 @@ bool FitsTheLoop(const PowerTerms& t)
 // never negative, so either one alone bounds it from below: a4 r, or the
 // square where s and t have no common sign and so cannot cancel. A power
 // that may vanish (a zero close to the grid) is checked point by point.
-// The factor 4 leaves room for the rounding of the products.
+// The factor 2 leaves room for the rounding of the products.
 bool PowerStaysNormal(const PowerTerms& t, double rLow)
 {
-    constexpr double kFloor = 4 * DBL_MIN;
+    constexpr double kFloor = 2 * kSmallestPower;
     if (t.a4 * rLow >= kFloor)
         return true;
     if (!(t.s * t.t <= 0.0))
@@ -182,7 +182,7 @@ void MagnitudeOutsidePoints(const BiquadCoefficients& c, const PowerTerms& n, co
     };
     const bool termsFinite = finite(n) && finite(d);
     // The range the logarithm of the loops takes.
-    const auto inRange = [](double p) { return p >= DBL_MIN && p <= 1e300; };
+    const auto inRange = [](double p) { return p >= kSmallestPower && p <= 1e300; };
     const GridTables& g = Grid();
     for (int i = 0; i < kGridPoints; ++i) {
         if (termsFinite) {

@@ -481,6 +481,16 @@ TEST(GridMath, DecibelsOfRatioAgreeWithTheLibrary)
         ASSERT_NEAR(db, 10 * std::log10(n / d), 1e-11) << n << " / " << d;
         ASSERT_EQ(DbOfRatio<Scalar>(d, n), -db) << n << " / " << d;
     }
+    // Mantissas exactly half a binary order apart (3 = 1.5 * 2, 0.75 =
+    // 1.5 / 2, ...) lie halfway between two orders: both orders of the
+    // ratio must pick the same one.
+    for (auto [n, d] : {std::pair{3.0, 1.0}, std::pair{1.5, 1.0}, std::pair{0.75, 1.0},
+                        std::pair{6.0, 0.5}, std::pair{1.5 * 1024, 1.0 / 64},
+                        std::pair{1.75, 1.25}}) {
+        const double db = DbOfRatio<Scalar>(n, d);
+        EXPECT_NEAR(db, 10 * std::log10(n / d), 1e-11) << n << " / " << d;
+        EXPECT_EQ(DbOfRatio<Scalar>(d, n), -db) << n << " / " << d;
+    }
     EXPECT_EQ(DbOfRatio<Scalar>(3.5, 3.5), 0.0);
     EXPECT_EQ(DbOfRatio<Scalar>(DBL_MIN, DBL_MIN), 0.0);
     EXPECT_NEAR(DbOfRatio<Scalar>(1e300, DBL_MIN), 10 * (300 - std::log10(DBL_MIN)), 1e-11);
