@@ -180,6 +180,7 @@ void BuildCrossoverCurve(Plot& plot, bool highPass, int crossoverType, double fr
         SumCurves(std::span(curves.data(), count), total.Curve.data(), false);
         total.Flat = count == 0;
     }
+    CurveWritten(total);
     plot.DrawBandHandle(totalSlot, 0.0f, shape);
 }
 

@@ -3,8 +3,8 @@
 #include "dsp/CurveKernels.h"
 #include "dsp/CurveKernelsScalar.h"
 
+#include <atomic>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -28,6 +28,22 @@ Complex ComplexAdd(Complex x, Complex y)
 double ComplexAbs(double re, double im)
 {
     return std::sqrt(re * re + im * im);
+}
+
+namespace {
+
+std::uint64_t NewStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+void CurveWritten(FilterSection& s)
+{
+    s.ComputedFrom.reset();
+    s.Stamp = NewStamp();
 }
 
 namespace {
@@ -94,7 +110,7 @@ bool IsFlatDesign(const FilterSection& s, const BiquadCoefficients& c)
 
 void ComputeSectionCurveDirect(FilterSection& s)
 {
-    s.ComputedFrom.reset();
+    CurveWritten(s);
     BiquadCoefficients c;
     if (!DesignBiquad(s, c)) {
         s.Curve.fill(0.0);
@@ -274,6 +290,7 @@ void ComputeSectionCurve(FilterSection& s)
     if (s.ComputedFrom && SameInputs(*s.ComputedFrom, inputs))
         return;
     s.ComputedFrom = inputs;
+    s.Stamp = NewStamp();
     BiquadCoefficients c;
     if (!DesignBiquad(s, c) || IsFlatDesign(s, c)) {
         MakeFlat(s);

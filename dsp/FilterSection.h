@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace dsp {
@@ -66,9 +67,17 @@ struct FilterSection {
     // set all five bands after a change of one, and a refresh sets every
     // band of every window: a section set to exactly what it already has
     // keeps its curve. Empty when Curve came from anywhere else; code that
-    // writes Curve directly must empty it.
+    // writes Curve directly must call CurveWritten.
     std::optional<CurveInputs> ComputedFrom;
+    // Changes whenever Curve does, to a value no curve had before (a copy
+    // of the section keeps it, with the curve): a sum may keep what it added
+    // from curves whose stamps it has seen.
+    std::uint64_t Stamp = 0;
 };
+
+// For code that wrote the curve itself: empties ComputedFrom and takes a new
+// stamp.
+void CurveWritten(FilterSection& s);
 
 struct BiquadCoefficients {
     double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;

@@ -21,8 +21,16 @@ FilterSection& Plot::At(int slot) const
     return *section;
 }
 
+void Plot::ForgetSums()
+{
+    FSumKnown = false;
+    FLoneChange = -1;
+    FOthersSlot = -1;
+}
+
 void Plot::SetPhaseMode(bool phase)
 {
+    ForgetSums();
     FPhaseMode = phase;
     for (auto& section : FSections)
         if (section)
@@ -31,6 +39,7 @@ void Plot::SetPhaseMode(bool phase)
 
 void Plot::SetDirectEvaluation(bool direct)
 {
+    ForgetSums();
     FDirect = direct;
     for (auto& section : FSections)
         if (section)
@@ -49,7 +58,6 @@ void Plot::DrawBandHandle(int slot, float level, int shape)
 void Plot::SumSections(int colourIndex)
 {
     std::array<double, kGridPoints>& total = At(kTotalSlot).Curve;
-    FSections[kTotalSlot]->ComputedFrom.reset();
     if (FDirect)
         SumSectionsDirect();
     else
@@ -60,19 +68,74 @@ void Plot::SumSections(int colourIndex)
     FDraw->FFTDraw(total.data(), kGridPoints, kTotalKey, ChannelColors[known ? colourIndex : 0], 0);
 }
 
-void Plot::SumSectionsFast()
+Plot::SummedStamps Plot::StampsToSum() const
 {
-    // A flat curve adds nothing, and most slots are flat.
-    std::array<const double*, kLastSummedSlot + 1> curves;
-    std::size_t count = 0;
+    SummedStamps stamps{};
     for (int slot = 0; slot <= kLastSummedSlot; ++slot)
         if (FSections[slot] && !FSections[slot]->Flat)
-            curves[count++] = FSections[slot]->Curve.data();
-    SumCurves(std::span(curves.data(), count), At(kTotalSlot).Curve.data(), FPhaseMode);
+            stamps[slot] = FSections[slot]->Stamp;
+    return stamps;
+}
+
+// Curves are added in slot order, ((c0 + c1) + c2) ..., skipping flat ones,
+// except while one band is dragged: from its second step on, the total is
+// the sum of the other curves, made once and kept, plus the band. Rounding
+// cannot build up that way (each total is one addition away from exact sums
+// of the curves as they are); the two orders differ in the last bits only.
+// Any other change, and the first step of a drag, sums in slot order again.
+void Plot::SumSectionsFast()
+{
+    FilterSection& total = At(kTotalSlot);
+    const SummedStamps stamps = StampsToSum();
+    const bool known = FSumKnown && total.Stamp == FTotalStamp;
+    int changed = -1;
+    int changes = 0;
+    for (int slot = 0; slot <= kLastSummedSlot && known; ++slot) {
+        if (stamps[slot] != FSummedStamps[slot]) {
+            changed = slot;
+            ++changes;
+        }
+    }
+    if (known && changes == 0)
+        return; // the total is still what the curves add up to
+
+    std::array<const double*, kLastSummedSlot + 1> curves;
+    std::size_t count = 0;
+    if (known && changes == 1 && changed == FLoneChange) {
+        bool othersKept = FOthersSlot == changed;
+        for (int slot = 0; slot <= kLastSummedSlot && othersKept; ++slot)
+            othersKept = slot == changed || stamps[slot] == FOthersStamps[slot];
+        if (!othersKept) {
+            if (!FOthers)
+                FOthers = std::make_unique<GridCurve>();
+            for (int slot = 0; slot <= kLastSummedSlot; ++slot)
+                if (slot != changed && stamps[slot] != 0)
+                    curves[count++] = FSections[slot]->Curve.data();
+            SumCurves(std::span(curves.data(), count), FOthers->values.data(), false);
+            FOthersSlot = changed;
+            FOthersStamps = stamps;
+            count = 0;
+        }
+        curves[count++] = FOthers->values.data();
+        if (stamps[changed] != 0)
+            curves[count++] = FSections[changed]->Curve.data();
+    } else {
+        for (int slot = 0; slot <= kLastSummedSlot; ++slot)
+            if (stamps[slot] != 0)
+                curves[count++] = FSections[slot]->Curve.data();
+    }
+    SumCurves(std::span(curves.data(), count), total.Curve.data(), FPhaseMode);
+    CurveWritten(total);
+    FSumKnown = true;
+    FSummedStamps = stamps;
+    FTotalStamp = total.Stamp;
+    FLoneChange = known && changes == 1 ? changed : -1;
 }
 
 void Plot::SumSectionsDirect()
 {
+    ForgetSums();
+    CurveWritten(At(kTotalSlot));
     std::array<double, kGridPoints>& total = At(kTotalSlot).Curve;
     total.fill(0.0);
     for (int slot = 0; slot <= kLastSummedSlot; ++slot) {

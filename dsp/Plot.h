@@ -4,6 +4,7 @@
 #include "dsp/PlotTarget.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace dsp {
@@ -59,13 +60,33 @@ private:
     // plots never are, and every section carries a whole curve. One made late
     // is the flat section the plot starts with, in the plot's modes.
     FilterSection& At(int slot) const;
+    using SummedStamps = std::array<std::uint64_t, kLastSummedSlot + 1>;
+    SummedStamps StampsToSum() const;
     void SumSectionsFast();
     void SumSectionsDirect();
+    void ForgetSums();
 
     bool FPhaseMode = false;
     bool FDirect = false;
     PlotTarget* FDraw = nullptr;
     mutable std::array<std::unique_ptr<FilterSection>, kSlotCount> FSections;
+
+    // What the total was summed from (the stamps of the summed slots, 0 for
+    // a flat one) and the total's own stamp then; valid while FSumKnown.
+    bool FSumKnown = false;
+    SummedStamps FSummedStamps{};
+    std::uint64_t FTotalStamp = 0;
+    // The slot that alone had changed at the last sum, or -1.
+    int FLoneChange = -1;
+    // The sum of every summed slot but FOthersSlot, from the curves with
+    // FOthersStamps: a drag changes one band again and again, and the total
+    // is then that sum plus the band.
+    struct alignas(64) GridCurve {
+        std::array<double, kGridPoints> values;
+    };
+    std::unique_ptr<GridCurve> FOthers;
+    int FOthersSlot = -1;
+    SummedStamps FOthersStamps{};
 };
 
 } // namespace dsp

@@ -20,7 +20,7 @@ void SetCurve(Plot& plot, int slot, double value)
     FilterSection& s = plot.Section(slot);
     s.Curve.fill(value);
     s.Flat = value == 0.0;
-    s.ComputedFrom.reset();
+    CurveWritten(s);
 }
 
 } // namespace
@@ -397,4 +397,97 @@ void FollowPlainEngineThroughEdits()
 TEST(Plot, FastEngineFollowsPlainEngineThroughEdits)
 {
     OnEveryPath([](CurvePath) { FollowPlainEngineThroughEdits(); });
+}
+
+namespace {
+
+// The total as the plain engine adds it: slots 0 to 11 in order, then the
+// phase wrap.
+std::vector<double> SlotOrderSum(Plot& plot)
+{
+    std::vector<double> total(kGridPoints, 0.0);
+    for (int slot = 0; slot <= Plot::kLastSummedSlot; ++slot)
+        for (int i = 0; i < kGridPoints; ++i)
+            total[i] += plot.Section(slot).Curve[i];
+    if (plot.GetPhaseMode()) {
+        for (double& t : total) {
+            if (t > 18)
+                t = t - 36 > 18 ? t - 72 : t - 36;
+            else if (t < -18)
+                t = t + 36 < -18 ? t + 72 : t + 36;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+// A drag sets one band again and again; the engine may then add the band to
+// a kept sum of the others. Through a script of drags broken by every other
+// kind of change, the total must stay what the curves add up to (within a
+// rounding: 1e-11), and wherever the total is not a drag's second step or
+// later, be the slot-order sum to the last bit (the windows compare totals
+// across a reload that sums again).
+TEST(Plot, TotalFollowsDragsAndEveryOtherChange)
+{
+    OnEveryPath([](CurvePath) {
+        RecordingPlot target;
+        Plot plot(&target);
+        const auto band = [&](int i, double gain, bool bypassed = false) {
+            SetSection(plot.Section(i), bypassed ? 0.0 : gain, 125.0 * (i + 1), 1.5,
+                       BandSectionKind(0, bypassed));
+        };
+        for (int i = 0; i < 5; ++i)
+            band(i, 3.0 - i);
+        BuildCrossoverCurve(plot, true, 8, 80.0, 10);
+        BuildCrossoverCurve(plot, false, 10, 16000.0, 10);
+        plot.SumSections(0);
+
+        struct Step {
+            const char* what;
+            int repeat;
+            bool slotOrder; // the last of the repeats sums in slot order
+            void (*apply)(Plot&, int n, const decltype(band)&);
+        };
+        const Step script[] = {
+            {"drag band 2", 3000, false, [](Plot&, int n, const auto& b) { b(2, 0.01 * (n % 400)); }},
+            {"set band 4 once", 1, true, [](Plot&, int, const auto& b) { b(4, -7.5); }},
+            {"drag band 2 on", 3, false, [](Plot&, int n, const auto& b) { b(2, -0.3 * n); }},
+            {"rebuild the high-pass", 1, true,
+             [](Plot& p, int, const auto&) { BuildCrossoverCurve(p, true, 3, 120.0, 10); }},
+            {"drag band 2 on", 3, false, [](Plot&, int n, const auto& b) { b(2, 0.7 * n); }},
+            {"bypass band 2 while dragging", 1, false, [](Plot&, int, const auto& b) { b(2, 0.0, true); }},
+            {"drag band 2 back in", 2, false, [](Plot&, int n, const auto& b) { b(2, 1.0 + n); }},
+            {"write a curve directly", 1, true, [](Plot& p, int, const auto&) { SetCurve(p, 7, 0.25); }},
+            {"drag band 0", 4, false, [](Plot&, int n, const auto& b) { b(0, 2.0 - n); }},
+            {"write the total directly", 1, true,
+             [](Plot& p, int, const auto&) { SetCurve(p, Plot::kTotalSlot, 99.0); }},
+            {"nothing", 2, true, [](Plot&, int, const auto&) {}},
+            {"drag band 0 on", 3, false, [](Plot&, int n, const auto& b) { b(0, -1.0 * n); }},
+            {"set every band again, none changed", 1, false,
+             [](Plot&, int, const auto& b) { b(1, 2.0); b(2, 2.0); b(3, 0.0); b(4, -7.5); }},
+            {"switch to phase, all designed again", 1, true,
+             [](Plot& p, int, const auto& b) {
+                 p.SetPhaseMode(true);
+                 for (int i = 0; i < 5; ++i) b(i, 6.0 + i);
+                 BuildCrossoverCurve(p, true, 3, 120.0, 10);
+                 BuildCrossoverCurve(p, false, 10, 16000.0, 10);
+             }},
+            {"drag band 3 in phase", 40, false, [](Plot&, int n, const auto& b) { b(3, 15.0 - n); }},
+        };
+        for (const Step& step : script) {
+            for (int n = 0; n < step.repeat; ++n) {
+                step.apply(plot, n, band);
+                plot.SumSections(0);
+                const std::vector<double> expected = SlotOrderSum(plot);
+                const auto& total = plot.Section(Plot::kTotalSlot).Curve;
+                for (int i = 0; i < kGridPoints; ++i)
+                    ASSERT_NEAR(total[i], expected[i], 1e-11) << step.what << " " << n << ", point " << i;
+                if (step.slotOrder && n == step.repeat - 1)
+                    ASSERT_EQ(std::vector<double>(total.begin(), total.end()), expected) << step.what;
+                ASSERT_EQ(target.curves.back().y, std::vector<double>(total.begin(), total.end()))
+                    << step.what << " " << n;
+            }
+        }
+    });
 }
