@@ -142,19 +142,28 @@ INSTANTIATE_TEST_SUITE_P(Links, EveryKind, ::testing::Values(LinkKind::Usb, Link
 
 TEST(Engine, NewTimeoutDoesNotShortenTheRunningWait)
 {
+    // A long wait changed to a very short one after it began: that wait runs
+    // its whole length, the next takes the new value. The two are 200 times
+    // apart, so the second is told from the first however late a loaded
+    // machine wakes the link.
+    constexpr auto kLong = std::chrono::milliseconds(2000);
     LinkHarness<DirectSink> h(LinkKind::Usb, LinkTiming{});
     ASSERT_TRUE(h.Open());
-    h.Base().SetTimeout(200);
+    h.Base().SetTimeout(int(kLong.count()));
     h.Base().SetRetries(2);
     h.Send(Request(1, 0x10), true);
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The link reads the time-out as its wait begins, right after the
+    // write; a tenth of the wait later it surely waits.
+    const auto firstWrite = h.port->Writes()[0].at;
+    WaitUntil([&] { return Clock::now() > firstWrite + kLong / 10; });
     h.Base().SetTimeout(10);
+    const auto changedAt = Clock::now();
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 3; }));
     const auto writes = h.port->Writes();
-    EXPECT_GE(writes[1].at - writes[0].at, std::chrono::milliseconds(200));
-    // The next wait takes the new value.
-    EXPECT_LT(writes[2].at - writes[1].at, std::chrono::milliseconds(150));
+    ASSERT_LT(changedAt, writes[1].at) << "the change came after the wait it was meant to fall in";
+    EXPECT_GE(writes[1].at - writes[0].at, kLong);
+    EXPECT_LT(writes[2].at - writes[1].at, (writes[1].at - writes[0].at) / 2) << "the next wait kept the old value";
 }
 
 TEST(Engine, BareEnginePostsEachByte)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -156,24 +157,39 @@ TEST(Timer, OneShotByDisablingAndRestart) {
 }
 
 TEST(Timer, EnablingARunningTimerKeepsItsSchedule) {
+    // Two timers of one interval start together. Later, `restarted` is
+    // restarted and then `enabled` is enabled again (as it was at 40 ms). Had
+    // that enabling restarted the count, `enabled` would now be due just after
+    // `restarted`; kept, it is due 80 ms before. Timers that are due together
+    // fire in the order of their due times, so the order they fire in tells,
+    // however late a loaded machine runs them. No event runs between the
+    // starts and the enabling, so neither can fire before it.
     Owner owner;
     TfmControls f(&owner);
     using Clock = std::chrono::steady_clock;
-    Clock::time_point firedAt{};
-    const auto start = Clock::now();
-    TTimer* t = f.AddComponent<TTimer>("tmOnce", {.Enabled = true, .Interval = 300});
-    t->OnTimer = [&](TObject*) {
-        firedAt = Clock::now();
-        t->SetEnabled(false);
+    std::vector<std::string> fired;
+    auto oneShot = [&](const char* name) {
+        TTimer* t = f.AddComponent<TTimer>(name, {.Enabled = false, .Interval = 300, .Precise = true});
+        t->OnTimer = [&fired, t, name](TObject*) {
+            fired.push_back(name);
+            t->SetEnabled(false);
+        };
+        return t;
     };
-    // Enabled again at about 100 and 200 ms: it still fires at 300 ms, not
-    // 300 ms after the last of them (500 ms).
-    TestDriver::Wait(100);
-    t->SetEnabled(true);
-    TestDriver::Wait(100);
-    t->SetEnabled(true);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return firedAt != Clock::time_point{}; }, 10000));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(firedAt - start).count(), 450);
+    TTimer* enabled = oneShot("enabled");
+    TTimer* restarted = oneShot("restarted");
+    const auto start = Clock::now();
+    enabled->SetEnabled(true);
+    restarted->SetEnabled(true);
+    // The clock moves on; nothing is waited for.
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(40));
+    enabled->SetEnabled(true);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(80));
+    restarted->Restart();
+    enabled->SetEnabled(true);
+    EXPECT_TRUE(enabled->Enabled());
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fired.size() == 2; }, 10000));
+    EXPECT_EQ(fired, (std::vector<std::string>{"enabled", "restarted"}));
 }
 
 TEST(Menu, ItemsClickCheckAndHide) {
