@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -245,17 +246,24 @@ TEST_F(ConnectFixture, UnitAnsweringIdentifyButNeverTheTypeLeavesEditorOffline) 
 }
 
 TEST_F(ConnectFixture, LockedUnitAsksForTheCodeAboutOneSecondLater) {
-    StartUnit({.locked = true});
-    auto start = std::chrono::steady_clock::now();
-    std::chrono::milliseconds shownAfter{0};
+    // Timed from the unit's report of its lock (its arrival at the unit
+    // comes before the answer): the link's opening and the read before it
+    // take whatever a loaded machine makes of them.
+    auto& sim = StartUnit({.locked = true});
+    std::chrono::steady_clock::time_point shownAt{};
     WhenModal unlock(fmLockPassWord, [&] {
-        shownAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        shownAt = std::chrono::steady_clock::now();
         TestDriver::Click(fmLockPassWord->bnCancel);
     });
     PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 10000))
         << "requests: " << ::testing::PrintToString(Codes());
     EXPECT_EQ(Codes().back(), 0x2C);  // the read waits for the code
+    std::optional<std::chrono::steady_clock::time_point> lockAskedAt;
+    for (const auto& r : sim.Requests())
+        if (r.code == CM_MCS_READ_LOCK && !lockAskedAt) lockAskedAt = r.at;
+    ASSERT_TRUE(lockAskedAt);
+    const auto shownAfter = std::chrono::duration_cast<std::chrono::milliseconds>(shownAt - *lockAskedAt);
     EXPECT_GE(shownAfter.count(), 900);
     EXPECT_LE(shownAfter.count(), 3000);
 }
@@ -464,9 +472,17 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
         if (r.code == 0x42 || r.code == 0x43) polls.push_back(r);
     ASSERT_GE(polls.size(), 6u);
     for (size_t i = 1; i < polls.size(); ++i) EXPECT_NE(polls[i].code, polls[i - 1].code) << "poll " << i;
-    // One late tick may bring the next one closer; the pace over all holds.
-    const auto span = polls.back().at - polls.front().at;
-    EXPECT_GE(span, std::chrono::milliseconds(150) * static_cast<int>(polls.size() - 1));
+    // Polling starts as the last block's answer comes in, after its request
+    // reached the unit; from there the n-th poll takes n ticks at least
+    // (less the timer's 5% leeway). A loaded machine makes ticks only late,
+    // and a late one is followed by one on time: the count since the start
+    // holds where the gaps between polls would not.
+    std::optional<std::chrono::steady_clock::time_point> lastBlockAsked;
+    for (const auto& r : sim.Requests())
+        if (r.code == CM_MCS_READ_BLOCK && r.at < polls.front().at) lastBlockAsked = r.at;
+    ASSERT_TRUE(lastBlockAsked);
+    for (size_t i = 0; i < polls.size(); ++i)
+        EXPECT_GE(polls[i].at - *lastBlockAsked, std::chrono::milliseconds(190) * static_cast<int>(i + 1)) << "poll " << i;
 
     // Screens of the running editor: the main window and a window with meters.
     sim.ConfigureLevels([](tiro::sim::LevelGenerator& g) {

@@ -68,6 +68,7 @@ TEST(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
     EXPECT_EQ(fmMain->tmInLevelDet->Interval(), 200u);
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
     const int first = fmMain->FLevelPollCount;
+    const auto enabledAt = Clock::now();
     fmMain->tmInLevelDet->SetEnabled(true);
     ASSERT_TRUE(TestDriver::WaitFor([&] { return link.sent.size() >= 6; }, 10000));
     fmMain->tmInLevelDet->SetEnabled(false);
@@ -77,13 +78,13 @@ TEST(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
         EXPECT_EQ(link.sent[i].code, odd ? 0x42 : 0x43) << "request " << i;
         EXPECT_EQ(link.sent[i].mode, SendMode::Replaceable);
     }
-    // Paced by the timer, one request a tick. A tick that a loaded machine
-    // runs late is followed by one on time, so single gaps can be short;
-    // the mean gap over the run cannot, and no two requests come together.
-    const auto span = link.sent.back().at - link.sent.front().at;
-    EXPECT_GE(span / static_cast<int>(link.sent.size() - 1), std::chrono::milliseconds(170));
-    for (size_t i = 1; i < link.sent.size(); ++i)
-        EXPECT_GE(link.sent[i].at - link.sent[i - 1].at, std::chrono::milliseconds(20)) << "request " << i;
+    // Paced by the timer, one request a tick: the n-th goes no sooner than
+    // n ticks after the timer started (less the timer's own 5% leeway). A
+    // loaded machine only makes ticks late, and a late tick is followed by
+    // one on time, so gaps between requests prove nothing; the count since
+    // the start does.
+    for (size_t i = 0; i < link.sent.size(); ++i)
+        EXPECT_GE(link.sent[i].at - enabledAt, std::chrono::milliseconds(190) * static_cast<int>(i + 1)) << "request " << i;
     EXPECT_EQ(fmMain->FLevelPollCount, first + static_cast<int>(link.sent.size()));
 }
 

@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Links, Queued, ::testing::Values(LinkKind::Usb, LinkKin
 
 TEST(QueuedClose, CloseWhileTheHandOverWaitsForTheUiThread)
 {
-    LinkHarness<UiThreadSink> h(LinkKind::Usb, LinkTiming{});
+    const LinkTiming timing;
+    LinkHarness<UiThreadSink> h(LinkKind::Usb, timing);
     ASSERT_TRUE(h.Open());
     h.Base().SetTimeout(60000);
     h.Send(Request(1, 0x10), true);
@@ -262,7 +263,9 @@ TEST(QueuedClose, CloseWhileTheHandOverWaitsForTheUiThread)
         closeTook = Clock::now() - start;
     });
     h.sink->RunOnUi([] {}); // anything still queued for the UI thread has run
-    EXPECT_LT(closeTook, 1000ms);
+    // A close that waited for the thread would have waited the whole close
+    // time; half of it is far beyond any delay of a loaded machine.
+    EXPECT_LT(closeTook, timing.Real(timing.closeWaitMs) / 2);
     EXPECT_EQ(h.sink->FrameCount(), 0u) << "delivered after close";
     EXPECT_TRUE(h.sink->PostedMessages().empty());
     // The thread was let go while it waited for the UI thread; released by
@@ -272,7 +275,8 @@ TEST(QueuedClose, CloseWhileTheHandOverWaitsForTheUiThread)
 
 TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
 {
-    LinkHarness<UiThreadSink> h(LinkKind::Net, LinkTiming{});
+    const LinkTiming timing;
+    LinkHarness<UiThreadSink> h(LinkKind::Net, timing);
     ASSERT_TRUE(h.Open());
     h.Base().SetTimeout(60000);
     h.Send(Request(1, 0x10), true);
@@ -290,7 +294,7 @@ TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
     // The I/O thread ends on its own and lets go of the link's state.
     ASSERT_TRUE(WaitUntil([&] { return h.port.use_count() == 1; }));
     h.sink->RunOnUi([] {});
-    EXPECT_LT(closeTook, 1000ms);
+    EXPECT_LT(closeTook, timing.Real(timing.closeWaitMs) / 2) << "the close waited for the thread";
     EXPECT_EQ(h.sink->FrameCount(), 1u) << "the second frame of the hand-over came after close";
     EXPECT_EQ(h.port->Count(), 1u) << "the queued request went out after close";
     EXPECT_TRUE(h.sink->PostedMessages().empty());
