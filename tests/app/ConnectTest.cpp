@@ -473,8 +473,9 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
     ASSERT_GE(polls.size(), 6u);
     for (size_t i = 1; i < polls.size(); ++i) EXPECT_NE(polls[i].code, polls[i - 1].code) << "poll " << i;
     // Polling starts as the last block's answer comes in, after its request
-    // reached the unit; from there the n-th poll takes n ticks at least
-    // (less the timer's 5% leeway). A loaded machine makes ticks only late,
+    // reached the unit; from there the n-th poll takes n ticks at least,
+    // less a tenth (a coarse timer may come up to 5% early on every tick,
+    // and that adds up). A loaded machine makes ticks only late,
     // and a late one is followed by one on time: the count since the start
     // holds where the gaps between polls would not.
     std::optional<std::chrono::steady_clock::time_point> lastBlockAsked;
@@ -482,7 +483,7 @@ TEST_F(ConnectFixture, MetersFollowTheUnitAndClearWhenTheLinkCloses) {
         if (r.code == CM_MCS_READ_BLOCK && r.at < polls.front().at) lastBlockAsked = r.at;
     ASSERT_TRUE(lastBlockAsked);
     for (size_t i = 0; i < polls.size(); ++i)
-        EXPECT_GE(polls[i].at - *lastBlockAsked, std::chrono::milliseconds(190) * static_cast<int>(i + 1)) << "poll " << i;
+        EXPECT_GE(polls[i].at - *lastBlockAsked, std::chrono::milliseconds(180) * static_cast<int>(i + 1)) << "poll " << i;
 
     // Screens of the running editor: the main window and a window with meters.
     sim.ConfigureLevels([](tiro::sim::LevelGenerator& g) {

@@ -33,12 +33,31 @@ TEST_P(ResendSchedule, ResendsThenReportsOnceAndGoesQuiet)
     h.Base().SetTimeout(c.timeoutMs);
     h.Base().SetRetries(c.retries);
     const Bytes frame = Request(7, 0x10);
+    // The serial unit gets round to reading the link's writes only a
+    // time-out after the link has reported, as a loaded machine may make it:
+    // the schedule is the link's, not the reader's.
+    if (c.kind == LinkKind::Comm)
+        h.port->SetOnWrite([&h, T](const Bytes&) {
+            WaitUntil([&] {
+                const auto posted = h.sink->PostedMessages();
+                return !posted.empty() && Clock::now() > posted.front().at + T;
+            });
+        });
     const auto sentAt = Clock::now();
     h.Send(frame, true);
 
     ASSERT_TRUE(WaitUntil([&] { return !h.sink->PostedMessages().empty(); },
                           std::chrono::milliseconds(int(kRealTimeoutMs * (c.reportAfterTimeouts + 4)) + 2000)));
     const auto report = h.sink->PostedMessages().front();
+    // Serial writes are only seen when the fake unit gets round to reading
+    // the pseudo-terminal, here after the report: what the link wrote before
+    // it reported is counted once it has arrived. From then on the unit
+    // reads at once, so a write too many still shows, here or in the quiet
+    // time below.
+    if (c.kind == LinkKind::Comm) {
+        WaitUntil([&] { return h.port->Count() >= size_t(1 + c.retries); });
+        h.port->SetOnWrite(nullptr);
+    }
     auto writes = h.port->Writes();
 
     EXPECT_EQ(report.msg, WM_LINK_EVENT);
