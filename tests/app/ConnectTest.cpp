@@ -284,6 +284,12 @@ TEST_F(ConnectFixture, SplitFrameArrivesWhole) {
     }
     const auto image = patternedImage();
     sim.SetCurrentImage(image);
+    // A lost tail would leave its block unanswered and asked for again when
+    // the answer time-out runs out; so would a loaded machine that takes a
+    // second over a block (66 block requests were seen under a sanitizer).
+    // The read's time-out is made longer than any such delay: a lost tail
+    // then stalls the read past its deadline instead.
+    fmMain->FTiming.otherTypeCheckedTimeoutMs = 15000;
     fmHidData->Show();
     fmHidData->hbHidData->Clear();
     PressLinkButton();
