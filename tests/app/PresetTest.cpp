@@ -471,6 +471,8 @@ TEST_F(PresetFixture, OpeningAFileOffLineLoadsAndShowsItAndSendsNothing) {
     const Bytes file = stagePresetFile();
     const fs::path path = folder / "stage.prs";
     writeFile(path, file);
+    // The main window's first show loads every window too: it comes first.
+    apptest::ShowMainWindow();
     const int loadsBefore = fmPeqIn[0]->LoadCount();
     DialogSeam::SetNextFileName(path.string());
     EXPECT_TRUE(apptest::ChooseMainMenu({"File", "Open"}));
