@@ -84,13 +84,14 @@ TIRO_POINT_STEP typename V::D Power(const PowerTerms& t, typename V::D r)
     return V::MulAdd(V::Set(t.a4), r, V::Mul(u, u));
 }
 
-// The grid in blocks, each in two loops. A division takes long and has a
-// unit of its own: with a point's polynomial in the same loop, the steps
-// waiting on it fill the processor's queues, and the multiply-adds of later
-// points cannot start. So the first loop forms a block's powers, and the
-// second its quotients while it finishes the polynomials of the block
-// before, whose quotients are ready. Measured on the AVX2 and AVX-512 paths
-// about a sixth faster than one loop over the points, a quarter on the
+// The grid in blocks of 256 points, three steps each: its powers, its
+// quotients (one division a point), its polynomials. A division takes long
+// and has a unit of its own; with a point's polynomial right after it, the
+// steps waiting on it fill the processor's queues and the multiply-adds of
+// later points cannot start. So one loop does the powers of a block, the
+// quotients of the block before and the polynomials of the one before that,
+// which wait on nothing in the loop. Measured: about a fifth faster than one
+// loop over the points on the AVX2 and AVX-512 paths, a quarter on the
 // baseline.
 template <class V, bool CheckRange>
 bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __restrict r,
@@ -98,43 +99,53 @@ bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __res
 {
     using D = typename V::D;
     constexpr int kBlock = 256;
-    static_assert(kGridPoints % kBlock == 0);
-    alignas(64) double pn[kBlock], pd[kBlock];
-    alignas(64) double quotient[2][kBlock], kDb[2][kBlock];
+    constexpr int kBlocks = kGridPoints / kBlock;
+    static_assert(kGridPoints % kBlock == 0 && kBlocks >= 2);
+    // Two of each, for the block a step writes and the one the next reads.
+    alignas(64) double pn[2][kBlock], pd[2][kBlock], quotient[2][kBlock], kDb[2][kBlock];
     // The powers are never negative and, with terms within
     // kLargestPowerTerm, never overflow: their smallest value alone tells
     // whether every point was in range.
     D lowest = V::Set(HUGE_VAL);
-    for (int block = 0; block <= kGridPoints / kBlock; ++block) {
-        const int start = block * kBlock;
-        double* const sNow = quotient[block & 1];
-        double* const kNow = kDb[block & 1];
-        const double* const sBefore = quotient[(block & 1) ^ 1];
-        const double* const kBefore = kDb[(block & 1) ^ 1];
-        double* const outBefore = out + start - kBlock;
-        if (start == kGridPoints) {
-            for (int j = 0; j < kBlock; j += V::kWidth)
-                V::Store(outBefore + j, DbOfQuotient<V>(V::Load(sBefore + j), V::Load(kBefore + j)));
-            break;
-        }
+    const auto powers = [&](int block, int j) {
+        const D x = V::Load(r + block * kBlock + j);
+        const D n2 = Power<V>(n, x);
+        const D d2 = Power<V>(d, x);
+        if constexpr (CheckRange)
+            lowest = V::Min(lowest, V::Min(n2, d2));
+        V::Store(pn[block & 1] + j, n2);
+        V::Store(pd[block & 1] + j, d2);
+    };
+    const auto quotients = [&](int block, int j) {
+        D k;
+        const int b = block & 1;
+        V::Store(quotient[b] + j, RatioQuotient<V>(V::Load(pn[b] + j), V::Load(pd[b] + j), k));
+        V::Store(kDb[b] + j, k);
+    };
+    const auto decibels = [&](int block, int j) {
+        const int b = block & 1;
+        V::Store(out + block * kBlock + j,
+                 DbOfQuotient<V>(V::Load(quotient[b] + j), V::Load(kDb[b] + j)));
+    };
+    for (int j = 0; j < kBlock; j += V::kWidth)
+        powers(0, j);
+    for (int j = 0; j < kBlock; j += V::kWidth) {
+        powers(1, j);
+        quotients(0, j);
+    }
+    for (int block = 2; block < kBlocks; ++block) {
         for (int j = 0; j < kBlock; j += V::kWidth) {
-            const D x = V::Load(r + start + j);
-            const D n2 = Power<V>(n, x);
-            const D d2 = Power<V>(d, x);
-            if constexpr (CheckRange)
-                lowest = V::Min(lowest, V::Min(n2, d2));
-            V::Store(pn + j, n2);
-            V::Store(pd + j, d2);
-        }
-        for (int j = 0; j < kBlock; j += V::kWidth) {
-            D k;
-            V::Store(sNow + j, RatioQuotient<V>(V::Load(pn + j), V::Load(pd + j), k));
-            V::Store(kNow + j, k);
-            if (block > 0)
-                V::Store(outBefore + j,
-                         DbOfQuotient<V>(V::Load(sBefore + j), V::Load(kBefore + j)));
+            powers(block, j);
+            quotients(block - 1, j);
+            decibels(block - 2, j);
         }
     }
+    for (int j = 0; j < kBlock; j += V::kWidth) {
+        quotients(kBlocks - 1, j);
+        decibels(kBlocks - 2, j);
+    }
+    for (int j = 0; j < kBlock; j += V::kWidth)
+        decibels(kBlocks - 1, j);
     double low[V::kWidth];
     V::Store(low, lowest);
     bool inRange = true;
