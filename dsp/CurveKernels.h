@@ -20,6 +20,16 @@ struct PowerTerms {
     double s, t, a4;
 };
 
+// How the magnitude loop forms the two powers. Divided by its a4, a power
+// is (s - t r)^2 + r with the terms divided by sqrt(a4): one product fewer a
+// point, and never below r, so never out of range; the loop then adds
+// 10 log10 of the ratio of the a4s, given as offsetDb.
+enum class PowerForms {
+    General,              // both (s - t r)^2 + a4 r
+    SquareOverNormalised, // numerator (s - t r)^2 (a4 = 0), denominator divided
+    Normalised,           // both divided by their a4 (the loop ignores a4)
+};
+
 // The smallest power the magnitude loop takes: its logarithm moves the
 // denominator to the numerator's binary order, which may lie one below.
 inline constexpr double kSmallestPower = 2 * DBL_MIN;
@@ -39,13 +49,14 @@ struct PhaseInputs {
 
 struct CurveKernels {
     CurvePath path;
-    // dB of |N|^2/|D|^2 at every grid point, from the grid's r, for terms
-    // within kLargestPowerTerm. With checkRange, returns false when some
-    // |N|^2 or |D|^2 lies below kSmallestPower (zero or nearly); the values
-    // written for those points mean nothing and the caller computes them.
-    // Without, the caller knows that none does.
-    bool (*magnitude)(const PowerTerms& n, const PowerTerms& d, const double* r, double* out,
-                      bool checkRange);
+    // dB of |N|^2/|D|^2 plus offsetDb at every grid point, from the grid's
+    // r, for terms within kLargestPowerTerm, the powers formed as `forms`
+    // says. With checkRange, returns false when some power lies below
+    // kSmallestPower (zero or nearly); the values written for those points
+    // mean nothing and the caller computes them. Without, the caller knows
+    // that none does (normalised powers never do).
+    bool (*magnitude)(const PowerTerms& n, const PowerTerms& d, double offsetDb, const double* r,
+                      double* out, PowerForms forms, bool checkRange);
     // The folded phase of N/D with the moves, from the grid's e^(-jkw)
     // tables (the same arithmetic, operation for operation, on every path).
     void (*phase)(const PhaseInputs& in, const double* cos1, const double* sin1,

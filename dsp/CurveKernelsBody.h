@@ -33,9 +33,10 @@ namespace {
 // swapping n and d gives exactly -k and -s: a boost and its mirrored cut
 // stay exact opposites.
 //
-// The first step: s, and k 10 log10(2) in kDb.
+// The first step: s, and k 10 log10(2) + offset in kDb.
 template <class V>
-TIRO_POINT_STEP typename V::D RatioQuotient(typename V::D n, typename V::D d, typename V::D& kDb)
+TIRO_POINT_STEP typename V::D RatioQuotient(typename V::D n, typename V::D d, typename V::D offset,
+                                            typename V::D& kDb)
 {
     using D = typename V::D;
     const D x = V::IntSub(n, d);
@@ -47,7 +48,7 @@ TIRO_POINT_STEP typename V::D RatioQuotient(typename V::D n, typename V::D d, ty
     // k + 2048 (the top bit of the twelve flipped) in the low bits of 2^52.
     const D k = V::Sub(V::Xor(V::template ShiftRight<52>(rounded), V::SetBits(0x4330000000000800ull)),
                        V::Set(4503599627372544.0));
-    kDb = V::Mul(k, V::Set(3.01029995663981199e+00));
+    kDb = V::MulAdd(k, V::Set(3.01029995663981199e+00), offset);
     return V::Div(V::Sub(n, dMoved), V::Add(n, dMoved));
 }
 
@@ -70,18 +71,27 @@ template <class V>
 TIRO_POINT_STEP typename V::D DbOfRatio(typename V::D n, typename V::D d)
 {
     typename V::D kDb;
-    const typename V::D s = RatioQuotient<V>(n, d, kDb);
+    const typename V::D s = RatioQuotient<V>(n, d, V::Set(0.0), kDb);
     return DbOfQuotient<V>(s, kDb);
 }
+
+// How one power is formed: (s - t r)^2 + a4 r, the square alone (a4 = 0),
+// or divided by a4, (s - t r)^2 + r (see PowerForms).
+enum PowerForm { kGeneralPower, kSquarePower, kNormalisedPower };
 
 // |P|^2 / cos^4(w/2) at r = tan^2(w/2); see PowerTerms. s - t r is formed
 // as (-t) r + s, the same value, which the two-operand baseline
 // instructions form with one register copy fewer.
-template <class V>
+template <class V, PowerForm Form = kGeneralPower>
 TIRO_POINT_STEP typename V::D Power(const PowerTerms& t, typename V::D r)
 {
     const typename V::D u = V::MulAdd(V::Set(-t.t), r, V::Set(t.s));
-    return V::MulAdd(V::Set(t.a4), r, V::Mul(u, u));
+    if constexpr (Form == kSquarePower)
+        return V::Mul(u, u);
+    else if constexpr (Form == kNormalisedPower)
+        return V::MulAdd(u, u, r);
+    else
+        return V::MulAdd(V::Set(t.a4), r, V::Mul(u, u));
 }
 
 // The grid in blocks of 256 points, three steps each: its powers, its
@@ -93,11 +103,12 @@ TIRO_POINT_STEP typename V::D Power(const PowerTerms& t, typename V::D r)
 // which wait on nothing in the loop. Measured: about a fifth faster than one
 // loop over the points on the AVX2 and AVX-512 paths, a quarter on the
 // baseline.
-template <class V, bool CheckRange>
-bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __restrict r,
-                   double* __restrict out)
+template <class V, PowerForm FormN, PowerForm FormD, bool CheckRange>
+bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, double offsetDb,
+                   const double* __restrict r, double* __restrict out)
 {
     using D = typename V::D;
+    const D offset = V::Set(offsetDb);
     constexpr int kBlock = 256;
     constexpr int kBlocks = kGridPoints / kBlock;
     static_assert(kGridPoints % kBlock == 0 && kBlocks >= 2);
@@ -109,8 +120,8 @@ bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __res
     D lowest = V::Set(HUGE_VAL);
     const auto powers = [&](int block, int j) {
         const D x = V::Load(r + block * kBlock + j);
-        const D n2 = Power<V>(n, x);
-        const D d2 = Power<V>(d, x);
+        const D n2 = Power<V, FormN>(n, x);
+        const D d2 = Power<V, FormD>(d, x);
         if constexpr (CheckRange)
             lowest = V::Min(lowest, V::Min(n2, d2));
         V::Store(pn[block & 1] + j, n2);
@@ -119,7 +130,8 @@ bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __res
     const auto quotients = [&](int block, int j) {
         D k;
         const int b = block & 1;
-        V::Store(quotient[b] + j, RatioQuotient<V>(V::Load(pn[b] + j), V::Load(pd[b] + j), k));
+        V::Store(quotient[b] + j,
+                 RatioQuotient<V>(V::Load(pn[b] + j), V::Load(pd[b] + j), offset, k));
         V::Store(kDb[b] + j, k);
     };
     const auto decibels = [&](int block, int j) {
@@ -155,11 +167,22 @@ bool MagnitudeLoop(const PowerTerms& n, const PowerTerms& d, const double* __res
 }
 
 template <class V>
-bool MagnitudeKernel(const PowerTerms& n, const PowerTerms& d, const double* r, double* out,
-                     bool checkRange)
+bool MagnitudeKernel(const PowerTerms& n, const PowerTerms& d, double offsetDb, const double* r,
+                     double* out, PowerForms forms, bool checkRange)
 {
-    return checkRange ? MagnitudeLoop<V, true>(n, d, r, out)
-                      : MagnitudeLoop<V, false>(n, d, r, out);
+    switch (forms) {
+    case PowerForms::Normalised:
+        return MagnitudeLoop<V, kNormalisedPower, kNormalisedPower, false>(n, d, offsetDb, r, out);
+    case PowerForms::SquareOverNormalised:
+        return checkRange
+                   ? MagnitudeLoop<V, kSquarePower, kNormalisedPower, true>(n, d, offsetDb, r, out)
+                   : MagnitudeLoop<V, kSquarePower, kNormalisedPower, false>(n, d, offsetDb, r, out);
+    case PowerForms::General:
+        break;
+    }
+    return checkRange
+               ? MagnitudeLoop<V, kGeneralPower, kGeneralPower, true>(n, d, offsetDb, r, out)
+               : MagnitudeLoop<V, kGeneralPower, kGeneralPower, false>(n, d, offsetDb, r, out);
 }
 
 // Arc tangent of y/x folded into +-pi/2, as of the quotient (0/0 and inf/inf

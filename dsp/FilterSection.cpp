@@ -159,6 +159,31 @@ PowerTerms PowerTermsOf(double p0, double p1, double p2)
     return {(outer + p1) + outerError, (outer - p1) + outerError, 4 * a * a};
 }
 
+// The terms of PowerTermsOf divided by sqrt(a4) = 2 |p0 - p2|, for the
+// normalised power (s - t r)^2 + r (see PowerForms), and log10 sqrt(a4) in
+// `log10Root`. s and t are carried in extended precision to the division,
+// so each is rounded once, as PowerTermsOf rounds them. False, and nothing
+// set, for p0 = p2 (no a4) or terms the loop cannot take.
+bool NormalisedTermsOf(double p0, double p1, double p2, PowerTerms& terms,
+                       long double& log10Root)
+{
+    const long double root = 2 * std::fabs(static_cast<long double>(p0) - p2);
+    if (!(root > 0) || !std::isfinite(root))
+        return false;
+    const double outer = p0 + p2;
+    const double part = outer - p0;
+    const double outerError = (p0 - (outer - part)) + (p2 - part);
+    const long double s = (static_cast<long double>(outer) + p1) + outerError;
+    const long double t = (static_cast<long double>(outer) - p1) + outerError;
+    const PowerTerms scaled{static_cast<double>(s / root), static_cast<double>(t / root), 1.0};
+    const auto fits = [](double v) { return std::fabs(v) <= kLargestPowerTerm; };
+    if (!fits(scaled.s) || !fits(scaled.t))
+        return false;
+    terms = scaled;
+    log10Root = std::log10(root);
+    return true;
+}
+
 bool FitsTheLoop(const PowerTerms& t)
 {
     const auto fits = [](double v) { return std::fabs(v) <= kLargestPowerTerm; };
@@ -303,10 +328,33 @@ void ComputeSectionCurve(FilterSection& s)
         // here; a curve whose points all lie in range costs one loop.
         const PowerTerms n = PowerTermsOf(c.b0, c.b1, c.b2);
         const PowerTerms d = PowerTermsOf(c.a0, c.a1, c.a2);
-        const bool fit = FitsTheLoop(n) && FitsTheLoop(d);
+        const double* r = g.tanHalfSq.data();
         const double rLow = g.tanHalfSq[0];
-        const bool check = !PowerStaysNormal(n, rLow) || !PowerStaysNormal(d, rLow);
-        if (!fit || !Kernels().magnitude(n, d, g.tanHalfSq.data(), out, check))
+        const bool fit = FitsTheLoop(n) && FitsTheLoop(d);
+        const bool nNormal = PowerStaysNormal(n, rLow);
+        const bool dNormal = PowerStaysNormal(d, rLow);
+        // Divided by their a4s where the powers as they are would stay in
+        // range too (the values then differ by a rounding only): every band;
+        // the high-passes and low-passes of second order have a numerator
+        // that is a square.
+        PowerTerms nDivided, dDivided;
+        long double nRoot = 0, dRoot = 0;
+        bool inRange = false;
+        if (fit && dNormal && NormalisedTermsOf(c.a0, c.a1, c.a2, dDivided, dRoot) &&
+            nNormal && NormalisedTermsOf(c.b0, c.b1, c.b2, nDivided, nRoot)) {
+            const auto offset = static_cast<double>(20 * (nRoot - dRoot));
+            inRange = Kernels().magnitude(nDivided, dDivided, offset, r, out,
+                                          PowerForms::Normalised, false);
+        } else if (fit && dNormal && n.a4 == 0.0 &&
+                   NormalisedTermsOf(c.a0, c.a1, c.a2, dDivided, dRoot)) {
+            const auto offset = static_cast<double>(-20 * dRoot);
+            inRange = Kernels().magnitude(n, dDivided, offset, r, out,
+                                          PowerForms::SquareOverNormalised, !nNormal);
+        } else if (fit) {
+            inRange = Kernels().magnitude(n, d, 0.0, r, out, PowerForms::General,
+                                          !nNormal || !dNormal);
+        }
+        if (!inRange)
             MagnitudeOutsidePoints(c, n, d, out);
     } else {
         // The folded phase of N/D: the atan of the phase formula only sees

@@ -338,7 +338,8 @@ TEST(FilterSection, FastPathEqualsPlainEvaluation)
     for (const proto::Params& p : EdgeDesignTable())
         table.push_back(p);
     const GridTables& g = Grid();
-    OnEveryPath([&](CurvePath) {
+    OnEveryPath([&](CurvePath path) {
+        double worstMagnitude = 0;
         for (const proto::Params& p : table) {
             for (bool phase : {false, true}) {
                 const FilterSection fast = Designed(p, phase);
@@ -358,8 +359,13 @@ TEST(FilterSection, FastPathEqualsPlainEvaluation)
                     worst = std::max(worst, std::fabs(fast.Curve[i] - expected));
                 }
                 EXPECT_LE(worst, 1e-9) << Describe(p) << (phase ? " phase" : " magnitude");
+                if (!phase)
+                    worstMagnitude = std::max(worstMagnitude, worst);
             }
         }
+        std::cout << "[ FIGURES  ] " << CurvePathName(path) << ", " << table.size()
+                  << " designs: magnitude within " << worstMagnitude
+                  << " dB of the extended-precision evaluation\n";
     });
 }
 

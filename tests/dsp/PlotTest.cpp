@@ -483,8 +483,9 @@ TEST(Plot, TotalFollowsDragsAndEveryOtherChange)
                 const auto& total = plot.Section(Plot::kTotalSlot).Curve;
                 for (int i = 0; i < kGridPoints; ++i)
                     ASSERT_NEAR(total[i], expected[i], 1e-11) << step.what << " " << n << ", point " << i;
-                if (step.slotOrder && n == step.repeat - 1)
+                if (step.slotOrder && n == step.repeat - 1) {
                     ASSERT_EQ(std::vector<double>(total.begin(), total.end()), expected) << step.what;
+                }
                 ASSERT_EQ(target.curves.back().y, std::vector<double>(total.begin(), total.end()))
                     << step.what << " " << n;
             }
