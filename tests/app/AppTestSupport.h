@@ -71,11 +71,15 @@ inline void PressLinkButton() {
 }
 
 // The main window on screen as the user finds it, without the connect
-// window that its first show would start.
+// window that its first show would start. The show starts that connect's
+// 300 ms timer; it is stopped before any event runs, since on a loaded
+// machine the show's own event processing can outlast it, and the connect
+// window would then wait, modal, for an answer no test gives.
 inline void ShowMainWindow() {
     if (fmMain->Visible()) return;
-    TestDriver::ShowForm(fmMain);
+    fmMain->Show();
     fmMain->tmStartConnect->SetEnabled(false);
+    TestDriver::ShowForm(fmMain);
 }
 
 // Chooses from the main menu as the user does: the entry of the bar, then
