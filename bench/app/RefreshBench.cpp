@@ -38,6 +38,19 @@ void setImage(const PresetImage& img) {
     fmMain->SetLoading(0);
 }
 
+// One refresh as the user waits for it: the model replaced by `image` (none:
+// left as it is), every window refreshed and the paints that asked for done.
+// Kept out of line so that an instruction count can take it alone:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredRefresh*' connect_bench
+//            --benchmark_filter=BM_RefreshWindows/shown:0/changed:1
+// (with TIRO_CONNECT_BENCH_ISOLATED=1 under the isolate script); the count
+// divided by the calls callgrind reports is one refresh.
+[[gnu::noinline]] void MeasuredRefresh(LUnitControl& model, const PresetImage* image) {
+    if (image) setImage(*image);
+    fmMain->RefreshAllFromModel(&model);
+    TestDriver::RunPendingEvents();
+}
+
 // Args: shown (1 every processing window shown, 0 none), changed (1 the
 // model alternates between two presets, 0 it stays).
 void BM_RefreshWindows(benchmark::State& state) {
@@ -56,12 +69,8 @@ void BM_RefreshWindows(benchmark::State& state) {
     TestDriver::RunPendingEvents();
     bool flip = false;
     for (auto _ : state) {
-        if (changed) {
-            flip = !flip;
-            setImage(flip ? other : defaults);
-        }
-        fmMain->RefreshAllFromModel(&model);
-        TestDriver::RunPendingEvents();
+        if (changed) flip = !flip;
+        MeasuredRefresh(model, changed ? (flip ? &other : &defaults) : nullptr);
     }
     for (TModelWindow* w : windows) w->Hide();
     setImage(defaults);
