@@ -141,7 +141,7 @@ void FormWidget::changeEvent(QEvent* e) {
     const bool nowActive = isActiveWindow();
     const bool becameActive = nowActive && !wasActive;
     wasActive = nowActive;
-    if (becameActive && FForm->OnActivate) RunHandler([&] { FForm->OnActivate(FForm); });
+    if (becameActive) FForm->Activate();
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e) {

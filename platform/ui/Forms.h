@@ -68,8 +68,9 @@ public:
     void SetModalResult(int r);
     // Asks the form to close; OnClose may veto with caNone.
     void Close();
-    // Runs OnActivate, as the form's activation does (once per activation).
-    void Activate();
+    // Runs OnActivate, as the form's activation does (once per activation);
+    // a form class may do its own work there first.
+    virtual void Activate();
     bool Active() const;
     void Center();
     // Normal, minimised or maximised, as the window system shows it.
@@ -96,7 +97,9 @@ public:
 
     // Internal hooks of the window system.
     bool RunCloseQuery();
-    void DoShow();
+    // Runs OnShow as the form comes on screen, before it is painted or
+    // activated; a form class may do its own work there first.
+    virtual void DoShow();
     void DoHide();
     FormImpl* formImpl() const;
 

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,140 @@ TEST_F(ConnectedMain, ARefreshPaintsOnlyWhatItChanged) {
     gain = saved;
     for (TModelWindow* w : windows) w->Hide();
     fmMain->RefreshAllFromModel(&model);
+}
+
+// What a window shows: each control's name, text, place and state, and the
+// plot as painted.
+std::string shownState(TModelWindow* w, TControl* plot) {
+    std::ostringstream out;
+    for (const auto& c : w->Components()) {
+        auto* control = dynamic_cast<TControl*>(c.get());
+        if (!control) continue;
+        out << control->Name() << " '" << control->Caption() << "' " << control->Left() << ',' << control->Top()
+            << (control->Visible() ? " shown" : "") << (control->Enabled() ? "" : " disabled");
+        if (auto* slider = dynamic_cast<TTrackBar*>(control)) out << " @" << slider->Position();
+        if (auto* arrow = dynamic_cast<TUpDown*>(control)) out << " @" << arrow->Position();
+        if (auto* button = dynamic_cast<TRzBmpButton*>(control)) out << (button->Down() ? " down" : "");
+        out << '\n';
+    }
+    if (plot) {
+        const std::string path = outputPath("refresh-hidden-" + w->Name() + ".png");
+        EXPECT_TRUE(TestDriver::RenderControlToPng(plot, path));
+        std::ifstream in(path, std::ios::binary);
+        const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        out << "plot " << png.size() << ' ' << std::hash<std::string>{}(png) << '\n';
+    }
+    return out.str();
+}
+
+// A window refreshed while hidden shows, once on screen, the model as it is
+// then: the same as a window refreshed while shown. Showing it sends and
+// stores nothing and is not a load of its own.
+TEST_F(ConnectedMain, AWindowRefreshedWhileHiddenShowsTheModelOfItsShow) {
+    LUnitControl& model = *fmMain->FUnitControl;
+    const struct {
+        const char* what;
+        TModelWindow* window;
+        TControl* plot;
+        std::function<void(PresetImage&)> change;
+    } cases[] = {
+        {"input equaliser", fmPeqIn[4], fmPeqIn[4]->fftDraw,
+         [](PresetImage& img) {
+             img.Inputs[4].Bands[0].Gain = 200;
+             img.Inputs[4].Bands[2].Freq = 40;
+             img.Inputs[4].Crossover.HighPassFreq = 90;
+         }},
+        {"Dante crossover", fmPeqOutDante[2], fmPeqOutDante[2]->fftDraw,
+         [](PresetImage& img) {
+             img.DanteOutputs[2].Crossover.HighPassFreq = 120;
+             img.DanteOutputs[2].Crossover.LowPassType = 3;
+         }},
+        {"output equaliser", fmPeqOut[6], fmPeqOut[6]->fftDraw,
+         [](PresetImage& img) {
+             img.Outputs[6].Bands[4].Type = 2;
+             img.Outputs[6].Crossover.LowPassFreq = 150;
+             img.EqBypass.Outputs |= 1u << 6;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.window->Hide();
+        RefreshDefaults();
+        const std::string before = [&] {
+            TestDriver::ShowForm(c.window);
+            TestDriver::RunPendingEvents();
+            const std::string s = shownState(c.window, c.plot);
+            c.window->Hide();
+            return s;
+        }();
+        fmMain->RefreshAllFromModel(&model);
+        const int loads = c.window->LoadCount();
+        const auto bytes = model.GetImageBytes();
+        const std::vector<std::uint8_t> image(bytes.begin(), bytes.end());
+        // Changed after the refresh, as an edit elsewhere or a reload does.
+        fmMain->SetLoading(1);
+        c.change(model.GetImage());
+        fmMain->SetLoading(0);
+        const auto changed = model.GetImageBytes();
+        const std::vector<std::uint8_t> changedImage(changed.begin(), changed.end());
+        link.frames.clear();
+
+        TestDriver::ShowForm(c.window);
+        TestDriver::RunPendingEvents();
+        const std::string shown = shownState(c.window, c.plot);
+        EXPECT_NE(shown, before) << "the change does not show";
+        EXPECT_EQ(c.window->LoadCount(), loads);
+        EXPECT_TRUE(link.frames.empty());
+        const auto after = model.GetImageBytes();
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), changedImage.begin()));
+
+        fmMain->RefreshAllFromModel(&model);
+        TestDriver::RunPendingEvents();
+        EXPECT_EQ(shown, shownState(c.window, c.plot));
+        c.window->Hide();
+        EXPECT_NE(image, changedImage);
+    }
+    RefreshDefaults();
+}
+
+// The gate and compressor windows' loads move their sliders, whose handlers
+// flag the windows of the link group: a refresh does that for hidden
+// windows too.
+TEST_F(ConnectedMain, ARefreshOfHiddenDynamicsWindowsFlagsTheirLinkGroups) {
+    const struct {
+        const char* what;
+        std::function<void(PresetImage&)> change;
+        std::function<int(int)> flag;
+    } cases[] = {
+        {"gate threshold of In3, linked with In4",
+         [](PresetImage& img) {
+             img.Inputs[2].Link = 0x000C;
+             img.Inputs[2].Gate.Threshold = static_cast<std::uint16_t>(img.Inputs[2].Gate.Threshold == 40 ? 60 : 40);
+         },
+         [](int k) { return fmGateIn[k]->FNeedReload; }},
+        {"compressor release of Out6, linked with Out7",
+         [](PresetImage& img) {
+             img.Outputs[5].Link = 0x0060;
+             img.Outputs[5].Comp.Release = static_cast<std::uint16_t>(img.Outputs[5].Comp.Release == 20 ? 30 : 20);
+         },
+         [](int k) { return fmCompOut[k]->FNeedReload; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefreshDefaults();
+        for (auto* w : fmGateIn) w->FNeedReload = 0;
+        for (auto* w : fmCompOut) w->FNeedReload = 0;
+        RefreshWith([&](LUnitControl& m) { c.change(m.GetImage()); });
+        std::vector<int> flagged;
+        for (int k = 0; k < 8; ++k)
+            if (c.flag(k)) flagged.push_back(k);
+        const std::vector<int> group = c.what[0] == 'g' ? std::vector<int>{2, 3} : std::vector<int>{5, 6};
+        EXPECT_EQ(flagged, group);
+        EXPECT_TRUE(link.frames.empty());
+    }
+    RefreshDefaults();
+    for (auto* w : fmGateIn) w->FNeedReload = 0;
+    for (auto* w : fmCompOut) w->FNeedReload = 0;
 }
 
 // ---- link groups

@@ -21,7 +21,7 @@ public:
 
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
     void DrawCurve();
     void SetLevel(float dB);
     void SetLimit(float value);

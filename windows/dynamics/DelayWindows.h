@@ -70,7 +70,7 @@ public:
     TDelayWindow(TComponent* owner, MainServices& main, const DelayWindowRow& row);
 
     // Fills every row from the model; stores and sends nothing.
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
     // The rows of the edited output's link group show its delay, with the
     // edited row's pointer place; they store and send nothing.
     void MirrorLinkedDelay(int index, int samples, int pointerLeft);

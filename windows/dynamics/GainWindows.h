@@ -61,7 +61,7 @@ public:
     TGainWindow(TComponent* owner, MainServices& main, const GainWindowRow& row);
 
     // Fills every strip from the model; stores and sends nothing.
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
     // Meters of the window's own channels; any other channel is ignored.
     void SetLevel(int channel, float dB);
     void SetLimit(int channel, float value);

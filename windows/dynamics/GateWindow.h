@@ -19,7 +19,7 @@ public:
 
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
     void SetLevel(float dB);
 
     void isGateThresholdChange(TObject* Sender);

@@ -61,6 +61,12 @@ void TDanteCrossoverWindow::FormCreate(TObject*) {
                  }});
 }
 
+// Besides its controls and plot, a load drops a corner redraw still pending.
+bool TDanteCrossoverWindow::LoadHidden() {
+    tmHpLpCurve->SetEnabled(false);
+    return true;
+}
+
 void TDanteCrossoverWindow::LoadParams(LUnitControl* model) {
     if (!model || !FPlot) return;
     CountLoad();

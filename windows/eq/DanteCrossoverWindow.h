@@ -25,7 +25,8 @@ public:
     ~TDanteCrossoverWindow() override;
 
     void FormCreate(TObject* Sender);
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
+    bool LoadHidden() override;
     // Rebuild one filter's curve from the main window's model and sum in
     // the channel's colour; no repaint.
     void RecalcHighPass();

@@ -204,6 +204,14 @@ void TPeqWindow::DrawBypassBanner(bool on) {
     fftDraw->DrawTextA(x, y, 60, clBtnFace, "Times New Roman", on ? "BYPASS" : "");
 }
 
+// Besides its controls and plot, a load drops a band or corner redraw
+// still pending; the plot and the band table wait for the show.
+bool TPeqWindow::LoadHidden() {
+    tmMouseEqCurve->SetEnabled(false);
+    tmHpLpCurve->SetEnabled(false);
+    return true;
+}
+
 void TPeqWindow::LoadParams(LUnitControl* model) {
     if (!model) return;
     CountLoad();

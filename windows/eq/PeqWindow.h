@@ -64,7 +64,8 @@ public:
     // ---- form and loading
     void FormCreate(TObject* Sender);
     void FormActivate(TObject* Sender);
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
+    bool LoadHidden() override;
 
     // ---- whole-EQ bypass and reset
     void vrbEqBypassClick(TObject* Sender);

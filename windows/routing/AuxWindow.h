@@ -75,7 +75,7 @@ class TfmAux : public TModelWindow {
 public:
     TfmAux(TComponent* owner, MainServices& main);
 
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
     void SetLevel(float dB);
     void SetLimit(float position);
     void SetMixLed(int input, bool lit);

@@ -57,7 +57,7 @@ class TfmEff : public TModelWindow {
 public:
     TfmEff(TComponent* owner, MainServices& main);
 
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
     void SetLevel(float dB);
 
     void rzbOnOffEffClick(TObject* Sender);

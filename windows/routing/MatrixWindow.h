@@ -22,7 +22,7 @@ public:
 
     TfmMatrix(TComponent* owner, MainServices& main);
 
-    void LoadParams(LUnitControl* model);
+    void LoadParams(LUnitControl* model) override;
     // Shows or hides the Dante sources and pages and moves the analog rows
     // of Out1..Out8, by the main window's Dante flag.
     void ApplyDanteLayout();
