@@ -161,11 +161,11 @@ PowerTerms PowerTermsOf(double p0, double p1, double p2)
 
 // The terms of PowerTermsOf divided by sqrt(a4) = 2 |p0 - p2|, for the
 // normalised power (s - t r)^2 + r (see PowerForms), and log10 sqrt(a4) in
-// `log10Root`. s and t are carried in extended precision to the division,
+// `log10Root` (of the root rounded to double: off by 1e-15 dB at most, and
+// a numerator and denominator swapped still give exact opposites). s and t are carried in extended precision to the division,
 // so each is rounded once, as PowerTermsOf rounds them. False, and nothing
 // set, for p0 = p2 (no a4) or terms the loop cannot take.
-bool NormalisedTermsOf(double p0, double p1, double p2, PowerTerms& terms,
-                       long double& log10Root)
+bool NormalisedTermsOf(double p0, double p1, double p2, PowerTerms& terms, double& log10Root)
 {
     const long double root = 2 * std::fabs(static_cast<long double>(p0) - p2);
     if (!(root > 0) || !std::isfinite(root))
@@ -180,7 +180,7 @@ bool NormalisedTermsOf(double p0, double p1, double p2, PowerTerms& terms,
     if (!fits(scaled.s) || !fits(scaled.t))
         return false;
     terms = scaled;
-    log10Root = std::log10(root);
+    log10Root = std::log10(static_cast<double>(root));
     return true;
 }
 
@@ -338,16 +338,16 @@ void ComputeSectionCurve(FilterSection& s)
         // the high-passes and low-passes of second order have a numerator
         // that is a square.
         PowerTerms nDivided, dDivided;
-        long double nRoot = 0, dRoot = 0;
+        double nRoot = 0, dRoot = 0;
         bool inRange = false;
         if (fit && dNormal && NormalisedTermsOf(c.a0, c.a1, c.a2, dDivided, dRoot) &&
             nNormal && NormalisedTermsOf(c.b0, c.b1, c.b2, nDivided, nRoot)) {
-            const auto offset = static_cast<double>(20 * (nRoot - dRoot));
+            const double offset = 20 * (nRoot - dRoot);
             inRange = Kernels().magnitude(nDivided, dDivided, offset, r, out,
                                           PowerForms::Normalised, false);
         } else if (fit && dNormal && n.a4 == 0.0 &&
                    NormalisedTermsOf(c.a0, c.a1, c.a2, dDivided, dRoot)) {
-            const auto offset = static_cast<double>(-20 * dRoot);
+            const double offset = -20 * dRoot;
             inRange = Kernels().magnitude(n, dDivided, offset, r, out,
                                           PowerForms::SquareOverNormalised, !nNormal);
         } else if (fit) {
