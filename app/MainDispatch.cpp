@@ -144,6 +144,12 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
 // ---- the connect chain
 
 void TfmMain::OnConnectAnswer(std::uint8_t, const std::vector<std::uint8_t>&) {
+    // Only an awaited connect counts: the answer of a link the scan has
+    // already given up and closed may still be handed over after it, and
+    // must not leave the editor connected with no link, where that link's
+    // last missing-answer report would bring the connect window back over
+    // the user's "Demo".
+    if (!FAwaitingConnect) return;
     FAwaitingConnect = 0;
     FConnected = 1;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_VERSION), SendMode::Forced);

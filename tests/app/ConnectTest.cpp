@@ -406,6 +406,20 @@ TEST(ClientSocket, WhatWasHandedOverIsWrittenBeforeTheConnectionCloses) {
     EXPECT_EQ(received, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
+// The answer to the connect request of a link the scan gave up (its time
+// limit ran out first on a slow machine) reaches the main window after the
+// link was closed: it connects nothing and sends nothing.
+TEST(ConnectAnswers, AConnectAnswerNobodyAwaitsConnectsNothing) {
+    ASSERT_FALSE(fmMain->AnyLinkOpen());
+    ASSERT_FALSE(fmMain->FAwaitingConnect);
+    fmMain->SetUnitId(1);
+    LinkRecorder link;
+    link.Attach();
+    fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_CONNECT, {}));
+    EXPECT_FALSE(fmMain->IsConnected());
+    EXPECT_TRUE(link.frames.empty());
+}
+
 // Answers shorter than their handler reads are dropped whole; the complete
 // answer beside each shows the handler does act on the code.
 TEST(ConnectAnswers, ShortAnswersAreIgnored) {
