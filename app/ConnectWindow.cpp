@@ -58,6 +58,10 @@ void TfmNetwork::btnOKClick(TObject*) {
 
 void TfmNetwork::StartScan() {
     FLeadCount = 0;
+    // Nothing is found yet: a result left from the last scan would make this
+    // one's time limit take a unit that has not answered for found, close
+    // this window, and leave its link to fail later with nobody told.
+    FLinkResult = 0;
     btnOK->SetEnabled(false);
     btnId->SetEnabled(false);
     btnExit->SetEnabled(false);

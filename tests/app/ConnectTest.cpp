@@ -245,6 +245,21 @@ TEST_F(ConnectFixture, UnitAnsweringIdentifyButNeverTheTypeLeavesEditorOffline) 
     EXPECT_EQ(Codes().front(), 0x10);
 }
 
+// The scan before found a unit (a connection that has ended since, as after
+// the unlock code was cancelled): this scan starts with nothing found, and
+// a unit that never answers the type is not taken for found.
+TEST_F(ConnectFixture, AScanTakesNothingFoundFromTheScanBefore) {
+    fmNetwork->SetLinkResult(true);
+    fmNetwork->tmConnect->SetEnabled(false);
+    fmMain->FTiming = tiro::link::LinkTiming::Scaled(0.05);
+    auto& sim = StartUnit();
+    sim.AddFailure(FailureRule::On(Failure::Silence, 0x13));
+    PressLinkButton();
+    ASSERT_FALSE(scanEndedWithout.empty()) << "the connect window closed as if the unit had been found";
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmNetwork->Modal(); }, 10000));
+    EXPECT_FALSE(fmMain->IsConnected());
+}
+
 TEST_F(ConnectFixture, LockedUnitAsksForTheCodeAboutOneSecondLater) {
     // Timed from the unit's report of its lock (its arrival at the unit
     // comes before the answer): the link's opening and the read before it
