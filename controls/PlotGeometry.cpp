@@ -386,6 +386,28 @@ bool HitsHandle(int handleX, int handleY, int px, int py)
     return std::abs(px - handleX) <= kHandleReach && std::abs(py - handleY) <= kHandleReach;
 }
 
+namespace {
+
+// ToScreenX (flip false) or ToScreenY (flip true) of n values, bit for bit.
+void MapToScreen(const Axis& a, double size, const double* in, double* out, int n, bool flip)
+{
+    if (a.Format == AxisFormat::Linear) {
+        const double min = a.Min, span = a.Max - a.Min;
+        if (flip)
+            for (int i = 0; i < n; ++i)
+                out[i] = size - size * (in[i] - min) / span;
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = size * (in[i] - min) / span;
+        return;
+    }
+    const int whole = static_cast<int>(size);
+    for (int i = 0; i < n; ++i)
+        out[i] = flip ? ToScreenY(a, whole, in[i]) : ToScreenX(a, whole, in[i]);
+}
+
+} // namespace
+
 std::vector<std::vector<PointF>> ReduceToColumns(const double* xs, const double* ys, int n, const Axis& x,
                                                  const Axis& y, int width, int height)
 {
@@ -420,9 +442,15 @@ std::vector<std::vector<PointF>> ReduceToColumns(const double* xs, const double*
             runs.push_back(std::move(run));
         run.clear();
     };
+    // The pixels are mapped in one pass first: the same arithmetic as
+    // ToScreenX/ToScreenY, but with the axis format decided once, so the
+    // linear case (every curve of the equaliser plots) runs as a vector loop.
+    std::vector<double> pxs(std::max(n, 0)), pys(std::max(n, 0));
+    MapToScreen(x, w, xs, pxs.data(), n, false);
+    MapToScreen(y, h, ys, pys.data(), n, true);
     for (int i = 0; i < n; ++i) {
-        const double px = ToScreenX(x, width, xs[i]);
-        const double py = ToScreenY(y, height, ys[i]);
+        const double px = pxs[i];
+        const double py = pys[i];
         if (!(px >= -2 * w && px < 3 * w && py >= -2 * h && py < 3 * h)) {
             endRun();
             continue;
