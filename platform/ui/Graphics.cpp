@@ -5,7 +5,10 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 QPen qtPen(const TPen& p) {
@@ -28,8 +31,30 @@ TCanvas::~TCanvas() = default;
 
 void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
 
+namespace {
+// Whether an aliased one-pixel solid line along an axis may be filled as a
+// rectangle: the raster engine sets exactly the pixels from one end to the
+// other, both included, so the picture is the same at a fraction of the cost
+// (plot grids are dozens of such lines).
+bool FillsAsRect(const QPainter& p, const TPen& pen, int x1, int y1, int x2, int y2) {
+    if (pen.Style != psSolid || pen.Width > 1 || (x1 != x2 && y1 != y2)) return false;
+    if (toQColor(pen.Color).alpha() != 255) return false;
+    if (p.paintEngine() == nullptr || p.paintEngine()->type() != QPaintEngine::Raster) return false;
+    if (p.testRenderHint(QPainter::Antialiasing) || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform& t = p.transform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy());
+}
+} // namespace
+
 void TCanvas::LineTo(int x, int y) {
     QPainter* p = FBackend->painter;
+    if (FillsAsRect(*p, Pen, FPenPos.X, FPenPos.Y, x, y)) {
+        const int left = std::min(FPenPos.X, x), top = std::min(FPenPos.Y, y);
+        p->fillRect(left, top, std::abs(x - FPenPos.X) + 1, std::abs(y - FPenPos.Y) + 1, toQColor(Pen.Color));
+        FPenPos = {x, y};
+        return;
+    }
     p->setPen(qtPen(Pen));
     p->drawLine(FPenPos.X, FPenPos.Y, x, y);
     FPenPos = {x, y};

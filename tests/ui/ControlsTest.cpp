@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -218,3 +219,52 @@ TEST(LevelBar, Position) {
 }
 
 } // namespace
+
+// A one-pixel line along an axis covers both of its ends and nothing else,
+// whichever way it runs, wherever the origin is and whatever the clip cuts;
+// a line across keeps its ends too.
+TEST(Canvas, OnePixelLinesCoverTheirEnds) {
+    struct Case {
+        int x1, y1, x2, y2;
+        TPoint origin;
+        TRect clip;  // empty: none
+    };
+    const Case cases[] = {
+        {2, 5, 15, 5, {0, 0}, {}},       {15, 5, 2, 5, {0, 0}, {}},   {7, 1, 7, 17, {0, 0}, {}},
+        {7, 17, 7, 1, {0, 0}, {}},       {4, 4, 4, 4, {0, 0}, {}},    {-3, 6, 25, 6, {0, 0}, {}},
+        {2, 5, 15, 5, {3, -2}, {}},      {7, 1, 7, 17, {3, 2}, {}},   {2, 5, 15, 5, {0, 0}, {5, 0, 9, 20}},
+        {7, 1, 7, 17, {2, 1}, {0, 4, 20, 9}}, {1, 1, 12, 9, {0, 0}, {}},
+    };
+    constexpr TColor kInk = RGBColor(88, 88, 88);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2 << " origin "
+                                        << c.origin.X << "," << c.origin.Y);
+        TBitmap bmp(20, 20);
+        TCanvas& cv = bmp.Canvas();
+        cv.Brush = {clBlack, bsSolid};
+        cv.FillRect({0, 0, 20, 20});
+        cv.SetOrigin(c.origin.X, c.origin.Y);
+        const bool clipped = c.clip.Width() > 0;
+        if (clipped) cv.SetClip(c.clip);
+        cv.Pen = {kInk, 1, psSolid};
+        cv.MoveTo(c.x1, c.y1);
+        cv.LineTo(c.x2, c.y2);
+        EXPECT_EQ(cv.PenPos(), (TPoint{c.x2, c.y2}));
+        cv.ClearClip();
+        cv.ResetOrigin();
+        if (c.x1 != c.x2 && c.y1 != c.y2) {
+            EXPECT_EQ(bmp.Pixel(c.x1, c.y1), kInk);
+            EXPECT_EQ(bmp.Pixel(c.x2, c.y2), kInk);
+            continue;
+        }
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const int lx = x - c.origin.X, ly = y - c.origin.Y;  // in the line's own coordinates
+                bool on = lx >= std::min(c.x1, c.x2) && lx <= std::max(c.x1, c.x2) && ly >= std::min(c.y1, c.y2) &&
+                          ly <= std::max(c.y1, c.y2);
+                if (clipped)
+                    on = on && lx >= c.clip.Left && lx < c.clip.Right && ly >= c.clip.Top && ly < c.clip.Bottom;
+                ASSERT_EQ(bmp.Pixel(x, y), on ? kInk : clBlack) << "at " << x << "," << y;
+            }
+    }
+}
