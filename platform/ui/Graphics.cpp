@@ -1,5 +1,6 @@
 #include "platform/ui/Graphics.h"
 
+#include "platform/ui/private/BitmapImpl.h"
 #include "platform/ui/private/CanvasBackend.h"
 #include "platform/ui/private/ControlImpl.h"
 
@@ -8,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -176,18 +178,121 @@ void TCanvas::PolylineAlpha(const std::vector<TPointF>& points, TColor colour, i
     p->restore();
 }
 
-void TCanvas::TextOut(int x, int y, const std::string& text) {
-    QPainter* p = FBackend->painter;
-    QFont f = toQFont(Font);
-    p->setFont(f);
-    QFontMetrics fm(f);
-    if (Brush.Style != bsClear) p->fillRect(x, y, fm.horizontalAdvance(toQ(text)), fm.height(), toQColor(Brush.Color));
-    p->setPen(toQColor(Font.Color));
-    p->drawText(x, y + fm.ascent(), toQ(text));
+namespace {
+// A TFont resolved to Qt's font and metrics. Resolving costs more than drawing
+// a short label, and a plot draws dozens of labels in a few fonts per paint,
+// so the last fonts used stay resolved.
+struct ResolvedFont {
+    TFont key;  // its colour is not part of the font
+    QFont font;
+    QFontMetrics metrics;
+    int ascent = 0;
+    int height = 0;
+};
+
+bool sameFont(const TFont& a, const TFont& b) { return a.Height == b.Height && a.Style == b.Style && a.Name == b.Name; }
+
+const ResolvedFont& resolved(const TFont& f) {
+    constexpr std::size_t kKept = 8;
+    thread_local std::vector<std::unique_ptr<ResolvedFont>> kept;  // the most recent last
+    for (std::size_t i = kept.size(); i-- > 0;)
+        if (sameFont(kept[i]->key, f)) {
+            if (i + 1 != kept.size()) std::rotate(kept.begin() + i, kept.begin() + i + 1, kept.end());
+            return *kept.back();
+        }
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    const QFont q = toQFont(f);
+    QFontMetrics m(q);
+    kept.push_back(std::make_unique<ResolvedFont>(ResolvedFont{f, q, m, m.ascent(), m.height()}));
+    return *kept.back();
 }
 
-int TCanvas::TextWidth(const std::string& text) const { return QFontMetrics(toQFont(Font)).horizontalAdvance(toQ(text)); }
-int TCanvas::TextHeight(const std::string&) const { return QFontMetrics(toQFont(Font)).height(); }
+// Qt draws glyphs from its glyph cache up to this pixel size and fills their
+// outlines above it, which for a big caption costs milliseconds per paint.
+constexpr int kOutlineTextPixels = 64;
+
+// Text too big for the glyph cache, drawn once on a transparent picture. The
+// outline fill blends each pixel as colour x coverage over the rest, and so
+// does the blit of the picture's premultiplied pixels, so the same pixels come
+// out where the target is a 32-bit raster image and the picture lies on whole
+// pixels. The coverage itself depends on where the outline lies (its curves
+// are flattened in device coordinates), so the picture is drawn at the same
+// device place as the text: it is kept for one place on the device.
+struct TextPicture {
+    QString text;
+    TFont font;  // colour included
+    QPoint device;  // the text's origin on the device
+    QImage image;  // device coordinates, from (0, 0)
+    QRect ink;  // the part that holds the text, device coordinates
+};
+
+bool picturesFit(const QPainter& p) {
+    const QPaintEngine* e = p.paintEngine();
+    if (e == nullptr || e->type() != QPaintEngine::Raster || e->paintDevice() == nullptr) return false;
+    if (e->paintDevice()->devType() != QInternal::Image) return false;
+    const QImage::Format f = static_cast<const QImage*>(e->paintDevice())->format();
+    if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32) return false;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || !p.testRenderHint(QPainter::TextAntialiasing))
+        return false;
+    const QTransform t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy()) &&
+           std::abs(t.dx()) < 1e6 && std::abs(t.dy()) < 1e6;
+}
+
+const TextPicture* pictureOf(const QPainter& p, const ResolvedFont& rf, const TFont& font, const QString& text,
+                             QPoint origin) {
+    if (rf.font.pixelSize() < kOutlineTextPixels || text.isEmpty() || !picturesFit(p)) return nullptr;
+    const QTransform t = p.deviceTransform();
+    const QPoint device = origin + QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    constexpr std::size_t kKept = 8;
+    thread_local std::vector<std::unique_ptr<TextPicture>> kept;  // the most recent last
+    for (std::size_t i = kept.size(); i-- > 0;)
+        if (kept[i]->device == device && kept[i]->font == font && kept[i]->text == text) {
+            if (i + 1 != kept.size()) std::rotate(kept.begin() + i, kept.begin() + i + 1, kept.end());
+            return kept.back().get();
+        }
+    QPainterPath outline;
+    outline.addText(0, 0, rf.font, text);
+    // Room round the outline for the edges' coverage.
+    const QRect ink = outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2).translated(device);
+    if (ink.left() < 0 || ink.top() < 0 || (ink.right() + 1) * static_cast<qint64>(ink.bottom() + 1) > 4'000'000)
+        return nullptr;
+    auto pic = std::make_unique<TextPicture>();
+    pic->text = text;
+    pic->font = font;
+    pic->device = device;
+    pic->ink = ink;
+    pic->image = QImage(ink.right() + 1, ink.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    pic->image.fill(Qt::transparent);
+    {
+        QPainter ip(&pic->image);
+        ip.setFont(rf.font);
+        ip.setPen(toQColor(font.Color));
+        ip.drawText(QPointF(device), text);
+    }
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    kept.push_back(std::move(pic));
+    return kept.back().get();
+}
+} // namespace
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    QPainter* p = FBackend->painter;
+    const ResolvedFont& rf = resolved(Font);
+    const QString s = toQ(text);
+    if (Brush.Style != bsClear) p->fillRect(x, y, rf.metrics.horizontalAdvance(s), rf.height, toQColor(Brush.Color));
+    const QPoint origin(x, y + rf.ascent);
+    if (const TextPicture* pic = pictureOf(*p, rf, Font, s, origin)) {
+        p->drawImage(origin + (pic->ink.topLeft() - pic->device), pic->image, pic->ink);
+        return;
+    }
+    p->setFont(rf.font);
+    p->setPen(toQColor(Font.Color));
+    p->drawText(origin, s);
+}
+
+int TCanvas::TextWidth(const std::string& text) const { return resolved(Font).metrics.horizontalAdvance(toQ(text)); }
+int TCanvas::TextHeight(const std::string&) const { return resolved(Font).height; }
 
 void TCanvas::SetOrigin(int x, int y) {
     FBackend->painter->resetTransform();
@@ -200,19 +305,6 @@ void TCanvas::ClearClip() { FBackend->painter->setClipping(false); }
 void TCanvas::SetAntialias(bool on) { FBackend->painter->setRenderHint(QPainter::Antialiasing, on); }
 
 // ---- TBitmap
-
-struct TBitmap::Impl {
-    QImage image;
-    std::unique_ptr<QPainter> painter;
-    std::unique_ptr<TCanvasBackend> backend;
-    std::unique_ptr<TCanvas> canvas;
-    void endPaint() {
-        canvas.reset();
-        backend.reset();
-        if (painter) painter->end();
-        painter.reset();
-    }
-};
 
 TBitmap::TBitmap() : FImpl(std::make_unique<Impl>()) {}
 TBitmap::TBitmap(int width, int height) : TBitmap() { SetSize(width, height); }

@@ -1,7 +1,7 @@
 #include "platform/ui/TestDriver.h"
 
+#include "platform/ui/private/BitmapImpl.h"
 #include "platform/ui/private/FormImpl.h"
-
 #include "platform/ui/private/MenuImpl.h"
 
 #include <QAbstractItemView>
@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
@@ -497,5 +498,16 @@ std::string TitleBarText(TForm* form) {
 }
 
 bool ModalFormShowing() { return QApplication::activeModalWidget() != nullptr; }
+
+void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text) {
+    TCanvas& c = bitmap.Canvas();
+    QPainter* p = bitmap.impl()->painter.get();
+    const QFont f = toQFont(c.Font);
+    p->setFont(f);
+    const QFontMetrics fm(f);
+    if (c.Brush.Style != bsClear) p->fillRect(x, y, fm.horizontalAdvance(toQ(text)), fm.height(), toQColor(c.Brush.Color));
+    p->setPen(toQColor(c.Font.Color));
+    p->drawText(x, y + fm.ascent(), toQ(text));
+}
 
 } // namespace TestDriver

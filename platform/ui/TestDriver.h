@@ -140,6 +140,10 @@ bool RenderControlToPng(TControl* c, const std::string& path);
 std::vector<std::string> ClippedLabels(TForm* form);
 // The colour of one pixel of the control as it renders now (shown or not).
 TColor RenderedPixel(TControl* c, int x, int y);
+// Draws text on the bitmap's canvas, in its font, origin and clip, straight
+// through Qt with nothing kept between calls: what TCanvas::TextOut must look
+// like.
+void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text);
 
 // The widget-level name of the window that is modal right now, if any.
 bool ModalFormShowing();

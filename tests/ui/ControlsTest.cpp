@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,5 +267,123 @@ TEST(Canvas, OnePixelLinesCoverTheirEnds) {
                     on = on && lx >= c.clip.Left && lx < c.clip.Right && ly >= c.clip.Top && ly < c.clip.Bottom;
                 ASSERT_EQ(bmp.Pixel(x, y), on ? kInk : clBlack) << "at " << x << "," << y;
             }
+    }
+}
+
+namespace {
+// A background of many colours, so that any blend that rounds differently shows.
+void PaintStripes(TCanvas& c, int w, int h) {
+    for (int x = 0; x < w; x += 3) {
+        c.Brush = {RGBColor((x * 37) & 255, (x * 91 + 40) & 255, (x * 13 + 200) & 255), bsSolid};
+        c.FillRect({x, 0, x + 3, h});
+    }
+}
+
+void ExpectSamePixels(const TBitmap& a, const TBitmap& b) {
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            ASSERT_EQ(a.Pixel(x, y), b.Pixel(x, y)) << "at " << x << "," << y;
+}
+} // namespace
+
+// Text comes out as Qt draws it, small labels and captions too big for the
+// glyph cache alike, over any background, with an origin or a clip, when the
+// same text is drawn again and after other text in between.
+TEST(Canvas, TextComesOutAsQtDrawsIt) {
+    struct Case {
+        TFont font;
+        TBrushStyle brush;
+        TPoint origin;
+        TRect clip;  // empty: none
+    };
+    const Case cases[] = {
+        {{"Tahoma", -11, clWhite, 0}, bsClear, {0, 0}, {}},
+        {{"Tahoma", -13, RGBColor(20, 200, 90), fsBold}, bsSolid, {3, 2}, {}},
+        {{"Times New Roman", -80, clBtnFace, 0}, bsClear, {0, 0}, {}},
+        {{"Times New Roman", -80, RGBColor(250, 10, 60), 0}, bsClear, {-7, 5}, {20, 10, 170, 70}},
+        {{"Tahoma", -96, clBlack, fsBold | fsItalic}, bsSolid, {2, -3}, {}},
+        {{"Tahoma", -70, RGBColor(0, 0, 255), fsUnderline}, bsClear, {1, 1}, {0, 0, 90, 140}},
+        {{"Tahoma", -81, clLime, 0}, bsClear, {0, 0}, {}},
+        {{"Tahoma", -120, clWhite, 0}, bsClear, {-30, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font.Name << " " << c.font.Height << " style " << c.font.Style);
+        TBitmap drawn(240, 150), plain(240, 150);
+        for (TBitmap* b : {&drawn, &plain}) {
+            TCanvas& cv = b->Canvas();
+            PaintStripes(cv, 240, 150);
+            cv.SetOrigin(c.origin.X, c.origin.Y);
+            if (c.clip.Width() > 0) cv.SetClip(c.clip);
+            cv.Brush = {clYellow, c.brush};
+            cv.Font = c.font;
+        }
+        // Each place twice, with other text in between.
+        const TPoint places[] = {{4, 2}, {4, 62}, {4, 2}, {5, 63}};
+        TCanvas& cv = drawn.Canvas();
+        for (const TPoint& at : places) {
+            cv.TextOut(at.X, at.Y, "BYPASS 1");
+            cv.Font.Height -= 1;
+            cv.TextOut(150, 40, "x");
+            cv.Font.Height += 1;
+        }
+        for (const TPoint& at : places) {
+            plain.Canvas().Font = c.font;
+            TestDriver::TextOutPlain(plain, at.X, at.Y, "BYPASS 1");
+            plain.Canvas().Font.Height -= 1;
+            TestDriver::TextOutPlain(plain, 150, 40, "x");
+        }
+        ExpectSamePixels(drawn, plain);
+    }
+}
+
+// A canvas whose font changes draws and measures in the new font, whichever
+// part of it changed.
+TEST(Canvas, TextFollowsTheFont) {
+    struct Case {
+        const char* what;
+        TFont before, after;
+        bool measuresOtherwise;  // its width or height differs
+    };
+    const TFont small{"Tahoma", -11, clWhite, 0}, big{"Tahoma", -80, clWhite, 0};
+    const Case cases[] = {
+        {"big colour", big, {"Tahoma", -80, clLime, 0}, false},
+        {"height", small, {"Tahoma", -14, clWhite, 0}, true},
+        {"name", small, {"Times New Roman", -11, clWhite, 0}, true},
+        {"colour", small, {"Tahoma", -11, clRed, 0}, false},
+        {"style", small, {"Tahoma", -11, clWhite, fsBold}, true},
+        {"big height", big, {"Tahoma", -90, clWhite, 0}, true},
+        {"big name", big, {"Times New Roman", -80, clWhite, 0}, true},
+        {"big style", big, {"Tahoma", -80, clWhite, fsItalic}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plainPicture = [](const TFont& f) {
+            auto b = std::make_unique<TBitmap>(260, 120);
+            b->Canvas().Brush = {clNavy, bsSolid};
+            b->Canvas().FillRect({0, 0, 260, 120});
+            b->Canvas().Font = f;
+            TestDriver::TextOutPlain(*b, 5, 5, "BYPASS");
+            return b;
+        };
+        TBitmap drawn(260, 120);
+        TCanvas& cv = drawn.Canvas();
+        cv.Font = c.before;
+        cv.Brush = {clNavy, bsSolid};
+        cv.TextOut(5, 5, "BYPASS");
+        const int widthBefore = cv.TextWidth("BYPASS"), heightBefore = cv.TextHeight("BYPASS");
+        cv.FillRect({0, 0, 260, 120});
+        cv.Font = c.after;
+        cv.Brush.Style = bsClear;
+        cv.TextOut(5, 5, "BYPASS");
+        const int widthAfter = cv.TextWidth("BYPASS"), heightAfter = cv.TextHeight("BYPASS");
+        ExpectSamePixels(drawn, *plainPicture(c.after));
+        bool differs = false;
+        const auto before = plainPicture(c.before);
+        for (int y = 0; y < 120 && !differs; ++y)
+            for (int x = 0; x < 260 && !differs; ++x) differs = drawn.Pixel(x, y) != before->Pixel(x, y);
+        EXPECT_TRUE(differs) << "still drawn in the font before";
+        if (c.measuresOtherwise) {
+            EXPECT_TRUE(widthAfter != widthBefore || heightAfter != heightBefore);
+        }
     }
 }
