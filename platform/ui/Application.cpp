@@ -6,13 +6,34 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <dlfcn.h>
 
 #include <clocale>
 #include <cstdio>
 #include <exception>
 
 TApplication* Application = nullptr;
+
+// Qt's raster engine hands a fill of more than about a hundred spans (a tall
+// picture, an antialiased shape, a big caption) to the global thread pool in
+// parts and waits for them, unless the painting thread is one of the pool's
+// own. Our windows are small: the hand-over and the wait cost far more than
+// the fill, on a busy two-core machine about a third of a refresh of every
+// window. The thread asking about itself is answered "in the pool", so Qt
+// fills inline, as its own pool threads do; the same pixels come out. Qt Gui
+// asks this only to decide that; every other question goes to Qt. The
+// definition stands in for Qt Core's by the dynamic linker's usual rule (the
+// program's own symbol first); ui_tests' Canvas.PaintingHandsNothingToThreads
+// fails if it ever stops doing so.
+bool QThreadPool::contains(const QThread* thread) const {
+    if (thread == QThread::currentThread() && this == QThreadPool::globalInstance()) return true;
+    using Contains = bool (*)(const QThreadPool*, const QThread*);
+    static const auto qtContains = reinterpret_cast<Contains>(dlsym(RTLD_NEXT, "_ZNK11QThreadPool8containsEPK7QThread"));
+    return qtContains != nullptr && qtContains(this, thread);
+}
 
 struct TApplication::Impl {
     std::unique_ptr<QApplication> app;

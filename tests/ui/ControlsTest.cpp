@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -386,4 +389,40 @@ TEST(Canvas, TextFollowsTheFont) {
             EXPECT_TRUE(widthAfter != widthBefore || heightAfter != heightBefore);
         }
     }
+}
+
+namespace {
+// Threads of the process named as Qt names its pool's workers.
+int PoolThreads() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name.rfind("Thread (pooled)", 0) == 0;
+    }
+    return n;
+}
+} // namespace
+
+// Painting big translucent shapes and pictures, which Qt would split among
+// its thread pool and wait for, is done on the painting thread itself.
+TEST(Canvas, PaintingHandsNothingToThreads) {
+    TBitmap bmp(500, 500), picture(400, 400);
+    TCanvas& cv = bmp.Canvas();
+    std::vector<TPointF> shape;
+    for (int i = 0; i < 400; ++i)
+        shape.push_back({250 + 240 * std::cos(i * 0.0157), 250 + 240 * std::sin(i * 0.0314)});
+    for (int round = 0; round < 20; ++round) {
+        cv.PolygonAlpha(shape, clGray, 72, clWhite, 110);
+        cv.SetAntialias(true);
+        cv.Brush = {clAqua, bsSolid};
+        cv.Ellipse(3, 3, 497, 497);
+        cv.SetAntialias(false);
+        cv.Draw(50, 50, picture);
+        cv.Font = {"Tahoma", -90, clRed, 0};
+        cv.TextOut(5, 5 + round, "BYPASS");
+    }
+    EXPECT_EQ(bmp.Pixel(10, 250), clAqua);
+    EXPECT_EQ(PoolThreads(), 0);
 }
