@@ -113,20 +113,96 @@ void TCanvas::PolylineF(const std::vector<TPointF>& points, bool antialias) {
     p->restore();
 }
 
+namespace {
+// The rows and columns of the painter's logical coordinates that can show.
+QRect visibleArea(const QPainter& p) {
+    const QPaintDevice* d = p.device();
+    QRect vis = p.transform().inverted().mapRect(QRect(0, 0, d->width(), d->height()));
+    if (p.hasClipping()) vis &= p.clipBoundingRect().toAlignedRect();
+    return vis;
+}
+
+// The pixels whose centres lie inside the polygon (even-odd rule), as runs
+// along the rows; rows whose runs are those of the row above extend them.
+std::vector<QRect> insideRuns(const std::vector<TPointF>& points, const QRect& vis) {
+    std::vector<QRect> runs;
+    if (vis.isEmpty()) return runs;
+    const int top = vis.top(), rows = vis.height();
+    auto firstRow = [&](double y) { return static_cast<int>(std::clamp(std::ceil(y - 0.5), -1e9, 1e9)); };
+    // Where each edge crosses the rows' centres, counted then bucketed by row.
+    std::vector<int> start(rows + 1, 0);
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const TPointF& a = points[i];
+        const TPointF& b = points[(i + 1) % n];
+        if (a.Y == b.Y || !std::isfinite(a.Y + b.Y + a.X + b.X)) continue;
+        const int r0 = std::max(firstRow(std::min(a.Y, b.Y)), top);
+        const int r1 = std::min(firstRow(std::max(a.Y, b.Y)), top + rows);
+        for (int r = r0; r < r1; ++r) ++start[r - top + 1];
+    }
+    for (int r = 0; r < rows; ++r) start[r + 1] += start[r];
+    std::vector<double> xs(start[rows]);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TPointF& a = points[i];
+        const TPointF& b = points[(i + 1) % n];
+        if (a.Y == b.Y || !std::isfinite(a.Y + b.Y + a.X + b.X)) continue;
+        const int r0 = std::max(firstRow(std::min(a.Y, b.Y)), top);
+        const int r1 = std::min(firstRow(std::max(a.Y, b.Y)), top + rows);
+        const double slope = (b.X - a.X) / (b.Y - a.Y);
+        for (int r = r0; r < r1; ++r) xs[fill[r - top]++] = a.X + (r + 0.5 - a.Y) * slope;
+    }
+    std::size_t above = 0, aboveEnd = 0;  // the runs of the row above
+    for (int r = 0; r < rows; ++r) {
+        double* const b = xs.data() + start[r];
+        double* const e = xs.data() + start[r + 1];
+        std::sort(b, e);
+        const std::size_t first = runs.size();
+        for (double* x = b; x + 1 < e; x += 2) {
+            const double from = std::max(std::ceil(x[0] - 0.5), static_cast<double>(vis.left()));
+            const double to = std::min(std::ceil(x[1] - 0.5), static_cast<double>(vis.right()) + 1);
+            if (from < to) runs.push_back(QRect(static_cast<int>(from), top + r, static_cast<int>(to - from), 1));
+        }
+        bool same = runs.size() - first == aboveEnd - above && first != above;
+        for (std::size_t k = 0; same && k < runs.size() - first; ++k)
+            same = runs[first + k].left() == runs[above + k].left() && runs[first + k].width() == runs[above + k].width() &&
+                   runs[above + k].bottom() == top + r - 1;
+        if (same) {
+            for (std::size_t k = 0; k < aboveEnd - above; ++k) runs[above + k].setBottom(top + r);
+            runs.resize(first);
+        } else {
+            above = first;
+            aboveEnd = runs.size();
+        }
+    }
+    return runs;
+}
+} // namespace
+
 void TCanvas::PolygonAlpha(const std::vector<TPointF>& points, TColor fill, int alpha, TColor outline, int outlineAlpha) {
     if (points.size() < 3) return;
     QPainter* p = FBackend->painter;
     p->save();
-    p->setRenderHint(QPainter::Antialiasing, true);
+    // The area is filled by whole pixels, each once: an antialiased fill of
+    // a long curve costs several times as much, and its edge is the outline's.
     QColor f = toQColor(fill);
     f.setAlpha(alpha);
-    QColor o = toQColor(outline);
-    o.setAlpha(outlineAlpha);
-    p->setPen(QPen(o));
+    const std::vector<QRect> runs = insideRuns(points, visibleArea(*p));
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(Qt::NoPen);
     p->setBrush(f);
-    QPolygonF poly;
-    for (auto& pt : points) poly << QPointF(pt.X, pt.Y);
-    p->drawPolygon(poly);
+    if (!runs.empty()) p->drawRects(runs.data(), static_cast<int>(runs.size()));
+    if (outlineAlpha > 0) {
+        QColor o = toQColor(outline);
+        o.setAlpha(outlineAlpha);
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setPen(QPen(o));
+        p->setBrush(Qt::NoBrush);
+        QPolygonF poly;
+        poly.reserve(static_cast<int>(points.size()));
+        for (auto& pt : points) poly << QPointF(pt.X, pt.Y);
+        p->drawPolygon(poly);
+    }
     p->restore();
 }
 

@@ -110,7 +110,8 @@ public:
     void Ellipse(int x1, int y1, int x2, int y2);
     void Polyline(const std::vector<TPoint>& points);
     void PolylineF(const std::vector<TPointF>& points, bool antialias);
-    // Filled, translucent polygon (alpha 0..255) with an outline.
+    // Filled, translucent polygon (alpha 0..255) with an antialiased outline;
+    // the area covers the pixels whose centres lie inside (even-odd rule).
     void PolygonAlpha(const std::vector<TPointF>& points, TColor fill, int alpha, TColor outline, int outlineAlpha);
     // Antialiased line of the pen's colour and width, built from hairline
     // passes for widths up to 2 (many times faster than a stroked line).

@@ -426,3 +426,64 @@ TEST(Canvas, PaintingHandsNothingToThreads) {
     EXPECT_EQ(bmp.Pixel(10, 250), clAqua);
     EXPECT_EQ(PoolThreads(), 0);
 }
+
+// A translucent polygon covers the pixels whose centres lie inside it, by the
+// even-odd rule, each blended once, and nothing else; an origin and a clip
+// move and cut it.
+TEST(Canvas, TranslucentPolygonCoversTheInsidePixelsOnce) {
+    struct Case {
+        const char* what;
+        std::vector<TPointF> points;
+        TPoint origin;
+        TRect clip;  // empty: none
+    };
+    const Case cases[] = {
+        {"triangle", {{3.3, 2.2}, {36.7, 9.6}, {12.1, 37.4}}, {0, 0}, {}},
+        {"rectangle off whole pixels", {{4.3, 5.7}, {30.2, 5.7}, {30.2, 21.3}, {4.3, 21.3}}, {0, 0}, {}},
+        {"concave comb", {{2.2, 2.3}, {37.6, 2.3}, {37.6, 30.4}, {28.3, 8.2}, {20.1, 30.4}, {12.6, 8.2}, {2.2, 30.4}}, {0, 0}, {}},
+        {"self-crossing star", {{20.2, 1.3}, {31.6, 36.4}, {1.4, 14.6}, {38.7, 14.6}, {8.3, 36.4}}, {0, 0}, {}},
+        {"moved", {{3.3, 2.2}, {36.7, 9.6}, {12.1, 37.4}}, {-6, 4}, {}},
+        {"clipped", {{20.2, 1.3}, {31.6, 36.4}, {1.4, 14.6}, {38.7, 14.6}, {8.3, 36.4}}, {2, -3}, {5, 8, 26, 30}},
+        {"beyond the bitmap", {{-50.4, -30.6}, {90.3, 20.2}, {-20.7, 95.1}}, {0, 0}, {}},
+    };
+    auto inside = [](const std::vector<TPointF>& poly, double x, double y) {
+        bool in = false;
+        for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+            if ((poly[i].Y > y) != (poly[j].Y > y) &&
+                x < poly[j].X + (y - poly[j].Y) * (poly[i].X - poly[j].X) / (poly[i].Y - poly[j].Y))
+                in = !in;
+        return in;
+    };
+    constexpr TColor kGround = RGBColor(10, 60, 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap bmp(40, 40);
+        TCanvas& cv = bmp.Canvas();
+        cv.Brush = {kGround, bsSolid};
+        cv.FillRect({0, 0, 40, 40});
+        cv.SetOrigin(c.origin.X, c.origin.Y);
+        const bool clipped = c.clip.Width() > 0;
+        if (clipped) cv.SetClip(c.clip);
+        cv.PolygonAlpha(c.points, clGray, 72, clWhite, 0);
+        TColor veiled = clNone;
+        int covered = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const int lx = x - c.origin.X, ly = y - c.origin.Y;
+                bool in = inside(c.points, lx + 0.5, ly + 0.5);
+                if (clipped) in = in && lx >= c.clip.Left && lx < c.clip.Right && ly >= c.clip.Top && ly < c.clip.Bottom;
+                const TColor got = bmp.Pixel(x, y);
+                if (!in) {
+                    ASSERT_EQ(got, kGround) << "outside at " << x << "," << y;
+                    continue;
+                }
+                if (veiled == clNone) veiled = got;
+                ASSERT_EQ(got, veiled) << "inside at " << x << "," << y;
+                ++covered;
+            }
+        ASSERT_GT(covered, 0);
+        // 72 of 255 of grey over the ground, within rounding.
+        EXPECT_NEAR(static_cast<int>(RedOf(veiled)), 10 + (128 - 10) * 72 / 255, 2);
+        EXPECT_NEAR(static_cast<int>(BlueOf(veiled)), 200 - (200 - 128) * 72 / 255, 2);
+    }
+}
