@@ -1,5 +1,6 @@
 #include "platform/ui/Graphics.h"
 
+#include "platform/ui/private/BandStroke.h"
 #include "platform/ui/private/BitmapImpl.h"
 #include "platform/ui/private/CanvasBackend.h"
 #include "platform/ui/private/ControlImpl.h"
@@ -213,6 +214,8 @@ void TCanvas::PolylineSmooth(const std::vector<TPointF>& points) {
         return;
     }
     QPainter* p = FBackend->painter;
+    // On an image the band is written straight into the pixels, once.
+    if (Pen.Width == 2 && bandstroke::Stroke(*p, points, Pen.Color)) return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing, true);
     QPen pen(toQColor(Pen.Color), 1);

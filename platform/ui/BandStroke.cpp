@@ -1,0 +1,193 @@
+#include "platform/ui/private/BandStroke.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace bandstroke {
+namespace {
+
+// The band is two pixels across, measured square to the line, so a line
+// weighs the same whichever way it runs.
+constexpr double kHalfWidth = 1.0;
+// Points this far out, and areas this large, are left to Qt's stroker.
+constexpr double kFar = 1 << 20;
+constexpr long long kMostCells = 1 << 24;
+
+QImage* targetImage(const QPainter& p) {
+    const QPaintEngine* e = p.paintEngine();
+    if (!p.isActive() || e == nullptr || e->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* d = e->paintDevice();
+    if (d == nullptr || d->devType() != QInternal::Image) return nullptr;
+    auto* img = static_cast<QImage*>(d);
+    const QImage::Format f = img->format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied ? img : nullptr;
+}
+
+// The band's coverage of the pixels of one polyline, kept per pixel as the
+// largest any of its segments gives, so that joins are neither gapped nor
+// darkened twice. The cells are all zero between polylines; `touched` lists
+// the cells in use, as (row << 16 | column) within `area`.
+struct Coverage {
+    std::vector<std::uint8_t> cells;
+    std::vector<std::uint32_t> touched;
+    QRect area;
+
+    void begin(const QRect& a) {
+        area = a;
+        const auto need = static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height());
+        if (cells.size() < need) cells.resize(need);
+    }
+    void add(int x, int y, unsigned c) {
+        const int col = x - area.left(), row = y - area.top();
+        std::uint8_t& cell = cells[static_cast<std::size_t>(row) * area.width() + col];
+        if (c <= cell) return;
+        if (cell == 0) touched.push_back(static_cast<std::uint32_t>(row) << 16 | static_cast<std::uint32_t>(col));
+        cell = static_cast<std::uint8_t>(c);
+    }
+};
+
+// Adds the band around the segment a-b, Wu-style: at each pixel centre
+// along the segment's longer axis (u) that the segment reaches, the band's
+// cut across (v) is taken exactly, each pixel getting the part of it it
+// holds. The cut is 2 * sqrt(1 + slope^2) long, two pixels square to the
+// line. Ends are cut square at those centres, so the short links of a steep
+// curve's staircase do not widen its steps, and neighbouring segments meet
+// on a shared centre without a gap.
+template <bool Steep>
+void addSegment(Coverage& cov, double ax, double ay, double bx, double by) {
+    double au = Steep ? ay : ax, av = Steep ? ax : ay;
+    double bu = Steep ? by : bx, bv = Steep ? bx : by;
+    if (bu < au) std::swap(au, bu), std::swap(av, bv);
+    const QRect& r = cov.area;
+    const int u0 = Steep ? r.top() : r.left(), u1 = Steep ? r.bottom() : r.right();
+    const int v0 = Steep ? r.left() : r.top(), v1 = Steep ? r.right() : r.bottom();
+    const double slope = (bv - av) / (bu - au);
+    const double half = kHalfWidth * std::sqrt(1.0 + slope * slope);
+    const int i0 = std::max(u0, static_cast<int>(std::ceil(au - 0.5)));
+    const int i1 = std::min(u1, static_cast<int>(std::floor(bu - 0.5)));
+    for (int i = i0; i <= i1; ++i) {
+        const double vc = av + (i + 0.5 - au) * slope;
+        const double lo = vc - half, hi = vc + half;
+        const int j0 = std::max(v0, static_cast<int>(std::floor(lo)));
+        const int j1 = std::min(v1, static_cast<int>(std::ceil(hi)) - 1);
+        for (int j = j0; j <= j1; ++j) {
+            const double part = std::min(j + 1.0, hi) - std::max(static_cast<double>(j), lo);
+            const unsigned c = part >= 1.0 ? 255u : static_cast<unsigned>(part * 255.0 + 0.5);
+            if (c == 0) continue;
+            if (Steep) cov.add(j, i, c);
+            else cov.add(i, j, c);
+        }
+    }
+}
+
+// A segment too short to reach a pixel centre along its longer axis (a
+// wiggle inside one pixel) would leave a hole between its neighbours: it is
+// drawn as a dot one pixel across instead.
+void addDot(Coverage& cov, double ax, double ay, double bx, double by) {
+    const QRect& r = cov.area;
+    const double dx = bx - ax, dy = by - ay;
+    const double inv = 1.0 / (dx * dx + dy * dy);
+    const int x0 = std::max(r.left(), static_cast<int>(std::floor(std::min(ax, bx) - 1.5)));
+    const int x1 = std::min(r.right(), static_cast<int>(std::ceil(std::max(ax, bx) + 0.5)));
+    const int y0 = std::max(r.top(), static_cast<int>(std::floor(std::min(ay, by) - 1.5)));
+    const int y1 = std::min(r.bottom(), static_cast<int>(std::ceil(std::max(ay, by) + 0.5)));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5 - ax, py = y + 0.5 - ay;
+            const double t = std::clamp((px * dx + py * dy) * inv, 0.0, 1.0);
+            const double d = std::hypot(px - t * dx, py - t * dy);
+            const double part = std::clamp(2.0 * (1.0 - d), 0.0, 1.0);
+            if (const auto c = static_cast<unsigned>(part * 255.0 + 0.5); c != 0) cov.add(x, y, c);
+        }
+}
+
+// Whether a pixel centre lies on the segment's span along its longer axis.
+bool reachesACentre(double a, double b) { return std::ceil(std::min(a, b) - 0.5) <= std::floor(std::max(a, b) - 0.5); }
+
+// Source over with an opaque source at coverage c (0..255), two channels at a
+// time; alpha comes out 255 for either format.
+inline std::uint32_t blend(std::uint32_t dst, std::uint32_t src, std::uint32_t c) {
+    if (c == 255) return src;
+    const std::uint32_t ic = 255 - c;
+    std::uint32_t rb = (src & 0xff00ff) * c + (dst & 0xff00ff) * ic;
+    std::uint32_t ag = ((src >> 8) & 0xff00ff) * c + ((dst >> 8) & 0xff00ff) * ic;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    ag = ((ag + ((ag >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    return rb | (ag << 8);
+}
+
+thread_local Coverage t_coverage;
+
+} // namespace
+
+bool Applies(const QPainter& p) {
+    if (targetImage(p) == nullptr) return false;
+    if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    if (!p.paintEngine()->systemRect().isEmpty()) return false;
+    const QTransform& t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy());
+}
+
+bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
+    if ((colour >> 24) != 0 || !Applies(p)) return false;
+    double xmin = kFar, ymin = kFar, xmax = -kFar, ymax = -kFar;
+    for (const TPointF& pt : points) {
+        // Also false for NaN.
+        if (!(std::abs(pt.X) < kFar && std::abs(pt.Y) < kFar)) return false;
+        xmin = std::min(xmin, pt.X), xmax = std::max(xmax, pt.X);
+        ymin = std::min(ymin, pt.Y), ymax = std::max(ymax, pt.Y);
+    }
+    if (points.size() < 2) return true;
+    QImage* img = targetImage(p);
+    const int tx = static_cast<int>(p.deviceTransform().dx()), ty = static_cast<int>(p.deviceTransform().dy());
+
+    QRegion clip(img->rect());
+    if (const QRegion sys = p.paintEngine()->systemClip(); !sys.isEmpty()) clip &= sys;
+    if (p.hasClipping()) clip &= p.clipRegion().translated(tx, ty);
+    const QRect reach(QPoint(static_cast<int>(std::floor(xmin)) + tx - 2, static_cast<int>(std::floor(ymin)) + ty - 2),
+                      QPoint(static_cast<int>(std::ceil(xmax)) + tx + 2, static_cast<int>(std::ceil(ymax)) + ty + 2));
+    const QRect area = clip.boundingRect() & reach;
+    if (area.isEmpty()) return true;
+    if (area.width() >= 1 << 16 || area.height() >= 1 << 16 ||
+        static_cast<long long>(area.width()) * area.height() > kMostCells)
+        return false;
+
+    Coverage& cov = t_coverage;
+    cov.begin(area);
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        const double ax = points[k - 1].X + tx, ay = points[k - 1].Y + ty;
+        const double bx = points[k].X + tx, by = points[k].Y + ty;
+        // A segment without length adds nothing its neighbours do not; a
+        // polyline of nothing else draws nothing, as Qt's stroker does.
+        if (ax == bx && ay == by) continue;
+        const bool steep = std::abs(by - ay) > std::abs(bx - ax);
+        if (!reachesACentre(steep ? ay : ax, steep ? by : bx)) addDot(cov, ax, ay, bx, by);
+        else if (steep) addSegment<true>(cov, ax, ay, bx, by);
+        else addSegment<false>(cov, ax, ay, bx, by);
+    }
+
+    // Writes go to the buffer the painter itself draws into.
+    auto* bits = const_cast<uchar*>(img->constBits());
+    const qsizetype stride = img->bytesPerLine();
+    const std::uint32_t src = 0xff000000u | RedOf(colour) << 16 | GreenOf(colour) << 8 | BlueOf(colour);
+    const bool oneRect = clip.rectCount() == 1;
+    for (const std::uint32_t cell : cov.touched) {
+        const int row = static_cast<int>(cell >> 16), col = static_cast<int>(cell & 0xffff);
+        std::uint8_t& c = cov.cells[static_cast<std::size_t>(row) * area.width() + col];
+        const std::uint32_t amount = c;
+        c = 0;
+        const int x = area.left() + col, y = area.top() + row;
+        if (!oneRect && !clip.contains(QPoint(x, y))) continue;
+        auto* px = reinterpret_cast<std::uint32_t*>(bits + y * stride) + x;
+        *px = blend(*px, src, amount);
+    }
+    cov.touched.clear();
+    return true;
+}
+
+} // namespace bandstroke
