@@ -85,13 +85,17 @@ void addSegment(Coverage& cov, double ax, double ay, double bx, double by) {
     }
 }
 
-// A segment too short to reach a pixel centre along its longer axis (a
-// wiggle inside one pixel) would leave a hole between its neighbours: it is
-// drawn as a dot one pixel across instead.
+// The pixels within a pixel's width of the segment a-b (or of the point a,
+// when b is a): full within half a pixel, fading to nothing at one. Put on
+// every point of a polyline, this fills the pixel a sharp turn or an end
+// passes through, which the square-cut ends leave open; a segment too short
+// to reach a pixel centre along its longer axis (a wiggle inside one pixel)
+// is drawn with it alone. Neither reaches past the band of a straight line.
 void addDot(Coverage& cov, double ax, double ay, double bx, double by) {
     const QRect& r = cov.area;
     const double dx = bx - ax, dy = by - ay;
-    const double inv = 1.0 / (dx * dx + dy * dy);
+    const double len2 = dx * dx + dy * dy;
+    const double inv = len2 > 0 ? 1.0 / len2 : 0.0;
     const int x0 = std::max(r.left(), static_cast<int>(std::floor(std::min(ax, bx) - 1.5)));
     const int x1 = std::min(r.right(), static_cast<int>(std::ceil(std::max(ax, bx) + 0.5)));
     const int y0 = std::max(r.top(), static_cast<int>(std::floor(std::min(ay, by) - 1.5)));
@@ -100,9 +104,11 @@ void addDot(Coverage& cov, double ax, double ay, double bx, double by) {
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5 - ax, py = y + 0.5 - ay;
             const double t = std::clamp((px * dx + py * dy) * inv, 0.0, 1.0);
-            const double d = std::hypot(px - t * dx, py - t * dy);
-            const double part = std::clamp(2.0 * (1.0 - d), 0.0, 1.0);
-            if (const auto c = static_cast<unsigned>(part * 255.0 + 0.5); c != 0) cov.add(x, y, c);
+            const double ex = px - t * dx, ey = py - t * dy;
+            const double d2 = ex * ex + ey * ey;
+            if (d2 >= 1.0) continue;
+            const unsigned c = d2 <= 0.25 ? 255u : static_cast<unsigned>(2.0 * (1.0 - std::sqrt(d2)) * 255.0 + 0.5);
+            if (c != 0) cov.add(x, y, c);
         }
 }
 
@@ -128,7 +134,7 @@ thread_local Coverage t_coverage;
 bool Applies(const QPainter& p) {
     if (targetImage(p) == nullptr) return false;
     if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
-    if (!p.paintEngine()->systemRect().isEmpty()) return false;
+    if (!p.paintEngine()->coordinateOffset().isNull()) return false;
     const QTransform& t = p.deviceTransform();
     return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy());
 }
@@ -146,7 +152,10 @@ bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
     QImage* img = targetImage(p);
     const int tx = static_cast<int>(p.deviceTransform().dx()), ty = static_cast<int>(p.deviceTransform().dy());
 
+    // A widget's paint is bounded by its place in the window's image and by
+    // the part of it to be painted again.
     QRegion clip(img->rect());
+    if (const QRect place = p.paintEngine()->systemRect(); !place.isEmpty()) clip &= place;
     if (const QRegion sys = p.paintEngine()->systemClip(); !sys.isEmpty()) clip &= sys;
     if (p.hasClipping()) clip &= p.clipRegion().translated(tx, ty);
     const QRect reach(QPoint(static_cast<int>(std::floor(xmin)) + tx - 2, static_cast<int>(std::floor(ymin)) + ty - 2),
@@ -159,12 +168,16 @@ bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
 
     Coverage& cov = t_coverage;
     cov.begin(area);
+    bool drawn = false;
     for (std::size_t k = 1; k < points.size(); ++k) {
         const double ax = points[k - 1].X + tx, ay = points[k - 1].Y + ty;
         const double bx = points[k].X + tx, by = points[k].Y + ty;
         // A segment without length adds nothing its neighbours do not; a
         // polyline of nothing else draws nothing, as Qt's stroker does.
         if (ax == bx && ay == by) continue;
+        if (!drawn) addDot(cov, ax, ay, ax, ay);
+        addDot(cov, bx, by, bx, by);
+        drawn = true;
         const bool steep = std::abs(by - ay) > std::abs(bx - ax);
         if (!reachesACentre(steep ? ay : ax, steep ? by : bx)) addDot(cov, ax, ay, bx, by);
         else if (steep) addSegment<true>(cov, ax, ay, bx, by);
