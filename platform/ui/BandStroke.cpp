@@ -18,6 +18,14 @@ constexpr double kHalfWidth = 1.0;
 constexpr double kFar = 1 << 20;
 constexpr long long kMostCells = 1 << 24;
 
+// floor and ceil for the coordinates let through (|v| < kFar), without the
+// library call the baseline instruction set needs for them.
+inline int floorInt(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int ceilInt(double v) { return -floorInt(-v); }
+
 QImage* targetImage(const QPainter& p) {
     const QPaintEngine* e = p.paintEngine();
     if (!p.isActive() || e == nullptr || e->type() != QPaintEngine::Raster) return nullptr;
@@ -41,6 +49,9 @@ struct Coverage {
         area = a;
         const auto need = static_cast<std::size_t>(a.width()) * static_cast<std::size_t>(a.height());
         if (cells.size() < need) cells.resize(need);
+    }
+    std::uint8_t at(int x, int y) const {
+        return cells[static_cast<std::size_t>(y - area.top()) * area.width() + (x - area.left())];
     }
     void add(int x, int y, unsigned c) {
         const int col = x - area.left(), row = y - area.top();
@@ -68,13 +79,13 @@ void addSegment(Coverage& cov, double ax, double ay, double bx, double by) {
     const int v0 = Steep ? r.left() : r.top(), v1 = Steep ? r.right() : r.bottom();
     const double slope = (bv - av) / (bu - au);
     const double half = kHalfWidth * std::sqrt(1.0 + slope * slope);
-    const int i0 = std::max(u0, static_cast<int>(std::ceil(au - 0.5)));
-    const int i1 = std::min(u1, static_cast<int>(std::floor(bu - 0.5)));
+    const int i0 = std::max(u0, ceilInt(au - 0.5));
+    const int i1 = std::min(u1, floorInt(bu - 0.5));
     for (int i = i0; i <= i1; ++i) {
         const double vc = av + (i + 0.5 - au) * slope;
         const double lo = vc - half, hi = vc + half;
-        const int j0 = std::max(v0, static_cast<int>(std::floor(lo)));
-        const int j1 = std::min(v1, static_cast<int>(std::ceil(hi)) - 1);
+        const int j0 = std::max(v0, floorInt(lo));
+        const int j1 = std::min(v1, ceilInt(hi) - 1);
         for (int j = j0; j <= j1; ++j) {
             const double part = std::min(j + 1.0, hi) - std::max(static_cast<double>(j), lo);
             const unsigned c = part >= 1.0 ? 255u : static_cast<unsigned>(part * 255.0 + 0.5);
@@ -96,10 +107,10 @@ void addDot(Coverage& cov, double ax, double ay, double bx, double by) {
     const double dx = bx - ax, dy = by - ay;
     const double len2 = dx * dx + dy * dy;
     const double inv = len2 > 0 ? 1.0 / len2 : 0.0;
-    const int x0 = std::max(r.left(), static_cast<int>(std::floor(std::min(ax, bx) - 1.5)));
-    const int x1 = std::min(r.right(), static_cast<int>(std::ceil(std::max(ax, bx) + 0.5)));
-    const int y0 = std::max(r.top(), static_cast<int>(std::floor(std::min(ay, by) - 1.5)));
-    const int y1 = std::min(r.bottom(), static_cast<int>(std::ceil(std::max(ay, by) + 0.5)));
+    const int x0 = std::max(r.left(), floorInt(std::min(ax, bx) - 1.5));
+    const int x1 = std::min(r.right(), ceilInt(std::max(ax, bx) + 0.5));
+    const int y0 = std::max(r.top(), floorInt(std::min(ay, by) - 1.5));
+    const int y1 = std::min(r.bottom(), ceilInt(std::max(ay, by) + 0.5));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5 - ax, py = y + 0.5 - ay;
@@ -113,7 +124,7 @@ void addDot(Coverage& cov, double ax, double ay, double bx, double by) {
 }
 
 // Whether a pixel centre lies on the segment's span along its longer axis.
-bool reachesACentre(double a, double b) { return std::ceil(std::min(a, b) - 0.5) <= std::floor(std::max(a, b) - 0.5); }
+bool reachesACentre(double a, double b) { return ceilInt(std::min(a, b) - 0.5) <= floorInt(std::max(a, b) - 0.5); }
 
 // Source over with an opaque source at coverage c (0..255), two channels at a
 // time; alpha comes out 255 for either format.
@@ -143,13 +154,14 @@ bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
     if ((colour >> 24) != 0 || !Applies(p)) return false;
     double xmin = kFar, ymin = kFar, xmax = -kFar, ymax = -kFar;
     for (const TPointF& pt : points) {
-        // Also false for NaN.
+        // NaN fails this too.
         if (!(std::abs(pt.X) < kFar && std::abs(pt.Y) < kFar)) return false;
         xmin = std::min(xmin, pt.X), xmax = std::max(xmax, pt.X);
         ymin = std::min(ymin, pt.Y), ymax = std::max(ymax, pt.Y);
     }
     if (points.size() < 2) return true;
     QImage* img = targetImage(p);
+    if (std::abs(p.deviceTransform().dx()) >= kFar || std::abs(p.deviceTransform().dy()) >= kFar) return false;
     const int tx = static_cast<int>(p.deviceTransform().dx()), ty = static_cast<int>(p.deviceTransform().dy());
 
     // A widget's paint is bounded by its place in the window's image and by
@@ -158,8 +170,8 @@ bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
     if (const QRect place = p.paintEngine()->systemRect(); !place.isEmpty()) clip &= place;
     if (const QRegion sys = p.paintEngine()->systemClip(); !sys.isEmpty()) clip &= sys;
     if (p.hasClipping()) clip &= p.clipRegion().translated(tx, ty);
-    const QRect reach(QPoint(static_cast<int>(std::floor(xmin)) + tx - 2, static_cast<int>(std::floor(ymin)) + ty - 2),
-                      QPoint(static_cast<int>(std::ceil(xmax)) + tx + 2, static_cast<int>(std::ceil(ymax)) + ty + 2));
+    const QRect reach(QPoint(floorInt(xmin) + tx - 2, floorInt(ymin) + ty - 2),
+                      QPoint(ceilInt(xmax) + tx + 2, ceilInt(ymax) + ty + 2));
     const QRect area = clip.boundingRect() & reach;
     if (area.isEmpty()) return true;
     if (area.width() >= 1 << 16 || area.height() >= 1 << 16 ||
@@ -175,14 +187,23 @@ bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
         // A segment without length adds nothing its neighbours do not; a
         // polyline of nothing else draws nothing, as Qt's stroker does.
         if (ax == bx && ay == by) continue;
-        if (!drawn) addDot(cov, ax, ay, ax, ay);
-        addDot(cov, bx, by, bx, by);
         drawn = true;
         const bool steep = std::abs(by - ay) > std::abs(bx - ax);
         if (!reachesACentre(steep ? ay : ax, steep ? by : bx)) addDot(cov, ax, ay, bx, by);
         else if (steep) addSegment<true>(cov, ax, ay, bx, by);
         else addSegment<false>(cov, ax, ay, bx, by);
     }
+    // The dots go only where the segments left the point's own pixel short
+    // (most points of a curve lie on a pixel centre the segments filled).
+    if (drawn)
+        for (const TPointF& pt : points) {
+            const double x = pt.X + tx, y = pt.Y + ty;
+            const int px = floorInt(x), py = floorInt(y);
+            const bool inside = px >= area.left() && px <= area.right() && py >= area.top() && py <= area.bottom();
+            const bool near = px >= area.left() - 2 && px <= area.right() + 2 && py >= area.top() - 2 &&
+                              py <= area.bottom() + 2;
+            if (inside ? cov.at(px, py) < 255 : near) addDot(cov, x, y, x, y);
+        }
 
     // Writes go to the buffer the painter itself draws into.
     auto* bits = const_cast<uchar*>(img->constBits());
