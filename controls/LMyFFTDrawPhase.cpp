@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 
 namespace {
@@ -185,10 +186,11 @@ bool LMyFFTDrawPhase::AddOrReplace(const double* x, const double* y, int n, int 
             continue;
         replaced = true;
         // A refresh that hands the same curve again changes nothing.
-        if (c->X.size() == static_cast<size_t>(n) && std::equal(x, x + n, c->X.begin()) &&
-            std::equal(y, y + n, c->Y.begin()))
+        const bool sameX = c->X.size() == static_cast<size_t>(n) && std::equal(x, x + n, c->X.begin());
+        if (sameX && std::equal(y, y + n, c->Y.begin()))
             return false;
-        c->X.assign(x, x + n);
+        if (!sameX)
+            c->X.assign(x, x + n);
         c->Y.assign(y, y + n);
         c->Reduced = false;
         c->Fresh = true;
@@ -226,10 +228,14 @@ bool LMyFFTDrawPhase::FFTDraw(const double* x, const double* y, int n, int key, 
 
 bool LMyFFTDrawPhase::FFTDraw(const double* y, int n, int key, dsp::Color colour, int style)
 {
-    std::vector<double> x(static_cast<size_t>(std::max(0, n)));
-    for (int i = 0; i < n; ++i)
-        x[i] = i;
-    return FFTDraw(x.data(), y, n, key, colour, style);
+    // The grid's indexes as x, kept rather than made anew: the equaliser
+    // windows hand their 4096-point total a few times in every load.
+    thread_local std::vector<double> indexes;
+    if (indexes.size() < static_cast<size_t>(std::max(0, n))) {
+        indexes.resize(static_cast<size_t>(n));
+        std::iota(indexes.begin(), indexes.end(), 0.0);
+    }
+    return FFTDraw(indexes.data(), y, n, key, colour, style);
 }
 
 bool LMyFFTDrawPhase::FFTDraw(const double* y, int n, double x0, double x1, int key, TColor colour,

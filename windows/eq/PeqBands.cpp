@@ -118,9 +118,11 @@ void TPeqWindow::peqPeqChange(TObject* Sender) {
     button->SetDown(true);
     store->SetNowIndex(b);
     SetBandSection(b, hz, gain, q, type, bypass);
-    FPlot->ShowSelectedBand(type, b, static_cast<float>(gain), static_cast<float>(q), true);
-    SumTotalCurve(*FPlot, *fftDraw, FChannel);
-    fftDraw->UpdateCurvePage();
+    if (!FLoadingBands) {
+        FPlot->ShowSelectedBand(type, b, static_cast<float>(gain), static_cast<float>(q), true);
+        SumTotalCurve(*FPlot, *fftDraw, FChannel);
+        fftDraw->UpdateCurvePage();
+    }
 
     if (FBusy) return;
     // A band loaded from a file or the unit off the grids is stored back

@@ -222,6 +222,11 @@ void TPeqWindow::LoadParams(LUnitControl* model) {
     const auto ch = static_cast<ChannelIndex>(FChannel);
     FBusy = 1;
     peqPeq->SetNowIndex(0);
+    // The total curve is summed once, below, rather than after each band;
+    // the first load still draws it band by band, which places it among the
+    // plot's curves.
+    TColor shown;
+    FLoadingBands = fftDraw->GetPlotColor(shown, dsp::Plot::kTotalKey);
     for (int b = 0; b < 5; ++b) {
         const PeqBandParams p = model->GetPeqBand(ch, b);
         // Single precision, as the band reached the store before.
@@ -229,6 +234,7 @@ void TPeqWindow::LoadParams(LUnitControl* model) {
         const double gain = (p.Gain - 120) * 0.1;
         peqPeq->SetEqParamValue(b, hz, p.Q, gain, p.Type, model->IsPeqBandBypassed(ch, b));
     }
+    FLoadingBands = false;
     DrawBypassBanner(EqBypassOn(fmMain->FUnitControl->GetEqBypassMask(ch)));
     // Painted with the next paint, and only when something shows differently.
     fftDraw->UpdateCurvePage();

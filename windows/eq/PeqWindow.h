@@ -121,6 +121,9 @@ public:
     int FPendingBypass = 0;
     int FPendingIsHighPass = 0;
     int FPendingSlope = 0;
+    // While a load sets the five bands: the plot's sum and selection wait
+    // for all of them (the load ends by summing and selecting).
+    bool FLoadingBands = false;
     int FChannel;
     int FNeedReload = 0;
     plotpointer::LastMove FLastMove;
