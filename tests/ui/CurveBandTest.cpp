@@ -89,7 +89,7 @@ std::vector<TPointF> pointsOf(const LineCase& c) {
 
 } // namespace
 
-// A straight line, alone or as a polyline of short pieces, whichever way it
+// A straight line, alone or as a polyline of short segments, whichever way it
 // runs: each pixel column it crosses (rows when it is steep) holds the pen's
 // full colour where the line passes and in all about the band's width cut
 // across, 2 * sqrt(1 + slope^2); no pixel far from the line is touched.
@@ -103,9 +103,9 @@ TEST(CurveBand, StraightLinesCarryTheirWidthInEveryColumn) {
         {"diagonal upwards", {4, 44}, {44, 4.6}, 0},
         {"steep", {20.2, 4}, {31.7, 44}, 0},
         {"upright", {24.5, 44}, {24.5, 4}, 0},
-        {"pieces a column apart", {4.5, 12.2}, {44.5, 30.4}, 1.0},
-        {"pieces a fifth of a pixel apart", {4, 30.3}, {44, 18.1}, 0.2},
-        {"steep pieces of a third of a pixel", {15.1, 4}, {27.3, 44}, 0.3},
+        {"segments a column apart", {4.5, 12.2}, {44.5, 30.4}, 1.0},
+        {"segments a fifth of a pixel apart", {4, 30.3}, {44, 18.1}, 0.2},
+        {"steep segments of a third of a pixel", {15.1, 4}, {27.3, 44}, 0.3},
     };
     for (const QImage::Format format : kFormats)
         for (const LineCase& c : cases) {
@@ -134,9 +134,9 @@ TEST(CurveBand, StraightLinesCarryTheirWidthInEveryColumn) {
         }
 }
 
-// Where a curve turns, its pieces overlap: the overlap is not inked twice
+// Where a curve turns, its segments overlap: the overlap is not inked twice
 // (no pixel covered more than the pen's colour, no column heavier than a
-// straight band of the steeper piece), and the turn leaves no hole.
+// straight band of the steeper segment), and the turn leaves no hole.
 TEST(CurveBand, TurnsNeitherGapNorDoubleUp) {
     struct Turn {
         const char* name;
@@ -166,7 +166,7 @@ TEST(CurveBand, TurnsNeitherGapNorDoubleUp) {
                 for (double s = 0; s <= 1.0; s += 0.02) {
                     const int x = static_cast<int>(std::floor(p.X + s * (a.X - p.X)));
                     const int y = static_cast<int>(std::floor(p.Y + s * (a.Y - p.Y)));
-                    ASSERT_GE(pic.coverage(x, y), 0.5) << "hole at " << x << "," << y << " on piece " << k;
+                    ASSERT_GE(pic.coverage(x, y), 0.5) << "hole at " << x << "," << y << " on segment " << k;
                 }
             }
             // Every pixel is the pen's colour at some share: the channels
@@ -179,7 +179,7 @@ TEST(CurveBand, TurnsNeitherGapNorDoubleUp) {
                     ASSERT_NEAR(qBlue(px), 32 * c, 1.0) << x << "," << y;
                 }
         }
-    // A two-piece turn, column by column: the heavier of the two bands,
+    // A two-segment turn, column by column: the heavier of the two bands,
     // never their sum.
     Picture pic(QImage::Format_RGB32);
     pic.draw({{4.5, 30.5}, {24.5, 10.5}, {44.5, 30.5}});
