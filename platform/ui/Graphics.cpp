@@ -130,29 +130,30 @@ std::vector<QRect> insideRuns(const std::vector<TPointF>& points, const QRect& v
     if (vis.isEmpty()) return runs;
     const int top = vis.top(), rows = vis.height();
     auto firstRow = [&](double y) { return static_cast<int>(std::clamp(std::ceil(y - 0.5), -1e9, 1e9)); };
-    // Where each edge crosses the rows' centres, counted then bucketed by row.
+    // Each edge that crosses rows' centres within the area, with those rows.
+    auto eachEdge = [&](auto&& visit) {
+        const std::size_t n = points.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const TPointF& a = points[i];
+            const TPointF& b = points[(i + 1) % n];
+            if (a.Y == b.Y || !std::isfinite(a.Y + b.Y + a.X + b.X)) continue;
+            const int r0 = std::max(firstRow(std::min(a.Y, b.Y)), top);
+            const int r1 = std::min(firstRow(std::max(a.Y, b.Y)), top + rows);
+            if (r0 < r1) visit(a, b, r0, r1);
+        }
+    };
+    // Where the edges cross the rows' centres, counted then bucketed by row.
     std::vector<int> start(rows + 1, 0);
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const TPointF& a = points[i];
-        const TPointF& b = points[(i + 1) % n];
-        if (a.Y == b.Y || !std::isfinite(a.Y + b.Y + a.X + b.X)) continue;
-        const int r0 = std::max(firstRow(std::min(a.Y, b.Y)), top);
-        const int r1 = std::min(firstRow(std::max(a.Y, b.Y)), top + rows);
+    eachEdge([&](const TPointF&, const TPointF&, int r0, int r1) {
         for (int r = r0; r < r1; ++r) ++start[r - top + 1];
-    }
+    });
     for (int r = 0; r < rows; ++r) start[r + 1] += start[r];
     std::vector<double> xs(start[rows]);
     std::vector<int> fill(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const TPointF& a = points[i];
-        const TPointF& b = points[(i + 1) % n];
-        if (a.Y == b.Y || !std::isfinite(a.Y + b.Y + a.X + b.X)) continue;
-        const int r0 = std::max(firstRow(std::min(a.Y, b.Y)), top);
-        const int r1 = std::min(firstRow(std::max(a.Y, b.Y)), top + rows);
+    eachEdge([&](const TPointF& a, const TPointF& b, int r0, int r1) {
         const double slope = (b.X - a.X) / (b.Y - a.Y);
         for (int r = r0; r < r1; ++r) xs[fill[r - top]++] = a.X + (r + 0.5 - a.Y) * slope;
-    }
+    });
     std::size_t above = 0, aboveEnd = 0;  // the runs of the row above
     for (int r = 0; r < rows; ++r) {
         double* const b = xs.data() + start[r];

@@ -224,6 +224,19 @@ TEST(LevelBar, Position) {
 
 } // namespace
 
+namespace {
+// A bitmap of one colour whose canvas draws with the origin and the clip
+// given (an empty clip: none).
+TCanvas& Ground(TBitmap& bmp, TColor colour, TPoint origin, TRect clip) {
+    TCanvas& cv = bmp.Canvas();
+    cv.Brush = {colour, bsSolid};
+    cv.FillRect({0, 0, bmp.Width(), bmp.Height()});
+    cv.SetOrigin(origin.X, origin.Y);
+    if (clip.Width() > 0) cv.SetClip(clip);
+    return cv;
+}
+} // namespace
+
 // A one-pixel line along an axis covers both of its ends and nothing else,
 // whichever way it runs, wherever the origin is and whatever the clip cuts;
 // a line across keeps its ends too.
@@ -244,12 +257,8 @@ TEST(Canvas, OnePixelLinesCoverTheirEnds) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2 << " origin "
                                         << c.origin.X << "," << c.origin.Y);
         TBitmap bmp(20, 20);
-        TCanvas& cv = bmp.Canvas();
-        cv.Brush = {clBlack, bsSolid};
-        cv.FillRect({0, 0, 20, 20});
-        cv.SetOrigin(c.origin.X, c.origin.Y);
+        TCanvas& cv = Ground(bmp, clBlack, c.origin, c.clip);
         const bool clipped = c.clip.Width() > 0;
-        if (clipped) cv.SetClip(c.clip);
         cv.Pen = {kInk, 1, psSolid};
         cv.MoveTo(c.x1, c.y1);
         cv.LineTo(c.x2, c.y2);
@@ -458,12 +467,8 @@ TEST(Canvas, TranslucentPolygonCoversTheInsidePixelsOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TBitmap bmp(40, 40);
-        TCanvas& cv = bmp.Canvas();
-        cv.Brush = {kGround, bsSolid};
-        cv.FillRect({0, 0, 40, 40});
-        cv.SetOrigin(c.origin.X, c.origin.Y);
+        TCanvas& cv = Ground(bmp, kGround, c.origin, c.clip);
         const bool clipped = c.clip.Width() > 0;
-        if (clipped) cv.SetClip(c.clip);
         cv.PolygonAlpha(c.points, clGray, 72, clWhite, 0);
         TColor veiled = clNone;
         int covered = 0;
