@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 using namespace tiro;
@@ -183,6 +184,10 @@ void TfmMain::OpenNetLink() {
     FNetProc = std::make_unique<link::LNetProc>(
         MessagesShared(), [this](std::span<const std::uint8_t> frame) { NetWrite(frame.data(), static_cast<int>(frame.size())); },
         FUnitId, FTiming);
+    // The socket is read on this thread: each answer is handled as it is
+    // read, and the next request written at once, with no round through the
+    // link's thread.
+    FNetProc->HandOverOn(std::this_thread::get_id());
     if (!FNetProc->Open()) {
         closeAndForget(FNetProc);
         fmNetwork->SetLinkResult(false);

@@ -67,8 +67,12 @@ void LinkBase::Write(const std::vector<uint8_t>& frame)
 
 void LinkBase::Received(const uint8_t* bytes, int length)
 {
-    if (bytes && length > 0)
-        FCore->Received(std::span<const uint8_t>(bytes, size_t(length)));
+    if (!bytes || length <= 0)
+        return;
+    // The owner's handler may run inside this call and close and destroy
+    // the link: the state stays alive until the call returns.
+    const std::shared_ptr<LinkCore> core = FCore;
+    core->Received(std::span<const uint8_t>(bytes, size_t(length)));
 }
 
 } // namespace tiro::link

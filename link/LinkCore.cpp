@@ -57,6 +57,11 @@ void LinkCore::SetTrace(TraceFn trace)
 
 void LinkCore::Write(std::span<const uint8_t> bytes)
 {
+    Place(bytes, true);
+}
+
+void LinkCore::Place(std::span<const uint8_t> bytes, bool wakeThread)
+{
     TraceFn trace;
     {
         io::ReentrantGuard guard(FLock);
@@ -70,7 +75,8 @@ void LinkCore::Write(std::span<const uint8_t> bytes)
         FTransmitPlaced = true;
         if (FKind == LinkKind::Comm)
             trace = FTrace;
-        FEvents.SignalTransmit();
+        if (wakeThread)
+            FEvents.SignalTransmit();
     }
     if (trace)
         trace(FormatTraceLine("COM W ", bytes));
@@ -78,16 +84,69 @@ void LinkCore::Write(std::span<const uint8_t> bytes)
 
 void LinkCore::Received(std::span<const uint8_t> bytes)
 {
-    io::ReentrantGuard guard(FLock);
-    if (!FRunning.load() || FClosed.load())
-        return;
-    // Bytes not yet taken are kept; what does not fit is dropped, and the
-    // assembler finds the next start after the gap.
-    const size_t room = kReceiveCapacity - FReceive.size();
-    const size_t take = std::min(room, bytes.size());
-    FReceive.insert(FReceive.end(), bytes.begin(), bytes.begin() + take);
-    FDroppedBytes += bytes.size() - take;
-    FEvents.SignalReceive();
+    {
+        io::ReentrantGuard guard(FLock);
+        if (!FRunning.load() || FClosed.load())
+            return;
+        // Bytes not yet taken are kept; what does not fit is dropped, and the
+        // assembler finds the next start after the gap.
+        const size_t room = kReceiveCapacity - FReceive.size();
+        const size_t take = std::min(room, bytes.size());
+        FReceive.insert(FReceive.end(), bytes.begin(), bytes.begin() + take);
+        FDroppedBytes += bytes.size() - take;
+        // Whoever assembles takes these in turn: the owner's thread before it
+        // returns (also when it handed a frame over and the handler led here),
+        // the I/O thread at its next wake.
+        if (FAssembling)
+            return;
+        if (!FQueued || std::this_thread::get_id() != FOwnerThread.load()) {
+            FEvents.SignalReceive();
+            return;
+        }
+        FAssembling = true;
+        MarkActivity();
+    }
+    Assemble(FCloseStop.get_token(), true);
+}
+
+void LinkCore::Assemble(std::stop_token stop, bool onOwner)
+{
+    for (;;) {
+        std::vector<uint8_t> bytes;
+        {
+            io::ReentrantGuard guard(FLock);
+            if (FReceive.empty() || stop.stop_requested()) {
+                FAssembling = false;
+                return;
+            }
+            bytes.swap(FReceive);
+            FReceive.reserve(kReceiveCapacity);
+        }
+        for (uint8_t b : bytes) {
+            if (stop.stop_requested())
+                break;
+            OnByte(b, stop, onOwner);
+        }
+        if (!onOwner) {
+            // One take per wake, as the thread always did; what came in
+            // meanwhile wakes it again.
+            io::ReentrantGuard guard(FLock);
+            FAssembling = false;
+            if (!FReceive.empty())
+                FEvents.SignalReceive();
+            return;
+        }
+    }
+}
+
+void LinkCore::MarkActivity()
+{
+    FActivity.store(Clock::now().time_since_epoch().count());
+}
+
+bool LinkCore::ActiveSince(Clock::time_point armedAt) const
+{
+    return FDelivering.load() || FActivity.load() > armedAt.time_since_epoch().count();
 }
 
 bool LinkCore::AssemblingFrame() const
@@ -176,36 +235,64 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
     return true;
 }
 
-void LinkCore::OnTimeout()
+void LinkCore::OnTimeout(Clock::time_point armedAt)
 {
     // After the final frame no answer is awaited, and nothing is resent.
     if (FWireClosed.load())
         return;
-    if (FRetryCount < FRetryLimit.load()) {
-        FFurther = 0;
+    if (FRetryCount.load() < FRetryLimit.load()) {
         std::vector<uint8_t> frame;
         {
-            io::ReentrantGuard guard(FLock);
-            if (FTransmit[0] != 0)
-                frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
+            // The wire is taken first: the owner's thread may be about to
+            // write the next request, which must not go out ahead of this
+            // resend; once it has placed that request it has also marked
+            // its answer, and nothing is resent.
+            std::lock_guard wire(FWireLock);
+            {
+                io::ReentrantGuard guard(FLock);
+                if (ActiveSince(armedAt))
+                    return;
+                if (FTransmit[0] != 0)
+                    frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
+            }
+            if (!frame.empty() && !FWireClosed.load())
+                WriteToPort(frame);
         }
-        if (!frame.empty())
-            PutOnWire(frame);
+        FFurther = 0;
         ++FRetryCount;
         return;
     }
     if (FKind == LinkKind::Comm || FFurther >= kFurtherTimeouts) {
-        FRetryCount = 0;
         uint8_t unit;
         {
             io::ReentrantGuard guard(FLock);
+            if (ActiveSince(armedAt))
+                return;
             unit = FTransmit[kUnitIdOffset];
             FTransmit[0] = 0;
         }
+        FRetryCount = 0;
         Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
         return;
     }
     ++FFurther;
+}
+
+bool LinkCore::MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline)
+{
+    // While the owner handles a frame the time-out does not run, as when
+    // this thread waited for the handler: it starts again once it returned.
+    if (FDelivering.load()) {
+        armedAt = Clock::now();
+        deadline = armedAt + FTiming.Real(FTimeoutMs.load());
+        return true;
+    }
+    const auto last = Clock::time_point(Clock::duration(FActivity.load()));
+    if (last <= armedAt)
+        return false;
+    armedAt = last;
+    deadline = last + FTiming.Real(FTimeoutMs.load());
+    return deadline > Clock::now();
 }
 
 long LinkCore::ReadPort()
@@ -226,7 +313,7 @@ long LinkCore::ReadPort()
         // The lock is not held here: a complete frame goes to the owner,
         // whose handler sends on this link.
         for (ssize_t i = 0; i < n; ++i)
-            OnByte(chunk[i]);
+            OnByte(chunk[i], FStop, false);
         if (FStop.stop_requested())
             return total;
     }
@@ -241,8 +328,10 @@ void LinkCore::ThreadProc(std::stop_token stop)
 
     while (!stop.stop_requested()) {
         // The answer time-out is read once per wait; keep-alive ticks that
-        // fall inside the wait do not restart it.
-        const auto deadline = Clock::now() + FTiming.Real(FTimeoutMs.load());
+        // fall inside the wait do not restart it. What the owner's thread
+        // receives and writes restarts it as a wake would.
+        auto armedAt = Clock::now();
+        auto deadline = armedAt + FTiming.Real(FTimeoutMs.load());
         io::Wake wake;
         for (;;) {
             auto until = deadline;
@@ -259,6 +348,8 @@ void LinkCore::ThreadProc(std::stop_token stop)
                 OnPollTimer();
                 continue;
             }
+            if (wake == io::Wake::Timeout && MoveDeadline(armedAt, deadline))
+                continue;
             break;
         }
         if (stop.stop_requested())
@@ -275,17 +366,14 @@ void LinkCore::ThreadProc(std::stop_token stop)
                     end = true;
                 }
             } else {
-                std::vector<uint8_t> bytes;
+                bool take = false;
                 {
                     io::ReentrantGuard guard(FLock);
-                    bytes.swap(FReceive);
-                    FReceive.reserve(kReceiveCapacity);
+                    take = !FAssembling;
+                    FAssembling = true;
                 }
-                for (uint8_t b : bytes) {
-                    if (stop.stop_requested())
-                        break;
-                    OnByte(b);
-                }
+                if (take)
+                    Assemble(stop, false);
             }
             break;
         case io::Wake::Transmit:
@@ -293,7 +381,7 @@ void LinkCore::ThreadProc(std::stop_token stop)
             WriteTransmitBuffer();
             break;
         case io::Wake::Timeout:
-            OnTimeout();
+            OnTimeout(armedAt);
             break;
         case io::Wake::Stop:
             end = true;
@@ -314,7 +402,7 @@ void LinkCore::ThreadProc(std::stop_token stop)
     FRunning.store(false);
 }
 
-void LinkCore::OnByte(uint8_t byte)
+void LinkCore::OnByte(uint8_t byte, std::stop_token stop, bool onOwner)
 {
     if (!FQueued) {
         Post(WM_LINK_BYTE, byte, 0);
@@ -327,12 +415,12 @@ void LinkCore::OnByte(uint8_t byte)
     FResyncs += FAssembler.Resyncs() - resyncsBefore;
     FDroppedBytes += FAssembler.DroppedBytes() - droppedBefore;
     if (complete)
-        Deliver(FAssembler.Frame());
+        Deliver(FAssembler.Frame(), stop, onOwner);
 }
 
-void LinkCore::Deliver(const Frame& frame)
+void LinkCore::Deliver(const Frame& frame, std::stop_token stop, bool onOwner)
 {
-    if (FStop.stop_requested() || !FOwner)
+    if (stop.stop_requested() || !FOwner)
         return;
     uint32_t msg = WM_LINK_FRAME;
     if (FKind == LinkKind::Comm) {
@@ -356,13 +444,16 @@ void LinkCore::Deliver(const Frame& frame)
     // The owner handles the frame while no lock is held: its handler sends
     // the next request, which only queues behind busy.
     FDelivering.store(true);
-    if (!FStop.stop_requested())
-        FOwner->Send({msg, reinterpret_cast<uintptr_t>(&frame), intptr_t(elapsed)}, FStop);
+    if (!stop.stop_requested())
+        FOwner->Send({msg, reinterpret_cast<uintptr_t>(&frame), intptr_t(elapsed)}, stop);
+    // Marked before the time-out may run again, so that it counts from here.
+    if (onOwner)
+        MarkActivity();
     FDelivering.store(false);
-    if (FStop.stop_requested())
+    if (stop.stop_requested())
         return;
     SkipMissedTicks(Clock::now());
-    SendNext();
+    SendNext(onOwner);
 }
 
 void LinkCore::SkipMissedTicks(Clock::time_point now)
@@ -377,14 +468,18 @@ void LinkCore::SkipMissedTicks(Clock::time_point now)
         FNextTick += interval;
 }
 
-void LinkCore::SendNext()
+void LinkCore::SendNext(bool onOwner)
 {
     {
         io::ReentrantGuard guard(FLock);
         auto next = FQueue.Next();
         if (!next)
             return;
-        Write(*next);
+        // On the owner's thread nothing needs the I/O thread woken: the
+        // frame is written just below, and the wait restarts from the mark.
+        Place(*next, !onOwner);
+        if (onOwner)
+            MarkActivity();
     }
     // Written here and now, not at the thread's next wait: a second answer
     // already waiting in the same hand-over would otherwise place the frame
@@ -445,6 +540,7 @@ std::vector<Frame> LinkCore::QueuedFrames() const
 
 void LinkCore::BeginClose()
 {
+    FCloseStop.request_stop();
     // Not under the wire lock: a port write that hangs must not hold up
     // the close. A write already under way still ends.
     FWireClosed.store(true);

@@ -7,6 +7,14 @@
 // memory and only ends later. After Close nothing reaches the owner window:
 // posts check the closed flag under a lock, and the synchronous hand-over is
 // released by the stop token.
+//
+// Frames are assembled by one thread at a time. Bytes normally go to the I/O
+// thread, which hands each frame to the owner and waits. A link told its
+// owner's thread (SetOwnerThread) assembles bytes received on that thread
+// right there, hands the frames over as a plain call and writes the next
+// request there too; the I/O thread then only keeps the time-outs, resends
+// and keep-alive, and holds back while the owner handles a frame, as it did
+// while it waited for the owner.
 
 #include "link/FrameAssembler.h"
 #include "link/LinkTiming.h"
@@ -26,6 +34,7 @@
 #include <span>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tiro::link {
@@ -62,6 +71,11 @@ public:
     int GetTimeout() const { return FTimeoutMs.load(); }
     void SetRetries(int n) { FRetryLimit.store(n); }
     void SetTrace(TraceFn trace);
+    // The thread on which the owner's Send runs its handler at once. Bytes
+    // received on it are assembled there and their frames handed over
+    // there; the next request is then written there as well, so the write
+    // port must be one that thread may call without waiting long.
+    void SetOwnerThread(std::thread::id id) { FOwnerThread.store(id); }
     void ThreadProc(std::stop_token stop);
 
     // Serial side: the core owns the port so that it closes only when the
@@ -106,12 +120,23 @@ public:
     static constexpr size_t kReceiveCapacity = 1024;
 
 private:
-    void OnByte(uint8_t byte);
-    void Deliver(const Frame& frame);
-    void SendNext();
+    // Assembles what Received holds; `onOwner` when the owner's thread does
+    // it, which then keeps on until nothing is left.
+    void Assemble(std::stop_token stop, bool onOwner);
+    void OnByte(uint8_t byte, std::stop_token stop, bool onOwner);
+    void Deliver(const Frame& frame, std::stop_token stop, bool onOwner);
+    void SendNext(bool onOwner);
+    void Place(std::span<const uint8_t> bytes, bool wakeThread);
     void OnPollTimer();
     void SkipMissedTicks(Clock::time_point now);
-    void OnTimeout();
+    // The answer time-out armed at `armedAt` has run out. Does nothing
+    // when an answer has come in on the owner's thread since.
+    void OnTimeout(Clock::time_point armedAt);
+    // For a time-out run out: true, with the wait moved on, when the owner's
+    // thread received, wrote or handled a frame since the wait was armed.
+    bool MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline);
+    bool ActiveSince(Clock::time_point armedAt) const;
+    void MarkActivity();
     void WriteTransmitBuffer();
     void PutOnWire(std::span<const uint8_t> frame);
     void WriteToPort(std::span<const uint8_t> frame);
@@ -140,11 +165,15 @@ private:
     std::atomic<bool> FRunning{false};
     std::atomic<int> FTimeoutMs;
     std::atomic<int> FRetryLimit;
-    int FRetryCount = 0; // I/O thread only
+    std::atomic<int> FRetryCount{0};
     int FFurther = 0;    // I/O thread only
 
     SendQueue FQueue;
-    FrameAssembler FAssembler; // I/O thread only
+    FrameAssembler FAssembler; // the assembling thread only (FAssembling)
+    bool FAssembling = false;  // a thread assembles what FReceive holds
+    std::atomic<std::thread::id> FOwnerThread{};
+    // When the owner's thread last received, wrote or handled a frame.
+    std::atomic<Clock::rep> FActivity{Clock::time_point::min().time_since_epoch().count()};
     std::atomic<size_t> FAssemblerPending{0};
     Clock::time_point FNextTick{};
     std::atomic<bool> FPollSuspended{true};
@@ -157,7 +186,8 @@ private:
 
     std::mutex FPostLock; // orders posts against BeginClose
     std::atomic<bool> FClosed{false};
-    std::stop_token FStop;
+    std::stop_token FStop;       // I/O thread only
+    std::stop_source FCloseStop; // requested by BeginClose
     std::atomic<bool> FDelivering{false};
     std::atomic<size_t> FDroppedBytes{0};
     std::atomic<size_t> FResyncs{0};

@@ -4,8 +4,9 @@
 // the frame assembly with synchronous delivery and the keep-alive.
 //
 // The TCP connection belongs to the main window: the write port gets each
-// frame on the I/O thread and must hand it to the socket without waiting for
-// the user-interface thread; the socket's reads come back through Received.
+// frame on the I/O thread, or on the window's own thread after an answer read
+// there, and must hand it to the socket without waiting for the
+// user-interface thread; the socket's reads come back through Received.
 
 #include "link/LinkBase.h"
 #include "link/QueuedLink.h"
@@ -22,8 +23,17 @@ public:
     // a link is opened once.
     virtual bool Open() { return StartThread(); }
 
-    // Bytes read from the socket.
+    // Bytes read from the socket. On the thread given to HandOverOn the
+    // frames they complete are handed to the owner within this call, and the
+    // next queued request is written within it too; the link may be closed
+    // and destroyed by then.
     void Received(const uint8_t* bytes, int length) { LinkBase::Received(bytes, length); }
+    // The owner's thread, where its Send runs the handler at once and where
+    // the socket is read: the answers read there are handed over and the
+    // next requests written there, without the I/O thread, which keeps the
+    // time-outs, resends and keep-alive. The write port must then hand its
+    // bytes over without waiting. Set before Open.
+    void HandOverOn(std::thread::id ownerThread) { FCore->SetOwnerThread(ownerThread); }
     // True while a frame is being assembled from earlier reads.
     bool AssemblingFrame() const { return FCore->AssemblingFrame(); }
 

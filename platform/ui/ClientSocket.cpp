@@ -24,6 +24,8 @@ struct TClientSocket::Impl {
     // taken yet, in the order they came.
     std::mutex pendingLock;
     QByteArray pending;
+    // Bytes the read handlers have taken, on the socket's thread.
+    qint64 taken = 0;
 
     // On the socket's thread: what other threads handed over goes into the
     // socket ahead of anything written after it.
@@ -75,13 +77,15 @@ TClientSocket::TClientSocket(TComponent* owner) : TComponent(owner), FImpl(std::
 }
 
 // A read handler takes a limited count per event: what it leaves waiting
-// comes with a further event, as long as each event takes something.
+// comes with a further event, as long as each event takes something. Bytes
+// that came in while the handler ran (a dialog it opened runs the events,
+// and the socket does not report a read inside its own report) count too.
 void TClientSocket::DeliverRead() {
     if (!OnRead) return;
-    qint64 before = FImpl->socket.bytesAvailable();
+    const qint64 takenBefore = FImpl->taken;
     RunHandler([&] { OnRead(this); });
-    qint64 after = FImpl->socket.bytesAvailable();
-    if (after > 0 && after < before) {
+    const qint64 after = FImpl->socket.bytesAvailable();
+    if (after > 0 && FImpl->taken > takenBefore) {
         std::shared_ptr<Impl> impl = FImpl;
         QMetaObject::invokeMethod(
             &impl->socket, [this, impl] {
@@ -148,6 +152,7 @@ void TClientSocket::SendBuf(const uint8_t* bytes, int length) {
 int TClientSocket::ReceiveBuf(uint8_t* buffer, int max) {
     if (!buffer || max <= 0) return 0;
     qint64 n = FImpl->socket.read(reinterpret_cast<char*>(buffer), max);
+    if (n > 0) FImpl->taken += n;
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
