@@ -146,6 +146,9 @@ void LinkCore::MarkActivity()
 
 bool LinkCore::ActiveSince(Clock::time_point armedAt) const
 {
+    // While the owner handles a frame the time-out does not run, as when
+    // this thread waited for the handler: the wait starts again, and once
+    // the handler has returned it counts from there.
     return FDelivering.load() || FActivity.load() > armedAt.time_since_epoch().count();
 }
 
@@ -280,13 +283,6 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
 
 bool LinkCore::MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline)
 {
-    // While the owner handles a frame the time-out does not run, as when
-    // this thread waited for the handler: it starts again once it returned.
-    if (FDelivering.load()) {
-        armedAt = Clock::now();
-        deadline = armedAt + FTiming.Real(FTimeoutMs.load());
-        return true;
-    }
     const auto last = Clock::time_point(Clock::duration(FActivity.load()));
     if (last <= armedAt)
         return false;
@@ -476,16 +472,16 @@ void LinkCore::SendNext(bool onOwner)
         if (!next)
             return;
         // On the owner's thread nothing needs the I/O thread woken: the
-        // frame is written just below, and the wait restarts from the mark.
+        // frame is written just below, and its wait restarts from the mark.
         Place(*next, !onOwner);
-        if (onOwner)
-            MarkActivity();
     }
     // Written here and now, not at the thread's next wait: a second answer
     // already waiting in the same hand-over would otherwise place the frame
     // after this one over it before it ever reached the wire.
     FRetryCount = 0;
     WriteTransmitBuffer();
+    if (onOwner)
+        MarkActivity();
 }
 
 void LinkCore::OnPollTimer()

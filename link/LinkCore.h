@@ -130,7 +130,8 @@ private:
     void OnPollTimer();
     void SkipMissedTicks(Clock::time_point now);
     // The answer time-out armed at `armedAt` has run out. Does nothing
-    // when an answer has come in on the owner's thread since.
+    // while the owner handles a frame or when the owner's thread has
+    // received or written since.
     void OnTimeout(Clock::time_point armedAt);
     // For a time-out run out: true, with the wait moved on, when the owner's
     // thread received, wrote or handled a frame since the wait was armed.
