@@ -141,7 +141,15 @@ void LinkCore::Assemble(std::stop_token stop, bool onOwner)
 
 void LinkCore::MarkActivity()
 {
-    FActivity.store(Clock::now().time_since_epoch().count());
+    // As a wake of the I/O thread did: the wait starts again from here, with
+    // the time-out as it is now. The thread is woken only when that ends the
+    // wait sooner than the one it sleeps in (a shorter time-out was set).
+    const auto now = Clock::now();
+    const auto due = now + FTiming.Real(FTimeoutMs.load());
+    FActivityDue.store(due.time_since_epoch().count());
+    FActivity.store(now.time_since_epoch().count());
+    if (due.time_since_epoch().count() < FWaitingUntil.load())
+        FEvents.SignalReceive();
 }
 
 bool LinkCore::ActiveSince(Clock::time_point armedAt) const
@@ -283,12 +291,15 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
 
 bool LinkCore::MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline)
 {
+    // Published before the owner's activity is looked at, as the owner marks
+    // its activity before it looks at this: one of the two sees the other.
+    FWaitingUntil.store(deadline.time_since_epoch().count());
     const auto last = Clock::time_point(Clock::duration(FActivity.load()));
     if (last <= armedAt)
         return false;
     armedAt = last;
-    deadline = last + FTiming.Real(FTimeoutMs.load());
-    return deadline > Clock::now();
+    deadline = Clock::time_point(Clock::duration(FActivityDue.load()));
+    return true;
 }
 
 long LinkCore::ReadPort()
@@ -330,6 +341,8 @@ void LinkCore::ThreadProc(std::stop_token stop)
         auto deadline = armedAt + FTiming.Real(FTimeoutMs.load());
         io::Wake wake;
         for (;;) {
+            if (MoveDeadline(armedAt, deadline))
+                continue;
             auto until = deadline;
             bool tickFirst = false;
             if (FQueued) {
@@ -344,7 +357,7 @@ void LinkCore::ThreadProc(std::stop_token stop)
                 OnPollTimer();
                 continue;
             }
-            if (wake == io::Wake::Timeout && MoveDeadline(armedAt, deadline))
+            if (wake == io::Wake::Timeout && FActivity.load() > armedAt.time_since_epoch().count())
                 continue;
             break;
         }

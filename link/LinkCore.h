@@ -133,7 +133,7 @@ private:
     // while the owner handles a frame or when the owner's thread has
     // received or written since.
     void OnTimeout(Clock::time_point armedAt);
-    // For a time-out run out: true, with the wait moved on, when the owner's
+    // True, with the wait moved to count from there, when the owner's
     // thread received, wrote or handled a frame since the wait was armed.
     bool MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline);
     bool ActiveSince(Clock::time_point armedAt) const;
@@ -173,8 +173,11 @@ private:
     FrameAssembler FAssembler; // the assembling thread only (FAssembling)
     bool FAssembling = false;  // a thread assembles what FReceive holds
     std::atomic<std::thread::id> FOwnerThread{};
-    // When the owner's thread last received, wrote or handled a frame.
+    // When the owner's thread last received, wrote or handled a frame, and
+    // the answer time-out that started then; the I/O thread's wait.
     std::atomic<Clock::rep> FActivity{Clock::time_point::min().time_since_epoch().count()};
+    std::atomic<Clock::rep> FActivityDue{0};
+    std::atomic<Clock::rep> FWaitingUntil{Clock::time_point::max().time_since_epoch().count()};
     std::atomic<size_t> FAssemblerPending{0};
     Clock::time_point FNextTick{};
     std::atomic<bool> FPollSuspended{true};

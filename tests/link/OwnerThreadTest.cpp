@@ -35,7 +35,7 @@ std::vector<Bytes> WrittenFrames(const FakePort& port)
 // A network link whose owner runs on the calling thread, with the threads
 // that wrote each frame and handled each answer.
 struct OwnedLink {
-    explicit OwnedLink(int timeoutMs, int retries = 2) : h(LinkKind::Net, LinkTiming{})
+    explicit OwnedLink(int timeoutMs, int retries = 2, const LinkTiming& timing = {}) : h(LinkKind::Net, timing)
     {
         h.net->HandOverOn(owner);
         h.port->SetOnWrite([this](const Bytes&) {
@@ -230,6 +230,35 @@ TEST(OwnerThread, TheNextRequestIsResentATimeOutAfterItsOwnWrite)
     EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{a, b, b}));
     EXPECT_GE(writes[2].at - writes[1].at, kTimeout) << "resent before its time-out";
     EXPECT_TRUE(h.sink->PostedMessages().empty());
+}
+
+// A handler that shortens the time-out, as the editor does once the unit's
+// type is known: the link left quiet resends its last request the new
+// time-out after the handler returned, not when the longer wait the I/O
+// thread went to sleep in runs out.
+TEST(OwnerThread, AShorterTimeOutSetByTheHandlerRunsFromItsReturn)
+{
+    constexpr int kLongMs = 20000, kShortMs = 100;
+    // No keep-alive tick wakes the I/O thread meanwhile.
+    LinkTiming timing;
+    timing.keepAliveIntervalMs = 10 * kLongMs;
+    OwnedLink link(kLongMs, 1, timing);
+    ASSERT_TRUE(link.opened);
+    auto& h = link.h;
+    const Bytes a = Request(1, 0x13);
+    Clock::time_point returned{};
+    h.sink->SetOnFrame([&](const Bytes&) {
+        h.Base().SetTimeout(kShortMs);
+        returned = Clock::now();
+    });
+    h.Send(a, true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    h.Answer(Answer(1, 0x13, {'T', 'I', 'R', 'O'}));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }, std::chrono::milliseconds(kLongMs / 2)))
+        << "the quiet link waited out the time-out it had before the answer";
+    const auto resent = h.port->Writes()[1];
+    EXPECT_EQ(resent.bytes, a);
+    EXPECT_GE(resent.at - returned, std::chrono::milliseconds(kShortMs));
 }
 
 // While the owner handles an answer the I/O thread neither resends nor
