@@ -273,6 +273,9 @@ TEST_F(PeqDrag, ReleaseOutsideAndLostMouseEndTheDrag) {
 
     // The plot loses the mouse before the release (the user switches to
     // another program with the button held): the drag ends all the same.
+    // The handle is caught where the plot shows it once the drag's last
+    // step has been drawn (the unit may have taken that step before).
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000));
     TestDriver::MouseDown(w->fftDraw, handle(3).X, handle(3).Y);
     ASSERT_EQ(w->FDragIndex, 3);
     TestDriver::SwitchAwayAndBack();
