@@ -7,16 +7,9 @@
 using namespace tiro::link;
 using linktest::Answer;
 using linktest::Bytes;
+using linktest::Cat;
 
 namespace {
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 // Feeds the hand-overs one after the other into one assembler.
 std::vector<Bytes> Assemble(const std::vector<Bytes>& handOvers)

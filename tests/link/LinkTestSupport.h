@@ -14,6 +14,7 @@
 #include <span>
 #include <stop_token>
 #include <thread>
+#include <initializer_list>
 #include <vector>
 
 namespace linktest {
@@ -268,6 +269,23 @@ private:
     std::function<void(const Bytes&)> FOnWrite;
     std::vector<Written> FWrites;
 };
+
+// The frames a port was given, in order.
+inline std::vector<Bytes> WrittenFrames(const FakePort& port)
+{
+    std::vector<Bytes> out;
+    for (const auto& w : port.Writes())
+        out.push_back(w.bytes);
+    return out;
+}
+
+inline Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
 
 inline auto PortFn(const std::shared_ptr<FakePort>& port)
 {

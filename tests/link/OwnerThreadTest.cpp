@@ -16,22 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-std::vector<Bytes> WrittenFrames(const FakePort& port)
-{
-    std::vector<Bytes> out;
-    for (const auto& w : port.Writes())
-        out.push_back(w.bytes);
-    return out;
-}
-
 // A network link whose owner runs on the calling thread, with the threads
 // that wrote each frame and handled each answer.
 struct OwnedLink {

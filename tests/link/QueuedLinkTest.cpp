@@ -13,21 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Bytes Cat(const Bytes& a, const Bytes& b)
-{
-    Bytes out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
-
-std::vector<Bytes> WrittenFrames(const FakePort& port)
-{
-    std::vector<Bytes> out;
-    for (const auto& w : port.Writes())
-        out.push_back(w.bytes);
-    return out;
-}
-
 // Makes each write of the port hang, with `stuck` set, until `release`.
 void HangWrites(FakePort& port, std::atomic<bool>& release, std::atomic<bool>& stuck)
 {
@@ -54,7 +39,7 @@ TEST_P(Queued, EachAnswerIsHandedOverThenTheNextQueuedFrameGoesOut)
 
     // Both answers in one hand-over, the second split from a later one.
     const Bytes ansA = Answer(1, 0x10), ansB = Answer(1, 0x01), ansC = Answer(1, 0x01);
-    h.Answer(Cat(ansA, ansB));
+    h.Answer(Cat({ansA, ansB}));
     ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() == 2 && h.port->Count() == 3; }));
     EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{a, b, c}));
     EXPECT_TRUE(h.IsBusy());
@@ -289,7 +274,7 @@ TEST(QueuedClose, LinkClosedAndDestroyedFromInsideTheHandler)
         h.Destroy();
         closeTook = Clock::now() - start;
     });
-    h.Answer(Cat(Answer(1, 0x10), Answer(1, 0x13)));
+    h.Answer(Cat({Answer(1, 0x10), Answer(1, 0x13)}));
     ASSERT_TRUE(WaitUntil([&] { return h.sink->FrameCount() >= 1; }));
     // The I/O thread ends on its own and lets go of the link's state.
     ASSERT_TRUE(WaitUntil([&] { return h.port.use_count() == 1; }));
