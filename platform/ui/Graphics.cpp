@@ -156,13 +156,14 @@ std::vector<QRect> insideRuns(const std::vector<TPointF>& points, const QRect& v
     });
     std::size_t above = 0, aboveEnd = 0;  // the runs of the row above
     for (int r = 0; r < rows; ++r) {
-        double* const b = xs.data() + start[r];
-        double* const e = xs.data() + start[r + 1];
-        std::sort(b, e);
+        // Indices, not pointers: with no crossings at all the list has no
+        // storage to point into.
+        const int b = start[r], e = start[r + 1];
+        std::sort(xs.begin() + b, xs.begin() + e);
         const std::size_t first = runs.size();
-        for (double* x = b; x + 1 < e; x += 2) {
-            const double from = std::max(std::ceil(x[0] - 0.5), static_cast<double>(vis.left()));
-            const double to = std::min(std::ceil(x[1] - 0.5), static_cast<double>(vis.right()) + 1);
+        for (int i = b; i + 1 < e; i += 2) {
+            const double from = std::max(std::ceil(xs[i] - 0.5), static_cast<double>(vis.left()));
+            const double to = std::min(std::ceil(xs[i + 1] - 0.5), static_cast<double>(vis.right()) + 1);
             if (from < to) runs.push_back(QRect(static_cast<int>(from), top + r, static_cast<int>(to - from), 1));
         }
         bool same = runs.size() - first == aboveEnd - above && first != above;
