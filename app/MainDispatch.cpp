@@ -310,8 +310,10 @@ void TfmMain::EndOperation() {
     // act on the acknowledges of the next unit connected.
     tmProcessShow->SetEnabled(false);
     // A download disabled the main window; an upload whose presets are all
-    // read still saves them (tmUpload).
-    if (FTransfer == Transfer::Download) SetEnabled(true);
+    // read still saves them (tmUpload). The window comes back even when
+    // another transfer took the download's place meanwhile: nothing else
+    // disables it, and a closed link must never leave it dead.
+    if (FTransfer == Transfer::Download || !Enabled()) SetEnabled(true);
     if (FTransfer != Transfer::UploadSave) FTransfer = Transfer::None;
     FOperationState = ssIdle;
     FFollowUp = 0;
