@@ -85,7 +85,9 @@ void TfmMain::UploadNextPreset(int preset) {
 }
 
 void TfmMain::OnPresetBlockAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (FTransfer != Transfer::Upload || payload.empty()) return;
+    // A block for no preset of the unit (the chain already went past the
+    // last one) is dropped: it must neither be stored nor move the chain on.
+    if (FTransfer != Transfer::Upload || payload.empty() || FUploadPreset < 1 || FUploadPreset > kUserPresets) return;
     const int n = payload[0];
     FUnitControl->ReceivePresetBlock(FUploadPreset, payload);
     // A block numbered above 44 ends the preset, as block 44 does: the unit
