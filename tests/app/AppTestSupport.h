@@ -10,10 +10,30 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace apptest {
+
+// Points one of the main window's hooks (FLinkWrite, FLinkTimeout,
+// FSendWatch) at `value` while this object lives, and puts back what the
+// hook held before on every way out of the scope, a failed assertion
+// included: a hook never outlives what its function captured.
+template <class Hook>
+class ScopedHook {
+public:
+    ScopedHook(Hook& slot, std::type_identity_t<Hook> value) : FSlot(slot), FSaved(std::exchange(slot, std::move(value))) {}
+    ~ScopedHook() { FSlot = std::move(FSaved); }
+    ScopedHook(const ScopedHook&) = delete;
+    ScopedHook& operator=(const ScopedHook&) = delete;
+
+private:
+    Hook& FSlot;
+    Hook FSaved;
+};
 
 inline std::string outputPath(const std::string& name) {
     const char* dir = std::getenv("TIRO_TEST_OUTPUT");
@@ -167,9 +187,9 @@ private:
 struct LinkRecorder {
     std::vector<std::vector<uint8_t>> frames;
     void Attach() {
-        fmMain->FLinkWrite = [this](const std::vector<uint8_t>& f, SendMode) { frames.push_back(f); };
+        hook.emplace(fmMain->FLinkWrite, [this](const std::vector<uint8_t>& f, SendMode) { frames.push_back(f); });
     }
-    ~LinkRecorder() { fmMain->FLinkWrite = nullptr; }
+    std::optional<ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;
 };
 
 } // namespace apptest

@@ -255,7 +255,8 @@ TEST(TestSignal, IndicatorFollowsTheModel) {
 TEST(ChannelNames, EightCharactersShownAndOnlyNamedRowsTaken) {
     const std::string before = model().GetChannelNameText(0);
     std::vector<std::uint8_t> frames;
-    fmMain->FLinkWrite = [&](const std::vector<uint8_t>& f, SendMode) { frames.push_back(f[5]); };
+    std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;
+    hook.emplace(fmMain->FLinkWrite, [&](const std::vector<uint8_t>& f, SendMode) { frames.push_back(f[5]); });
     const uint8_t name[9] = {'V', 'o', 'c', 'a', 'l', 'L', 'e', 'f', 'X'};
     fmMain->SetChannelName(0, name);
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInA")->Caption(), "VocalLef");
@@ -264,7 +265,7 @@ TEST(ChannelNames, EightCharactersShownAndOnlyNamedRowsTaken) {
     fmMain->SetChannelName(16, name);  // the AUX bus has no name label
     fmMain->SetChannelName(17, name);
     EXPECT_EQ(frames.size(), 1u);
-    fmMain->FLinkWrite = nullptr;
+    hook.reset();
 
     fmMain->SetLoading(1);
     model().SetChannelNameText(33, "Sub");

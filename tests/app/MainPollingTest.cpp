@@ -27,7 +27,7 @@ using apptest::WhenModal;
 class SimulatedLink {
 public:
     explicit SimulatedLink(tiro::sim::SimUnitConfig config = {}) : unit(config) {
-        fmMain->FLinkWrite = [this](const std::vector<uint8_t>& frame, SendMode mode) {
+        hook.emplace(fmMain->FLinkWrite, [this](const std::vector<uint8_t>& frame, SendMode mode) {
             sent.push_back({Clock::now(), frame[5], mode});
             tiro::sim::AnswerPlan plan = unit.HandleFrame(frame);
             std::vector<uint8_t> answer;
@@ -38,13 +38,12 @@ public:
             const uint8_t* payload = answer.data() + 6;
             if (code == 0x42) fmMain->ShowInputLevels(answer[3], payload, len);
             if (code == 0x43) fmMain->ShowOutputLevels(answer[3], payload, len);
-        };
+        });
         fmMain->FConnected = 1;
         fmMain->FLinkUp = 1;
     }
     ~SimulatedLink() {
         fmMain->tmInLevelDet->SetEnabled(false);
-        fmMain->FLinkWrite = nullptr;
         fmMain->FConnected = 0;
         fmMain->FLinkUp = 0;
     }
@@ -55,6 +54,8 @@ public:
     };
     std::vector<Sent> sent;
     tiro::sim::SimUnit unit;
+    // Last, so that it goes first: the hook uses `sent` and `unit`.
+    std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;
 };
 
 int position(TForm* form, const std::string& name) {
@@ -363,11 +364,12 @@ TEST(MainMenu, PresetButtonsTitleTheirList) {
 TEST(MainMenu, WorkingStatusWithALinkSendsForcedAndTicksOne) {
     std::vector<std::pair<std::vector<uint8_t>, SendMode>> frames;
     unsigned timeout = 0;
-    fmMain->FLinkWrite = [&](const std::vector<uint8_t>& f, SendMode m) { frames.emplace_back(f, m); };
-    fmMain->FLinkTimeout = [&](unsigned ms) { timeout = ms; };
-    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "U01"}));
-    fmMain->FLinkWrite = nullptr;
-    fmMain->FLinkTimeout = nullptr;
+    {
+        apptest::ScopedHook write(fmMain->FLinkWrite,
+                                  [&](const std::vector<uint8_t>& f, SendMode m) { frames.emplace_back(f, m); });
+        apptest::ScopedHook wait(fmMain->FLinkTimeout, [&](unsigned ms) { timeout = ms; });
+        EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "U01"}));
+    }
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].first[5], 0x6A);
     EXPECT_EQ(frames[0].first[6], 2);

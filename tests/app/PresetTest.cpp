@@ -40,6 +40,11 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kUnitAddress = "192.168.1.101";
 
+// The link's answer time-outs shortened, so that a loss is found soon.
+void tenthOfTheTimeout(unsigned ms) {
+    if (fmMain->FNetProc) fmMain->FNetProc->SetTimeout(static_cast<int>(std::max(1u, ms / 10)));
+}
+
 Bytes readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -283,10 +288,8 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         const fs::path unitPath = folder / "rack.unt";
         writeFile(unitPath, unitFile({{1, 0xFF}, {4, 0xFF}}));
         auto& sim = Connect(nullptr, [](tiro::sim::SimUnit& u) { u.StoreImageAsPreset(2, patterned(31, 3)); });
-        // The link's answer time-outs shortened, so that the loss is found soon.
-        fmMain->FLinkTimeout = [](unsigned ms) {
-            if (fmMain->FNetProc) fmMain->FNetProc->SetTimeout(static_cast<int>(std::max(1u, ms / 10)));
-        };
+        std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkTimeout)>> shorter;
+        shorter.emplace(fmMain->FLinkTimeout, tenthOfTheTimeout);
         fmMain->SetLinkTimeout(2000);
         sim.AddFailure(FailureRule::On(Failure::Disconnect, c.dropOn).After(sim.Requests().size() + c.answeredFirst));
 
@@ -311,7 +314,7 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         // thread before the next request goes).
         EXPECT_TRUE(TestDriver::WaitFor(
             [&] { return (watch.connectWindowBack && !fmNetwork->Visible()) || watch.rescued; }, 120000));
-        fmMain->FLinkTimeout = nullptr;
+        shorter.reset();
 
         EXPECT_FALSE(watch.rescued) << "the progress window stayed open";
         EXPECT_TRUE(watch.connectWindowBack);
@@ -361,12 +364,11 @@ TEST_F(PresetFixture, AStoreWaitsForItsOwnAcknowledgeNotAnEarlierRequests) {
     });
     // The missing answer is found within a second; the poll's late answer
     // comes sooner, so the poll is not sent again.
-    fmMain->FLinkTimeout = [](unsigned ms) {
-        if (fmMain->FNetProc) fmMain->FNetProc->SetTimeout(static_cast<int>(std::max(1u, ms / 10)));
-    };
+    std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkTimeout)>> shorter;
+    shorter.emplace(fmMain->FLinkTimeout, tenthOfTheTimeout);
     LinkLossWatch watch;
     fmMain->StorePreset(4, std::array<uint8_t, kPresetNameSize>{'K', 'i', 'c', 'k', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '});
-    fmMain->FLinkTimeout = nullptr;
+    shorter.reset();
     EXPECT_TRUE(watch.connectWindowBack) << "the store ended before the unit acknowledged it";
     EXPECT_FALSE(watch.rescued);
     EXPECT_FALSE(fmProcess->Visible());

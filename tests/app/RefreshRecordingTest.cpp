@@ -88,13 +88,12 @@ std::vector<std::uint8_t> presetFile(const Image& image) {
 class Recording {
 public:
     void Attach() {
-        fmMain->FSendWatch = [this](const std::vector<std::uint8_t>& f, SendMode mode) {
+        FHook.emplace(fmMain->FSendWatch, [this](const std::vector<std::uint8_t>& f, SendMode mode) {
             if (f.size() > 5 && (f[5] == CM_MCS_READ_IN_LEVEL || f[5] == CM_MCS_READ_OUT_LEVEL)) return;
             FLines.push_back(std::string("F ") + (mode == SendMode::Forced ? "F " : "R ") + hex(f.data(), f.size()));
             FLastCode = f.size() > 5 ? f[5] : 0;
-        };
+        });
     }
-    ~Recording() { fmMain->FSendWatch = nullptr; }
     void Step(const std::string& name) { FLines.push_back("# " + name); }
     void Model() {
         const auto bytes = fmMain->FUnitControl->GetImageBytes();
@@ -106,6 +105,7 @@ public:
 private:
     std::vector<std::string> FLines;
     std::uint8_t FLastCode = 0;
+    std::optional<apptest::ScopedHook<decltype(TfmMain::FSendWatch)>> FHook;
 };
 
 std::vector<TModelWindow*> processingWindows() {

@@ -546,10 +546,10 @@ TEST_F(LinkGroups, GroupAgreesWithTheModelForAnyMasks) {
 
 TEST_F(LinkGroups, SetLinkMaskStoresAndSendsOneForcedCommand) {
     std::vector<SendMode> modes;
-    fmMain->FLinkWrite = [&](const std::vector<uint8_t>& f, SendMode mode) {
+    apptest::ScopedHook hook(fmMain->FLinkWrite, [&](const std::vector<uint8_t>& f, SendMode mode) {
         link.frames.push_back(f);
         modes.push_back(mode);
-    };
+    });
     fmMain->SetLinkMask(20, 0x0007);
     EXPECT_EQ(fmMain->GetLinkMask(20), 0x0007);
     ASSERT_EQ(link.frames.size(), 1u);

@@ -131,13 +131,13 @@ protected:
         sim.Connect();
         // The send entry hands every frame on to the link, as it does, and
         // notes it: the table waits for the last one to reach the unit.
-        fmMain->FLinkWrite = [this](const Bytes& f, SendMode mode) {
+        hook.emplace(fmMain->FLinkWrite, [this](const Bytes& f, SendMode mode) {
             if (f.size() > 5 && !isPolling(f[5])) handed.push_back(f);
             if (fmMain->FNetProc) fmMain->FNetProc->Send(f, mode == SendMode::Forced);
-        };
+        });
     }
     void TearDown() override {
-        fmMain->FLinkWrite = nullptr;
+        hook.reset();
         backOffline();
         sim.Stop();
         RefreshDefaults();
@@ -196,6 +196,7 @@ protected:
 
     SimConnection sim;
     std::vector<Bytes> handed;
+    std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;
 };
 
 // ---- the equaliser windows

@@ -51,7 +51,7 @@ struct Sent {
 class SendRecorder {
 public:
     void Attach() {
-        fmMain->FLinkWrite = [this](const Bytes& f, SendMode mode) {
+        FHook.emplace(fmMain->FLinkWrite, [this](const Bytes& f, SendMode mode) {
             // The meters' polling goes on while a unit is connected; it is
             // not what these tests count.
             const Sent s{f, mode};
@@ -59,9 +59,9 @@ public:
             // Passed on to an open link as the send entry does.
             const bool force = mode == SendMode::Forced;
             if (fmMain->FNetProc) fmMain->FNetProc->Send(f, force);
-        };
+        });
     }
-    ~SendRecorder() { fmMain->FLinkWrite = nullptr; }
+    void Detach() { FHook.reset(); }
 
     std::vector<Sent> Of(uint8_t code) const {
         std::vector<Sent> out;
@@ -72,6 +72,9 @@ public:
     void Clear() { sent.clear(); }
 
     std::vector<Sent> sent;
+
+private:
+    std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkWrite)>> FHook;
 };
 
 // Waits until the window's curve timers have run: its curves and handles
