@@ -4,6 +4,7 @@
 #include "platform/ui/private/ControlImpl.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QThread>
@@ -57,6 +58,10 @@ struct TClientSocket::Impl {
 
 TClientSocket::TClientSocket(TComponent* owner) : TComponent(owner), FImpl(std::make_shared<Impl>()) {
     QTcpSocket& s = FImpl->socket;
+    // The unit is on the local network: a web proxy from the desktop's
+    // settings or the environment (http_proxy and the like, which Qt follows
+    // by default here) would carry the connection away from it.
+    s.setProxy(QNetworkProxy::NoProxy);
     QObject::connect(&s, &QTcpSocket::stateChanged, [this](QAbstractSocket::SocketState st) {
         if (st == QAbstractSocket::ConnectingState && OnConnecting) RunHandler([&] { OnConnecting(this); });
     });

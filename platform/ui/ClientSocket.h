@@ -2,7 +2,8 @@
 // A non-blocking TCP client whose events arrive on the user-interface
 // thread: connecting, connected, data to read, error. Sending is allowed
 // from any thread (a link's I/O thread writes through it); the bytes go out
-// in the order they were handed over.
+// in the order they were handed over. It always connects directly, whatever
+// proxy the desktop or the environment names.
 
 #include "platform/ui/Controls.h"
 

@@ -22,12 +22,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -378,6 +380,79 @@ TEST_F(ConnectFixture, ShortReplyResendsTheLastFrame) {
     bool traced = false;
     for (const auto& line : fmHidData->hbHidData->Items()) traced = traced || line.rfind("NET RW 10 02 00 01 01 10 ", 0) == 0;
     EXPECT_TRUE(traced);
+}
+
+// Sets environment variables while it lives (nullptr: unset) and puts back
+// what they held before.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<std::string, const char*>> vars) {
+        for (const auto& [name, value] : vars) {
+            const char* old = std::getenv(name.c_str());
+            FSaved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value) setenv(name.c_str(), value, 1);
+            else unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+};
+
+// A loopback port that refuses connections: bound, then let go.
+int refusingLoopbackPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    socklen_t len = sizeof addr;
+    const bool bound = bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
+    close(s);
+    return bound ? ntohs(addr.sin_port) : 0;
+}
+
+// Desktops often name a web proxy in the environment, and Qt follows it for
+// every socket it is not told otherwise about (it reads the variables at
+// each connection, so setting them here is what a user's session does).
+// The proxy named is a port nobody listens on: a connection made through it
+// fails, and the unit would not be found. Both ways the editor dials the
+// unit go direct: the scan, and the network setup's "Set", which dials the
+// address again.
+TEST_F(ConnectFixture, AWebProxyInTheEnvironmentIsNotUsedToReachTheUnit) {
+    const int port = refusingLoopbackPort();
+    ASSERT_NE(port, 0);
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
+    const char* p = proxy.c_str();
+    const ScopedEnvironment env({{"http_proxy", p},
+                                 {"https_proxy", p},
+                                 {"all_proxy", p},
+                                 {"HTTP_PROXY", p},
+                                 {"HTTPS_PROXY", p},
+                                 {"ALL_PROXY", p},
+                                 {"no_proxy", nullptr},
+                                 {"NO_PROXY", nullptr}});
+    auto& sim = StartUnit();
+    PressLinkButton();
+    ASSERT_TRUE(WaitReadComplete()) << "scan ended: " << scanEndedWithout;
+    EXPECT_EQ(sim.Requests().front().code, CM_MCS_CONNECT);
+    EXPECT_EQ(server->AcceptedConnections(), 1u);
+
+    backOffline();
+    WhenModal setup(fmNetworkSetup, [] { TestDriver::Click(fmNetworkSetup->bnSet); });
+    ASSERT_TRUE(apptest::ChooseMainMenu({"Setting ID/IP"}));
+    EXPECT_TRUE(setup.Done());
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return server->AcceptedConnections() == 2 && fmMain->ClientSocket->Connected(); },
+                                    10000));
 }
 
 // The network link writes from its own thread, the disconnect on quit from
