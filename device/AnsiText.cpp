@@ -122,4 +122,11 @@ std::vector<std::uint8_t> FromUtf8Padded(std::string_view text, std::size_t widt
     return out;
 }
 
+bool IsNameCharacter(char32_t cp)
+{
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+    const bool lineBreak = cp == 0x2028 || cp == 0x2029;
+    return !control && !lineBreak;
+}
+
 } // namespace ansi

@@ -25,4 +25,10 @@ std::vector<std::uint8_t> FromUtf8(std::string_view text, std::size_t maxBytes =
 // with pad (NUL for channel names, blank for preset names).
 std::vector<std::uint8_t> FromUtf8Padded(std::string_view text, std::size_t width, std::uint8_t pad);
 
+// A name is one line of printable text: the C0 controls (tab and line ends
+// among them), DEL, the C1 controls and the line and paragraph separators
+// have no place in it. Any other character may stand in a name, also one
+// the code page lacks (it is stored as '?').
+bool IsNameCharacter(char32_t cp);
+
 } // namespace ansi

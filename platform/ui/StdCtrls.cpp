@@ -14,7 +14,9 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValidator>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -117,10 +119,76 @@ void TLabel::SetCaption(const std::string& text) {
 // ---- TEdit
 
 namespace {
+// Takes the characters a field refuses out of its text, wherever they came
+// from, then holds the text to the field's length: what is over it goes
+// from just before the caret, where a key, a paste or a drop put it, as a
+// plain length limit would not have let it in.
+class CharFilterValidator : public QValidator {
+public:
+    CharFilterValidator(QObject* parent, std::function<bool(char32_t)> accepts)
+        : QValidator(parent), FAccepts(std::move(accepts)) {}
+    qsizetype maxLength = 0;  // in characters; 0 for none
+
+    State validate(QString& input, int& pos) const override {
+        // The characters kept, as spans of the input, and how many of them
+        // stand before the caret.
+        struct Span {
+            qsizetype from, size;
+        };
+        std::vector<Span> kept;
+        std::size_t beforeCaret = 0;
+        for (qsizetype i = 0; i < input.size();) {
+            qsizetype n = 1;
+            char32_t cp = input[i].unicode();
+            if (input[i].isHighSurrogate() && i + 1 < input.size() && input[i + 1].isLowSurrogate()) {
+                cp = QChar::surrogateToUcs4(input[i], input[i + 1]);
+                n = 2;
+            }
+            if (FAccepts(cp)) {
+                kept.push_back({i, n});
+                if (i < pos) beforeCaret = kept.size();
+            }
+            i += n;
+        }
+        if (maxLength > 0 && kept.size() > static_cast<std::size_t>(maxLength)) {
+            std::size_t over = kept.size() - static_cast<std::size_t>(maxLength);
+            const std::size_t atCaret = std::min(over, beforeCaret);
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(beforeCaret - atCaret),
+                       kept.begin() + static_cast<std::ptrdiff_t>(beforeCaret));
+            beforeCaret -= atCaret;
+            over -= atCaret;
+            kept.resize(kept.size() - over);
+        }
+        QString out;
+        int caret = 0;
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            out += QStringView(input).mid(kept[k].from, kept[k].size);
+            if (k + 1 == beforeCaret) caret = static_cast<int>(out.size());
+        }
+        if (out != input) {
+            input = out;
+            pos = caret;
+        }
+        return Acceptable;
+    }
+
+private:
+    std::function<bool(char32_t)> FAccepts;
+};
+
 class EditWidget : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     bool numbersOnly = false;
+    CharFilterValidator* filter = nullptr;
+    int maxLength = 0;
+
+    // A filtered field counts its own length: the line edit's limit would
+    // cut what comes in before the filter has taken anything out.
+    void applyMaxLength() {
+        if (filter) filter->maxLength = maxLength;
+        setMaxLength(!filter && maxLength > 0 ? maxLength : 32767);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -149,9 +217,10 @@ void TEdit::Apply(const Props& p) {
     ApplyWinControlProps(p);
     e->setAlignment(qtAlign(p.Alignment));
     e->setReadOnly(p.ReadOnly);
-    if (p.MaxLength > 0) e->setMaxLength(p.MaxLength);
+    if (p.MaxLength > 0) SetMaxLength(p.MaxLength);
     if (p.Password) e->setEchoMode(QLineEdit::Password);
     SetNumbersOnly(p.NumbersOnly);
+    if (p.CharFilter) SetCharFilter(p.CharFilter);
     e->setText(toQ(p.Text));
     OnChange = p.OnChange;
 }
@@ -171,12 +240,30 @@ void TEdit::SetCaption(const std::string& text) {
     e->setText(q);
 }
 void TEdit::SetReadOnly(bool v) { widgetOf<QLineEdit>(this)->setReadOnly(v); }
-void TEdit::SetMaxLength(int n) { widgetOf<QLineEdit>(this)->setMaxLength(n > 0 ? n : 32767); }
+void TEdit::SetMaxLength(int n) {
+    auto* e = widgetOf<EditWidget>(this);
+    e->maxLength = std::max(n, 0);
+    e->applyMaxLength();
+}
 int TEdit::SelStart() const { return widgetOf<QLineEdit>(this)->cursorPosition(); }
 void TEdit::SetSelStart(int pos) { widgetOf<QLineEdit>(this)->setCursorPosition(pos); }
 void TEdit::SelectAll() { widgetOf<QLineEdit>(this)->selectAll(); }
 bool TEdit::NumbersOnly() const { return widgetOf<EditWidget>(this)->numbersOnly; }
 void TEdit::SetNumbersOnly(bool v) { widgetOf<EditWidget>(this)->numbersOnly = v; }
+void TEdit::SetCharFilter(std::function<bool(char32_t)> filter) {
+    auto* e = widgetOf<EditWidget>(this);
+    e->setValidator(nullptr);
+    delete e->filter;
+    e->filter = filter ? new CharFilterValidator(e, std::move(filter)) : nullptr;
+    e->setValidator(e->filter);
+    e->applyMaxLength();
+    // The text already there is held to the new rule as well.
+    if (!e->filter) return;
+    QString text = e->text();
+    int caret = e->cursorPosition();
+    e->filter->validate(text, caret);
+    if (text != e->text()) e->setText(text);
+}
 
 // ---- TButton
 

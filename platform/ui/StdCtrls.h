@@ -45,6 +45,10 @@ public:
         bool Password = false;
         // Only digits can be typed (the program may still set any text).
         bool NumbersOnly = false;
+        // The characters the field holds: any other is dropped, whether
+        // typed, pasted, dropped or set by the program, before MaxLength
+        // (then counted in characters) cuts what comes in. Empty: all.
+        std::function<bool(char32_t)> CharFilter;
         TNotifyEvent OnChange;
         TIRO_WINCONTROL_EVENTS
     };
@@ -64,6 +68,7 @@ public:
     void SelectAll();
     bool NumbersOnly() const;
     void SetNumbersOnly(bool v);
+    void SetCharFilter(std::function<bool(char32_t)> filter);
 
     TNotifyEvent OnChange;
 };

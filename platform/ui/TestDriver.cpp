@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
@@ -231,6 +232,11 @@ bool ChooseItem(TComboBox* c, int index) {
 }
 
 void TypeText(TWinControl* c, const std::string& text) { typeInto(w(c), QString::fromStdString(text)); }
+
+void Paste(TWinControl* c, const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(w(c), Qt::Key_V, Qt::ControlModifier);
+}
 
 void TypeTextOnShow(TForm* form, const std::string& text) {
     // Seen before the form's own show handling; the keys are queued so that

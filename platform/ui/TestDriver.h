@@ -54,6 +54,9 @@ void Wheel(TControl* c, int x, int y, int delta);
 void Focus(TWinControl* c);
 // Types text into the focused control `c` as key presses.
 void TypeText(TWinControl* c, const std::string& text);
+// Pastes text into the focused control `c` as the user does: puts it on
+// the clipboard and presses Ctrl+V.
+void Paste(TWinControl* c, const std::string& text);
 // Types text the moment `form` is next shown, ahead of the window system's
 // activation of it: keys the user typed as the window opened, which reach
 // the control holding the form's focus at that moment (the form itself when

@@ -174,6 +174,60 @@ TEST_F(ChannelNameFixture, UntouchedFieldsNeverSendWhateverBytesTheNamesHold) {
     EXPECT_EQ(Bytes(link.frames[0].begin() + 6, link.frames[0].begin() + 15), namePayload(9, "AB"));
 }
 
+// A name is one line of printable text. Control characters and line breaks
+// pasted or typed into either dialog never reach the unit or the diagram's
+// label, and the eight bytes are counted after they were taken out.
+TEST_F(ChannelNameFixture, PastedAndTypedControlCharactersAreDropped) {
+    struct Case {
+        const char* what;
+        std::string pasted;  // through the clipboard and Ctrl+V
+        std::string typed;   // key presses after the paste
+        std::string bytes;   // the name sent, before its NUL padding
+        std::string label;   // the diagram's label then
+    };
+    const Case cases[] = {
+        {"a line feed", "AB\nCD", "", "ABCD", "ABCD"},
+        {"a tab", "A\tB", "", "AB", "AB"},
+        {"CR LF, the cut after it", "Kick\r\nDrum 1", "", "KickDrum", "KickDrum"},
+        {"DEL and the C1 next line", "X\x7FY\xC2\x85Z", "", "XYZ", "XYZ"},
+        {"line and paragraph separators", "L\xE2\x80\xA8R\xE2\x80\xA9", "", "LR", "LR"},
+        {"typed separator and C1 control", "", "a\xE2\x80\xA8" "b\xC2\x9F" "c", "abc", "abc"},
+        {"no-break space and euro stay", "A\xC2\xA0\xE2\x82\xAC", "", "A\xA0\x80", "A\xC2\xA0\xE2\x82\xAC"},
+        {"a letter the code page lacks", "\xD0\x96" "ack", "", "?ack", "?ack"},
+    };
+    auto enter = [](TEdit* edit, const Case& c) {
+        TestDriver::Focus(edit);
+        edit->SelectAll();
+        if (!c.pasted.empty()) TestDriver::Paste(edit, c.pasted);
+        TestDriver::TypeText(edit, c.typed);
+    };
+    LinkRecorder link;
+    link.Attach();
+    auto sentName = [&]() -> Bytes {
+        if (link.frames.size() != 1) return {};
+        const Bytes& f = link.frames[0];
+        return Bytes(f.begin() + 6, f.begin() + 6 + 1 + kChannelNameSize);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.frames.clear();
+        Rename("lbMatrixChNameInC", [&] {
+            enter(fmChannelName->edName, c);
+            TestDriver::Click(fmChannelName->btnOK);
+        });
+        EXPECT_EQ(sentName(), namePayload(2, c.bytes));
+        EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameInC")->Caption(), c.label);
+
+        link.frames.clear();
+        WithList([&] {
+            enter(Field("edMatrixChNameOutE"), c);
+            TestDriver::Click(fmChNameList->btnOK);
+        });
+        EXPECT_EQ(sentName(), namePayload(22, c.bytes));
+        EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixChNameOutE")->Caption(), c.label);
+    }
+}
+
 TEST_F(ChannelNameFixture, RenameDialogNamesTheChannelAndTakesTheNameBytes) {
     const struct {
         int channel;

@@ -115,3 +115,22 @@ TEST(AnsiText, PaddingCuttingAndUnmappableText)
     EXPECT_EQ(ansi::FromUtf8("a\xE2\x82"), (Bytes{'a', '?'}));
     EXPECT_EQ(ansi::FromUtf8("\x80z"), (Bytes{'?', 'z'}));
 }
+
+// The edges of each range a name cannot hold, and what lies beside them.
+TEST(AnsiText, NamesHoldPrintableCharactersOnly)
+{
+    struct Case {
+        char32_t cp;
+        bool held;
+    };
+    const Case cases[] = {
+        {0x00, false},  {0x09, false},   {0x0A, false},   {0x0D, false},  {0x1F, false}, // C0: NUL, tab, LF, CR, last
+        {0x20, true},   {0x7E, true},    {0x7F, false},                                  // blank, tilde, DEL
+        {0x80, false},  {0x85, false},   {0x9F, false},                                  // C1: first, next line, last
+        {0xA0, true},   {0xAD, true},    {0xFF, true},    {0x20AC, true},                // no-break space, soft hyphen, euro
+        {0x2027, true}, {0x2028, false}, {0x2029, false}, {0x202A, true},                // the line and paragraph separators
+        {0x0416, true}, {0x1F3B8, true},                                                 // letters the code page lacks
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ansi::IsNameCharacter(c.cp), c.held) << std::hex << static_cast<std::uint32_t>(c.cp);
+}

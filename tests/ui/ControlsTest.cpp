@@ -115,6 +115,54 @@ TEST(Edit, TypingEnterAndLeavingTheField) {
     EXPECT_EQ(f.log, (std::vector<std::string>{"enter 12.5dB", "exit 12.5dB"}));
 }
 
+// A field that refuses some characters (here '-') drops them however they
+// come, and only then holds the text to its length, taking what is over it
+// from what just came in: the text before stays whole.
+TEST(Edit, RefusedCharactersAreDroppedBeforeTheLengthCuts) {
+    Owner owner;
+    TfmControls f(&owner);
+    TestDriver::ShowForm(&f);
+    f.edOther->Apply({.MaxLength = 5, .CharFilter = [](char32_t c) { return c != U'-'; }});
+    // One character of two UTF-16 units: the length counts it once.
+    const std::string guitar = "\xF0\x9F\x8E\xB8";
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int k = 0; k < n; ++k) out += s;
+        return out;
+    };
+    struct Case {
+        std::string start;
+        int caret;
+        std::string pasted, typed;
+        std::string text;
+        int caretAfter;
+    };
+    const Case cases[] = {
+        {"", 0, "a-b-c-d-e-f", "", "abcde", 5},
+        {"abc", 1, "XY-Z", "", "aXYbc", 3},  // Z was over the length
+        {"ab", 2, "", "-c-d", "abcd", 4},
+        {"abcde", 2, "", "Q", "abcde", 2},   // a full field takes no key
+        {"", 0, times(guitar, 6), "", times(guitar, 5), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + " + " + c.pasted + c.typed);
+        f.edOther->SetText(c.start);
+        TestDriver::Focus(f.edOther);
+        f.edOther->SetSelStart(c.caret);
+        if (!c.pasted.empty()) TestDriver::Paste(f.edOther, c.pasted);
+        TestDriver::TypeText(f.edOther, c.typed);
+        EXPECT_EQ(f.edOther->Text(), c.text);
+        EXPECT_EQ(f.edOther->SelStart(), c.caretAfter);
+    }
+    // Text set by the program is held to the same rule, and so is the text
+    // a field holds when it is given its rule.
+    f.edOther->SetText("--ab-cdefg");
+    EXPECT_EQ(f.edOther->Text(), "abcde");
+    f.edValue->SetText("a-b-c");
+    f.edValue->SetCharFilter([](char32_t c) { return c != U'b'; });
+    EXPECT_EQ(f.edValue->Text(), "a--c");
+}
+
 TEST(UpDown, StepsClampAndCanBeRefused) {
     Owner owner;
     TfmControls f(&owner);

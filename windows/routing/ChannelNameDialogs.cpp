@@ -84,7 +84,8 @@ TfmChNameList::TfmChNameList(TComponent* owner, MainServices& main) : TForm(owne
                                        {.Font = kRowFont, .Caption = caption, .Alignment = taCenter, .AutoSize = false});
             r.edit = box->Add<TEdit>(g.editName + Letter(k), {g.editLeft, kEditTops[k], 81, 22},
                                      {.Tag = r.channel, .Color = dialoglook::kEditFace, .Font = dialoglook::kEditFont,
-                                      .Text = text, .Alignment = taCenter, .MaxLength = kChannelNameSize});
+                                      .Text = text, .Alignment = taCenter, .MaxLength = kChannelNameSize,
+                                      .CharFilter = ansi::IsNameCharacter});
         }
     }
     gbInChNameList = Find<TGroupBox>("gbInChNameList");
@@ -158,7 +159,7 @@ TfmChannelName::TfmChannelName(TComponent* owner, MainServices& main) : TForm(ow
                             {.Font = kRowFont, .Caption = "In1:", .Alignment = taCenter, .AutoSize = false});
     edName = Add<TEdit>("edName", {82, 57, 98, 27},
                         {.Color = dialoglook::kEditFace, .Font = dialoglook::kEditFont, .MaxLength = kChannelNameSize,
-                         .OnKeyDown = Method(this, &TfmChannelName::edNameKeyDown)});
+                         .CharFilter = ansi::IsNameCharacter, .OnKeyDown = Method(this, &TfmChannelName::edNameKeyDown)});
     btnOK = Add<TRzBmpButton>("btnOK", {40, 98, 70, 30}, dialoglook::Button("OK", Method(this, &TfmChannelName::btnOKClick)));
     bnCancel = Add<TRzBmpButton>("bnCancel", {131, 98, 70, 30},
                                  dialoglook::Button("Cancel", Method(this, &TfmChannelName::bnCancelClick)));
