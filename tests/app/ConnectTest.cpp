@@ -244,6 +244,7 @@ TEST_F(ConnectFixture, UnitAnsweringIdentifyButNeverTheTypeLeavesEditorOffline) 
     EXPECT_FALSE(fmMain->IsConnected());
     EXPECT_FALSE(fmMain->FAwaitingConnect);
     EXPECT_FALSE(fmMain->FLinkUp);
+    ASSERT_FALSE(Codes().empty()) << "the unit was never asked";
     EXPECT_EQ(Codes().front(), 0x10);
 }
 
