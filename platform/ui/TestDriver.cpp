@@ -6,11 +6,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
@@ -360,6 +362,61 @@ std::vector<std::string> ClippedLabels(TForm* form) {
 TColor RenderedPixel(TControl* c, int x, int y) {
     const QColor p = w(c)->grab().toImage().pixelColor(x, y);
     return RGBColor(p.red(), p.green(), p.blue());
+}
+
+namespace {
+// The image the window system paints the control's window into, if it keeps one.
+const QImage* windowImage(QWidget* widget) {
+    QBackingStore* store = widget->window()->backingStore();
+    if (store == nullptr || store->paintDevice() == nullptr || store->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<const QImage*>(store->paintDevice());
+}
+} // namespace
+
+TColor ScreenPixel(TControl* c, int x, int y) {
+    QWidget* widget = w(c);
+    const QImage* image = windowImage(widget);
+    const QPoint at = widget->mapTo(widget->window(), QPoint(x, y));
+    if (image == nullptr || !image->valid(at)) return clNone;
+    const QRgb p = image->pixel(at);
+    return RGBColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+int PixelsUnlikeOwnRendering(TControl* c, const std::string& png) {
+    QWidget* widget = w(c);
+    const QImage* image = windowImage(widget);
+    if (image == nullptr) return -1;
+    const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    const QImage screen = image->copy(place).convertToFormat(QImage::Format_RGB32);
+    const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (own.size() != screen.size()) return -1;
+    // Dimmed, so that the marks stand out.
+    QImage marks = own.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter dim(&marks);
+        dim.fillRect(marks.rect(), QColor(0, 0, 0, 160));
+    }
+    int differing = 0;
+    for (const QRect& r : widget->visibleRegion())
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (screen.pixel(x, y) != own.pixel(x, y)) {
+                    ++differing;
+                    marks.setPixel(x, y, qRgb(255, 0, 0));
+                }
+    if (!png.empty()) {
+        constexpr int kGap = 8;
+        QImage sheet(3 * screen.width() + 2 * kGap, screen.height(), QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        p.drawImage(0, 0, screen);
+        p.drawImage(screen.width() + kGap, 0, own);
+        p.drawImage(2 * (screen.width() + kGap), 0, marks);
+        p.end();
+        sheet.save(QString::fromStdString(png), "PNG");
+    }
+    return differing;
 }
 
 // ---- menus
