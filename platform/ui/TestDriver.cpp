@@ -12,12 +12,15 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+
+#include <climits>
 
 namespace tiro::ui {
 extern int gPixelsPerInchOverride;
@@ -417,6 +420,77 @@ int PixelsUnlikeOwnRendering(TControl* c, const std::string& png) {
         sheet.save(QString::fromStdString(png), "PNG");
     }
     return differing;
+}
+
+namespace {
+// A paint engine that keeps the texts drawn through it and draws nothing.
+class TextRecorder : public QPaintEngine {
+public:
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    std::vector<DrawnText> texts;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        // Coordinates reach the engine untransformed (it claims to transform them itself).
+        const QPoint p = state->transform().map(at).toPoint();
+        const QColor c = state->pen().color();
+        texts.push_back({item.text().toStdString(), p.x(), p.y(), RGBColor(c.red(), c.green(), c.blue())});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+};
+
+class TextRecording : public QPaintDevice {
+public:
+    explicit TextRecording(QSize size) : FSize(size) {}
+    ~TextRecording() override = default;
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    const std::vector<DrawnText>& Texts() const { return FEngine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return FSize.width();
+        case PdmHeight: return FSize.height();
+        case PdmWidthMM: return FSize.width() * 254 / 960;
+        case PdmHeightMM: return FSize.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize FSize;
+    mutable TextRecorder FEngine;
+};
+} // namespace
+
+std::vector<DrawnText> TextsDrawn(TControl* c) {
+    QWidget* widget = w(c);
+    TextRecording recording(widget->size());
+    widget->render(&recording, QPoint(), QRegion(), QWidget::DrawChildren);
+    return recording.Texts();
 }
 
 // ---- menus
