@@ -82,6 +82,14 @@ protected:
         return missing;
     }
 
+    // The window shows its plot as rendered, with the total curve in every
+    // column, and the total is flat or not.
+    static void expectTotalShown(TPeqWindow* win, const std::string& name, bool flatTotal) {
+        expectShownAsRendered(win, name);
+        EXPECT_EQ(flat(total(win)), flatTotal) << name;
+        EXPECT_EQ(columnsWithoutTheTotal(win), 0) << name;
+    }
+
     static std::vector<double> total(TPeqWindow* win) {
         int n = 0;
         EXPECT_TRUE(win->fftDraw->GetPlotNumPoints(n, dsp::Plot::kTotalKey));
@@ -120,8 +128,7 @@ TEST_F(PeqScreen, Out2ShowsItsWholeCurveAfterOpeningAndAfterADrag) {
     // Band 5 at +11 dB near 7 kHz: its peak lies right of the group box's width.
     storeBand(19, 4, {230, static_cast<FreqIndex>(fmMain->FreqToIndex(7000)), 25, 0});
     open(19);
-    expectShownAsRendered(w, "peq-out2-opened");
-    EXPECT_EQ(columnsWithoutTheTotal(w), 0);
+    expectTotalShown(w, "peq-out2-opened", false);
 
     const TPoint h = handlePixel(w->fftDraw, 2);
     TestDriver::MouseDown(w->fftDraw, h.X, h.Y);
@@ -129,8 +136,7 @@ TEST_F(PeqScreen, Out2ShowsItsWholeCurveAfterOpeningAndAfterADrag) {
     TestDriver::MouseMove(w->fftDraw, h.X + 6, h.Y - 9);
     TestDriver::MouseUp(w->fftDraw, h.X + 6, h.Y - 9);
     ASSERT_NE(model().GetPeqBand(19, 2).Gain, 120) << "the drag moved band 3";
-    expectShownAsRendered(w, "peq-out2-dragged");
-    EXPECT_EQ(columnsWithoutTheTotal(w), 0);
+    expectTotalShown(w, "peq-out2-dragged", false);
 }
 
 TEST_F(PeqScreen, In1FollowsPresetFilesOpenedWhileShownAndAfterReopening) {
@@ -138,21 +144,15 @@ TEST_F(PeqScreen, In1FollowsPresetFilesOpenedWhileShownAndAfterReopening) {
     const fs::path plain = presetFile("default.prs", {});
     open(0);
     openFile(varied);
-    expectShownAsRendered(w, "peq-in1-varied-file");
-    EXPECT_FALSE(flat(total(w)));
-    EXPECT_EQ(columnsWithoutTheTotal(w), 0);
+    expectTotalShown(w, "peq-in1-varied-file", false);
 
     openFile(plain);
-    expectShownAsRendered(w, "peq-in1-default-file");
-    EXPECT_TRUE(flat(total(w)));
-    EXPECT_EQ(columnsWithoutTheTotal(w), 0);
+    expectTotalShown(w, "peq-in1-default-file", true);
 
     TestDriver::CloseBox(w);
     ASSERT_FALSE(w->Visible());
     TestDriver::ShowForm(w);
-    expectShownAsRendered(w, "peq-in1-reopened");
-    EXPECT_TRUE(flat(total(w)));
-    EXPECT_EQ(columnsWithoutTheTotal(w), 0);
+    expectTotalShown(w, "peq-in1-reopened", true);
 }
 
 // A change in one window of a link group reloads the group's other window
@@ -170,8 +170,7 @@ TEST_F(PeqScreen, ALinkedWindowShownAgainFollowsTheGroup) {
     TestDriver::ShowForm(out3);
     ASSERT_EQ(out3->FNeedReload, 0);
     EXPECT_EQ(out3->edPeqGain->Text(), "+9.0");
-    expectShownAsRendered(out3, "peq-out3-link-reload");
-    EXPECT_EQ(columnsWithoutTheTotal(out3), 0);
+    expectTotalShown(out3, "peq-out3-link-reload", false);
 }
 
 // On line: the read at connecting and a recall of F00 load the shown windows.
@@ -197,12 +196,8 @@ TEST_F(PeqScreen, ShownWindowsFollowAReadAndARecallFromTheUnit) {
     sim.Start().SetCurrentImage(image);
     sim.PressLinkButton();
     ASSERT_TRUE(apptest::SimConnection::WaitReadComplete());
-    for (TPeqWindow* win : {in1, out2}) {
-        SCOPED_TRACE(win->Caption());
-        expectShownAsRendered(win, win == in1 ? "peq-in1-read" : "peq-out2-read");
-        EXPECT_FALSE(flat(total(win)));
-        EXPECT_EQ(columnsWithoutTheTotal(win), 0);
-    }
+    expectTotalShown(in1, "peq-in1-read", false);
+    expectTotalShown(out2, "peq-out2-read", false);
 
     apptest::WhenModal name(fmStoreName, [] { TestDriver::Click(fmStoreName->btnOK); });
     apptest::WhenModal list(fmRecallPreset, [] {
@@ -213,12 +208,8 @@ TEST_F(PeqScreen, ShownWindowsFollowAReadAndARecallFromTheUnit) {
     ASSERT_TRUE(name.Done());
     ASSERT_TRUE(TestDriver::WaitFor([] { return model().GetPeqBand(0, 0).Gain == 120; }, 20000));
     ASSERT_TRUE(apptest::SimConnection::WaitReadComplete());
-    for (TPeqWindow* win : {in1, out2}) {
-        SCOPED_TRACE(win->Caption());
-        expectShownAsRendered(win, win == in1 ? "peq-in1-recalled" : "peq-out2-recalled");
-        EXPECT_TRUE(flat(total(win)));
-        EXPECT_EQ(columnsWithoutTheTotal(win), 0);
-    }
+    expectTotalShown(in1, "peq-in1-recalled", true);
+    expectTotalShown(out2, "peq-out2-recalled", true);
 }
 
 } // namespace
