@@ -126,6 +126,17 @@ inline double BoundedCurveValue(double v)
     return v;
 }
 
+// A frequency made fit for a handle's position or a printed annotation: NaN
+// and anything below 0 become 0, anything above the Nyquist frequency
+// (infinity too) is held there. The curve bound would hold every frequency
+// from 10 kHz up at 10 kHz.
+inline double BoundedFrequency(double hz)
+{
+    if (!(hz > 0.0))
+        return 0.0;
+    return hz < kNyquistHz ? hz : kNyquistHz;
+}
+
 struct Complex {
     double re = 0.0;
     double im = 0.0;

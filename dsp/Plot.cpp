@@ -52,7 +52,7 @@ void Plot::DrawBandHandle(int slot, float level, int shape)
         return;
     const FilterSection& s = At(slot);
     FDraw->DrawBlock(BoundedCurveValue(level), GridX(s.Freq), BandColors[slot], slot, false, shape);
-    FDraw->SetBlockParameter(slot, BoundedCurveValue(s.Freq), BoundedCurveValue(s.Gain), BoundedCurveValue(s.Q), s.Kind);
+    FDraw->SetBlockParameter(slot, BoundedFrequency(s.Freq), BoundedCurveValue(s.Gain), BoundedCurveValue(s.Q), s.Kind);
 }
 
 void Plot::SumSections(int colourIndex)
@@ -173,7 +173,7 @@ void Plot::ShowSelectedBand(int type, int slot, float gain, float q, bool show)
     if (slot >= kSlotCount)
         return;
     const FilterSection& s = At(slot);
-    FDraw->DrawParam(type, BoundedCurveValue(gain), GridX(s.Freq), static_cast<float>(BoundedCurveValue(s.Freq)),
+    FDraw->DrawParam(type, BoundedCurveValue(gain), GridX(s.Freq), static_cast<float>(BoundedFrequency(s.Freq)),
                      BoundedCurveValue(q), kYellow);
     FDraw->DrawCurveFill(type, s.Curve.data(), kGridPoints);
     FDraw->SetCurveDisplay(true);

@@ -1,5 +1,7 @@
 #include "platform/ui/private/BandStroke.h"
 
+#include "platform/ui/private/PaintArea.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QRegion>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace bandstroke {
 namespace {
@@ -142,16 +145,22 @@ thread_local Coverage t_coverage;
 
 } // namespace
 
-bool Applies(const QPainter& p) {
-    if (targetImage(p) == nullptr) return false;
-    if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
-    if (!p.paintEngine()->coordinateOffset().isNull()) return false;
-    const QTransform& t = p.deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy());
+namespace {
+// The pixels the band may be written into, when it may be written at all.
+std::optional<QRegion> writableFor(const QPainter& p) {
+    if (targetImage(p) == nullptr) return std::nullopt;
+    if (p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver) return std::nullopt;
+    if (!p.paintEngine()->coordinateOffset().isNull()) return std::nullopt;
+    return paintarea::Writable(p);
 }
+} // namespace
+
+bool Applies(const QPainter& p) { return writableFor(p).has_value(); }
 
 bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
-    if ((colour >> 24) != 0 || !Applies(p)) return false;
+    if ((colour >> 24) != 0) return false;
+    const std::optional<QRegion> writable = writableFor(p);
+    if (!writable) return false;
     double xmin = kFar, ymin = kFar, xmax = -kFar, ymax = -kFar;
     for (const TPointF& pt : points) {
         // NaN fails this too.
@@ -161,15 +170,9 @@ bool Stroke(QPainter& p, const std::vector<TPointF>& points, TColor colour) {
     }
     if (points.size() < 2) return true;
     QImage* img = targetImage(p);
-    if (std::abs(p.deviceTransform().dx()) >= kFar || std::abs(p.deviceTransform().dy()) >= kFar) return false;
+    // A whole-pixel move well inside the coordinates' range, as the area found it.
     const int tx = static_cast<int>(p.deviceTransform().dx()), ty = static_cast<int>(p.deviceTransform().dy());
-
-    // A widget's paint is bounded by its place in the window's image and by
-    // the part of it to be painted again.
-    QRegion clip(img->rect());
-    if (const QRect place = p.paintEngine()->systemRect(); !place.isEmpty()) clip &= place;
-    if (const QRegion sys = p.paintEngine()->systemClip(); !sys.isEmpty()) clip &= sys;
-    if (p.hasClipping()) clip &= p.clipRegion().translated(tx, ty);
+    const QRegion& clip = *writable;
     const QRect reach(QPoint(floorInt(xmin) + tx - 2, floorInt(ymin) + ty - 2),
                       QPoint(ceilInt(xmax) + tx + 2, ceilInt(ymax) + ty + 2));
     const QRect area = clip.boundingRect() & reach;

@@ -4,6 +4,7 @@
 #include "platform/ui/private/BitmapImpl.h"
 #include "platform/ui/private/CanvasBackend.h"
 #include "platform/ui/private/ControlImpl.h"
+#include "platform/ui/private/PaintArea.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 QPen qtPen(const TPen& p) {
@@ -45,7 +47,9 @@ bool FillsAsRect(const QPainter& p, const TPen& pen, int x1, int y1, int x2, int
     if (p.paintEngine() == nullptr || p.paintEngine()->type() != QPaintEngine::Raster) return false;
     if (p.testRenderHint(QPainter::Antialiasing) || p.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    const QTransform& t = p.transform();
+    // The whole way to the pixels: a control rendered through another
+    // painter carries that painter's transform in the move onto the image.
+    const QTransform& t = p.deviceTransform();
     return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy());
 }
 } // namespace
@@ -115,8 +119,13 @@ void TCanvas::PolylineF(const std::vector<TPointF>& points, bool antialias) {
 }
 
 namespace {
-// The rows and columns of the painter's logical coordinates that can show.
+// The rows and columns of the painter's logical coordinates that can show:
+// on a raster image, those of the pixels this paint may change; elsewhere,
+// those of the painted device and the painter's clip.
 QRect visibleArea(const QPainter& p) {
+    if (const std::optional<QRegion> area = paintarea::Writable(p))
+        return area->boundingRect().translated(-static_cast<int>(p.deviceTransform().dx()),
+                                               -static_cast<int>(p.deviceTransform().dy()));
     const QPaintDevice* d = p.device();
     QRect vis = p.transform().inverted().mapRect(QRect(0, 0, d->width(), d->height()));
     if (p.hasClipping()) vis &= p.clipBoundingRect().toAlignedRect();

@@ -6,17 +6,22 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+
+#include <climits>
 
 namespace tiro::ui {
 extern int gPixelsPerInchOverride;
@@ -366,6 +371,132 @@ std::vector<std::string> ClippedLabels(TForm* form) {
 TColor RenderedPixel(TControl* c, int x, int y) {
     const QColor p = w(c)->grab().toImage().pixelColor(x, y);
     return RGBColor(p.red(), p.green(), p.blue());
+}
+
+namespace {
+// The image the window system paints the control's window into, if it keeps one.
+const QImage* windowImage(QWidget* widget) {
+    QBackingStore* store = widget->window()->backingStore();
+    if (store == nullptr || store->paintDevice() == nullptr || store->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<const QImage*>(store->paintDevice());
+}
+} // namespace
+
+TColor ScreenPixel(TControl* c, int x, int y) {
+    QWidget* widget = w(c);
+    const QImage* image = windowImage(widget);
+    const QPoint at = widget->mapTo(widget->window(), QPoint(x, y));
+    if (image == nullptr || !image->valid(at)) return clNone;
+    const QRgb p = image->pixel(at);
+    return RGBColor(qRed(p), qGreen(p), qBlue(p));
+}
+
+int PixelsUnlikeOwnRendering(TControl* c, const std::string& png) {
+    QWidget* widget = w(c);
+    const QImage* image = windowImage(widget);
+    if (image == nullptr) return -1;
+    const QRect place(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    const QImage screen = image->copy(place).convertToFormat(QImage::Format_RGB32);
+    const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (own.size() != screen.size()) return -1;
+    // Dimmed, so that the marks stand out.
+    QImage marks = own.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter dim(&marks);
+        dim.fillRect(marks.rect(), QColor(0, 0, 0, 160));
+    }
+    int differing = 0;
+    for (const QRect& r : widget->visibleRegion())
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (screen.pixel(x, y) != own.pixel(x, y)) {
+                    ++differing;
+                    marks.setPixel(x, y, qRgb(255, 0, 0));
+                }
+    if (!png.empty()) {
+        constexpr int kGap = 8;
+        QImage sheet(3 * screen.width() + 2 * kGap, screen.height(), QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        p.drawImage(0, 0, screen);
+        p.drawImage(screen.width() + kGap, 0, own);
+        p.drawImage(2 * (screen.width() + kGap), 0, marks);
+        p.end();
+        sheet.save(QString::fromStdString(png), "PNG");
+    }
+    return differing;
+}
+
+namespace {
+// A paint engine that keeps the texts drawn through it and draws nothing.
+class TextRecorder : public QPaintEngine {
+public:
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    std::vector<DrawnText> texts;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        // Coordinates reach the engine untransformed (it claims to transform them itself).
+        const QPoint p = state->transform().map(at).toPoint();
+        const QColor c = state->pen().color();
+        texts.push_back({item.text().toStdString(), p.x(), p.y(), RGBColor(c.red(), c.green(), c.blue())});
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawEllipse(const QRect&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+};
+
+class TextRecording : public QPaintDevice {
+public:
+    explicit TextRecording(QSize size) : FSize(size) {}
+    ~TextRecording() override = default;
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+    const std::vector<DrawnText>& Texts() const { return FEngine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return FSize.width();
+        case PdmHeight: return FSize.height();
+        case PdmWidthMM: return FSize.width() * 254 / 960;
+        case PdmHeightMM: return FSize.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QSize FSize;
+    mutable TextRecorder FEngine;
+};
+} // namespace
+
+std::vector<DrawnText> TextsDrawn(TControl* c) {
+    QWidget* widget = w(c);
+    TextRecording recording(widget->size());
+    widget->render(&recording, QPoint(), QRegion(), QWidget::DrawChildren);
+    return recording.Texts();
 }
 
 // ---- menus

@@ -143,6 +143,25 @@ bool RenderControlToPng(TControl* c, const std::string& path);
 std::vector<std::string> ClippedLabels(TForm* form);
 // The colour of one pixel of the control as it renders now (shown or not).
 TColor RenderedPixel(TControl* c, int x, int y);
+// The shown control as its window holds it (its pixels in the window's own
+// image, where the window system paints it) against its own rendering (a
+// grab): how many of its visible pixels differ; -1 when the window keeps no
+// image to read. With a path, writes a PNG of the two side by side and a
+// third picture with the differing pixels in red.
+int PixelsUnlikeOwnRendering(TControl* c, const std::string& png = "");
+// The colour of one pixel of the shown control as its window holds it now;
+// clNone when the window keeps no image to read or the pixel lies outside it.
+TColor ScreenPixel(TControl* c, int x, int y);
+// A text a paint drew: where its baseline starts, in the control's
+// coordinates, and its colour.
+struct DrawnText {
+    std::string text;
+    int x = 0, y = 0;
+    TColor colour = clBlack;
+};
+// The texts the control's own paint draws, in the order drawn: the paint
+// handler run into a recorder, as the window's paint runs it.
+std::vector<DrawnText> TextsDrawn(TControl* c);
 // Draws text on the bitmap's canvas, in its font, origin and clip, straight
 // through Qt with nothing kept between calls: what TCanvas::TextOut must look
 // like.

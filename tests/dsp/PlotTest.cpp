@@ -171,6 +171,30 @@ TEST(Plot, HandlesAndAnnotationsGetFiniteNumbers)
     }
 }
 
+// The annotations write the band's own frequency, whatever its range; only
+// what is no frequency is made one.
+TEST(Plot, AnnotationsCarryTheBandsOwnFrequency)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double section, annotated;
+    } cases[] = {
+        {19.686266, 19.686266}, {999.9, 999.9},    {1000.0, 1000.0},   {9849.155, 9849.155},
+        {10079.368, 10079.368}, {13610.675, 13610.675}, {20158.737, 20158.737},
+        {nan, 0.0},             {-10.0, 0.0},      {-inf, 0.0},        {inf, 48000.0}, {60000.0, 48000.0},
+    };
+    for (const auto& c : cases) {
+        RecordingPlot target;
+        Plot plot(&target);
+        plot.Section(2).Freq = c.section;
+        plot.DrawBandHandle(2, 3.0f, 1);
+        plot.ShowSelectedBand(0, 2, 3.0f, 1.0f, true);
+        EXPECT_EQ(target.parameters.at(0).freq, c.annotated) << c.section;
+        EXPECT_EQ(target.params.at(0).freq, static_cast<float>(c.annotated)) << c.section;
+    }
+}
+
 TEST(Plot, HandleOutsideTheSlotsIsIgnored)
 {
     RecordingPlot target;

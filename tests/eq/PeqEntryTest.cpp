@@ -13,13 +13,6 @@ using namespace eqtest;
 
 class PeqEntry : public PeqWindowTest {
 protected:
-    // Replaces the field's text by typing and commits it with Enter.
-    void typeAndEnter(TEdit* field, const std::string& text) {
-        TestDriver::Focus(field);
-        field->SetText("");
-        TestDriver::TypeText(field, text);
-        TestDriver::KeyDown(field, VK_RETURN);
-    }
     TEdit* lowPass() { return w->FXover.Controls(XoverSide::LowPass).Edit; }
     TEdit* highPass() { return w->FXover.Controls(XoverSide::HighPass).Edit; }
 };

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace eqtest {
@@ -127,6 +128,13 @@ protected:
         if (band != 0) { EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band)); }
         rec.Clear();
         return w;
+    }
+    // Replaces the field's text by typing and commits it with Enter.
+    static void typeAndEnter(TEdit* field, const std::string& text) {
+        TestDriver::Focus(field);
+        field->SetText("");
+        TestDriver::TypeText(field, text);
+        TestDriver::KeyDown(field, VK_RETURN);
     }
     // A press at `from` on the plot of the open window, one move and the release.
     void drag(TPoint from, TPoint to) {
