@@ -201,6 +201,10 @@ void LinkCore::PutOnWire(std::span<const uint8_t> frame)
     std::lock_guard wire(FWireLock);
     if (FWireClosed.load())
         return;
+    // A new request starts its own count. Reset here, where a resend of the
+    // request before, still being written, has already been counted.
+    FRetryCount = 0;
+    FFurther = 0;
     WriteToPort(frame);
 }
 
@@ -248,17 +252,18 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
 
 void LinkCore::OnTimeout(Clock::time_point armedAt)
 {
-    // After the final frame no answer is awaited, and nothing is resent.
-    if (FWireClosed.load())
-        return;
-    if (FRetryCount.load() < FRetryLimit.load()) {
-        std::vector<uint8_t> frame;
-        {
-            // The wire is taken first: the owner's thread may be about to
-            // write the next request, which must not go out ahead of this
-            // resend; once it has placed that request it has also marked
-            // its answer, and nothing is resent.
-            std::lock_guard wire(FWireLock);
+    uint8_t unit = 0;
+    {
+        // The wire is taken first: the owner's thread may be about to write
+        // the next request, which must not go out ahead of this resend;
+        // once it has placed that request it has also marked its answer,
+        // and nothing is resent. The counts are the wire's too.
+        std::lock_guard wire(FWireLock);
+        // After the final frame no answer is awaited, and nothing is resent.
+        if (FWireClosed.load())
+            return;
+        if (FRetryCount < FRetryLimit.load()) {
+            std::vector<uint8_t> frame;
             {
                 io::ReentrantGuard guard(FLock);
                 if (ActiveSince(armedAt))
@@ -266,15 +271,17 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
                 if (FTransmit[0] != 0)
                     frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
             }
+            // A close (which does not take the wire) may have come since.
             if (!frame.empty() && !FWireClosed.load())
                 WriteToPort(frame);
+            FFurther = 0;
+            ++FRetryCount;
+            return;
         }
-        FFurther = 0;
-        ++FRetryCount;
-        return;
-    }
-    if (FKind == LinkKind::Comm || FFurther >= kFurtherTimeouts) {
-        uint8_t unit;
+        if (FKind != LinkKind::Comm && FFurther < kFurtherTimeouts) {
+            ++FFurther;
+            return;
+        }
         {
             io::ReentrantGuard guard(FLock);
             if (ActiveSince(armedAt))
@@ -283,10 +290,8 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
             FTransmit[0] = 0;
         }
         FRetryCount = 0;
-        Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
-        return;
     }
-    ++FFurther;
+    Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
 }
 
 bool LinkCore::MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline)
@@ -329,7 +334,6 @@ long LinkCore::ReadPort()
 void LinkCore::ThreadProc(std::stop_token stop)
 {
     FStop = stop;
-    FFurther = 0;
     const int portFd = FKind == LinkKind::Comm ? FPort.Fd() : -1;
     int emptyWakes = 0;
 
@@ -386,7 +390,6 @@ void LinkCore::ThreadProc(std::stop_token stop)
             }
             break;
         case io::Wake::Transmit:
-            FRetryCount = 0;
             WriteTransmitBuffer();
             break;
         case io::Wake::Timeout:
@@ -491,7 +494,6 @@ void LinkCore::SendNext(bool onOwner)
     // Written here and now, not at the thread's next wait: a second answer
     // already waiting in the same hand-over would otherwise place the frame
     // after this one over it before it ever reached the wire.
-    FRetryCount = 0;
     WriteTransmitBuffer();
     if (onOwner)
         MarkActivity();

@@ -166,8 +166,6 @@ private:
     std::atomic<bool> FRunning{false};
     std::atomic<int> FTimeoutMs;
     std::atomic<int> FRetryLimit;
-    std::atomic<int> FRetryCount{0};
-    int FFurther = 0;    // I/O thread only
 
     SendQueue FQueue;
     FrameAssembler FAssembler; // the assembling thread only (FAssembling)
@@ -183,10 +181,17 @@ private:
     std::atomic<bool> FPollSuspended{true};
     std::atomic<int> FUnitId{1};
 
-    // Orders the I/O thread's writes against the final frame written from
-    // another thread; once the wire is closed nothing more is written.
+    // Orders every write on the wire, the I/O thread's and the owner's
+    // thread's; once the wire is closed nothing more is written.
     std::mutex FWireLock;
     std::atomic<bool> FWireClosed{false};
+    // Resends made and further time-outs counted for the request on the
+    // wire. Under FWireLock: a new request resets them as it is written, a
+    // resend counts as it is written, so a resend of the request before,
+    // still being written when the next one is handed over, is never
+    // counted against the next.
+    int FRetryCount = 0;
+    int FFurther = 0;
 
     std::mutex FPostLock; // orders posts against BeginClose
     std::atomic<bool> FClosed{false};
