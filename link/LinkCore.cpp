@@ -73,6 +73,9 @@ void LinkCore::Place(std::span<const uint8_t> bytes, bool wakeThread)
         std::copy(bytes.begin(), bytes.end(), FTransmit.begin());
         FTransmitLength = bytes.size();
         FTransmitPlaced = true;
+        // Nothing is queued after the last frame: once the queue is empty
+        // behind it, the frame placed is that one.
+        FTransmitLast = FLastHandedOver && FQueue.Size() == 0;
         if (FKind == LinkKind::Comm)
             trace = FTrace;
         if (wakeThread)
@@ -181,6 +184,7 @@ uint8_t LinkCore::PendingUnitId() const
 void LinkCore::WriteTransmitBuffer()
 {
     std::vector<uint8_t> frame;
+    bool last = false;
     {
         io::ReentrantGuard guard(FLock);
         // Already written by SendNext: the transmit event it left set must
@@ -188,13 +192,14 @@ void LinkCore::WriteTransmitBuffer()
         if (!FTransmitPlaced || FTransmitLength == 0)
             return;
         FTransmitPlaced = false;
+        last = FTransmitLast;
         frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
         FLastWrite = Clock::now();
     }
-    PutOnWire(frame);
+    PutOnWire(frame, last);
 }
 
-void LinkCore::PutOnWire(std::span<const uint8_t> frame)
+void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last)
 {
     // Outside FLock: a port that blocks must never hold up the
     // user-interface thread, which takes that lock to send or close.
@@ -206,6 +211,10 @@ void LinkCore::PutOnWire(std::span<const uint8_t> frame)
     FRetryCount = 0;
     FFurther = 0;
     WriteToPort(frame);
+    if (last) {
+        FWireClosed.store(true);
+        FLastWritten.store(true);
+    }
 }
 
 void LinkCore::WriteToPort(std::span<const uint8_t> frame)
@@ -244,6 +253,7 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
     if (FWireClosed.exchange(true) || !wire.owns_lock())
         return false;
     WriteToPort(frame);
+    FLastWritten.store(true);
     wire.unlock();
     if (trace)
         trace(FormatTraceLine("COM W ", frame));
@@ -516,11 +526,40 @@ void LinkCore::OnPollTimer()
 void LinkCore::Send(const Frame& frame, bool force)
 {
     io::ReentrantGuard guard(FLock);
-    if (!FRunning.load() || FClosed.load() || FWireClosed.load())
+    if (!FRunning.load() || FClosed.load() || FWireClosed.load() || FLastHandedOver)
         return;
     FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
     if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
         Write(frame);
+}
+
+bool LinkCore::SendLast(const Frame& frame)
+{
+    io::ReentrantGuard guard(FLock);
+    if (!FRunning.load() || FClosed.load() || FWireClosed.load() || FLastHandedOver)
+        return false;
+    if (frame.empty() || frame.size() > FTransmit.size())
+        return false;
+    FLastHandedOver = true;
+    if (FQueue.Send(frame, true) == SendQueue::Outcome::WriteNow)
+        Write(frame);
+    return true;
+}
+
+void LinkCore::DropQueued(std::span<const uint8_t> codes)
+{
+    io::ReentrantGuard guard(FLock);
+    FQueue.Drop(codes);
+}
+
+bool LinkCore::Holds(std::span<const uint8_t> codes) const
+{
+    io::ReentrantGuard guard(FLock);
+    if (FQueue.Holds(codes))
+        return true;
+    // Busy: the request last placed has not had its answer handed over.
+    return FQueue.Busy() && FTransmit[0] != 0 && FTransmitLength > kCodeOffset &&
+           std::find(codes.begin(), codes.end(), FTransmit[kCodeOffset]) != codes.end();
 }
 
 bool LinkCore::Busy() const
