@@ -94,6 +94,19 @@ public:
     // on quit) to the open link, which writes it at once, ahead of whatever
     // waits, and nothing after it.
     void SendFinalCommand(const LCmd& cmd);
+    // True while the open link holds a request with one of these codes:
+    // waiting in its queue, or on the wire with its answer not handed over.
+    bool LinkHolds(std::span<const std::uint8_t> codes) const;
+    // Runs `fn` on the open link (serial, else USB, else network); false
+    // with none.
+    template <class Fn>
+    bool WithOpenLink(Fn&& fn) const {
+        if (FCommProc) fn(*FCommProc);
+        else if (FUsbProc) fn(*FUsbProc);
+        else if (FNetProc) fn(*FNetProc);
+        else return false;
+        return true;
+    }
     void SetLinkRetries(int count);
     void SetKeepAliveSuspended(bool suspended);
     void OpenCommLink();
@@ -338,6 +351,7 @@ public:
     void ShowOutputLevels(const std::uint8_t* payload, std::size_t len) { ShowOutputLevels(FUnitId, payload, len); }
     void ResetMeters();
     TTimer* tmInLevelDet;
+    // Level requests sent so far: an even count asks for output levels next.
     int FLevelPollCount = 0;
     std::uint8_t FDanteCheckPending = 0;
 

@@ -59,9 +59,13 @@ void TfmMain::SendFinalCommand(const LCmd& cmd) {
         FLinkWrite(packet, SendMode::Forced);
         return;
     }
-    if (FCommProc) FCommProc->SendFinal(packet);
-    else if (FUsbProc) FUsbProc->SendFinal(packet);
-    else if (FNetProc) FNetProc->SendFinal(packet);
+    WithOpenLink([&](auto& link) { link.SendFinal(packet); });
+}
+
+bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
+    bool holds = false;
+    WithOpenLink([&](const auto& link) { holds = link.Holds(codes); });
+    return holds;
 }
 
 std::optional<link::LinkKind> TfmMain::OpenLinkKind() const {
