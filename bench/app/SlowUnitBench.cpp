@@ -18,6 +18,7 @@
 // an editor whose queue grows.
 
 #include "app/Globals.h"
+#include "bench/app/RunIsolated.h"
 #include "device/McsCommands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
@@ -25,8 +26,6 @@
 #include "tests/sim/SimFailures.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -140,7 +139,7 @@ struct Cell {
     std::map<std::string, std::string> values;
 };
 
-int runTable(const char* self, const std::vector<int>& delays, const std::vector<int>& idles) {
+int runTable(const std::string& self, const std::vector<int>& delays, const std::vector<int>& idles) {
     std::vector<Cell> cells;
     for (int d : delays)
         for (int i : idles) cells.push_back({d, i});
@@ -181,21 +180,9 @@ int runTable(const char* self, const std::vector<int>& delays, const std::vector
 } // namespace
 
 int main(int argc, char** argv) {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = '\0';
     if (argc >= 4 && std::strcmp(argv[1], "--cell") == 0) {
         // Never dial the unit's address on a real network.
-        if (!std::getenv(kInNamespace)) {
-            setenv(kInNamespace, "1", 1);
-            std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(TIRO_ISOLATE_PATH), self};
-            for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-            args.push_back(nullptr);
-            execv("/bin/sh", args.data());
-            std::perror("cannot start the isolate script");
-            return 1;
-        }
+        if (!benchapp::RunIsolated(kInNamespace, argc, argv)) return 1;
         return runCell(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
     }
     std::vector<int> delays = {0, 150, 300, 600}, idles = {0, 30, 120};
@@ -203,5 +190,5 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--delays") == 0) delays = numbers(argv[i + 1]);
         else if (std::strcmp(argv[i], "--idle") == 0) idles = numbers(argv[i + 1]);
     }
-    return runTable(self, delays, idles);
+    return runTable(benchapp::SelfPath(), delays, idles);
 }
