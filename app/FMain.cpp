@@ -56,6 +56,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     tmUnlock = oneShot("tmUnlock", 1000, Method(this, &TfmMain::tmUnlockTimer));
     tmProcessShow = oneShot("tmProcessShow", 100, Method(this, &TfmMain::tmProcessShowTimer));
     tmUpload = oneShot("tmUpload", 300, Method(this, &TfmMain::tmUploadTimer));
+    tmQuitWait = oneShot("tmQuitWait", 20, Method(this, &TfmMain::tmQuitWaitTimer));
     tmStartConnect = AddComponent<TTimer>("tmStartConnect", {.Enabled = false, .Interval = 300,
                                                              .OnTimer = Method(this, &TfmMain::tmStartConnectTimer)});
 }

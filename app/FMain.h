@@ -22,6 +22,7 @@
 #include "windows/common/MainServices.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,10 +91,30 @@ public:
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
     bool IsConnected() const { return FConnected != 0; }
-    // Hands the last command before the link closes (the disconnect request
-    // on quit) to the open link, which writes it at once, ahead of whatever
-    // waits, and nothing after it.
+    // Hands the last command before the link closes to the open link, which
+    // writes it at once, ahead of whatever waits, and nothing after it: the
+    // disconnect request when the user quits without waiting for the unit.
     void SendFinalCommand(const LCmd& cmd);
+    // Hands the last command before the link closes to the open link, which
+    // writes it in its turn, behind every command handed over before it, and
+    // takes nothing after it. False when there is no link of the editor's
+    // own to wait for: none is open, or a test's tap took the command.
+    bool SendLastCommand(const LCmd& cmd);
+    // True once the open link has written the last command.
+    bool LastCommandSent() const;
+    // True while the open link holds a request with one of these codes:
+    // waiting in its queue, or on the wire with its answer not handed over.
+    bool LinkHolds(std::span<const std::uint8_t> codes) const;
+    // Runs `fn` on the open link (serial, else USB, else network); false
+    // with none.
+    template <class Fn>
+    bool WithOpenLink(Fn&& fn) const {
+        if (FCommProc) fn(*FCommProc);
+        else if (FUsbProc) fn(*FUsbProc);
+        else if (FNetProc) fn(*FNetProc);
+        else return false;
+        return true;
+    }
     void SetLinkRetries(int count);
     void SetKeepAliveSuspended(bool suspended);
     void OpenCommLink();
@@ -233,6 +254,21 @@ public:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
+    // The quit dialog's OK, before the main window closes: level polling
+    // stops, and the disconnect request goes out behind the edits the unit
+    // has not taken yet. Returns once it is written, at once with no link
+    // open, or when the user would rather not wait for a unit that does not
+    // take them (app/MainQuit.cpp).
+    void DisconnectBeforeQuit();
+    // Shows the progress window until the last command is written, the link
+    // is gone or the quit wait has run out; true when it was written.
+    bool WaitLastCommandSent();
+    void tmQuitWaitTimer(TObject* Sender);
+    TTimer* tmQuitWait = nullptr;
+    // Set by the quit dialog's OK: a link lost from then on is not offered
+    // to be connected again.
+    bool FQuitting = false;
+    std::chrono::steady_clock::time_point FQuitDue{};
     void tmMatrixDrawTimer(TObject* Sender);
     void tmStartConnectTimer(TObject* Sender);
     void asScreenClose(TObject* Sender);
@@ -338,6 +374,7 @@ public:
     void ShowOutputLevels(const std::uint8_t* payload, std::size_t len) { ShowOutputLevels(FUnitId, payload, len); }
     void ResetMeters();
     TTimer* tmInLevelDet;
+    // Level requests sent so far: an even count asks for output levels next.
     int FLevelPollCount = 0;
     std::uint8_t FDanteCheckPending = 0;
 

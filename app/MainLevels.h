@@ -2,11 +2,17 @@
 // Decoding of the unit's two level answers (0x42 inputs, 0x43 outputs): 17
 // amplitudes of 3 bytes each, then four status bytes.
 
+#include "device/McsCommands.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace levels {
+
+// The two requests of the level polling.
+inline constexpr std::array<std::uint8_t, 2> kRequestCodes = {CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL};
 
 inline constexpr std::size_t kValues = 17;
 inline constexpr std::size_t kPayloadSize = 55;

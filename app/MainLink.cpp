@@ -59,9 +59,32 @@ void TfmMain::SendFinalCommand(const LCmd& cmd) {
         FLinkWrite(packet, SendMode::Forced);
         return;
     }
-    if (FCommProc) FCommProc->SendFinal(packet);
-    else if (FUsbProc) FUsbProc->SendFinal(packet);
-    else if (FNetProc) FNetProc->SendFinal(packet);
+    WithOpenLink([&](auto& link) { link.SendFinal(packet); });
+}
+
+bool TfmMain::SendLastCommand(const LCmd& cmd) {
+    std::vector<std::uint8_t> packet = cmd.GetPacket();
+    if (packet.empty()) return false;
+    if (FSendWatch) FSendWatch(packet, SendMode::Forced);
+    if (FLinkWrite) {
+        FLinkWrite(packet, SendMode::Forced);
+        return false;
+    }
+    bool taken = false;
+    WithOpenLink([&](auto& link) { taken = link.SendLast(packet); });
+    return taken;
+}
+
+bool TfmMain::LastCommandSent() const {
+    bool sent = false;
+    WithOpenLink([&](const auto& link) { sent = link.LastWritten(); });
+    return sent;
+}
+
+bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
+    bool holds = false;
+    WithOpenLink([&](const auto& link) { holds = link.Holds(codes); });
+    return holds;
 }
 
 std::optional<link::LinkKind> TfmMain::OpenLinkKind() const {
@@ -273,6 +296,9 @@ void TfmMain::OnLinkEvent(int cause) {
     }
     if (FConnected) {
         CloseLink();
+        // The program is ending: the connect window would only stand in
+        // the way of the quit, which tells what the unit may have missed.
+        if (FQuitting) return;
         fmNetwork->pbScan->SetPosition(0);
         fmNetwork->LinkFailed();
         fmNetwork->ShowModal();
@@ -305,6 +331,7 @@ void TfmMain::tmDisconnectTimer(TObject*) {
 void TfmMain::tmLinkBrokenTimer(TObject*) {
     tmLinkBroken->SetEnabled(false);
     CloseLink();
+    if (FQuitting) return;
     fmNetwork->pbScan->SetPosition(0);
     fmNetwork->LinkFailed();
     fmNetwork->ShowModal();

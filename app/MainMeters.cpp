@@ -20,6 +20,11 @@ int lamp(bool active, const LUnitControl* model, int channel) {
 } // namespace
 
 void TfmMain::tmInLevelDetTimer(TObject*) {
+    // A unit slower than the timer would find a new request queued at every
+    // tick, the two kinds never taking each other's place, and every edit
+    // behind a queue that grows for as long as the editor runs. The count
+    // goes on with the requests sent, so the two kinds still alternate.
+    if (LinkHolds(levels::kRequestCodes)) return;
     const int n = FLevelPollCount++;
     const std::uint8_t code = n % 2 != 0 ? CM_MCS_READ_IN_LEVEL : CM_MCS_READ_OUT_LEVEL;
     SendCommand(CM_MCS_CMD(FUnitId, code), SendMode::Replaceable);

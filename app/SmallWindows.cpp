@@ -1,7 +1,6 @@
 #include "app/SmallWindows.h"
 
 #include "app/FMain.h"
-#include "device/McsCommands.h"
 
 namespace {
 const TFont kMessageFont{.Name = "Tahoma", .Height = -13, .Color = clWindowText, .Style = fsBold};
@@ -28,9 +27,10 @@ void TfmExit::FormShow(TObject*) {
 }
 
 void TfmExit::btnOKClick(TObject*) {
-    // The program ends right after: queued behind a level request, the
-    // disconnect would never reach the unit.
-    fmMain->SendFinalCommand(CM_MCS_CMD(fmMain->GetUnitId(), CM_MCS_DISCONNECT));
+    // The edits still on their way reach the unit ahead of the disconnect,
+    // and the link closes only once that has gone out (or the user has
+    // given up on a unit that takes nothing).
+    fmMain->DisconnectBeforeQuit();
     fmMain->FExitConfirmed = 1;
     // The dialog stays as it is; closing the main window ends the program.
     if (Modal()) SetModalResult(mrOk);

@@ -50,13 +50,27 @@ protected:
 
     // Queued links.
     void Send(const std::vector<uint8_t>& frame, bool force) { FCore->Send(frame, force); }
-    // The last frame before Close (the disconnect request on quit): written
-    // at once on the calling thread, ahead of the queue and of a request the
-    // unit has not answered yet. The link then writes nothing more (no
+    // The last frame before Close when there is no waiting for the unit (the
+    // disconnect request when the user quits without it): written at once
+    // on the calling thread, ahead of the queue and of a request the unit
+    // has not answered yet. The link then writes nothing more (no
     // queued frame, resend or keep-alive) and reports no missing answer.
     // False when nothing was written: the link is not running, or a write of
     // its own did not end within half a second.
     bool SendFinal(const std::vector<uint8_t>& frame) { return FCore->WriteFinal(frame); }
+    // The last frame before Close, sent in its turn: it waits behind every
+    // frame handed over before it; frames handed over after it are dropped,
+    // and once it is written the link writes nothing more (no resend or
+    // keep-alive) and reports no missing answer. False when the link takes
+    // no frame any more (not running, closed, or a last frame was given).
+    bool SendLast(const std::vector<uint8_t>& frame) { return FCore->SendLast(frame); }
+    // True once the last frame (SendLast or SendFinal) has been written.
+    bool LastWritten() const { return FCore->LastWritten(); }
+    // Drops the queued frames with one of these command codes.
+    void DropQueued(std::span<const uint8_t> codes) { FCore->DropQueued(codes); }
+    // True while a request with one of these command codes waits in the
+    // queue, or is on the wire and its answer not yet handed over.
+    bool Holds(std::span<const uint8_t> codes) const { return FCore->Holds(codes); }
     void SetPollSuspended(bool suspended) { FCore->SetPollSuspended(suspended); }
     void SetUnitId(int id) { FCore->SetUnitId(id); }
     bool IsBusy() const { return FCore->Busy(); }

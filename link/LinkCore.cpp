@@ -73,6 +73,9 @@ void LinkCore::Place(std::span<const uint8_t> bytes, bool wakeThread)
         std::copy(bytes.begin(), bytes.end(), FTransmit.begin());
         FTransmitLength = bytes.size();
         FTransmitPlaced = true;
+        // Nothing is queued after the last frame: once the queue is empty
+        // behind it, the frame placed is that one.
+        FTransmitLast = FLastHandedOver && FQueue.Size() == 0;
         if (FKind == LinkKind::Comm)
             trace = FTrace;
         if (wakeThread)
@@ -181,6 +184,7 @@ uint8_t LinkCore::PendingUnitId() const
 void LinkCore::WriteTransmitBuffer()
 {
     std::vector<uint8_t> frame;
+    bool last = false;
     {
         io::ReentrantGuard guard(FLock);
         // Already written by SendNext: the transmit event it left set must
@@ -188,20 +192,29 @@ void LinkCore::WriteTransmitBuffer()
         if (!FTransmitPlaced || FTransmitLength == 0)
             return;
         FTransmitPlaced = false;
+        last = FTransmitLast;
         frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
         FLastWrite = Clock::now();
     }
-    PutOnWire(frame);
+    PutOnWire(frame, last);
 }
 
-void LinkCore::PutOnWire(std::span<const uint8_t> frame)
+void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last)
 {
     // Outside FLock: a port that blocks must never hold up the
     // user-interface thread, which takes that lock to send or close.
     std::lock_guard wire(FWireLock);
     if (FWireClosed.load())
         return;
+    // A new request starts its own count. Reset here, where a resend of the
+    // request before, still being written, has already been counted.
+    FRetryCount = 0;
+    FFurther = 0;
     WriteToPort(frame);
+    if (last) {
+        FWireClosed.store(true);
+        FLastWritten.store(true);
+    }
 }
 
 void LinkCore::WriteToPort(std::span<const uint8_t> frame)
@@ -240,6 +253,7 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
     if (FWireClosed.exchange(true) || !wire.owns_lock())
         return false;
     WriteToPort(frame);
+    FLastWritten.store(true);
     wire.unlock();
     if (trace)
         trace(FormatTraceLine("COM W ", frame));
@@ -248,17 +262,18 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
 
 void LinkCore::OnTimeout(Clock::time_point armedAt)
 {
-    // After the final frame no answer is awaited, and nothing is resent.
-    if (FWireClosed.load())
-        return;
-    if (FRetryCount.load() < FRetryLimit.load()) {
-        std::vector<uint8_t> frame;
-        {
-            // The wire is taken first: the owner's thread may be about to
-            // write the next request, which must not go out ahead of this
-            // resend; once it has placed that request it has also marked
-            // its answer, and nothing is resent.
-            std::lock_guard wire(FWireLock);
+    uint8_t unit = 0;
+    {
+        // The wire is taken first: the owner's thread may be about to write
+        // the next request, which must not go out ahead of this resend;
+        // once it has placed that request it has also marked its answer,
+        // and nothing is resent. The counts are the wire's too.
+        std::lock_guard wire(FWireLock);
+        // After the final frame no answer is awaited, and nothing is resent.
+        if (FWireClosed.load())
+            return;
+        if (FRetryCount < FRetryLimit.load()) {
+            std::vector<uint8_t> frame;
             {
                 io::ReentrantGuard guard(FLock);
                 if (ActiveSince(armedAt))
@@ -266,15 +281,17 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
                 if (FTransmit[0] != 0)
                     frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
             }
+            // A close (which does not take the wire) may have come since.
             if (!frame.empty() && !FWireClosed.load())
                 WriteToPort(frame);
+            FFurther = 0;
+            ++FRetryCount;
+            return;
         }
-        FFurther = 0;
-        ++FRetryCount;
-        return;
-    }
-    if (FKind == LinkKind::Comm || FFurther >= kFurtherTimeouts) {
-        uint8_t unit;
+        if (FKind != LinkKind::Comm && FFurther < kFurtherTimeouts) {
+            ++FFurther;
+            return;
+        }
         {
             io::ReentrantGuard guard(FLock);
             if (ActiveSince(armedAt))
@@ -283,10 +300,8 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
             FTransmit[0] = 0;
         }
         FRetryCount = 0;
-        Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
-        return;
     }
-    ++FFurther;
+    Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
 }
 
 bool LinkCore::MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline)
@@ -329,7 +344,6 @@ long LinkCore::ReadPort()
 void LinkCore::ThreadProc(std::stop_token stop)
 {
     FStop = stop;
-    FFurther = 0;
     const int portFd = FKind == LinkKind::Comm ? FPort.Fd() : -1;
     int emptyWakes = 0;
 
@@ -386,7 +400,6 @@ void LinkCore::ThreadProc(std::stop_token stop)
             }
             break;
         case io::Wake::Transmit:
-            FRetryCount = 0;
             WriteTransmitBuffer();
             break;
         case io::Wake::Timeout:
@@ -491,7 +504,6 @@ void LinkCore::SendNext(bool onOwner)
     // Written here and now, not at the thread's next wait: a second answer
     // already waiting in the same hand-over would otherwise place the frame
     // after this one over it before it ever reached the wire.
-    FRetryCount = 0;
     WriteTransmitBuffer();
     if (onOwner)
         MarkActivity();
@@ -514,11 +526,40 @@ void LinkCore::OnPollTimer()
 void LinkCore::Send(const Frame& frame, bool force)
 {
     io::ReentrantGuard guard(FLock);
-    if (!FRunning.load() || FClosed.load() || FWireClosed.load())
+    if (!FRunning.load() || FClosed.load() || FWireClosed.load() || FLastHandedOver)
         return;
     FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
     if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
         Write(frame);
+}
+
+bool LinkCore::SendLast(const Frame& frame)
+{
+    io::ReentrantGuard guard(FLock);
+    if (!FRunning.load() || FClosed.load() || FWireClosed.load() || FLastHandedOver)
+        return false;
+    if (frame.empty() || frame.size() > FTransmit.size())
+        return false;
+    FLastHandedOver = true;
+    if (FQueue.Send(frame, true) == SendQueue::Outcome::WriteNow)
+        Write(frame);
+    return true;
+}
+
+void LinkCore::DropQueued(std::span<const uint8_t> codes)
+{
+    io::ReentrantGuard guard(FLock);
+    FQueue.Drop(codes);
+}
+
+bool LinkCore::Holds(std::span<const uint8_t> codes) const
+{
+    io::ReentrantGuard guard(FLock);
+    if (FQueue.Holds(codes))
+        return true;
+    // Busy: the request last placed has not had its answer handed over.
+    return FQueue.Busy() && FTransmit[0] != 0 && FTransmitLength > kCodeOffset &&
+           std::find(codes.begin(), codes.end(), FTransmit[kCodeOffset]) != codes.end();
 }
 
 bool LinkCore::Busy() const

@@ -85,10 +85,22 @@ public:
 
     // Queued-link side.
     void Send(const Frame& frame, bool force);
+    // Hands over the last frame: it waits its turn behind every frame
+    // handed over before it, like a forced one; nothing handed over after it
+    // is taken, and once it is written the link writes nothing more and
+    // waits for no answer. False when the link takes no frame any more.
+    bool SendLast(const Frame& frame);
+    // True once the last frame (SendLast or WriteFinal) has been written.
+    bool LastWritten() const { return FLastWritten.load(); }
     // Writes one last frame at once, on the calling thread, ahead of the
     // queue and of a request still unanswered; the link then writes nothing
     // more and waits for no answer. False when nothing was written.
     bool WriteFinal(std::span<const uint8_t> frame);
+    // Drops the queued frames with one of these command codes.
+    void DropQueued(std::span<const uint8_t> codes);
+    // True while a request with one of these command codes waits in the
+    // queue, or is on the wire and its answer not yet handed over.
+    bool Holds(std::span<const uint8_t> codes) const;
     void SetPollSuspended(bool suspended) { FPollSuspended.store(suspended); }
     bool PollSuspended() const { return FPollSuspended.load(); }
     void SetUnitId(int id) { FUnitId.store(id); }
@@ -139,7 +151,8 @@ private:
     bool ActiveSince(Clock::time_point armedAt) const;
     void MarkActivity();
     void WriteTransmitBuffer();
-    void PutOnWire(std::span<const uint8_t> frame);
+    // Writes a newly placed frame; `last`: the link writes nothing after it.
+    void PutOnWire(std::span<const uint8_t> frame, bool last);
     void WriteToPort(std::span<const uint8_t> frame);
     long ReadPort(); // bytes read, -1 when the port failed
     uint8_t PendingUnitId() const;
@@ -160,14 +173,14 @@ private:
     std::vector<uint8_t> FTransmit; // the last frame placed; [0] != 0 while pending
     size_t FTransmitLength = 0;
     bool FTransmitPlaced = false; // placed and not yet written
+    bool FTransmitLast = false;   // what is placed is the last frame (SendLast)
+    bool FLastHandedOver = false; // SendLast took its frame: nothing more is taken
     std::vector<uint8_t> FReceive;
     Clock::time_point FLastWrite{};
 
     std::atomic<bool> FRunning{false};
     std::atomic<int> FTimeoutMs;
     std::atomic<int> FRetryLimit;
-    std::atomic<int> FRetryCount{0};
-    int FFurther = 0;    // I/O thread only
 
     SendQueue FQueue;
     FrameAssembler FAssembler; // the assembling thread only (FAssembling)
@@ -183,10 +196,18 @@ private:
     std::atomic<bool> FPollSuspended{true};
     std::atomic<int> FUnitId{1};
 
-    // Orders the I/O thread's writes against the final frame written from
-    // another thread; once the wire is closed nothing more is written.
+    // Orders every write on the wire, the I/O thread's and the owner's
+    // thread's; once the wire is closed nothing more is written.
     std::mutex FWireLock;
     std::atomic<bool> FWireClosed{false};
+    std::atomic<bool> FLastWritten{false};
+    // Resends made and further time-outs counted for the request on the
+    // wire. Under FWireLock: a new request resets them as it is written, a
+    // resend counts as it is written, so a resend of the request before,
+    // still being written when the next one is handed over, is never
+    // counted against the next.
+    int FRetryCount = 0;
+    int FFurther = 0;
 
     std::mutex FPostLock; // orders posts against BeginClose
     std::atomic<bool> FClosed{false};

@@ -49,6 +49,9 @@ struct LinkTiming {
     int unlockDialogMs = 1000;
     int progressWindowMs = 100;
     int unitFileWriteMs = 300;
+    // How long quitting waits for the unit to take the edits still on their
+    // way before it asks the user.
+    int quitWaitMs = 5000;
 
     // Real time per table millisecond; 1 in the editor.
     double timeScale = 1.0;

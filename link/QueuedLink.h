@@ -29,6 +29,10 @@ public:
     // the same thing.
     using tiro::link::LinkBase::Send;
     using tiro::link::LinkBase::SendFinal;
+    using tiro::link::LinkBase::SendLast;
+    using tiro::link::LinkBase::LastWritten;
+    using tiro::link::LinkBase::DropQueued;
+    using tiro::link::LinkBase::Holds;
     // Keep-alive: suspended from construction until the unit has answered.
     using tiro::link::LinkBase::SetPollSuspended;
     using tiro::link::LinkBase::SetUnitId;

@@ -38,6 +38,11 @@ constexpr TargetEntry kTargets[] = {
     {0x1A, 3}, // address word, length
 };
 
+bool HasCode(const Frame& f, std::span<const uint8_t> codes)
+{
+    return f.size() > kCodeOffset && std::find(codes.begin(), codes.end(), f[kCodeOffset]) != codes.end();
+}
+
 size_t PayloadSize(const Frame& f)
 {
     return f.size() >= kPayloadOffset + kTrailer ? f.size() - kPayloadOffset - kTrailer : 0;
@@ -104,6 +109,20 @@ void SendQueue::Clear()
 {
     FQueue.clear();
     FBackReplaceable = false;
+}
+
+void SendQueue::Drop(std::span<const uint8_t> codes)
+{
+    // The frame left at the back was not the one handed in last: a later
+    // frame must not take its place.
+    if (!FQueue.empty() && HasCode(FQueue.back(), codes))
+        FBackReplaceable = false;
+    std::erase_if(FQueue, [&](const Frame& f) { return HasCode(f, codes); });
+}
+
+bool SendQueue::Holds(std::span<const uint8_t> codes) const
+{
+    return std::any_of(FQueue.begin(), FQueue.end(), [&](const Frame& f) { return HasCode(f, codes); });
 }
 
 } // namespace tiro::link

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tiro::link {
@@ -43,6 +44,11 @@ public:
 
     // Empties the queue; busy is left as it is.
     void Clear();
+    // Drops the waiting frames with one of these command codes; busy is
+    // left as it is.
+    void Drop(std::span<const uint8_t> codes);
+    // True when a waiting frame has one of these command codes.
+    bool Holds(std::span<const uint8_t> codes) const;
 
     bool Busy() const { return FBusy; }
     size_t Size() const { return FQueue.size(); }

@@ -9,6 +9,7 @@
 // project's isolate script, where 192.168.1.101 is loopback.
 
 #include "app/Globals.h"
+#include "bench/app/RunIsolated.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
@@ -16,8 +17,6 @@
 #include "tests/sim/SimUnit.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -321,20 +320,8 @@ BENCHMARK(BM_CompThresholdDragStep)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv(kInNamespace)) {
-        // Never dial the unit's address on a real network.
-        setenv(kInNamespace, "1", 1);
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) return 1;
-        self[n] = '\0';
-        std::vector<char*> args = {const_cast<char*>("sh"), const_cast<char*>(TIRO_ISOLATE_PATH), self};
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv("/bin/sh", args.data());
-        std::perror("cannot start the isolate script");
-        return 1;
-    }
+    // Never dial the unit's address on a real network.
+    if (!benchapp::RunIsolated(kInNamespace, argc, argv)) return 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
     TApplication app;

@@ -112,6 +112,18 @@ public:
     {
         return usb ? usb->SendFinal(frame) : net ? net->SendFinal(frame) : comm->SendFinal(frame);
     }
+    bool SendLast(const Bytes& frame)
+    {
+        return usb ? usb->SendLast(frame) : net ? net->SendLast(frame) : comm->SendLast(frame);
+    }
+    bool LastWritten() { return usb ? usb->LastWritten() : net ? net->LastWritten() : comm->LastWritten(); }
+    void DropQueued(const Bytes& codes)
+    {
+        if (usb) usb->DropQueued(codes);
+        if (net) net->DropQueued(codes);
+        if (comm) comm->DropQueued(codes);
+    }
+    bool Holds(const Bytes& codes) { return usb ? usb->Holds(codes) : net ? net->Holds(codes) : comm->Holds(codes); }
     void SetPollSuspended(bool s)
     {
         if (usb) usb->SetPollSuspended(s);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -274,6 +276,72 @@ TEST(OwnerThread, NothingRunsOutWhileTheOwnerHandlesAnAnswer)
     EXPECT_EQ(h.port->Writes()[2].bytes, b);
     EXPECT_GE(h.port->Writes()[2].at - returned, kTimeout);
 }
+
+// The request after an answer read on the owner's thread gets every resend
+// it is due, whatever write of the request before still held the wire when
+// the answer came: the owner's thread then waits for the wire, and a resend
+// ending meanwhile must count against its own request, not the next.
+struct InFlightCase {
+    const char* name;
+    int heldWrite; // the write of the first request still under way: 0 none, 1 the first, 2 its resend
+};
+
+class WhatWasInFlight : public ::testing::TestWithParam<InFlightCase> {};
+
+TEST_P(WhatWasInFlight, TheNextRequestGetsItsFullRetries)
+{
+    constexpr int kRetries = 2;
+    constexpr auto kTimeout = 100ms;
+    OwnedLink link(int(kTimeout.count()), kRetries);
+    ASSERT_TRUE(link.opened);
+    auto& h = link.h;
+    const int held = GetParam().heldWrite;
+    const Bytes a = Request(1, 0x20), b = Request(1, 0x21);
+    // A write port the test holds: the I/O thread's write number `held`
+    // stays under way until the test lets it end.
+    std::atomic<int> writes{0};
+    std::atomic<bool> stuck{false}, release{false};
+    h.port->SetOnWrite([&](const Bytes&) {
+        if (++writes != held)
+            return;
+        stuck = true;
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+    h.Send(a, true);
+    h.Send(b, true);
+    ASSERT_TRUE(WaitUntil([&] { return held > 0 ? stuck.load() : h.port->Count() == 1; }));
+
+    // The answer is read while that write holds the wire: the owner's thread
+    // places the next request and waits for the wire, then the write ends.
+    std::jthread releaser;
+    if (held > 0)
+        releaser = std::jthread([&] {
+            WaitUntil([&] { return h.WireRequestCode() == b[5]; });
+            // A moment for the owner's thread to go from placing the request
+            // to waiting for the wire.
+            std::this_thread::sleep_for(50ms);
+            release = true;
+        });
+    h.Answer(Answer(1, 0x20));
+    releaser = {};
+    ASSERT_EQ(h.sink->FrameCount(), 1u);
+
+    ASSERT_TRUE(WaitUntil([&] { return !h.sink->PostedMessages().empty(); }));
+    const auto frames = WrittenFrames(*h.port);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), b), 1 + kRetries)
+        << "the next request is written once and resent retry-limit times before the report";
+    const auto posted = h.sink->PostedMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_EVENT);
+    EXPECT_EQ(posted[0].wParam, uintptr_t(tiro::link::kCauseNoAnswer));
+    h.port->SetOnWrite(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WhatWasInFlight,
+                         ::testing::Values(InFlightCase{"nothing", 0}, InFlightCase{"its_first_write", 1},
+                                           InFlightCase{"its_resend", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OwnerThread, LinkClosedAndDestroyedFromInsideTheHandler)
 {

@@ -215,6 +215,63 @@ TEST_P(Queued, FinalFrameGoesOutAtOnceAheadOfTheQueueAndNothingFollowsIt)
     EXPECT_FALSE(h.SendFinal(last));
 }
 
+// The disconnect on quit behind edits the unit has not taken yet: it waits
+// its turn, the level requests still waiting are dropped first, and nothing
+// goes out after it.
+TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    const Bytes levels{0x42, 0x43};
+    const Bytes poll = Request(1, 0x42), mute = Request(1, 0x35, {0, 1}), nextPoll = Request(1, 0x43),
+                last = Request(1, 0x11);
+    h.Send(poll, false);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    h.Send(mute, true);
+    h.Send(nextPoll, false);
+    EXPECT_TRUE(h.Holds({0x43}));
+    h.DropQueued(levels);
+    EXPECT_EQ(h.QueuedCount(), 1u);
+    EXPECT_FALSE(h.Holds({0x43}));
+    EXPECT_TRUE(h.Holds({0x42})) << "the level request on the wire is still unanswered";
+
+    EXPECT_TRUE(h.SendLast(last));
+    EXPECT_FALSE(h.SendLast(last)) << "a second last frame";
+    h.Send(Request(1, 0x34, {1, 0x18, 1}), true);
+    EXPECT_EQ(h.QueuedCount(), 2u) << "a frame handed over after the last one was taken";
+    EXPECT_FALSE(h.LastWritten());
+
+    h.Answer(Answer(1, 0x42, Bytes(55, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    EXPECT_FALSE(h.Holds({0x42}));
+    EXPECT_FALSE(h.LastWritten());
+    h.Answer(Answer(1, 0x01));
+    ASSERT_TRUE(WaitUntil([&] { return h.LastWritten(); }));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 3; }));
+    EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{poll, mute, last}));
+
+    // No resend, keep-alive or report follows the last frame.
+    h.Base().SetTimeout(10);
+    h.Base().SetRetries(2);
+    h.SetPollSuspended(false);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(h.port->Count(), 3u);
+    EXPECT_TRUE(h.sink->PostedMessages().empty());
+}
+
+TEST_P(Queued, LastFrameOnAnIdleLinkGoesOutAtOnce)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    EXPECT_TRUE(h.SendLast(Request(1, 0x11)));
+    ASSERT_TRUE(WaitUntil([&] { return h.LastWritten(); }));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    EXPECT_EQ(h.port->Writes()[0].bytes, Request(1, 0x11));
+    EXPECT_FALSE(h.SendFinal(Request(1, 0x11))) << "nothing goes out after the last frame";
+}
+
 TEST_P(Queued, NoFinalFrameAfterClose)
 {
     LinkHarness<DirectSink> h(GetParam(), LinkTiming{});

@@ -102,6 +102,59 @@ INSTANTIATE_TEST_SUITE_P(
         ResendCase{"comm_after_identify", LinkKind::Comm, 5000, 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With no resends the further time-outs run from the first write: those a
+// request spent waiting for its answer are not carried over to the next, so
+// each is reported five time-outs after its own write. After a report with
+// nothing new written every time-out reports again.
+struct FreshCountCase {
+    const char* name;
+    LinkKind kind;
+    bool answersOnOwnerThread; // network: the answer read, and the next request written, on the owner's thread
+};
+
+class FurtherTimeOuts : public ::testing::TestWithParam<FreshCountCase> {};
+
+TEST_P(FurtherTimeOuts, EveryNewRequestStartsAFreshCount)
+{
+    const auto& c = GetParam();
+    constexpr auto T = std::chrono::milliseconds(200);
+    LinkTiming timing;
+    timing.keepAliveIntervalMs = 600000; // no keep-alive is written meanwhile
+    LinkHarness<DirectSink> h(c.kind, timing);
+    if (c.answersOnOwnerThread)
+        h.net->HandOverOn(std::this_thread::get_id());
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(int(T.count()));
+    h.Base().SetRetries(0);
+    const Bytes a = Request(1, 0x20), b = Request(1, 0x21);
+    h.Send(a, true);
+    h.Send(b, true);
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    // The first request is answered late, after three of its time-outs.
+    const auto firstWrite = h.port->Writes()[0].at;
+    WaitUntil([&] { return Clock::now() > firstWrite + 3 * T + T / 2; });
+    ASSERT_TRUE(h.sink->PostedMessages().empty()) << "the first request was reported before its answer came";
+    h.Answer(Answer(1, 0x20));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    const auto secondWrite = h.port->Writes()[1].at;
+
+    ASSERT_TRUE(WaitUntil([&] { return h.sink->PostedMessages().size() >= 2; }));
+    const auto posted = h.sink->PostedMessages();
+    EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{a, b}));
+    EXPECT_GE(posted[0].at - secondWrite, 5 * T) << "the next request inherited time-outs of the one before";
+    EXPECT_LT(posted[1].at - posted[0].at, 2 * T) << "no report at the next time-out after the first";
+    for (const auto& p : posted) {
+        EXPECT_EQ(p.msg, WM_LINK_EVENT);
+        EXPECT_EQ(p.wParam, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FurtherTimeOuts,
+                         ::testing::Values(FreshCountCase{"usb", LinkKind::Usb, false},
+                                           FreshCountCase{"net", LinkKind::Net, false},
+                                           FreshCountCase{"net_owner_thread", LinkKind::Net, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class EveryKind : public ::testing::TestWithParam<LinkKind> {};
 
 TEST_P(EveryKind, WriteBeforeOpenDoesNothing)

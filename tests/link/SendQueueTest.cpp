@@ -101,6 +101,27 @@ TEST(SendQueue, FrameAlreadyTakenForTheWireIsNotMergedInto)
     EXPECT_EQ(q.Size(), 1u);
 }
 
+// Dropping the level requests that wait: the others keep their order, and
+// the frame left at the back, not handed in last, is not taken over by the
+// next replaceable frame of its kind.
+TEST(SendQueue, DroppedFramesLeaveTheOthersInOrder)
+{
+    const Bytes levels{0x42, 0x43};
+    const Bytes in = Request(1, 0x42), out = Request(1, 0x43);
+    SendQueue q;
+    q.Send(kConnect, true);
+    q.Send(out, false);
+    q.Send(Gain(1, 1), false);
+    q.Send(in, false);
+    EXPECT_TRUE(q.Holds(levels));
+    q.Drop(levels);
+    EXPECT_FALSE(q.Holds(levels));
+    EXPECT_EQ(std::vector<Bytes>(q.Frames().begin(), q.Frames().end()), (std::vector<Bytes>{Gain(1, 1)}));
+    EXPECT_EQ(q.Send(Gain(1, 2), false), SendQueue::Outcome::Queued);
+    EXPECT_EQ(std::vector<Bytes>(q.Frames().begin(), q.Frames().end()), (std::vector<Bytes>{Gain(1, 1), Gain(1, 2)}));
+    EXPECT_TRUE(q.Busy());
+}
+
 struct TargetCase {
     uint8_t code;
     size_t targetBytes;
