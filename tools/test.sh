@@ -4,12 +4,15 @@
 # (tools/isolate.sh) and is skipped, with a message, where that is impossible.
 #
 #   tools/test.sh            the build and all its tests (GUI tests offscreen)
-#   tools/test.sh --full     also the sanitizer builds CI runs: the non-GUI
-#                            tests under AddressSanitizer+UBSan and the link
-#                            tests under ThreadSanitizer, the random-model
-#                            sweep and the equaliser controls' tests under
-#                            AddressSanitizer+UBSan in the fuzzing build, and
-#                            every fuzz target for 60 s (tools/fuzz.sh)
+#   tools/test.sh --full     what CI runs (.ci/run): also the whole suite built
+#                            for release (-O3); every GUI test under
+#                            AddressSanitizer+UBSan in the fuzzing build (clang,
+#                            which has the windows for the dispatcher's target)
+#                            with stack frames kept after return; the non-GUI
+#                            tests under AddressSanitizer+UBSan; the link tests
+#                            under ThreadSanitizer; and every fuzz target for
+#                            60 s (tools/fuzz.sh). Each stage's time is listed
+#                            at the end.
 set -e
 cd "$(dirname "$0")/.."
 sh tools/deps.sh
@@ -17,31 +20,50 @@ sh tools/deps.sh
 JOBS=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
+TIMES=""
+stage_start() { echo "== $1"; STAGE=$1; STARTED=$(date +%s); }
+stage_end() { TIMES="$TIMES$(printf '%-34s %5d s' "$STAGE" $(($(date +%s) - STARTED)))
+"; }
+
 run_suite() {  # build-dir, cmake options, ctest options
   dir=$1; opts=$2; shift 2
-  echo "== $dir"
+  stage_start "$dir: build"
   cmake -S . -B "$dir" -G Ninja $opts >/dev/null
   cmake --build "$dir" -j "$JOBS"
+  stage_end
+  stage_start "$dir: tests"
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+  stage_end
 }
 
 run_suite build "-DCMAKE_BUILD_TYPE=RelWithDebInfo" --timeout 900
 
 if [ "$1" = "--full" ]; then
+  # What the optimiser makes of a dangling reference or undefined behaviour
+  # shows at -O3 first. The benches are built (not run) in the build above.
+  run_suite build-release "-DCMAKE_BUILD_TYPE=Release -DTIRO_BENCH=OFF" --timeout 900
   run_suite build-asan "-DCMAKE_BUILD_TYPE=Debug -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_SANITIZE=address,undefined" \
     --timeout 900
   run_suite build-tsan "-DCMAKE_BUILD_TYPE=Debug -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_SANITIZE=thread" \
     -L link --timeout 900
-  # Of the GUI tests, the sweep of every window over random models and the
-  # equaliser controls (band tables, plot), which take values from outside,
-  # run under the sanitizers; building and running every GUI test again
-  # would double the run. They are built where the fuzz targets are: that
-  # build has the windows under AddressSanitizer+UBSan for the dispatcher's
-  # target anyway, and a second sanitizer build of them would cost minutes.
+  # The GUI tests are built where the fuzz targets are: that build has the
+  # windows under AddressSanitizer+UBSan for the dispatcher's target anyway,
+  # and only what the GUI tests run is built there. A stack frame stays
+  # poisoned after its function returns, so a hook left over a finished
+  # test's locals is reported where it is called. Qt's own leaks are set
+  # aside as in the fuzz runs. The package test runs none of our code.
   dir=build-fuzz
-  echo "== $dir"
+  stage_start "$dir: GUI tests build"
   sh tools/fuzz.sh --configure
-  cmake --build "$dir" -j "$JOBS" --target random_model_sweep_tests controls_tests
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -R '^(random_model_sweep_tests|controls_tests)$' --timeout 900
+  cmake --build "$dir" -j "$JOBS" --target gui_tests
+  stage_end
+  stage_start "$dir: GUI tests"
+  ASAN_OPTIONS="detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/qt-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -L gui -E '^package_tests$' --timeout 900
+  stage_end
+  stage_start "$dir: fuzz targets, 60 s each"
   sh tools/fuzz.sh 60 2
+  stage_end
+  printf '== times\n%s' "$TIMES"
 fi

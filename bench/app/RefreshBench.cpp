@@ -5,6 +5,7 @@
 // connect_bench's process, which is already isolated.
 
 #include "app/Globals.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/TestDriver.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +43,7 @@ void setImage(const PresetImage& img) {
 // left as it is), every window refreshed and the paints that asked for done.
 // Kept out of line so that an instruction count can take it alone:
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredRefresh*' connect_bench
-//            --benchmark_filter=BM_RefreshWindows/shown:0/changed:1
+//            --benchmark_filter=BM_RefreshWindows/shown:0/changed:1/inline:1
 // (with TIRO_CONNECT_BENCH_ISOLATED=1 under the isolate script); the count
 // divided by the calls callgrind reports is one refresh.
 [[gnu::noinline]] void MeasuredRefresh(LUnitControl& model, const PresetImage* image) {
@@ -52,10 +53,18 @@ void setImage(const PresetImage& img) {
 }
 
 // Args: shown (1 every processing window shown, 0 none), changed (1 the
-// model alternates between two presets, 0 it stays).
+// model alternates between two presets, 0 it stays), inline (1 Qt's large
+// fills kept on the painting thread, as the editor paints; 0 handed to Qt's
+// thread pool, as Qt would: what keeping them saves).
 void BM_RefreshWindows(benchmark::State& state) {
     const bool shown = state.range(0) != 0;
     const bool changed = state.range(1) != 0;
+    const bool inlineFills = state.range(2) != 0;
+    if (inlineFills && !InlineFillsBuilt()) {
+        state.SkipWithError("fills are left to Qt's thread pool with this Qt");
+        return;
+    }
+    SetInlineFills(inlineFills);
     LUnitControl& model = *fmMain->FUnitControl;
     fmMain->SetLoading(1);
     model.LoadDefaults();
@@ -76,14 +85,17 @@ void BM_RefreshWindows(benchmark::State& state) {
     setImage(defaults);
     fmMain->RefreshAllFromModel(&model);
     TestDriver::RunPendingEvents();
+    SetInlineFills(true);
     state.counters["windows"] = static_cast<double>(windows.size());
 }
 BENCHMARK(BM_RefreshWindows)
-    ->ArgNames({"shown", "changed"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->ArgNames({"shown", "changed", "inline"})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 1})
+    ->Args({0, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

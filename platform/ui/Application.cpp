@@ -11,29 +11,48 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <exception>
 
 TApplication* Application = nullptr;
 
-// Qt's raster engine hands a fill of more than about a hundred spans (a tall
-// picture, an antialiased shape, a big caption) to the global thread pool in
-// parts and waits for them, unless the painting thread is one of the pool's
-// own. Our windows are small: the hand-over and the wait cost far more than
-// the fill, on a busy two-core machine about a third of a refresh of every
-// window. The thread asking about itself is answered "in the pool", so Qt
-// fills inline, as its own pool threads do; the same pixels come out. Qt Gui
-// asks this only to decide that; every other question goes to Qt. The
-// definition stands in for Qt Core's by the dynamic linker's usual rule (the
-// program's own symbol first); ui_tests' Canvas.PaintingHandsNothingToThreads
-// fails if it ever stops doing so.
+// Qt's raster engine hands a fill of more than about a hundred spans (a
+// gradient, a stretched picture: the style's group boxes and sliders, the
+// labels' pictures) to the global thread pool in parts and waits for them,
+// unless the painting thread is one of the pool's own. Our windows are small:
+// the hand-over and the wait cost more than the fill, on two busy cores about
+// 23 of 54 ms of a refresh of every shown window (connect_bench's
+// BM_RefreshWindows, inline:0 against inline:1; with a pool of one thread
+// most of it stays). The thread asking about itself is answered "in the
+// pool", so Qt fills inline, as its own pool threads do; the same pixels come
+// out. The definition stands in for Qt Core's by the dynamic linker's usual
+// rule (the program's own symbol first). It is built only for Qt 6.4, whose
+// Qt Gui asks this nowhere but before such a split (every call in its
+// libQt6Gui asks globalInstance() about currentThread()); a later Qt Gui may
+// split among a pool of its own, where this would do nothing. ui_tests'
+// Canvas.LargeFillsStayOnThePaintingThread fails if it stops working.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+namespace {
+std::atomic<bool> inlineFills{true};
+}
+
 bool QThreadPool::contains(const QThread* thread) const {
-    if (thread == QThread::currentThread() && this == QThreadPool::globalInstance()) return true;
+    if (inlineFills.load(std::memory_order_relaxed) && thread == QThread::currentThread() &&
+        this == QThreadPool::globalInstance())
+        return true;
     using Contains = bool (*)(const QThreadPool*, const QThread*);
     static const auto qtContains = reinterpret_cast<Contains>(dlsym(RTLD_NEXT, "_ZNK11QThreadPool8containsEPK7QThread"));
     return qtContains != nullptr && qtContains(this, thread);
 }
+
+bool InlineFillsBuilt() { return true; }
+void SetInlineFills(bool on) { inlineFills.store(on, std::memory_order_relaxed); }
+#else
+bool InlineFillsBuilt() { return false; }
+void SetInlineFills(bool) {}
+#endif
 
 struct TApplication::Impl {
     std::unique_ptr<QApplication> app;

@@ -161,6 +161,13 @@ extern TApplication* Application;
 // usual scale), as the forms' canvases report it.
 int ScreenPixelsPerInch();
 
+// Whether Qt's large fills are kept on the painting thread instead of being
+// handed to its thread pool and waited for (Application.cpp): only on the Qt
+// versions where that was shown to work. Turned off, Qt chooses again; the
+// refresh bench measures both.
+bool InlineFillsBuilt();
+void SetInlineFills(bool on);
+
 // Runs an event handler; an exception that escapes it goes to the
 // application's exception display instead of unwinding through the window system.
 void RunHandler(const std::function<void()>& fn);

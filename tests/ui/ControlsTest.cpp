@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -449,39 +453,71 @@ TEST(Canvas, TextFollowsTheFont) {
 }
 
 namespace {
-// Threads of the process named as Qt names its pool's workers.
-int PoolThreads() {
-    int n = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        n += name.rfind("Thread (pooled)", 0) == 0;
+// Watches, from a thread of its own, how many of Qt's global pool threads
+// are running a task, for as long as it lives.
+class PoolWatch {
+public:
+    PoolWatch() : FThread([this] { Run(); }) {}
+    ~PoolWatch() {
+        FStop = true;
+        FThread.join();
     }
-    return n;
-}
+    int MostActive() const { return FMostActive; }
+    long Samples() const { return FSamples; }
+
+private:
+    void Run() {
+        while (!FStop) {
+            const int active = QThreadPool::globalInstance()->activeThreadCount();
+            if (active > FMostActive) FMostActive = active;
+            ++FSamples;
+            std::this_thread::yield();
+        }
+    }
+    std::atomic<bool> FStop{false};
+    std::atomic<int> FMostActive{0};
+    std::atomic<long> FSamples{0};
+    std::thread FThread;  // last: it starts once the counters exist
+};
 } // namespace
 
-// Painting big translucent shapes and pictures, which Qt would split among
-// its thread pool and wait for, is done on the painting thread itself.
-TEST(Canvas, PaintingHandsNothingToThreads) {
-    TBitmap bmp(500, 500), picture(400, 400);
-    TCanvas& cv = bmp.Canvas();
-    std::vector<TPointF> shape;
-    for (int i = 0; i < 400; ++i)
-        shape.push_back({250 + 240 * std::cos(i * 0.0157), 250 + 240 * std::sin(i * 0.0314)});
-    for (int round = 0; round < 20; ++round) {
-        cv.PolygonAlpha(shape, clGray, 72, clWhite, 110);
-        cv.SetAntialias(true);
-        cv.Brush = {clAqua, bsSolid};
-        cv.Ellipse(3, 3, 497, 497);
-        cv.SetAntialias(false);
-        cv.Draw(50, 50, picture);
-        cv.Font = {"Tahoma", -90, clRed, 0};
-        cv.TextOut(5, 5 + round, "BYPASS");
+// A large fill that Qt's raster engine would split among its thread pool and
+// wait for (a gradient, a stretched picture: what the windows' group boxes,
+// sliders and pictures cost) is done on the painting thread itself: a watch
+// on the pool sees no pool thread at work however long it looks. With Qt's
+// own choice back, the same painting does reach the pool, so the watch would
+// see it.
+TEST(Canvas, LargeFillsStayOnThePaintingThread) {
+    if (!InlineFillsBuilt()) GTEST_SKIP() << "with this Qt, large fills are left to Qt's thread pool";
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied), picture(200, 150, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(0, 128, 255));
+    QLinearGradient ramp(0, 0, 800, 600);
+    ramp.setColorAt(0, Qt::white);
+    ramp.setColorAt(1, Qt::darkBlue);
+    int rounds = 0;
+    auto paint = [&] {
+        QPainter p(&image);
+        p.fillRect(image.rect(), ramp);
+        p.drawImage(QRectF(100, 100, 600, 400), picture);
+        ++rounds;
+    };
+    {
+        PoolWatch watch;
+        // Until the watch has looked many times, however busy the machine.
+        ASSERT_TRUE(TestDriver::WaitFor([&] { paint(); return rounds >= 20 && watch.Samples() >= 1000; }, 120000))
+            << "the watch sampled " << watch.Samples() << " times in " << rounds << " rounds";
+        EXPECT_EQ(watch.MostActive(), 0);
     }
-    EXPECT_EQ(bmp.Pixel(10, 250), clAqua);
-    EXPECT_EQ(PoolThreads(), 0);
+    EXPECT_EQ(image.pixelColor(400, 300), QColor(0, 128, 255));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+
+    struct InlineAgain {
+        ~InlineAgain() { SetInlineFills(true); }
+    } inlineAgain;
+    SetInlineFills(false);
+    PoolWatch watch;
+    EXPECT_TRUE(TestDriver::WaitFor([&] { paint(); return watch.MostActive() > 0; }, 120000))
+        << "no pool thread seen at work in " << rounds << " rounds";
 }
 
 // A translucent polygon covers the pixels whose centres lie inside it, by the
