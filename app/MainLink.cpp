@@ -37,42 +37,39 @@ void TfmMain::SetTimerMs(TTimer* timer, int tableMs) {
 
 // ---- the send entry and the link's settings
 
-void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
-    std::vector<std::uint8_t> packet = cmd.GetPacket();
-    if (packet.empty()) return;
-    if (FSendWatch) FSendWatch(packet, mode);
-    if (FLinkWrite) {
-        FLinkWrite(packet, mode);
-        return;
-    }
-    const bool force = mode == SendMode::Forced;
-    if (FCommProc) FCommProc->Send(packet, force);
-    else if (FUsbProc) FUsbProc->Send(packet, force);
-    else if (FNetProc) FNetProc->Send(packet, force);
-}
-
-void TfmMain::SendFinalCommand(const LCmd& cmd) {
-    std::vector<std::uint8_t> packet = cmd.GetPacket();
-    if (packet.empty()) return;
-    if (FSendWatch) FSendWatch(packet, SendMode::Forced);
-    if (FLinkWrite) {
-        FLinkWrite(packet, SendMode::Forced);
-        return;
-    }
-    WithOpenLink([&](auto& link) { link.SendFinal(packet); });
-}
-
-bool TfmMain::SendLastCommand(const LCmd& cmd) {
-    std::vector<std::uint8_t> packet = cmd.GetPacket();
+namespace {
+// Hands the packet of `cmd` over: to the send watch, then to a test's tap
+// when one is set, else by `hand` to the open link. True when the link took
+// it (`hand` tells); false too for an empty packet, the tap or no link.
+template <class Hand>
+bool handOver(TfmMain& main, const LCmd& cmd, SendMode mode, Hand hand) {
+    const std::vector<std::uint8_t> packet = cmd.GetPacket();
     if (packet.empty()) return false;
-    if (FSendWatch) FSendWatch(packet, SendMode::Forced);
-    if (FLinkWrite) {
-        FLinkWrite(packet, SendMode::Forced);
+    if (main.FSendWatch) main.FSendWatch(packet, mode);
+    if (main.FLinkWrite) {
+        main.FLinkWrite(packet, mode);
         return false;
     }
     bool taken = false;
-    WithOpenLink([&](auto& link) { taken = link.SendLast(packet); });
+    main.WithOpenLink([&](auto& link) { taken = hand(link, packet); });
     return taken;
+}
+} // namespace
+
+void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
+    const bool force = mode == SendMode::Forced;
+    handOver(*this, cmd, mode, [force](auto& link, const auto& packet) {
+        link.Send(packet, force);
+        return true;
+    });
+}
+
+void TfmMain::SendFinalCommand(const LCmd& cmd) {
+    handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendFinal(packet); });
+}
+
+bool TfmMain::SendLastCommand(const LCmd& cmd) {
+    return handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendLast(packet); });
 }
 
 bool TfmMain::LastCommandSent() const {

@@ -558,8 +558,7 @@ bool LinkCore::Holds(std::span<const uint8_t> codes) const
     if (FQueue.Holds(codes))
         return true;
     // Busy: the request last placed has not had its answer handed over.
-    return FQueue.Busy() && FTransmit[0] != 0 && FTransmitLength > kCodeOffset &&
-           std::find(codes.begin(), codes.end(), FTransmit[kCodeOffset]) != codes.end();
+    return FQueue.Busy() && FTransmit[0] != 0 && HasCode(std::span(FTransmit).first(FTransmitLength), codes);
 }
 
 bool LinkCore::Busy() const

@@ -38,11 +38,6 @@ constexpr TargetEntry kTargets[] = {
     {0x1A, 3}, // address word, length
 };
 
-bool HasCode(const Frame& f, std::span<const uint8_t> codes)
-{
-    return f.size() > kCodeOffset && std::find(codes.begin(), codes.end(), f[kCodeOffset]) != codes.end();
-}
-
 size_t PayloadSize(const Frame& f)
 {
     return f.size() >= kPayloadOffset + kTrailer ? f.size() - kPayloadOffset - kTrailer : 0;
@@ -56,6 +51,11 @@ size_t ReplaceTargetSize(uint8_t code, size_t payloadSize)
         if (e.code == code)
             return std::min<size_t>(e.targetBytes, payloadSize);
     return payloadSize;
+}
+
+bool HasCode(std::span<const uint8_t> frame, std::span<const uint8_t> codes)
+{
+    return frame.size() > kCodeOffset && std::find(codes.begin(), codes.end(), frame[kCodeOffset]) != codes.end();
 }
 
 bool SetsSameThing(const Frame& waiting, const Frame& newer)

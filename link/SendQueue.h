@@ -28,6 +28,9 @@ size_t ReplaceTargetSize(uint8_t code, size_t payloadSize);
 // target bytes.
 bool SetsSameThing(const Frame& waiting, const Frame& newer);
 
+// True when the frame's command code is one of `codes`.
+bool HasCode(std::span<const uint8_t> frame, std::span<const uint8_t> codes);
+
 class SendQueue {
 public:
     enum class Outcome {

@@ -49,8 +49,7 @@ bool FillsAsRect(const QPainter& p, const TPen& pen, int x1, int y1, int x2, int
         return false;
     // The whole way to the pixels: a control rendered through another
     // painter carries that painter's transform in the move onto the image.
-    const QTransform& t = p.deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy());
+    return paintarea::WholePixelMove(p.deviceTransform());
 }
 } // namespace
 
@@ -324,9 +323,7 @@ bool picturesFit(const QPainter& p) {
     if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_RGB32) return false;
     if (p.compositionMode() != QPainter::CompositionMode_SourceOver || !p.testRenderHint(QPainter::TextAntialiasing))
         return false;
-    const QTransform t = p.deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy()) &&
-           std::abs(t.dx()) < 1e6 && std::abs(t.dy()) < 1e6;
+    return paintarea::WholePixelMove(p.deviceTransform());
 }
 
 const TextPicture* pictureOf(const QPainter& p, const ResolvedFont& rf, const TFont& font, const QString& text,

@@ -7,16 +7,14 @@
 
 namespace paintarea {
 namespace {
-
 // Offsets beyond this are no place on any image.
 constexpr double kFar = 1 << 20;
+} // namespace
 
-bool wholePixelMove(const QTransform& t) {
+bool WholePixelMove(const QTransform& t) {
     return t.type() <= QTransform::TxTranslate && t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy()) &&
            std::abs(t.dx()) < kFar && std::abs(t.dy()) < kFar;
 }
-
-} // namespace
 
 std::optional<QRegion> Writable(const QPainter& p) {
     const QPaintEngine* e = p.paintEngine();
@@ -30,9 +28,9 @@ std::optional<QRegion> Writable(const QPainter& p) {
     // it holds the widget's geometry in its parent's coordinates.
     bool invertible = false;
     const QTransform own = p.combinedTransform().inverted(&invertible);
-    if (!invertible || !wholePixelMove(p.deviceTransform())) return std::nullopt;
+    if (!invertible || !WholePixelMove(p.deviceTransform())) return std::nullopt;
     const QTransform onto = own * p.deviceTransform();
-    if (!wholePixelMove(onto)) return std::nullopt;
+    if (!WholePixelMove(onto)) return std::nullopt;
     const QPoint origin(static_cast<int>(onto.dx()), static_cast<int>(onto.dy()));
 
     QRegion area(static_cast<const QImage*>(target)->rect());

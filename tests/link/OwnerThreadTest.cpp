@@ -305,8 +305,7 @@ TEST_P(WhatWasInFlight, TheNextRequestGetsItsFullRetries)
         if (++writes != held)
             return;
         stuck = true;
-        while (!release)
-            std::this_thread::sleep_for(1ms);
+        release.wait(false);
     });
     h.Send(a, true);
     h.Send(b, true);
@@ -319,9 +318,13 @@ TEST_P(WhatWasInFlight, TheNextRequestGetsItsFullRetries)
         releaser = std::jthread([&] {
             WaitUntil([&] { return h.WireRequestCode() == b[5]; });
             // A moment for the owner's thread to go from placing the request
-            // to waiting for the wire.
+            // to waiting for the wire. Nothing outside shows that it waits;
+            // should the moment be too short, the write ends first and this
+            // is the case with nothing in flight: the test may then miss the
+            // fault, but never fails a sound link.
             std::this_thread::sleep_for(50ms);
             release = true;
+            release.notify_all();
         });
     h.Answer(Answer(1, 0x20));
     releaser = {};

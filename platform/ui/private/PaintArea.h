@@ -12,6 +12,10 @@
 
 namespace paintarea {
 
+// A move by whole pixels alone (no scale, turn or shear), within reach of
+// any image.
+bool WholePixelMove(const QTransform& t);
+
 // The pixels of the painter's raster image that a paint through `p` may
 // change, in the image's coordinates: the image, the painted device's own
 // rectangle on it (a widget's place in its window), the system clip of a
