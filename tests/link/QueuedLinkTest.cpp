@@ -251,7 +251,9 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 3; }));
     EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{poll, mute, last}));
 
-    // No resend, keep-alive or report follows the last frame.
+    // No resend, keep-alive or report follows the last frame. There is no
+    // event to wait on for what must not happen: the window is thirty
+    // time-outs long; a busy machine can only make it miss a fault.
     h.Base().SetTimeout(10);
     h.Base().SetRetries(2);
     h.SetPollSuspended(false);
