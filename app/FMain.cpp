@@ -50,22 +50,19 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     auto oneShot = [this](const char* name, unsigned ms, TNotifyEvent onTimer) {
         return AddComponent<TTimer>(name, {.Enabled = false, .Interval = ms, .OnTimer = std::move(onTimer)});
     };
-    tmDisconnect = oneShot("tmDisconnect", 300, Method(this, &TfmMain::tmDisconnectTimer));
+    tmDisconnect = oneShot("tmDisconnect", 300, OperationTimer(&TfmMain::tmDisconnectTimer));
+    // A link lost while the program quits is still closed (see OnLinkEvent).
     tmLinkBroken = oneShot("tmLinkBroken", 300, Method(this, &TfmMain::tmLinkBrokenTimer));
-    tmComScan = oneShot("tmComScan", 1, Method(this, &TfmMain::tmComScanTimer));
-    tmUnlock = oneShot("tmUnlock", 1000, Method(this, &TfmMain::tmUnlockTimer));
-    tmProcessShow = oneShot("tmProcessShow", 100, Method(this, &TfmMain::tmProcessShowTimer));
-    tmUpload = oneShot("tmUpload", 300, Method(this, &TfmMain::tmUploadTimer));
-    tmQuitWait = oneShot("tmQuitWait", 20, Method(this, &TfmMain::tmQuitWaitTimer));
-    tmStartConnect = AddComponent<TTimer>("tmStartConnect", {.Enabled = false, .Interval = 300,
-                                                             .OnTimer = Method(this, &TfmMain::tmStartConnectTimer)});
+    tmComScan = oneShot("tmComScan", 1, OperationTimer(&TfmMain::tmComScanTimer));
+    tmUnlock = oneShot("tmUnlock", 1000, OperationTimer(&TfmMain::tmUnlockTimer));
+    tmProcessShow = oneShot("tmProcessShow", 100, OperationTimer(&TfmMain::tmProcessShowTimer));
+    tmUpload = oneShot("tmUpload", 300, OperationTimer(&TfmMain::tmUploadTimer));
+    tmStartConnect = oneShot("tmStartConnect", 300, OperationTimer(&TfmMain::tmStartConnectTimer));
 }
 
 TfmMain::~TfmMain() {
     // A link's thread must not outlive the window it reports to.
-    if (FCommProc) FCommProc->Close();
-    if (FUsbProc) FUsbProc->Close();
-    if (FNetProc) FNetProc->Close();
+    CloseLinkObjects();
 }
 
 // ---- start-up and shut-down
@@ -103,19 +100,16 @@ void TfmMain::tmMatrixDrawTimer(TObject*) {
 }
 
 void TfmMain::FormClose(TObject*, TCloseAction& Action) {
-    fmExit->Show();
     if (FExitConfirmed != 1) {
         Action = caNone;
+        // Once OK was pressed the quit is under way: the close box asks
+        // nothing more, and the program ends when the quit's wait has.
+        if (!FQuitting) fmExit->Show();
         return;
     }
     // The open links are closed and dropped before the window goes:
     // serial, USB, then network.
-    for (auto* link : {static_cast<tiro::link::LinkBase*>(FCommProc.get()), static_cast<tiro::link::LinkBase*>(FUsbProc.get()),
-                       static_cast<tiro::link::LinkBase*>(FNetProc.get())})
-        if (link) link->Close();
-    FCommProc.reset();
-    FUsbProc.reset();
-    FNetProc.reset();
+    CloseLinkObjects();
     // The connection goes with the network link; what the link handed it
     // last (the disconnect request) is written out before it closes.
     ClientSocket->SetActive(false);
@@ -125,6 +119,8 @@ void TfmMain::ExitClick(TObject*) { fmExit->ShowModal(); }
 
 void TfmMain::tmStartConnectTimer(TObject*) {
     tmStartConnect->SetEnabled(false);
+    // The user was quicker: the connect window is up already.
+    if (fmNetwork->Modal()) return;
     rzbMenuLink->Click();
 }
 

@@ -100,8 +100,11 @@ public:
     // takes nothing after it. False when there is no link of the editor's
     // own to wait for: none is open, or a test's tap took the command.
     bool SendLastCommand(const LCmd& cmd);
-    // True once the open link has written the last command.
-    bool LastCommandSent() const;
+    // True once the link has written the last command (or the final one).
+    // Kept once seen: the link may close right after writing it, a cable
+    // pulled or a port failing.
+    bool LastCommandSent();
+    bool FLastFrameWritten = false;
     // True while the open link holds a request with one of these codes:
     // waiting in its queue, or on the wire with its answer not handed over.
     bool LinkHolds(std::span<const std::uint8_t> codes) const;
@@ -121,6 +124,9 @@ public:
     void OpenUsbLink();
     void OpenNetLink();
     void CloseLink();
+    // Closes and drops every link object, serial, USB, then network, and
+    // nothing else (the program's end).
+    void CloseLinkObjects();
     // Closes the USB link and empties its write port.
     void CloseUsbProc();
     void SetPortName(const std::string& name) { FPortName = name; }
@@ -135,6 +141,8 @@ public:
     void ClientSocketError(TObject* Sender, int& ErrorCode);
     void ClientSocketRead(TObject* Sender);
     void OnLinkEvent(int cause);
+    // After a lost link: the connect window, told the link failed.
+    void OfferConnectWindow();
     void tmDisconnectTimer(TObject* Sender);
     void tmLinkBrokenTimer(TObject* Sender);
     void tmComScanTimer(TObject* Sender);
@@ -254,21 +262,34 @@ public:
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
-    // The quit dialog's OK, before the main window closes: level polling
-    // stops, and the disconnect request goes out behind the edits the unit
-    // has not taken yet. Returns once it is written, at once with no link
-    // open, or when the user would rather not wait for a unit that does not
-    // take them (app/MainQuit.cpp).
+    // ==== quitting (app/MainQuit.cpp)
+    // The quit dialog's OK, before the main window closes: the program
+    // quits (BeginQuitting), and the disconnect request goes out behind the
+    // edits the unit has not taken yet. Returns once it is written, at once
+    // with no link open, or when the user would rather not wait for a unit
+    // that does not take them. Does nothing when the program quits already.
     void DisconnectBeforeQuit();
-    // Shows the progress window until the last command is written, the link
-    // is gone or the quit wait has run out; true when it was written.
-    bool WaitLastCommandSent();
-    void tmQuitWaitTimer(TObject* Sender);
-    TTimer* tmQuitWait = nullptr;
-    // Set by the quit dialog's OK: a link lost from then on is not offered
-    // to be connected again.
+    // From the quit dialog's OK until the program ends the main window does
+    // one thing: wait for its last frame. Entered here, once: whatever
+    // would still act stops. Answers of the unit and link reports change
+    // nothing but the link (HandleMessage), an operation's timer does
+    // nothing (OperationTimer), the quit's busy window is held
+    // (TForm::ShowModalUntil), so that no answer, follow-up, timer or end of
+    // an operation opens, closes or covers a window or asks the unit for
+    // anything more. Edits already handed to the link still go out.
+    void BeginQuitting();
+    bool Quitting() const { return FQuitting; }
+    // How a wait for the last frame ended.
+    enum class QuitWait { Written, LinkLost, TimedOut };
+    // Holds the progress window until the last command is written, the link
+    // is gone or the quit wait has run out: its own check, and nothing else,
+    // ends it.
+    QuitWait WaitLastCommandSent();
+    // The handler of a timer that runs a step of an operation (the read,
+    // the unlock, an upload, the level polling, the scan): it does nothing
+    // once the program quits.
+    TNotifyEvent OperationTimer(void (TfmMain::*handler)(TObject*));
     bool FQuitting = false;
-    std::chrono::steady_clock::time_point FQuitDue{};
     void tmMatrixDrawTimer(TObject* Sender);
     void tmStartConnectTimer(TObject* Sender);
     void asScreenClose(TObject* Sender);

@@ -223,7 +223,7 @@ void TfmMain::BuildDiagram() {
                                   {.Font = kTitleFont, .Caption = "32 BIT DIGITAL DSP PROCESSOR"});
 
     tmInLevelDet = AddComponent<TTimer>("tmInLevelDet", {.Enabled = false, .Interval = 200,
-                                                         .OnTimer = Method(this, &TfmMain::tmInLevelDetTimer)});
+                                                         .OnTimer = OperationTimer(&TfmMain::tmInLevelDetTimer)});
     OnResize = Method(this, &TfmMain::FormResize);
     // The window starts with its Dante rows (the unit's answer decides later).
     placeRows(this, true);

@@ -293,6 +293,11 @@ void TfmMain::tmProcessShowTimer(TObject*) {
     tmProcessShow->SetEnabled(false);
     // A read that already ended (a fast unit) leaves no window to close.
     if (!FReadRunning) return;
+    // Up already: the read's own (the unit answered its flags request
+    // twice, a resend's answer after the first), or another operation's
+    // started before the read's answer came. A second modal show inside it
+    // would be ended by the first close and leave its own loop running.
+    if (fmProcess->Modal()) return;
     fmProcess->ShowModal();
 }
 

@@ -96,7 +96,14 @@ void TfmMain::HidCtlDeviceData(const std::shared_ptr<io::HidDevice>&, std::uint8
 }
 
 void TfmMain::HidCtlDeviceDataError(const std::shared_ptr<io::HidDevice>&, int error) {
-    MessageBox("READ ERROR: " + std::system_category().message(error), "Information", MB_OK | MB_ICONINFORMATION);
+    const std::string text = "READ ERROR: " + std::system_category().message(error);
+    // While the program quits nothing opens over its busy window; the quit
+    // tells by itself whether the unit took the last changes.
+    if (FQuitting) {
+        Trace(text);
+        return;
+    }
+    MessageBox(text, "Information", MB_OK | MB_ICONINFORMATION);
 }
 
 void TfmMain::HidCtlDeviceUnplug(const std::shared_ptr<io::HidDevice>& device) {

@@ -58,24 +58,23 @@ bool handOver(TfmMain& main, const LCmd& cmd, SendMode mode, Hand hand) {
 
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     const bool force = mode == SendMode::Forced;
-    handOver(*this, cmd, mode, [force](auto& link, const auto& packet) {
-        link.Send(packet, force);
-        return true;
-    });
+    // A frame the link refuses (after the quit's last frame, say) is traced
+    // by the link; nothing here would send it otherwise.
+    handOver(*this, cmd, mode, [force](auto& link, const auto& packet) { return link.Send(packet, force); });
 }
 
 void TfmMain::SendFinalCommand(const LCmd& cmd) {
-    handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendFinal(packet); });
+    if (handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendFinal(packet); }))
+        FLastFrameWritten = true;
 }
 
 bool TfmMain::SendLastCommand(const LCmd& cmd) {
     return handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendLast(packet); });
 }
 
-bool TfmMain::LastCommandSent() const {
-    bool sent = false;
-    WithOpenLink([&](const auto& link) { sent = link.LastWritten(); });
-    return sent;
+bool TfmMain::LastCommandSent() {
+    WithOpenLink([&](const auto& link) { FLastFrameWritten = FLastFrameWritten || link.LastWritten(); });
+    return FLastFrameWritten;
 }
 
 bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
@@ -137,16 +136,32 @@ void TfmMain::SetKeepAliveSuspended(bool suspended) {
 // ---- opening and closing
 
 namespace {
+// The links' own trace lines go to the trace window; any thread.
+link::TraceFn traceTo(TfmMain& main) {
+    return [&main](const std::string& line) { main.Trace(line); };
+}
+} // namespace
+
+namespace {
+// Closes a link and drops it. Whether it wrote its last frame is kept: the
+// quit's wait may only look after the link has gone.
 template <class Link>
-void closeAndForget(std::unique_ptr<Link>& link) {
+void closeAndForget(TfmMain& main, std::unique_ptr<Link>& link) {
     if (!link) return;
     link->Close();
+    main.FLastFrameWritten = main.FLastFrameWritten || link->LastWritten();
     link.reset();
 }
 } // namespace
 
+void TfmMain::CloseLinkObjects() {
+    closeAndForget(*this, FCommProc);
+    closeAndForget(*this, FUsbProc);
+    closeAndForget(*this, FNetProc);
+}
+
 void TfmMain::CloseUsbProc() {
-    closeAndForget(FUsbProc);
+    closeAndForget(*this, FUsbProc);
     // The write port serves the open USB link only: a closed link leaves no
     // device in it, so a unit that has gone is not kept, and a device handed
     // over for one attempt ends with that attempt.
@@ -156,13 +171,13 @@ void TfmMain::CloseUsbProc() {
 void TfmMain::OpenCommLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
-    closeAndForget(FCommProc);
+    closeAndForget(*this, FCommProc);
     FCommProc = std::make_unique<link::LCommProc>(MessagesShared(), FUnitId, FTiming);
-    FCommProc->SetTrace([this](const std::string& line) { Trace(line); });
+    FCommProc->SetTrace(traceTo(*this));
     // The port comes from the connect window's list: a device path here.
     // 8 data bits, no parity (0), one stop bit (0).
     if (!FCommProc->Open(FPortName, 115200, 8, 0, 0)) {
-        closeAndForget(FCommProc);
+        closeAndForget(*this, FCommProc);
         fmNetwork->LinkFailed();
         return;
     }
@@ -186,6 +201,7 @@ void TfmMain::OpenUsbLink() {
     FUsbProc = std::make_unique<link::LUsbProc>(
         MessagesShared(), [this](std::span<const std::uint8_t> frame) { HidWrite(frame.data(), static_cast<int>(frame.size())); },
         FUnitId, FTiming);
+    FUsbProc->SetTrace(traceTo(*this));
     if (!FUsbProc->Open()) {
         CloseUsbProc();
         fmNetwork->SetLinkResult(false);
@@ -200,7 +216,7 @@ void TfmMain::OpenUsbLink() {
 void TfmMain::OpenNetLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
-    closeAndForget(FNetProc);
+    closeAndForget(*this, FNetProc);
     FNetProc = std::make_unique<link::LNetProc>(
         MessagesShared(), [this](std::span<const std::uint8_t> frame) { NetWrite(frame.data(), static_cast<int>(frame.size())); },
         FUnitId, FTiming);
@@ -208,8 +224,9 @@ void TfmMain::OpenNetLink() {
     // read, and the next request written at once, with no round through the
     // link's thread.
     FNetProc->HandOverOn(std::this_thread::get_id());
+    FNetProc->SetTrace(traceTo(*this));
     if (!FNetProc->Open()) {
-        closeAndForget(FNetProc);
+        closeAndForget(*this, FNetProc);
         fmNetwork->SetLinkResult(false);
         return;
     }
@@ -220,10 +237,10 @@ void TfmMain::OpenNetLink() {
 }
 
 void TfmMain::CloseLink() {
-    if (FCommProc) closeAndForget(FCommProc);
+    if (FCommProc) closeAndForget(*this, FCommProc);
     else if (FUsbProc) CloseUsbProc();
     else if (FNetProc) {
-        closeAndForget(FNetProc);
+        closeAndForget(*this, FNetProc);
         ClientSocket->SetActive(false);
     }
     FLinkTapKind.reset();
@@ -235,6 +252,9 @@ void TfmMain::CloseLink() {
     // A close still due for this link (after a wrong version, a download or
     // the user's disconnect) would otherwise close the next one.
     tmDisconnect->SetEnabled(false);
+    // The program is ending: what the link ran ends with it, and the
+    // windows stay as they are under the quit's busy window.
+    if (FQuitting) return;
     EndOperation();
     if (!fmNetwork->GetLinkResult()) return;
 
@@ -272,6 +292,10 @@ void TfmMain::UseProgramFolder() {
 
 intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::intptr_t lParam) {
     if (msg == link::WM_LINK_FRAME) {
+        // While the program quits an answer moves nothing on: the read or
+        // store it belongs to asks for nothing more, and no window opens or
+        // closes for it. The link still takes it and writes what waits.
+        if (FQuitting) return 0;
         if (const auto* frame = reinterpret_cast<const std::vector<std::uint8_t>*>(wParam)) OnDeviceAnswer(*frame);
         return 0;
     }
@@ -283,23 +307,32 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
 }
 
 void TfmMain::OnLinkEvent(int cause) {
+    // While the program quits a failing link is closed and nothing more:
+    // the quit's wait sees it gone and tells what the unit may have missed.
+    if (FQuitting) {
+        if (AnyLinkOpen()) CloseLink();
+        return;
+    }
     if (cause == link::kCauseNoAnswer && FAwaitingConnect) {
-        if (FCommProc) closeAndForget(FCommProc);
+        if (FCommProc) closeAndForget(*this, FCommProc);
         else if (FUsbProc) CloseUsbProc();
-        else if (FNetProc) closeAndForget(FNetProc);
+        else if (FNetProc) closeAndForget(*this, FNetProc);
         FLinkTapKind.reset();
         FAwaitingConnect = 0;
         fmNetwork->SetLinkResult(false);
     }
     if (FConnected) {
         CloseLink();
-        // The program is ending: the connect window would only stand in
-        // the way of the quit, which tells what the unit may have missed.
-        if (FQuitting) return;
-        fmNetwork->pbScan->SetPosition(0);
-        fmNetwork->LinkFailed();
-        fmNetwork->ShowModal();
+        OfferConnectWindow();
     }
+}
+
+void TfmMain::OfferConnectWindow() {
+    fmNetwork->pbScan->SetPosition(0);
+    fmNetwork->LinkFailed();
+    // A link lost during a scan (the unit answered the connect request,
+    // then nothing) finds the connect window up already: it goes on there.
+    if (!fmNetwork->Modal()) fmNetwork->ShowModal();
 }
 
 void TfmMain::rzbMenuLinkClick(TObject*) {
@@ -328,17 +361,16 @@ void TfmMain::tmDisconnectTimer(TObject*) {
 void TfmMain::tmLinkBrokenTimer(TObject*) {
     tmLinkBroken->SetEnabled(false);
     CloseLink();
-    if (FQuitting) return;
-    fmNetwork->pbScan->SetPosition(0);
-    fmNetwork->LinkFailed();
-    fmNetwork->ShowModal();
+    // The program is ending: the connect window would only stand in the
+    // way of the quit, which tells what the unit may have missed.
+    if (!FQuitting) OfferConnectWindow();
 }
 
 void TfmMain::tmComScanTimer(TObject*) {
     tmComScan->SetEnabled(false);
     if (!fmNetwork->Visible()) return;
     if (FCommProc) {
-        closeAndForget(FCommProc);
+        closeAndForget(*this, FCommProc);
         fmNetwork->SetLinkResult(false);
     }
     if (FUsbProc) {
@@ -346,7 +378,7 @@ void TfmMain::tmComScanTimer(TObject*) {
         fmNetwork->SetLinkResult(false);
     }
     if (FNetProc) {
-        closeAndForget(FNetProc);
+        closeAndForget(*this, FNetProc);
         fmNetwork->SetLinkResult(false);
     }
     if (FLinkTapKind) {

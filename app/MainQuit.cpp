@@ -1,6 +1,8 @@
 // Quitting with a link open: the disconnect request goes out behind the
 // edits the unit has not taken yet, and the program waits for them a while,
-// busy, before it ends.
+// busy, before it ends. Nothing else acts meanwhile: the quit's wait shares
+// the event loop with the unit's answers, the operations' timers and their
+// windows, and any of them could otherwise end it or stand over it.
 
 #include "app/FMain.h"
 
@@ -9,47 +11,69 @@
 #include "device/McsCommands.h"
 
 namespace {
-constexpr const char* kNotReached = "The last changes may not have reached the unit.";
+// How often the wait looks at the link.
+constexpr int kQuitCheckMs = 20;
 } // namespace
 
-void TfmMain::DisconnectBeforeQuit() {
+TNotifyEvent TfmMain::OperationTimer(void (TfmMain::*handler)(TObject*)) {
+    return [this, handler](TObject* sender) {
+        if (!FQuitting) (this->*handler)(sender);
+    };
+}
+
+void TfmMain::BeginQuitting() {
     FQuitting = true;
-    tmInLevelDet->SetEnabled(false);
-    // A read's progress window due now would open over the quit's.
-    tmProcessShow->SetEnabled(false);
+    // Stopped as well as muted: a timer due now would only tick for nothing.
+    for (TTimer* t : {tmInLevelDet, tmProcessShow, tmUnlock, tmUpload, tmComScan, tmDisconnect, tmStartConnect})
+        t->SetEnabled(false);
     // Nobody will read the levels: they are not worth waiting for.
     WithOpenLink([](auto& link) { link.DropQueued(levels::kRequestCodes); });
+}
+
+void TfmMain::DisconnectBeforeQuit() {
+    if (FQuitting) return;
+    BeginQuitting();
     if (!SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT))) return;
-    while (!WaitLastCommandSent()) {
-        if (!AnyLinkOpen()) {
-            // The link broke: nothing more can be sent, there is nothing to wait for.
-            MessageBox(kNotReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+    const std::string notReached = GetLangText("SID_QUIT_NOT_REACHED");
+    for (;;) {
+        switch (WaitLastCommandSent()) {
+        case QuitWait::Written: return;
+        case QuitWait::LinkLost:
+            // Nothing more can be sent: there is nothing to wait for.
+            MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+            return;
+        case QuitWait::TimedOut:
+            if (MessageBox(notReached + "\n" + GetLangText("SID_QUIT_ANYWAY"), GetLangText("SID_INFO_TITLE"),
+                           MB_YESNO | MB_ICONWARNING) != IDYES)
+                continue;
+            // Quitting anyway: the unit is still told that the editor has
+            // gone, ahead of what it did not take, should it read anything
+            // at all. The one frame that goes out after the last one.
+            if (!LastCommandSent()) SendFinalCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
             return;
         }
-        const int answer = MessageBox(std::string(kNotReached) + "\nQuit anyway? (No: wait for the unit.)",
-                                      GetLangText("SID_INFO_TITLE"), MB_YESNO | MB_ICONWARNING);
-        if (answer == IDNO) continue;
-        // Quitting anyway: the unit is still told that the editor has gone,
-        // ahead of what it did not take, should it read anything at all.
-        if (!LastCommandSent()) SendFinalCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
-        return;
     }
 }
 
-bool TfmMain::WaitLastCommandSent() {
-    if (LastCommandSent()) return true;
-    if (!AnyLinkOpen()) return false;
-    FQuitDue = std::chrono::steady_clock::now() + FTiming.Real(FTiming.quitWaitMs);
-    fmProcess->StatusBar->SetSimpleText("Sending the last changes to the unit, please wait...");
+TfmMain::QuitWait TfmMain::WaitLastCommandSent() {
+    using Clock = std::chrono::steady_clock;
+    const auto wait = FTiming.Real(FTiming.quitWaitMs);
+    const auto start = Clock::now();
+    std::optional<QuitWait> ended;
+    auto check = [&] {
+        const auto waited = Clock::now() - start;
+        if (LastCommandSent()) ended = QuitWait::Written;
+        else if (!AnyLinkOpen()) ended = QuitWait::LinkLost;
+        else if (waited >= wait) ended = QuitWait::TimedOut;
+        else fmProcess->ProgressBar->SetPosition(static_cast<int>(100 * waited / wait));
+        return ended.has_value();
+    };
+    if (check()) return *ended;
+    fmProcess->StatusBar->SetSimpleText(GetLangText("SID_QUIT_WAIT"));
+    fmProcess->ProgressBar->SetMax(100);
     fmProcess->ProgressBar->SetPosition(0);
-    tmQuitWait->SetEnabled(true);
-    fmProcess->ShowModal();
-    tmQuitWait->SetEnabled(false);
-    return LastCommandSent();
-}
-
-void TfmMain::tmQuitWaitTimer(TObject*) {
-    if (!LastCommandSent() && AnyLinkOpen() && std::chrono::steady_clock::now() < FQuitDue) return;
-    tmQuitWait->SetEnabled(false);
-    CloseProgress();
+    fmProcess->ShowModalUntil(check, kQuitCheckMs);
+    // Only the program's end breaks a hold before its check is met: the
+    // user is asked, as when the wait runs out.
+    return ended.value_or(QuitWait::TimedOut);
 }

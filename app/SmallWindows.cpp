@@ -27,17 +27,24 @@ void TfmExit::FormShow(TObject*) {
 }
 
 void TfmExit::btnOKClick(TObject*) {
+    // A second press (a double click, a key held) finds the quit under way.
+    if (fmMain->Quitting()) return;
+    // Off the screen before the wait: once OK is pressed there is nothing
+    // left to answer here, and a Cancel after it could only leave an editor
+    // whose link takes nothing more.
+    if (Modal()) SetModalResult(mrOk);
+    Hide();
     // The edits still on their way reach the unit ahead of the disconnect,
     // and the link closes only once that has gone out (or the user has
     // given up on a unit that takes nothing).
     fmMain->DisconnectBeforeQuit();
     fmMain->FExitConfirmed = 1;
-    // The dialog stays as it is; closing the main window ends the program.
-    if (Modal()) SetModalResult(mrOk);
+    // Closing the main window ends the program.
     fmMain->Close();
 }
 
 void TfmExit::btnExitClick(TObject*) {
+    if (fmMain->Quitting()) return;
     Close();
     fmMain->FExitConfirmed = 0;
 }

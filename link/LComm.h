@@ -28,10 +28,6 @@ public:
     // that is missing or in use, or a link already opened.
     virtual bool Open(const std::string& portPath, int baud, int byteSize, int parity, int stopBits);
 
-    // Trace lines "COM W ..." (on the thread that writes) and "COM R ..."
-    // (on the I/O thread); set before Open.
-    void SetTrace(TraceFn trace) { FCore->SetTrace(std::move(trace)); }
-
 protected:
     LComm(std::shared_ptr<io::MessageSink> owner, const LinkTiming& timing, int unitId, bool queued)
         : LinkBase(LinkKind::Comm, queued, std::move(owner), nullptr, timing, unitId) {}

@@ -37,6 +37,11 @@ public:
 
     bool Running() const { return FCore->Running(); }
 
+    // Trace lines: a frame refused ("USB NOT SENT (why) ..."), and for the
+    // serial link "COM W ..." (on the thread that writes) and "COM R ..."
+    // (on the I/O thread). Set before Open.
+    void SetTrace(TraceFn trace) { FCore->SetTrace(std::move(trace)); }
+
 protected:
     LinkBase(LinkKind kind, bool queued, std::shared_ptr<io::MessageSink> owner,
              WritePortFn writePort, const LinkTiming& timing, int unitId);
@@ -49,7 +54,8 @@ protected:
     void Received(const uint8_t* bytes, int length);
 
     // Queued links.
-    void Send(const std::vector<uint8_t>& frame, bool force) { FCore->Send(frame, force); }
+    // False, with a line in the trace, when the link refuses the frame.
+    bool Send(const std::vector<uint8_t>& frame, bool force) { return FCore->Send(frame, force); }
     // The last frame before Close when there is no waiting for the unit (the
     // disconnect request when the user quits without it): written at once
     // on the calling thread, ahead of the queue and of a request the unit

@@ -516,34 +516,68 @@ void LinkCore::OnPollTimer()
     if (now < FNextTick)
         return;
     SkipMissedTicks(now);
-    if (FQueue.Busy() || FQueue.Size() > 0 || FPollSuspended.load())
+    if (FQueue.Busy() || FQueue.Size() > 0 || FPollSuspended.load() || FLastHandedOver || FWireClosed.load())
         return;
     FTimeoutMs.store(FKind == LinkKind::Comm ? FTiming.serialKeepAliveAnswerTimeoutMs
                                              : FTiming.keepAliveAnswerTimeoutMs);
     Send(LCmd(uint8_t(FUnitId.load()), kPollCode).GetPacket(1), false);
 }
 
-void LinkCore::Send(const Frame& frame, bool force)
+const char* LinkCore::RefusalOf(const Frame& frame) const
 {
-    io::ReentrantGuard guard(FLock);
-    if (!FRunning.load() || FClosed.load() || FWireClosed.load() || FLastHandedOver)
+    if (!FRunning.load() || FClosed.load())
+        return "the link is closed";
+    if (FWireClosed.load() || FLastHandedOver)
+        return "after the last frame";
+    if (frame.empty() || frame.size() > FTransmit.size())
+        return "no frame this link carries";
+    return nullptr;
+}
+
+void LinkCore::TraceRefusal(const TraceFn& trace, const char* why, std::span<const uint8_t> frame) const
+{
+    if (!trace)
         return;
-    FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
-    if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
-        Write(frame);
+    static constexpr const char* kPrefix[] = {"USB", "NET", "COM"};
+    trace(FormatTraceLine(std::string(kPrefix[static_cast<int>(FKind)]) + " NOT SENT (" + why + ") ", frame));
+}
+
+bool LinkCore::Send(const Frame& frame, bool force)
+{
+    TraceFn trace;
+    const char* refused = nullptr;
+    {
+        io::ReentrantGuard guard(FLock);
+        refused = RefusalOf(frame);
+        if (!refused) {
+            FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
+            if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
+                Write(frame);
+            return true;
+        }
+        trace = FTrace;
+    }
+    TraceRefusal(trace, refused, frame);
+    return false;
 }
 
 bool LinkCore::SendLast(const Frame& frame)
 {
-    io::ReentrantGuard guard(FLock);
-    if (!FRunning.load() || FClosed.load() || FWireClosed.load() || FLastHandedOver)
-        return false;
-    if (frame.empty() || frame.size() > FTransmit.size())
-        return false;
-    FLastHandedOver = true;
-    if (FQueue.Send(frame, true) == SendQueue::Outcome::WriteNow)
-        Write(frame);
-    return true;
+    TraceFn trace;
+    const char* refused = nullptr;
+    {
+        io::ReentrantGuard guard(FLock);
+        refused = RefusalOf(frame);
+        if (!refused) {
+            FLastHandedOver = true;
+            if (FQueue.Send(frame, true) == SendQueue::Outcome::WriteNow)
+                Write(frame);
+            return true;
+        }
+        trace = FTrace;
+    }
+    TraceRefusal(trace, refused, frame);
+    return false;
 }
 
 void LinkCore::DropQueued(std::span<const uint8_t> codes)

@@ -83,12 +83,14 @@ public:
     io::SerialPort& Port() { return FPort; }
     void ClosePort();
 
-    // Queued-link side.
-    void Send(const Frame& frame, bool force);
+    // Queued-link side. A frame the link does not take (it is closed, its
+    // last frame was handed over, or the frame is none it carries) is
+    // refused: false, and a line in the trace.
+    bool Send(const Frame& frame, bool force);
     // Hands over the last frame: it waits its turn behind every frame
     // handed over before it, like a forced one; nothing handed over after it
     // is taken, and once it is written the link writes nothing more and
-    // waits for no answer. False when the link takes no frame any more.
+    // waits for no answer. Refused as Send refuses, and after a last frame.
     bool SendLast(const Frame& frame);
     // True once the last frame (SendLast or WriteFinal) has been written.
     bool LastWritten() const { return FLastWritten.load(); }
@@ -154,6 +156,9 @@ private:
     // Writes a newly placed frame; `last`: the link writes nothing after it.
     void PutOnWire(std::span<const uint8_t> frame, bool last);
     void WriteToPort(std::span<const uint8_t> frame);
+    // Why Send would not take `frame` now, or null; under FLock.
+    const char* RefusalOf(const Frame& frame) const;
+    void TraceRefusal(const TraceFn& trace, const char* why, std::span<const uint8_t> frame) const;
     long ReadPort(); // bytes read, -1 when the port failed
     uint8_t PendingUnitId() const;
     size_t TransmitCapacity() const;

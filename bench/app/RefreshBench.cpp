@@ -60,7 +60,7 @@ void BM_RefreshWindows(benchmark::State& state) {
     const bool shown = state.range(0) != 0;
     const bool changed = state.range(1) != 0;
     const bool inlineFills = state.range(2) != 0;
-    if (inlineFills && !InlineFillsBuilt()) {
+    if (inlineFills && !InlineFillsAvailable()) {
         state.SkipWithError("fills are left to Qt's thread pool with this Qt");
         return;
     }

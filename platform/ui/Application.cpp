@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -31,15 +32,29 @@ TApplication* Application = nullptr;
 // rule (the program's own symbol first). It is built only for Qt 6.4, whose
 // Qt Gui asks this nowhere but before such a split (every call in its
 // libQt6Gui asks globalInstance() about currentThread()); a later Qt Gui may
-// split among a pool of its own, where this would do nothing. ui_tests'
+// split among a pool of its own, where this would do nothing. The Qt the
+// program runs with counts as well as the one it was built against: a
+// program built on 6.4 may meet a newer Qt Gui, whose other callers of
+// contains() would then be told a lie. ui_tests'
 // Canvas.LargeFillsStayOnThePaintingThread fails if it stops working.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-namespace {
-std::atomic<bool> inlineFills{true};
+bool InlineFillsSuitQt(std::string_view running) {
+    // "6.4." and a patch number: not "6.40.0", not a bare "6.4".
+    constexpr std::string_view kSeries = "6.4.";
+    return running.size() > kSeries.size() && running.substr(0, kSeries.size()) == kSeries &&
+           std::isdigit(static_cast<unsigned char>(running[kSeries.size()]));
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+namespace {
+bool runningQtSuits() {
+    static const bool suits = InlineFillsSuitQt(qVersion());
+    return suits;
+}
+std::atomic<bool> inlineFills{true};
+} // namespace
+
 bool QThreadPool::contains(const QThread* thread) const {
-    if (inlineFills.load(std::memory_order_relaxed) && thread == QThread::currentThread() &&
+    if (runningQtSuits() && inlineFills.load(std::memory_order_relaxed) && thread == QThread::currentThread() &&
         this == QThreadPool::globalInstance())
         return true;
     using Contains = bool (*)(const QThreadPool*, const QThread*);
@@ -47,10 +62,10 @@ bool QThreadPool::contains(const QThread* thread) const {
     return qtContains != nullptr && qtContains(this, thread);
 }
 
-bool InlineFillsBuilt() { return true; }
+bool InlineFillsAvailable() { return runningQtSuits(); }
 void SetInlineFills(bool on) { inlineFills.store(on, std::memory_order_relaxed); }
 #else
-bool InlineFillsBuilt() { return false; }
+bool InlineFillsAvailable() { return false; }
 void SetInlineFills(bool) {}
 #endif
 

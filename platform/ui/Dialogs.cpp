@@ -44,7 +44,19 @@ const std::vector<Shown>& History() { return seam().history; }
 void Reset() { seam() = SeamState{}; }
 } // namespace DialogSeam
 
+namespace {
+// Nothing opens over a held form (TForm::ShowModalUntil).
+bool refusedWhileHeld(const char* kind, const std::string& text) {
+    const TForm* held = TForm::Held();
+    if (!held) return false;
+    ReportModalRefusal(std::string(kind) + " \"" + text + "\" while " + (held->Name().empty() ? held->Caption() : held->Name()) +
+                       " is held");
+    return true;
+}
+} // namespace
+
 int MessageBox(const std::string& text, const std::string& caption, int flags) {
+    if (refusedWhileHeld("message box", text)) return IDCANCEL;
     auto& s = seam();
     s.history.push_back({"message", caption, text});
     if (!s.answers.empty()) {
@@ -79,6 +91,7 @@ void ShowMessage(const std::string& text) {
 }
 
 bool TOpenDialog::Execute() {
+    if (refusedWhileHeld("file dialog", FProps.Title)) return false;
     auto& s = seam();
     s.history.push_back({"file", FProps.Title, FProps.Filter});
     std::optional<std::string> chosen;

@@ -8,10 +8,13 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <utility>
 
 // ---- messages from other threads
 
@@ -119,6 +122,11 @@ FormWidget::FormWidget(TForm* form) : QWidget(nullptr), FForm(form) {
 
 void FormWidget::closeEvent(QCloseEvent* e) {
     if (!alive) return;
+    // A held form waits for its own end; the user's close box cannot end it.
+    if (TForm::Held() == FForm) {
+        e->ignore();
+        return;
+    }
     if (FForm->RunCloseQuery()) e->accept();
     else e->ignore();
 }
@@ -180,6 +188,39 @@ void FormImpl::applyFlags() {
     if (wasVisible) form->show();
 }
 
+// ---- refusals
+
+namespace {
+// The one form a ShowModalUntil holds; the user-interface thread only.
+TForm* gHeld = nullptr;
+
+ModalRefusalHandler& refusalHandler() {
+    static ModalRefusalHandler handler;
+    return handler;
+}
+
+std::string nameOf(const TForm* form) { return form->Name().empty() ? form->Caption() : form->Name(); }
+
+// Refuses what would open, close or cover a form over the held one.
+bool refusedWhileHeld(const TForm* form, const char* what) {
+    if (!gHeld || gHeld == form) return false;
+    ReportModalRefusal(nameOf(form) + ": " + what + " while " + nameOf(gHeld) + " is held");
+    return true;
+}
+} // namespace
+
+ModalRefusalHandler SetModalRefusalHandler(ModalRefusalHandler handler) {
+    return std::exchange(refusalHandler(), std::move(handler));
+}
+
+void ReportModalRefusal(const std::string& what) {
+    std::fprintf(stderr, "refused: %s\n", what.c_str());
+    // A copy: the handler may replace itself.
+    if (ModalRefusalHandler handler = refusalHandler()) handler(what);
+}
+
+TForm* TForm::Held() { return gHeld; }
+
 // ---- TForm
 
 namespace {
@@ -205,6 +246,8 @@ TForm::~TForm() {
     for (auto& c : Components())
         if (auto* ctl = dynamic_cast<TControl*>(c.get())) ctl->impl()->detach();
     if (fi->modalLoop) fi->modalLoop->exit(0);
+    if (fi->holdLoop) fi->holdLoop->exit(0);
+    if (gHeld == this) gHeld = nullptr;
 }
 
 FormImpl* TForm::formImpl() const { return static_cast<FormImpl*>(FImpl.get()); }
@@ -297,6 +340,7 @@ void TForm::Center() {
 }
 
 void TForm::Show() {
+    if (refusedWhileHeld(this, "shown")) return;
     auto* fi = formImpl();
     if (FPosition != poDesigned && FPosition != poDefault && !fi->form->isVisible()) Center();
     fi->form->show();
@@ -305,6 +349,10 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+    if (gHeld == this) {
+        ReportModalRefusal(nameOf(this) + ": hidden while it is held");
+        return;
+    }
     // A hidden modal window could never be answered: hiding ends its modal
     // show with Cancel, so the caller goes on.
     if (FModalDepth > 0 && FModalResult == 0) SetModalResult(mrCancel);
@@ -312,6 +360,11 @@ void TForm::Hide() {
 }
 
 int TForm::ShowModal() {
+    if (refusedWhileHeld(this, "shown modally")) return mrRefused;
+    if (gHeld == this || FModalDepth > 0) {
+        ReportModalRefusal(nameOf(this) + ": shown modally again while its modal show runs");
+        return mrRefused;
+    }
     auto* fi = formImpl();
     FModalResult = 0;
     QEventLoop loop;
@@ -330,13 +383,62 @@ int TForm::ShowModal() {
     return FModalResult;
 }
 
+int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
+    if (gHeld) {
+        ReportModalRefusal(nameOf(this) + ": held while " + nameOf(gHeld) + " is held");
+        return mrRefused;
+    }
+    bool finished = false;
+    auto check = [&] { RunHandler([&] { finished = done(); }); };
+    check();
+    if (finished) return mrOk;
+
+    auto* fi = formImpl();
+    gHeld = this;
+    // Under a modal show of its own the form is application-modal already;
+    // modality set on a shown window would only count from its next show.
+    if (FModalDepth == 0) fi->form->setWindowModality(Qt::ApplicationModal);
+    Show();
+    QEventLoop loop;
+    fi->holdLoop = &loop;
+    QTimer poll;
+    poll.setInterval(std::max(1, pollMs));
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        check();
+        if (finished) loop.exit(0);
+    });
+    poll.start();
+    loop.exec(QEventLoop::DialogExec);
+    poll.stop();
+    // The form may have gone with the program meanwhile.
+    if (gHeld != this) return finished ? mrOk : mrCancel;
+    fi->holdLoop = nullptr;
+    gHeld = nullptr;
+    if (FModalDepth == 0) {
+        fi->form->hide();
+        fi->form->setWindowModality(Qt::NonModal);
+    } else if (FModalResult != 0 && fi->modalLoop) {
+        // The show beneath was ended while held: it ends now.
+        fi->modalLoop->exit(0);
+    }
+    return finished ? mrOk : mrCancel;
+}
+
 void TForm::SetModalResult(int r) {
     FModalResult = r;
+    if (gHeld == this) {
+        if (r != 0) ReportModalRefusal(nameOf(this) + ": modal result set while it is held");
+        return;
+    }
     auto* fi = formImpl();
     if (r != 0 && fi->modalLoop) fi->modalLoop->exit(0);
 }
 
 void TForm::Close() {
+    if (gHeld == this) {
+        ReportModalRefusal(nameOf(this) + ": closed while it is held");
+        return;
+    }
     auto* fi = formImpl();
     if (FModalDepth > 0) {
         if (RunCloseQuery()) SetModalResult(mrCancel);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
@@ -61,9 +62,23 @@ public:
     void SetVisible(bool v) override;
     void Show();
     void Hide();
-    // Shows the form modally and returns its ModalResult; may be nested.
+    // Shows the form modally and returns its ModalResult. A form already
+    // shown modally is not shown again: a second loop inside the first would
+    // take the ending meant for the first, which then never ends. Nor is any
+    // form shown modally while a form is held (ShowModalUntil). Both return
+    // mrRefused at once and are reported (SetModalRefusalHandler).
     int ShowModal();
-    bool Modal() const { return FModalDepth > 0; }
+    // Shows the form modally until `done` is true, asked every `pollMs`:
+    // a wait that nothing else ends or covers. While it runs the form is
+    // held: its ModalResult, Hide and Close from elsewhere end nothing (a
+    // modal result meant for a show beneath it waits until the hold is
+    // over), and no other form, modal or not, and no message box is shown.
+    // Each such attempt is refused and reported. Returns mrOk once `done`
+    // is true, mrRefused (at once) while another form is held.
+    int ShowModalUntil(const std::function<bool()>& done, int pollMs);
+    // The form held by ShowModalUntil, if any.
+    static TForm* Held();
+    bool Modal() const { return FModalDepth > 0 || Held() == this; }
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int r);
     // Asks the form to close; OnClose may veto with caNone.
@@ -162,11 +177,21 @@ extern TApplication* Application;
 int ScreenPixelsPerInch();
 
 // Whether Qt's large fills are kept on the painting thread instead of being
-// handed to its thread pool and waited for (Application.cpp): only on the Qt
-// versions where that was shown to work. Turned off, Qt chooses again; the
-// refresh bench measures both.
-bool InlineFillsBuilt();
+// handed to its thread pool and waited for (Application.cpp): only where the
+// program was built for, and runs with, a Qt version where that was shown
+// to work (InlineFillsSuitQt of the running version). Turned off, Qt
+// chooses again; the refresh bench measures both.
+bool InlineFillsAvailable();
 void SetInlineFills(bool on);
+bool InlineFillsSuitQt(std::string_view runningQtVersion);
+
+// Where a refused window operation is reported (ShowModal, ShowModalUntil):
+// the text names the form and what was refused. Always written to standard
+// error; tests make it a failure. Returns the handler it replaces.
+using ModalRefusalHandler = std::function<void(const std::string& what)>;
+ModalRefusalHandler SetModalRefusalHandler(ModalRefusalHandler handler);
+// Reports a refused window operation as above; for the dialogs of this layer.
+void ReportModalRefusal(const std::string& what);
 
 // Runs an event handler; an exception that escapes it goes to the
 // application's exception display instead of unwinding through the window system.

@@ -79,7 +79,8 @@ public:
     using TEdit::TEdit;
 };
 
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+// mrRefused: the modal show did not happen (see TForm::ShowModal).
+enum TModalResult : int { mrRefused = -1, mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 class TButton : public TWinControl {
 public:

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     app.Initialize(argc, argv);
     app.SetTitle(product::kApplicationTitle);
     DialogSeam::SetHeadless(true);
+    // A window the editor tried to show over a held one, or modally a
+    // second time, is a fault of the test it happened in.
+    SetModalRefusalHandler([](const std::string& what) { ADD_FAILURE() << "refused: " << what; });
     CreateAllForms(app);
     // No test reaches the system's HID devices: the controller sees an
     // empty bus, and the USB tests give it buses of their own.

@@ -21,6 +21,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"SID_NAME", "    Name"},                                       // leading blanks kept
                       LookupCase{"SID_INFO_ERROR_DOWNLAOD", "Download File Error !!"},
                       LookupCase{"SID_LANGUAGE", "\xe8\xaf\xad\xe8\xa8\x80"},
+                      LookupCase{"SID_QUIT_WAIT", "Sending the last changes to the unit, please wait..."},
+                      LookupCase{"SID_QUIT_NOT_REACHED", "The last changes may not have reached the unit."},
+                      LookupCase{"SID_QUIT_ANYWAY", "Quit anyway? (No: wait for the unit.)"},
                       LookupCase{"SID_NO_SUCH_KEY", "//---------------------- Menu ------------------------"}));
 
 TEST(TextTable, EveryKeyHasATextLine) {
@@ -33,7 +36,7 @@ TEST(TextTable, EveryKeyHasATextLine) {
         ++i;  // its text
         ++keys;
     }
-    EXPECT_EQ(keys, 99);  // 97 keys, two of them twice
+    EXPECT_EQ(keys, 102);  // 100 keys, two of them twice
 }
 
 TEST(TextTable, MenuCaptionsComeFromTheTable) {

@@ -488,7 +488,7 @@ private:
 // own choice back, the same painting does reach the pool, so the watch would
 // see it.
 TEST(Canvas, LargeFillsStayOnThePaintingThread) {
-    if (!InlineFillsBuilt()) GTEST_SKIP() << "with this Qt, large fills are left to Qt's thread pool";
+    if (!InlineFillsAvailable()) GTEST_SKIP() << "with this Qt, large fills are left to Qt's thread pool";
     QImage image(800, 600, QImage::Format_ARGB32_Premultiplied), picture(200, 150, QImage::Format_ARGB32_Premultiplied);
     picture.fill(QColor(0, 128, 255));
     QLinearGradient ramp(0, 0, 800, 600);

@@ -34,6 +34,7 @@ struct FormImpl : ControlImpl {
     explicit FormImpl(FormWidget* w) : ControlImpl(w), form(w) {}
     FormWidget* form;
     QEventLoop* modalLoop = nullptr;
+    QEventLoop* holdLoop = nullptr;  // ShowModalUntil's
     QMenuBar* menuBar = nullptr;
     std::shared_ptr<FormSink> sink;
     TFormBorderStyle border = bsSizeable;
