@@ -99,14 +99,9 @@ public:
         return *comm;
     }
 
-    void Send(const Bytes& frame, bool force)
+    bool Send(const Bytes& frame, bool force)
     {
-        if (usb)
-            usb->Send(frame, force);
-        else if (net)
-            net->Send(frame, force);
-        else if (comm)
-            comm->Send(frame, force);
+        return usb ? usb->Send(frame, force) : net ? net->Send(frame, force) : comm->Send(frame, force);
     }
     bool SendFinal(const Bytes& frame)
     {

@@ -1,11 +1,14 @@
 // Delivery of answers to the owner, the queue behind a request on the wire,
 // the keep-alive and closing a link while it hands a frame over.
 
+#include "link/LinkTrace.h"
 #include "tests/link/LinkHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace linktest;
@@ -260,6 +263,37 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(h.port->Count(), 3u);
     EXPECT_TRUE(h.sink->PostedMessages().empty());
+}
+
+// A frame handed over after the last one, while that still waits its turn
+// and once it is written, is refused where the caller sees it and named in
+// the trace; nothing of it reaches the wire.
+TEST_P(Queued, AFrameAfterTheLastIsRefusedAndTraced)
+{
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    std::mutex traceLock;
+    std::vector<std::string> refusals;
+    h.Base().SetTrace([&](const std::string& line) {
+        std::lock_guard lock(traceLock);
+        if (line.find("NOT SENT") != std::string::npos) refusals.push_back(line);
+    });
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(60000);
+    const Bytes poll = Request(1, 0x42), last = Request(1, 0x11), gain = Request(1, 0x34, {1, 0x18, 1});
+    EXPECT_TRUE(h.Send(poll, false));
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    EXPECT_TRUE(h.SendLast(last));
+    EXPECT_FALSE(h.Send(gain, true)) << "taken behind the last frame";
+    h.Answer(Answer(1, 0x42, Bytes(40, 0)));
+    ASSERT_TRUE(WaitUntil([&] { return h.LastWritten(); }));
+    EXPECT_FALSE(h.Send(gain, false)) << "taken after the last frame was written";
+    ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
+    EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{poll, last}));
+
+    const std::string kind = GetParam() == LinkKind::Usb ? "USB" : GetParam() == LinkKind::Net ? "NET" : "COM";
+    const std::string line = tiro::link::FormatTraceLine(kind + " NOT SENT (after the last frame) ", gain);
+    std::lock_guard lock(traceLock);
+    EXPECT_EQ(refusals, (std::vector<std::string>{line, line}));
 }
 
 TEST_P(Queued, LastFrameOnAnIdleLinkGoesOutAtOnce)

@@ -8,7 +8,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,140 @@ TEST(Form, ModalWindowsNest) {
     });
     EXPECT_EQ(outer.ShowModal(), mrAbort);
     EXPECT_EQ(innerResult, mrOk);
+}
+
+// Notes the window operations the layer refuses while it lives.
+class RefusalCatcher {
+public:
+    RefusalCatcher() : FSaved(SetModalRefusalHandler([this](const std::string& what) { refused.push_back(what); })) {}
+    ~RefusalCatcher() { SetModalRefusalHandler(FSaved); }
+    std::vector<std::string> refused;
+
+private:
+    ModalRefusalHandler FSaved;
+};
+
+// A form shown modally is not shown modally again from inside its own
+// modal show: the second show returns at once, refused and reported, and
+// the first one goes on and ends by its own button as if nothing happened.
+// A second loop would have taken that button's ending for itself and left
+// the first show running for good.
+TEST(Form, ASecondModalShowOfTheSameFormIsRefused) {
+    Owner owner;
+    TfmProbe form(&owner);
+    RefusalCatcher catcher;
+    int second = 0;
+    bool stillModal = false;
+    Application->Post([&] {
+        second = form.ShowModal();
+        stillModal = form.Modal() && form.Visible();
+        TestDriver::Click(form.btnOK);
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(second, mrRefused);
+    EXPECT_TRUE(stillModal);
+    EXPECT_FALSE(form.Modal());
+    EXPECT_EQ(form.shows, 1);
+    ASSERT_EQ(catcher.refused.size(), 1u);
+    EXPECT_EQ(catcher.refused[0], "Probe: shown modally again while its modal show runs");
+    // Shown again afterwards as ever.
+    Application->Post([&] { TestDriver::Click(form.btnOK); });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+}
+
+// A held form (ShowModalUntil) ends by its own check only. Each of these,
+// sent while it waits, is refused: the form stays on screen, modal, nothing
+// opens over it, and once the check is met the hold ends as usual.
+TEST(Form, AHeldFormEndsByItsOwnCheckOnly) {
+    struct Case {
+        const char* what;
+        std::function<void(TfmProbe& held, TfmProbe& other)> interrupt;
+        const char* reported;  // null: ignored without a report
+    };
+    const Case cases[] = {
+        {"its modal result", [](TfmProbe& h, TfmProbe&) { h.SetModalResult(mrOk); }, "Probe: modal result set while it is held"},
+        {"its button with a modal result", [](TfmProbe& h, TfmProbe&) { TestDriver::Click(h.btnOK); },
+         "Probe: modal result set while it is held"},
+        {"hidden", [](TfmProbe& h, TfmProbe&) { h.Hide(); }, "Probe: hidden while it is held"},
+        {"closed", [](TfmProbe& h, TfmProbe&) { h.Close(); }, "Probe: closed while it is held"},
+        {"its close box", [](TfmProbe& h, TfmProbe&) { TestDriver::CloseBox(&h); }, nullptr},
+        {"shown modally", [](TfmProbe& h, TfmProbe&) { EXPECT_EQ(h.ShowModal(), mrRefused); },
+         "Probe: shown modally again while its modal show runs"},
+        {"another form shown modally", [](TfmProbe&, TfmProbe& o) { EXPECT_EQ(o.ShowModal(), mrRefused); },
+         "Other: shown modally while Probe is held"},
+        {"another form shown", [](TfmProbe&, TfmProbe& o) { o.Show(); }, "Other: shown while Probe is held"},
+        {"a message box", [](TfmProbe&, TfmProbe&) { EXPECT_EQ(MessageBox("Sure?", "Q", MB_YESNO), IDCANCEL); },
+         "message box \"Sure?\" while Probe is held"},
+        {"another hold", [](TfmProbe&, TfmProbe& o) { EXPECT_EQ(o.ShowModalUntil([] { return false; }, 5), mrRefused); },
+         "Other: held while Probe is held"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owner owner;
+        TfmProbe held(&owner), other(&owner);
+        other.SetCaption("Other");
+        RefusalCatcher catcher;
+        bool done = false, heldThrough = false;
+        Application->Post([&] {
+            c.interrupt(held, other);
+            // Looked at once the hold's loop has turned again: an ending
+            // would have taken effect by then, and the hold would return
+            // without its check met.
+            Application->Post([&] {
+                heldThrough = TForm::Held() == &held && held.Visible() && held.Modal() && !other.Visible();
+                done = true;
+            });
+        });
+        EXPECT_EQ(held.ShowModalUntil([&] { return done; }, 5), mrOk);
+        EXPECT_TRUE(heldThrough);
+        EXPECT_EQ(TForm::Held(), nullptr);
+        EXPECT_FALSE(held.Visible());
+        EXPECT_FALSE(held.Modal());
+        if (c.reported) EXPECT_EQ(catcher.refused, std::vector<std::string>{c.reported});
+        else EXPECT_TRUE(catcher.refused.empty());
+    }
+}
+
+// A hold whose check is met from the start shows nothing.
+TEST(Form, AHoldAlreadyDoneShowsNothing) {
+    Owner owner;
+    TfmProbe form(&owner);
+    EXPECT_EQ(form.ShowModalUntil([] { return true; }, 5), mrOk);
+    EXPECT_EQ(form.shows, 0);
+}
+
+// A hold over a modal show of the same form (the program quits while an
+// operation's window is up): the show beneath is ended only once the hold
+// is over, and then ends with the result it was given.
+TEST(Form, AHoldOverItsOwnModalShowLeavesThatShowToEndAfterwards) {
+    Owner owner;
+    TfmProbe form(&owner);
+    RefusalCatcher catcher;
+    int holdResult = 0;
+    bool stillShownAfterHold = false;
+    Application->Post([&] {
+        bool done = false;
+        Application->Post([&] {
+            form.SetModalResult(mrAbort);
+            done = true;
+        });
+        holdResult = form.ShowModalUntil([&] { return done; }, 5);
+        stillShownAfterHold = form.Visible();
+    });
+    EXPECT_EQ(form.ShowModal(), mrAbort);
+    EXPECT_EQ(holdResult, mrOk);
+    EXPECT_TRUE(stillShownAfterHold);
+    EXPECT_EQ(catcher.refused, std::vector<std::string>{"Probe: modal result set while it is held"});
+}
+
+// The painting shortcut of Application.cpp is for the Qt 6.4 series the
+// program runs with, whatever it was built against.
+TEST(InlineFills, OnlyForTheQt64SeriesAtRunTime) {
+    const std::pair<const char*, bool> cases[] = {
+        {"6.4.0", true}, {"6.4.2", true}, {"6.4.13", true}, {"6.5.0", false}, {"6.40.1", false},
+        {"6.4", false},  {"6.4.", false}, {"7.4.1", false}, {"16.4.2", false}, {"", false},
+    };
+    for (const auto& [version, suits] : cases) EXPECT_EQ(InlineFillsSuitQt(version), suits) << version;
 }
 
 TEST(Form, CloseBoxVetoKeepsFormOpen) {

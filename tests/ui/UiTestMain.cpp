@@ -10,5 +10,8 @@ int main(int argc, char** argv) {
     app.Initialize(argc, argv);
     app.SetTitle("ui tests");
     DialogSeam::SetHeadless(true);
+    // A refused window operation is a fault of the test it happened in,
+    // unless the test catches it (RefusalCatcher in FormTest.cpp).
+    SetModalRefusalHandler([](const std::string& what) { ADD_FAILURE() << "refused: " << what; });
     return RUN_ALL_TESTS();
 }

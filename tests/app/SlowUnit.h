@@ -1,0 +1,40 @@
+#pragma once
+// A simulated unit that answers late, and what it received when.
+
+#include "device/McsCommands.h"
+#include "tests/sim/SimFailures.h"
+#include "tests/sim/SimUnit.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace apptest {
+
+inline bool isLevelRequest(uint8_t code) { return code == CM_MCS_READ_IN_LEVEL || code == CM_MCS_READ_OUT_LEVEL; }
+
+// Every answer of the unit `ms` late from now on.
+inline void answerLate(tiro::sim::SimUnit& unit, std::chrono::milliseconds ms) {
+    tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay);
+    rule.delay = ms;
+    unit.AddFailure(rule);
+}
+
+inline std::vector<tiro::sim::RecordedRequest> requestsSince(const tiro::sim::SimUnit& unit,
+                                                             std::chrono::steady_clock::time_point since) {
+    std::vector<tiro::sim::RecordedRequest> out;
+    for (const auto& r : unit.Requests())
+        if (r.at >= since) out.push_back(r);
+    return out;
+}
+
+// The first request with `code` the unit received after `since`, if any.
+inline std::optional<tiro::sim::RecordedRequest> firstSince(const tiro::sim::SimUnit& unit, uint8_t code,
+                                                            std::chrono::steady_clock::time_point since) {
+    for (const auto& r : requestsSince(unit, since))
+        if (r.code == code) return r;
+    return std::nullopt;
+}
+
+} // namespace apptest
