@@ -453,6 +453,8 @@ TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
     DialogSeam::SetNextAnswer(IDNO);   // wait
     DialogSeam::SetNextAnswer(IDYES);  // quit anyway
     exitThroughTheCloseBox(timeline);
+    // The disconnect written on "quit anyway" arrives as the connection closes.
+    TestDriver::WaitFor([&] { return firstSince(*scene.unit, CM_MCS_DISCONNECT, scene.clicked).has_value(); }, 10000);
     timeline.Write("silent-unit");
 
     expectEnded(timeline);

@@ -407,7 +407,11 @@ void Step(fuzz::Input& in)
     const int kind = in.Byte() % kRecordKinds;
     if (kind < kTimer) Answer(in);
     else if (kind == kTimer) RunOut(in.Byte() % kTimers);
-    else if (kind == kStart) StartOperation(in);
+    // The menus and buttons that start an operation are out of reach while
+    // a modal window is up.
+    else if (kind == kStart) {
+        if (!AnyModal()) StartOperation(in);
+    }
     else if (kind == kLinkEvent) LinkEvent(in);
     else SetState(in);
     CheckState();
@@ -540,6 +544,12 @@ void Initialise()
     app->Initialize(argc, argv);
     app->SetTitle(product::kApplicationTitle);
     DialogSeam::SetHeadless(true);
+    // No answer, timer or link event may show a window modally a second
+    // time, or over a held one.
+    SetModalRefusalHandler([](const std::string& what) {
+        std::fprintf(stderr, "refused: %s\n", what.c_str());
+        FUZZ_CHECK(!"a window operation was refused");
+    });
     CreateAllForms(*app);
     static tiro::sim::SimHidBus noDevices;
     fmMain->HidCtl->SetBackend(noDevices.Backend());
