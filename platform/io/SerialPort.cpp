@@ -82,7 +82,14 @@ void SerialPort::Close()
 {
     if (FFd < 0)
         return;
-    Purge();
+    // What was written last still goes out (the disconnect, as the editor
+    // quits): the line is given a moment to take it, and only what it could
+    // not take by then is dropped, so a line held up never holds the close
+    // for long. A pseudo-terminal passes its bytes on at once, yet would
+    // drop them too if the output were flushed before its other end read
+    // them.
+    const bool drained = DrainOutput(kCloseDrainMs);
+    ::tcflush(FFd, drained ? TCIFLUSH : TCIOFLUSH);
     // The exclusive mode outlives the descriptor on a pseudo-terminal whose
     // other side stays open; release it so the port can be opened again.
     ::ioctl(FFd, TIOCNXCL);
@@ -119,6 +126,18 @@ ssize_t SerialPort::Read(uint8_t* buffer, size_t capacity)
         if (errno == EINTR)
             continue;
         return errno == EAGAIN ? 0 : -1;
+    }
+}
+
+bool SerialPort::DrainOutput(int ms)
+{
+    for (int waited = 0;; ++waited) {
+        int pending = 0;
+        if (::ioctl(FFd, TIOCOUTQ, &pending) != 0 || pending <= 0)
+            return true;
+        if (waited >= ms)
+            return false;
+        ::usleep(1000);
     }
 }
 

@@ -28,7 +28,10 @@ public:
     // purged. False (and nothing left open) when the port is missing, busy or
     // refuses the settings, or a setting has no termios equivalent.
     bool Open(const std::string& path, const SerialSettings& settings);
+    // Lets what was written go out (for up to kCloseDrainMs), discards what
+    // waits to be read, and closes.
     void Close();
+    static constexpr int kCloseDrainMs = 200;
     bool IsOpen() const { return FFd >= 0; }
     int Fd() const { return FFd; }
 
@@ -47,6 +50,9 @@ public:
     int BaudRate() const;
 
 private:
+    // Waits up to `ms` for the output queue to empty; true once it has.
+    bool DrainOutput(int ms);
+
     int FFd = -1;
 };
 

@@ -408,13 +408,16 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
     QuitTimeline timeline(unit);
     TestDriver::Click(fmInGain->Strip(0).mute);
     exitThroughTheCloseBox(timeline);
+    // The unit closes its port once it has read the disconnect: that the
+    // port closed at all shows the disconnect was not lost as the editor
+    // closed its own end right after writing it.
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return port.Closed(); }, 10000)) << "the disconnect never reached the unit";
     timeline.Write("link-closes-after-the-disconnect");
     unsetenv("TIRO_EXTRA_SERIAL_PORTS");
 
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty()) << "warned, though everything was written";
     EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
-    EXPECT_TRUE(TestDriver::WaitFor([&] { return port.Closed(); }, 10000));
     port.Stop();
 }
 

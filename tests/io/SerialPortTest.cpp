@@ -98,3 +98,24 @@ TEST(SerialPort, RefusesWhatItCannotDo)
     EXPECT_EQ(port.BaudRate(), 9600);
     EXPECT_FALSE(port.Open(pty.slave, SerialSettings{})) << "already open";
 }
+
+// What is written right before the port closes still reaches the other end:
+// the disconnect the editor writes last as it quits. Closing drops what
+// waits to be read, not what was written. The other end is held open, as a
+// unit's is, and the close follows the write at once, round after round.
+TEST(SerialPort, WhatIsWrittenRightBeforeCloseStillGoesOut)
+{
+    Pty pty;
+    ASSERT_FALSE(pty.slave.empty());
+    const int held = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    for (uint8_t round = 0; round < 100; ++round) {
+        SerialPort port;
+        ASSERT_TRUE(port.Open(pty.slave, SerialSettings{}));
+        const std::vector<uint8_t> frame{0x10, 0x02, 0x00, 0x01, 0x01, 0x11, 0x10, 0x03, round};
+        ASSERT_TRUE(port.Write(frame));
+        port.Close();
+        ASSERT_EQ(ReadExactly(pty.master, frame.size()), frame) << "round " << int(round);
+    }
+    ::close(held);
+}
