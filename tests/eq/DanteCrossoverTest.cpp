@@ -74,7 +74,7 @@ TEST_F(DanteCrossover, LoadShowsTheRecordAndSendsNothing) {
     dsp::Plot reference(nullptr);
     dsp::BuildCrossoverCurve(reference, true, 3, static_cast<float>(fmMain->IndexToFreq(70)), 10);
     EXPECT_EQ(w->FPlot->Section(10).Curve, reference.Section(10).Curve);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_EQ(w->Busy(), 0);
     EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath("dante_crossover_dout2.png")));
@@ -114,7 +114,7 @@ TEST_F(DanteCrossover, TypedHighPassFrequencies) {
         commit(e, typed);
         EXPECT_EQ(e->Text(), "1.52K") << typed;
         EXPECT_EQ(e->SelStart(), 5) << typed;
-        EXPECT_TRUE(rec.sent.empty()) << typed;
+        EXPECT_TRUE(rec.NothingSent()) << typed;
         EXPECT_EQ(model().GetCrossover(26).HighPassFreq, 188);
     }
 
@@ -162,7 +162,7 @@ TEST_F(DanteCrossover, StepsResendAtTheEndsAndRedrawOnce) {
     TestDriver::Focus(side(XoverSide::HighPass).Edit);
     TestDriver::Tab(side(XoverSide::HighPass).Edit);
     EXPECT_EQ(side(XoverSide::HighPass).Edit->Text(), "977.2");
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(DanteCrossover, SlopesFromTheListOnlyAndTheCornersIndependent) {
@@ -175,7 +175,7 @@ TEST_F(DanteCrossover, SlopesFromTheListOnlyAndTheCornersIndependent) {
     rec.Clear();
     TestDriver::Wheel(side(XoverSide::LowPass).Combo, 10, 10, -120);
     TestDriver::Wheel(side(XoverSide::HighPass).Combo, 10, 10, 120);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(side(XoverSide::LowPass).Combo->ItemIndex(), 8);
 
     // A high-pass above the low-pass goes out as entered.
@@ -219,7 +219,7 @@ TEST_F(DanteCrossover, HandlesAreCaughtWithinTheirZones) {
     TestDriver::MouseDown(w->fftDraw, handle(10).X, handle(10).Y);
     EXPECT_EQ(w->FDragIndex, 11);
     TestDriver::MouseUp(w->fftDraw, handle(10).X, handle(10).Y);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // At 96 dpi no cross 4 pixels beside a handle, yet a press there takes it.
     TestDriver::SetPixelsPerInch(96);
@@ -240,7 +240,7 @@ TEST_F(DanteCrossover, DraggingACornerSendsEachNewPosition) {
     const TPoint h = handle(10);
     TestDriver::MouseDown(w->fftDraw, h.X, h.Y);
     TestDriver::MouseUp(w->fftDraw, h.X, h.Y);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     const auto x500 = columnFor(fmMain->FreqToIndex(500));
     ASSERT_TRUE(x500);

@@ -129,7 +129,7 @@ TEST_F(PeqBands, ChoosingABandShowsItAndSendsNothing) {
     EXPECT_TRUE(note.Shown);
     EXPECT_EQ(note.Type, 1);
     EXPECT_NEAR(note.Freq, 1000.0, 0.01);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // The wheel over either list changes nothing.
     for (TRzComboBox* list : {w->cbPeqBand, w->cbPeqType}) {
@@ -138,7 +138,7 @@ TEST_F(PeqBands, ChoosingABandShowsItAndSendsNothing) {
         TestDriver::Wheel(list, 10, 10, 120);
         EXPECT_EQ(list->ItemIndex(), before);
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBands, ViewSwitch) {
@@ -177,7 +177,7 @@ TEST_F(PeqBands, ViewSwitch) {
         EXPECT_FALSE(w->FPlot->GetPhaseMode());
         EXPECT_EQ(w->fftDraw->NumHorzGrid(), 11);
         EXPECT_EQ(w->fftDraw->YLabel(), "dB");
-        EXPECT_TRUE(rec.sent.empty());
+        EXPECT_TRUE(rec.NothingSent());
         w->Hide();
     }
 }

@@ -242,7 +242,7 @@ TEST_F(PeqBus, ResetFromEffReachesTheUnit) {
     // Cancel changes nothing.
     const auto before = imageBytes();
     resetThrough(w, fmPeqRst->btnCancel);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 3);
 
@@ -356,7 +356,7 @@ TEST_F(PeqBus, TheConfirmationFromEff) {
     EXPECT_EQ(caption, "Information");
     EXPECT_EQ(question, "Are you sure to RESET EQ ?");
     EXPECT_EQ(fmPeqRst->ResetChannel(), kEff);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, LoadingAndSelectingSendNothingAndAFlaggedWindowReloadsOnActivation) {
@@ -367,7 +367,7 @@ TEST_F(PeqBus, LoadingAndSelectingSendNothingAndAFlaggedWindowReloadsOnActivatio
     for (int band : {3, 1, 4}) ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
     TestDriver::Click(w->rbShowPhase);
     TestDriver::Click(w->rbShowGain);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_EQ(w->peqPeq->GetTypeValue(3), 2);
     EXPECT_TRUE(w->peqPeq->GetBypassValue(3));
@@ -387,7 +387,7 @@ TEST_F(PeqBus, LoadingAndSelectingSendNothingAndAFlaggedWindowReloadsOnActivatio
     EXPECT_EQ(w->FNeedReload, 0);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 0);
     EXPECT_EQ(w->peqPeq->GetGainValue(4), -3.0);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, NothingFlagsTheBusWindowsAndTheirStoresClearTheirOwnFlag) {
@@ -443,7 +443,7 @@ TEST_F(PeqBus, MagAndPhaseShowTheFiveBandsOnlyNeverACorner) {
         noCorner();
     }
     EXPECT_NEAR(w->fftDraw->GetAnnotation().Freq, w->peqPeq->GetFreqValue(2), 0.01);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, SumColours) {
@@ -526,7 +526,7 @@ TEST_F(PeqBus, EffDrag) {
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 4);
     TestDriver::MouseMove(w->fftDraw, h.X + 20, h.Y - 20);
     TestDriver::MouseUp(w->fftDraw, h.X + 20, h.Y - 20, mbRight);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, EffFieldsTypedAndCommittedWithEnter) {
@@ -624,7 +624,7 @@ TEST_F(PeqBus, ValuesOffEveryRangeLeaveTheModelAlone) {
     ASSERT_TRUE(curvesShown(w));
     for (int slot : {0, 1, 2, 3, 4, 12})
         for (double v : w->FPlot->Section(slot).Curve) ASSERT_TRUE(std::isfinite(v)) << slot;
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
 }
 

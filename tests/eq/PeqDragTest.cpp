@@ -53,7 +53,7 @@ TEST_F(PeqDrag, HandlesAreCaughtWithinTheirZones) {
         }
         w->Hide();
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqDrag, TheCrossShowsNearerAt96Dpi) {
@@ -161,7 +161,7 @@ TEST_F(PeqDrag, CornersBeforeBandsLowPassBeforeHighPassLowestBandLast) {
     // A press and a release without a move send nothing.
     TestDriver::MouseDown(w->fftDraw, handle(3).X, handle(3).Y);
     TestDriver::MouseUp(w->fftDraw, handle(3).X, handle(3).Y);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqDrag, TheHighPassCornerDraggedToOneHundredHertz) {
@@ -230,7 +230,7 @@ TEST_F(PeqDrag, AKeyStepDuringADragWaitsForTheNextMove) {
     TestDriver::MouseDown(w->fftDraw, h.X, h.Y);
     ASSERT_EQ(w->FDragIndex, 0);
     TestDriver::KeyDown(w->edFocus, 107);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(model().GetPeqBand(19, 0).Q, 35);
     TestDriver::MouseMove(w->fftDraw, h.X + 3, h.Y);
     const auto sent = rec.Of(mcs_code::kPeq);

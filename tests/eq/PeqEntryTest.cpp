@@ -54,7 +54,7 @@ TEST_F(PeqEntry, RefusedBandFrequenciesShowTheStoredValueAndStillRedraw) {
         typeAndEnter(w->edPeqFrequency, typed);
         EXPECT_EQ(w->edPeqFrequency->Text(), "435.3") << "'" << typed << "'";
         EXPECT_EQ(w->edPeqFrequency->SelStart(), 5) << typed;
-        EXPECT_TRUE(rec.sent.empty()) << typed;
+        EXPECT_TRUE(rec.NothingSent()) << typed;
         EXPECT_TRUE(w->tmMouseEqCurve->Enabled()) << typed;
         TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000);
     }
@@ -85,7 +85,7 @@ TEST_F(PeqEntry, BandGains) {
         EXPECT_EQ(w->edPeqGain->Text(), "-2.5") << typed;
         EXPECT_EQ(w->edPeqGain->SelStart(), 4) << typed;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqEntry, BandQs) {
@@ -109,7 +109,7 @@ TEST_F(PeqEntry, BandQs) {
         typeAndEnter(w->edPeqQ, typed);
         EXPECT_EQ(w->edPeqQ->Text(), "10.10") << typed;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // A shelf band stays at 3.00 and is sent twice.
     storeBand(23, 0, {120, 100, 25, 1});
@@ -161,14 +161,14 @@ TEST_F(PeqEntry, CrossoverFrequencies) {
         EXPECT_EQ(highPass()->SelStart(), 5) << typed;
         EXPECT_EQ(w->fftDraw->GetAnnotation().Type, 10) << typed;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     storeCrossover(0, {2, 169, 0, 300});
     open(0);
     highPass()->SetText(" 977.2");
     TestDriver::Focus(highPass());
     TestDriver::KeyDown(highPass(), VK_RETURN);
     EXPECT_EQ(highPass()->Text(), "977.2");
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqEntry, EnterThenTabSendsTwice) {

@@ -31,7 +31,7 @@ TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne)
     ASSERT_EQ(out2->peqPeq->GetNowIndex(), 3);
 
     fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     for (TPeqWindow* w : {in6, out2}) {
         EXPECT_EQ(w->cbPeqBand->ItemIndex(), 0);
@@ -59,7 +59,7 @@ TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne)
     EXPECT_EQ(out2->cbPeqBand->ItemIndex(), 0);
     EXPECT_EQ(in6->LoadCount(), in6Loads);
     EXPECT_EQ(in6->cbPeqBand->ItemIndex(), 2);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     out2->Hide();
     in6->Hide();
@@ -147,7 +147,7 @@ TEST_F(PeqLoading, EveryGainCodeReachesTheStoreUnchanged) {
         for (int b = 0; b < 5; ++b)
             ASSERT_EQ(fmMain->PeqGainToCode(w->peqPeq->GetGainValue(b)), std::min(first + b, 240)) << "band " << b;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqLoading, FilterFrequencyTexts) {
@@ -204,7 +204,7 @@ TEST_F(PeqLoading, ShelfQAboveThreeShowsThreeAndSlopesOffTheListAreDrawn) {
     dsp::Plot reference(nullptr);
     dsp::BuildCrossoverCurve(reference, true, 15, fmMain->IndexToFreq(100), 10);
     EXPECT_EQ(w->FPlot->Section(10).Curve, reference.Section(10).Curve);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqLoading, ValuesOffEveryRangeLoadDrawAndTakeABandChange) {
@@ -269,7 +269,7 @@ TEST_F(PeqLoading, Screenshots) {
         TestDriver::Click(w->vrbEqShowAll);
         TestDriver::Click(w->rbShowGain);
         EXPECT_FALSE(w->fftDraw->GetParameterDisplay());
-        EXPECT_TRUE(rec.sent.empty());
+        EXPECT_TRUE(rec.NothingSent());
         w->Hide();
     }
 }

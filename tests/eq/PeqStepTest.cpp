@@ -81,7 +81,7 @@ TEST_F(PeqSteps, SlopeChoiceKeepsTheFrequencyAndRedrawsAtOnceForTheWholeGroup) {
     rec.Clear();
     TestDriver::Wheel(side(XoverSide::HighPass).Combo, 10, 10, -120);
     EXPECT_EQ(side(XoverSide::HighPass).Combo->ItemIndex(), 0);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // Out2 reloads with band 1 at its next activation.
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, 3));
@@ -158,7 +158,7 @@ TEST_F(PeqSteps, EveryKeyOfTheTableStepsAsItsArrow) {
     open(24);
     TestDriver::Focus(w->edFocus);
     for (uint16_t key : {uint16_t{'A'}, uint16_t{VK_HOME}, uint16_t{VK_SPACE}}) TestDriver::KeyDown(w->edFocus, key);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqSteps, UpDownEventsWhileLoadingDoNothing) {
@@ -178,7 +178,7 @@ TEST_F(PeqSteps, UpDownEventsWhileLoadingDoNothing) {
     w->LoadParams(fmMain->FUnitControl.get());
     w->peqPeq->OnChange = change;
     EXPECT_TRUE(stepped);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
 }
 

@@ -13,7 +13,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,20 @@ struct Sent {
     Bytes payload() const { return frame.size() >= 9 ? Bytes(frame.begin() + 6, frame.end() - 3) : Bytes{}; }
 };
 
+// A frame as a failed check prints it: its bytes in hex, as a unit's log shows them.
+inline std::string hex(const Bytes& bytes) {
+    std::string out;
+    char two[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", b);
+        out += two;
+    }
+    return out;
+}
+inline void PrintTo(const Sent& s, std::ostream* os) {
+    *os << hex(s.frame) << (s.mode == SendMode::Forced ? " (forced)" : "");
+}
+
 class SendRecorder {
 public:
     void Attach() {
@@ -71,6 +87,14 @@ public:
         return out;
     }
     void Clear() { sent.clear(); }
+    // Nothing recorded; a failure lists what was, frame by frame.
+    ::testing::AssertionResult NothingSent() const {
+        if (sent.empty()) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure();
+        failure << sent.size() << " frame(s) sent:";
+        for (const auto& s : sent) failure << "\n  " << ::testing::PrintToString(s);
+        return failure;
+    }
 
     std::vector<Sent> sent;
 

@@ -174,7 +174,7 @@ TEST_F(PeqWholeEq, CancelOtherChannelsAndARepeatedShow) {
     TPeqWindow* in2 = open(1);
     const auto before = imageBytes();
     resetThrough(in2, fmPeqRst->btnCancel);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_FALSE(fmPeqRst->Visible());
     EXPECT_EQ(fmPeqRst->ResetChannel(), 1);
@@ -185,7 +185,7 @@ TEST_F(PeqWholeEq, CancelOtherChannelsAndARepeatedShow) {
         WhenModal answer(fmPeqRst, [] { TestDriver::Click(fmPeqRst->btnOK); });
         fmPeqRst->ShowModal();
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
 
     // OK runs the reset while the question is off the screen; the channel
