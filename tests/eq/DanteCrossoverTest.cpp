@@ -16,23 +16,15 @@ using namespace eqtest;
 
 constexpr uint8_t kHighPass = 0x32, kLowPass = 0x31;
 
-class DanteCrossover : public ::testing::Test {
+class DanteCrossover : public EqWindowTest {
 protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
-    void TearDown() override {
-        for (auto* d : fmPeqOutDante) d->Hide();
-        TestDriver::SetPixelsPerInch(0);
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
+    // The window loaded and shown. It gives the focus to the high-pass
+    // frequency field when first shown: the first click on another of its
+    // controls commits that field's text.
     TDanteCrossoverWindow* open(int ch) {
         w = fmPeqOutDante[ch - 26];
         w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        rec.Clear();
+        show(w);
         return w;
     }
     TCrossoverRow::SideControls& side(XoverSide s) { return w->FXover.Controls(s); }
@@ -56,7 +48,6 @@ protected:
     bool timerDone() {
         return TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 10000);
     }
-    SendRecorder rec;
     TDanteCrossoverWindow* w = nullptr;
 };
 
@@ -138,6 +129,7 @@ TEST_F(DanteCrossover, StepsResendAtTheEndsAndRedrawOnce) {
 
     // Five steps before the timer fires: five frames, one rebuild.
     storeCrossover(26, {3, 175, 3, 250});
+    rec.Clear();
     open(26);
     const auto curveBefore = w->FPlot->Section(10).Curve;
     // Pressed and released with no event handled between the steps: the
@@ -326,9 +318,7 @@ TEST_F(DanteCrossover, SlopesNoListOffersAreKept) {
 }
 
 TEST_F(DanteCrossover, TheSimulatedUnitEndsOnTheLastValue) {
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     open(33);
     commit(side(XoverSide::LowPass).Edit, "5k");
     for (int k = 0; k < 3; ++k) TestDriver::ClickUpDown(side(XoverSide::LowPass).UpDown, +1);
@@ -348,8 +338,6 @@ TEST_F(DanteCrossover, TheSimulatedUnitEndsOnTheLastValue) {
             return c.HighPassFreq == last.HighPassFreq && c.HighPassType == 6 && c.LowPassFreq == last.LowPassFreq;
         },
         10000));
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 } // namespace

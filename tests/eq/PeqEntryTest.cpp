@@ -79,6 +79,7 @@ TEST_F(PeqEntry, BandGains) {
             EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), 1u) << typed;
         }
     storeBand(22, 0, {95, 100, 25, 0});
+    rec.Clear();
     open(22);
     for (const char* typed : {"", "-", ".", "5.", "1.2.3", "--1", "1 dB", "3x"}) {
         typeAndEnter(w->edPeqGain, typed);
@@ -259,10 +260,7 @@ TEST_F(PeqEntry, ALinkedLowPassChangesTheGroupAndSendsOnce) {
 }
 
 TEST_F(PeqEntry, TheUnitHoldsTheLastOfEachTypedValue) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     open(24);
     for (const char* f : {"100", "250", "3k"}) typeAndEnter(w->edPeqFrequency, f);
     for (const char* g : {"-4", "6.5"}) typeAndEnter(w->edPeqGain, g);
@@ -279,8 +277,6 @@ TEST_F(PeqEntry, TheUnitHoldsTheLastOfEachTypedValue) {
                    c.HighPassFreq == fmMain->FreqToIndex(120) && c.LowPassFreq == fmMain->FreqToIndex(12000);
         },
         10000));
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 } // namespace

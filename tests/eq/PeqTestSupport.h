@@ -1,19 +1,21 @@
 #pragma once
-// What the equaliser-window tests share: the model back at its defaults, a
-// send entry that records each frame with its send mode (and, when a unit
-// is connected, passes it on to the link as the editor would), and the
-// windows by channel.
+// What the equaliser-window tests share: the fixture that puts back what a
+// test changed, a send entry that records each frame with its send mode
+// (and, when a unit is connected, passes it on to the link as the editor
+// would), and the windows by channel.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -127,30 +129,126 @@ inline std::vector<uint8_t> imageBytes() {
     return {b.begin(), b.end()};
 }
 
-// A test of the equaliser windows: the model at its defaults before and
-// after, the send entry recording, every window hidden afterwards.
-class PeqWindowTest : public ::testing::Test {
+// The windows a test shows, each with the control that held its focus when
+// the test first showed it. A window shown again gives its focus back to the
+// control that held it when it was hidden, and a number field that gets it
+// back commits its text the next time the focus moves: a field left focused
+// by one test would send in the next. Putting the focus back passes it
+// through that field, which commits once more, after whatever the test checked.
+class ShownWindows {
+public:
+    ShownWindows() = default;
+    ShownWindows(const ShownWindows&) = delete;
+    ShownWindows& operator=(const ShownWindows&) = delete;
+    ~ShownWindows() { HideAll(); }
+
+    // Shows the form as the window system does when the user opens it.
+    void Show(TForm* form) {
+        TestDriver::ShowForm(form);
+        if (Shown* s = Find(form)) s->putBack = false;
+        else FShown.push_back({form, apptest::FocusedControl(form), false});
+    }
+    // The focus back where the test found it, then the form hidden.
+    void Hide(TForm* form) {
+        if (Shown* s = Find(form)) PutBack(*s);
+        form->Hide();
+    }
+    // Every form the test showed, put back and hidden. A form hidden some
+    // other way (its close box, the editor) is shown once more to find out
+    // where its focus stayed.
+    void HideAll() {
+        for (Shown& s : FShown) {
+            if (s.putBack && !s.form->Visible()) continue;
+            if (!s.form->Visible()) TestDriver::ShowForm(s.form);
+            PutBack(s);
+            s.form->Hide();
+        }
+        FShown.clear();
+    }
+
+private:
+    struct Shown {
+        TForm* form;
+        TWinControl* focus;
+        // Hidden through Hide: its focus is where the test found it.
+        bool putBack;
+    };
+    Shown* Find(TForm* form) {
+        for (Shown& s : FShown)
+            if (s.form == form) return &s;
+        return nullptr;
+    }
+    static void PutBack(Shown& s) {
+        if (s.focus && s.form->Visible() && !s.focus->Focused()) TestDriver::Focus(s.focus);
+        s.putBack = true;
+    }
+    std::vector<Shown> FShown;
+};
+
+// What every test of the equaliser and crossover windows leaves as it found
+// it: the model at its defaults, the send entry's hook, the windows hidden
+// with their focus back, no dialog open, the editor off-line with the
+// simulated unit stopped, the screen's own resolution. The redraws a test
+// left pending are dropped by the reset, which loads the hidden windows.
+class EqWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetModel();
         rec.Attach();
     }
     void TearDown() override {
-        for (auto* x : fmPeqIn) x->Hide();
-        for (auto* x : fmPeqOut) x->Hide();
-        fmMain->FLinkWrite = nullptr;
+        // The recorder first, so that the disconnect reaches the unit, and
+        // what putting the focus back commits reaches nothing.
+        rec.Detach();
+        apptest::backOffline();
+        sim.Stop();
+        shown.HideAll();
+        for (TForm* dialog : std::initializer_list<TForm*>{fmPeqRst, fmStoreName, fmRecallPreset, fmNetwork, fmProcess})
+            if (dialog->Visible()) {
+                ADD_FAILURE() << "left open: " << dialog->Caption();
+                dialog->Hide();
+            }
+        for (TForm* f : everyWindow())
+            if (f->Visible()) {
+                ADD_FAILURE() << "shown without show(): " << f->Caption();
+                f->Hide();
+            }
+        TestDriver::SetPixelsPerInch(0);
         resetModel();
     }
-    // The window of a channel loaded and shown, with band `band` selected.
+    void show(TForm* form) { shown.Show(form); }
+    void close(TForm* form) { shown.Hide(form); }
+    // The editor connected to the simulated unit through its own link, the
+    // recorder passing what it records on to that link.
+    tiro::sim::SimUnit& connect() {
+        rec.Detach();
+        tiro::sim::SimUnit& unit = sim.Connect();
+        rec.Attach();
+        return unit;
+    }
+    static std::vector<TForm*> everyWindow() {
+        std::vector<TForm*> all{fmPeqAux, fmPeqEff};
+        all.insert(all.end(), fmPeqIn.begin(), fmPeqIn.end());
+        all.insert(all.end(), fmPeqOut.begin(), fmPeqOut.end());
+        all.insert(all.end(), fmPeqOutDante.begin(), fmPeqOutDante.end());
+        return all;
+    }
+    SendRecorder rec;
+    ShownWindows shown;
+    apptest::SimConnection sim;
+};
+
+// A test of the equaliser windows, opened and used as the user does.
+class PeqWindowTest : public EqWindowTest {
+protected:
+    // The window of a channel loaded and shown, with band `band` chosen in
+    // its list when not the first. What showing and choosing send is left in
+    // the record.
     TPeqWindow* open(int ch, int band = 0) {
         w = window(ch);
         w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        // A field left with the focus in it commits when the focus moves on:
-        // the keyboard sink takes it first, before what the test counts.
-        TestDriver::Focus(w->edFocus);
+        show(w);
         if (band != 0) { EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band)); }
-        rec.Clear();
         return w;
     }
     // Replaces the field's text by typing and commits it with Enter.
@@ -172,7 +270,6 @@ protected:
         TestDriver::Click(window->vrbEqReset);
         EXPECT_TRUE(answer.Done());
     }
-    SendRecorder rec;
     TPeqWindow* w = nullptr;
 };
 
