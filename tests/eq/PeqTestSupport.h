@@ -129,12 +129,19 @@ inline std::vector<uint8_t> imageBytes() {
     return {b.begin(), b.end()};
 }
 
-// The windows a test shows, each with the control that held its focus when
-// the test first showed it. A window shown again gives its focus back to the
-// control that held it when it was hidden, and a number field that gets it
-// back commits its text the next time the focus moves: a field left focused
-// by one test would send in the next. Putting the focus back passes it
-// through that field, which commits once more, after whatever the test checked.
+// The windows a test shows, put back as the test found them when it ends
+// or hides one.
+//
+// The focus: a window shown again gives its focus back to the control that
+// held it when it was hidden, and a number field that gets it back commits
+// its text the next time the focus moves, so a field left focused by one
+// test would send in the next. Putting the focus back passes it through that
+// field, which commits once more, after whatever the test checked.
+//
+// The pointer over the plot: the window takes a move to where the last one
+// went as no move at all, so a drag the next test makes to the same place
+// would do nothing. A drag left under way ends, and the pointer goes back
+// to where the window starts.
 class ShownWindows {
 public:
     ShownWindows() = default;
@@ -148,7 +155,7 @@ public:
         if (Shown* s = Find(form)) s->putBack = false;
         else FShown.push_back({form, apptest::FocusedControl(form), false});
     }
-    // The focus back where the test found it, then the form hidden.
+    // The form put back, then hidden.
     void Hide(TForm* form) {
         if (Shown* s = Find(form)) PutBack(*s);
         form->Hide();
@@ -169,8 +176,9 @@ public:
 private:
     struct Shown {
         TForm* form;
+        // The control that held the focus when the test first showed the form.
         TWinControl* focus;
-        // Hidden through Hide: its focus is where the test found it.
+        // Hidden through Hide: nothing left to put back.
         bool putBack;
     };
     Shown* Find(TForm* form) {
@@ -178,8 +186,17 @@ private:
             if (s.form == form) return &s;
         return nullptr;
     }
+    static LMyFFTDrawPhase* PlotOf(TForm* form) {
+        if (auto* peq = dynamic_cast<TPeqWindow*>(form)) return peq->fftDraw;
+        if (auto* dante = dynamic_cast<TDanteCrossoverWindow*>(form)) return dante->fftDraw;
+        return nullptr;
+    }
     static void PutBack(Shown& s) {
         if (s.focus && s.form->Visible() && !s.focus->Focused()) TestDriver::Focus(s.focus);
+        if (LMyFFTDrawPhase* plot = PlotOf(s.form)) {
+            TestDriver::MouseUp(plot, 0, 0);
+            TestDriver::MouseMoveWith(plot, 0, 0, 0);
+        }
         s.putBack = true;
     }
     std::vector<Shown> FShown;
