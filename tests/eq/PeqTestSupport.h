@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -135,8 +136,11 @@ inline std::vector<uint8_t> imageBytes() {
 // The focus: a window shown again gives its focus back to the control that
 // held it when it was hidden, and a number field that gets it back commits
 // its text the next time the focus moves, so a field left focused by one
-// test would send in the next. Putting the focus back passes it through that
-// field, which commits once more, after whatever the test checked.
+// test would send in the next. The focus goes back to the control the
+// window chose when it was first shown in this run, the first of its tab
+// order, wherever an earlier test may have left it. Putting it back passes
+// it through the field that has it, which commits once more, after whatever
+// the test checked.
 //
 // The pointer over the plot: the window takes a move to where the last one
 // went as no move at all, so a drag the next test makes to the same place
@@ -153,11 +157,11 @@ public:
     void Show(TForm* form) {
         TestDriver::ShowForm(form);
         if (Shown* s = Find(form)) s->putBack = false;
-        else FShown.push_back({form, apptest::FocusedControl(form), false});
+        else FShown.push_back({form, FirstFocus(form), false});
     }
     // The form put back, then hidden.
     void Hide(TForm* form) {
-        if (Shown* s = Find(form)) PutBack(*s);
+        if (Shown* s = Find(form); s && form->Visible()) PutBack(*s);
         form->Hide();
     }
     // Every form the test showed, put back and hidden. A form hidden some
@@ -176,7 +180,6 @@ public:
 private:
     struct Shown {
         TForm* form;
-        // The control that held the focus when the test first showed the form.
         TWinControl* focus;
         // Hidden through Hide: nothing left to put back.
         bool putBack;
@@ -186,13 +189,24 @@ private:
             if (s.form == form) return &s;
         return nullptr;
     }
+    // Where the form put the focus when it was first shown, waited for:
+    // the window system gives it as the form becomes active.
+    static TWinControl* FirstFocus(TForm* form) {
+        static std::map<TForm*, TWinControl*> first;
+        TWinControl*& focus = first[form];
+        if (!focus && TestDriver::WaitFor([form] { return apptest::FocusedControl(form) != nullptr; }, 10000))
+            focus = apptest::FocusedControl(form);
+        EXPECT_NE(focus, nullptr) << "no focus in " << form->Caption();
+        return focus;
+    }
     static LMyFFTDrawPhase* PlotOf(TForm* form) {
         if (auto* peq = dynamic_cast<TPeqWindow*>(form)) return peq->fftDraw;
         if (auto* dante = dynamic_cast<TDanteCrossoverWindow*>(form)) return dante->fftDraw;
         return nullptr;
     }
     static void PutBack(Shown& s) {
-        if (s.focus && s.form->Visible() && !s.focus->Focused()) TestDriver::Focus(s.focus);
+        if (s.focus && !s.focus->Focused()) TestDriver::Focus(s.focus);
+        EXPECT_TRUE(s.focus && s.focus->Focused()) << "focus not put back in " << s.form->Caption();
         if (LMyFFTDrawPhase* plot = PlotOf(s.form)) {
             TestDriver::MouseUp(plot, 0, 0);
             TestDriver::MouseMoveWith(plot, 0, 0, 0);
