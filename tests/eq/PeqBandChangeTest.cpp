@@ -100,6 +100,7 @@ TEST_F(PeqBands, ALinkedChangeWritesTheGroupSendsOnceAndFlagsTheOthers) {
     for (const auto& c : cases) {
         // Followers keep an empty mask, as the link dialog leaves them.
         for (int ch : c.group) fmMain->SetLinkMask(ch, ch == c.leader ? c.mask : 0);
+        rec.Clear();
         open(c.edited);
         ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 2));
         for (int ch : c.group) EXPECT_EQ(model().GetPeqBand(static_cast<ChannelIndex>(ch), 0).Type, 2) << ch;
@@ -108,7 +109,6 @@ TEST_F(PeqBands, ALinkedChangeWritesTheGroupSendsOnceAndFlagsTheOthers) {
         for (const auto& s : sent) EXPECT_EQ(s.payload()[0], c.edited);
         for (int ch : c.group) EXPECT_EQ(window(ch)->FNeedReload, ch == c.edited ? 0 : 1) << ch;
         resetModel();
-        rec.Clear();
     }
 }
 

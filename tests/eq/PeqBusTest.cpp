@@ -285,6 +285,7 @@ TEST_F(PeqBus, OkResetsTheWindowOfTheStoredChannelOnly) {
         SCOPED_TRACE(c.channel);
         for (int ch : windows) storeBand(ch, 1, changed);
         for (int ch : windows) window(ch)->LoadParams(fmMain->FUnitControl.get());
+        rec.Clear();
         // The EFF window is open when AUX is reset.
         open(kEff);
         fmPeqRst->SetChannel(c.channel);
@@ -317,7 +318,6 @@ TEST_F(PeqBus, OkResetsTheWindowOfTheStoredChannelOnly) {
                 << ch;
         EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), c.resets ? 10u : 0u);
         resetModel();
-        rec.Clear();
     }
 }
 

@@ -141,6 +141,7 @@ TEST_F(PeqSteps, EveryKeyOfTheTableStepsAsItsArrow) {
                  {107, 0, 2, +1}, {109, 0, 2, -1}, {187, 0, 2, +1}, {187, ssShift, 2, +1}, {189, 0, 2, -1}};
     for (const auto& c : cases) {
         storeBand(24, 0, {120, 150, 40, 0});
+        rec.Clear();
         open(24);
         TestDriver::Focus(w->edFocus);
         TestDriver::KeyDown(w->edFocus, c.key, c.shift);
@@ -152,9 +153,9 @@ TEST_F(PeqSteps, EveryKeyOfTheTableStepsAsItsArrow) {
         EXPECT_EQ(p.Q, 40 + (c.which == 2 ? c.step : 0)) << c.key;
         close(w);
         resetModel();
-        rec.Clear();
     }
     // Other keys do nothing.
+    rec.Clear();
     open(24);
     TestDriver::Focus(w->edFocus);
     for (uint16_t key : {uint16_t{'A'}, uint16_t{VK_HOME}, uint16_t{VK_SPACE}}) TestDriver::KeyDown(w->edFocus, key);
