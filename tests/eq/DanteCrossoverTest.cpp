@@ -177,6 +177,20 @@ TEST_F(DanteCrossover, SlopesFromTheListOnlyAndTheCornersIndependent) {
     EXPECT_EQ(model().GetCrossover(26).LowPassFreq, fmMain->FreqToIndex(100));
 }
 
+// The window opens with the focus in its high-pass frequency field, the
+// first of its controls, and the user's first click on another control
+// commits that field: the high-pass corner goes out unchanged before the
+// slope chosen in the low-pass list.
+TEST_F(DanteCrossover, TheFirstClickAfterOpeningSendsTheUnchangedHighPassFirst) {
+    storeCrossover(26, {3, 70, 3, 240});
+    open(26);
+    EXPECT_TRUE(side(XoverSide::HighPass).Edit->Focused());
+    ASSERT_TRUE(TestDriver::ChooseItem(side(XoverSide::LowPass).Combo, 8));
+    ASSERT_EQ(rec.sent.size(), 2u) << ::testing::PrintToString(rec.sent);
+    EXPECT_EQ(rec.sent[0].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x05, 0x32, 0x1A, 0x46, 0x00, 0x03, 0x10, 0x03, 0x68}));
+    EXPECT_EQ(rec.sent[1].payload(), (Bytes{26, 240, 0, 8}));
+}
+
 TEST_F(DanteCrossover, HandlesAreCaughtWithinTheirZones) {
     storeCrossover(26, {3, 70, 3, 240});
     open(26);
