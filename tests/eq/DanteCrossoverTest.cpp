@@ -16,23 +16,15 @@ using namespace eqtest;
 
 constexpr uint8_t kHighPass = 0x32, kLowPass = 0x31;
 
-class DanteCrossover : public ::testing::Test {
+class DanteCrossover : public EqWindowTest {
 protected:
-    void SetUp() override {
-        resetModel();
-        rec.Attach();
-    }
-    void TearDown() override {
-        for (auto* d : fmPeqOutDante) d->Hide();
-        TestDriver::SetPixelsPerInch(0);
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
+    // The window loaded and shown. It gives the focus to the high-pass
+    // frequency field when first shown: the first click on another of its
+    // controls commits that field's text.
     TDanteCrossoverWindow* open(int ch) {
         w = fmPeqOutDante[ch - 26];
         w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        rec.Clear();
+        show(w);
         return w;
     }
     TCrossoverRow::SideControls& side(XoverSide s) { return w->FXover.Controls(s); }
@@ -56,7 +48,6 @@ protected:
     bool timerDone() {
         return TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 10000);
     }
-    SendRecorder rec;
     TDanteCrossoverWindow* w = nullptr;
 };
 
@@ -74,7 +65,7 @@ TEST_F(DanteCrossover, LoadShowsTheRecordAndSendsNothing) {
     dsp::Plot reference(nullptr);
     dsp::BuildCrossoverCurve(reference, true, 3, static_cast<float>(fmMain->IndexToFreq(70)), 10);
     EXPECT_EQ(w->FPlot->Section(10).Curve, reference.Section(10).Curve);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_EQ(w->Busy(), 0);
     EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath("dante_crossover_dout2.png")));
@@ -114,7 +105,7 @@ TEST_F(DanteCrossover, TypedHighPassFrequencies) {
         commit(e, typed);
         EXPECT_EQ(e->Text(), "1.52K") << typed;
         EXPECT_EQ(e->SelStart(), 5) << typed;
-        EXPECT_TRUE(rec.sent.empty()) << typed;
+        EXPECT_TRUE(rec.NothingSent()) << typed;
         EXPECT_EQ(model().GetCrossover(26).HighPassFreq, 188);
     }
 
@@ -138,6 +129,7 @@ TEST_F(DanteCrossover, StepsResendAtTheEndsAndRedrawOnce) {
 
     // Five steps before the timer fires: five frames, one rebuild.
     storeCrossover(26, {3, 175, 3, 250});
+    rec.Clear();
     open(26);
     const auto curveBefore = w->FPlot->Section(10).Curve;
     // Pressed and released with no event handled between the steps: the
@@ -162,7 +154,7 @@ TEST_F(DanteCrossover, StepsResendAtTheEndsAndRedrawOnce) {
     TestDriver::Focus(side(XoverSide::HighPass).Edit);
     TestDriver::Tab(side(XoverSide::HighPass).Edit);
     EXPECT_EQ(side(XoverSide::HighPass).Edit->Text(), "977.2");
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(DanteCrossover, SlopesFromTheListOnlyAndTheCornersIndependent) {
@@ -175,7 +167,7 @@ TEST_F(DanteCrossover, SlopesFromTheListOnlyAndTheCornersIndependent) {
     rec.Clear();
     TestDriver::Wheel(side(XoverSide::LowPass).Combo, 10, 10, -120);
     TestDriver::Wheel(side(XoverSide::HighPass).Combo, 10, 10, 120);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(side(XoverSide::LowPass).Combo->ItemIndex(), 8);
 
     // A high-pass above the low-pass goes out as entered.
@@ -183,6 +175,20 @@ TEST_F(DanteCrossover, SlopesFromTheListOnlyAndTheCornersIndependent) {
     commit(side(XoverSide::HighPass).Edit, "10k");
     EXPECT_EQ(model().GetCrossover(26).HighPassFreq, fmMain->FreqToIndex(10000));
     EXPECT_EQ(model().GetCrossover(26).LowPassFreq, fmMain->FreqToIndex(100));
+}
+
+// The window opens with the focus in its high-pass frequency field, the
+// first of its controls, and the user's first click on another control
+// commits that field: the high-pass corner goes out unchanged before the
+// slope chosen in the low-pass list.
+TEST_F(DanteCrossover, TheFirstClickAfterOpeningSendsTheUnchangedHighPassFirst) {
+    storeCrossover(26, {3, 70, 3, 240});
+    open(26);
+    EXPECT_TRUE(side(XoverSide::HighPass).Edit->Focused());
+    ASSERT_TRUE(TestDriver::ChooseItem(side(XoverSide::LowPass).Combo, 8));
+    ASSERT_EQ(rec.sent.size(), 2u) << ::testing::PrintToString(rec.sent);
+    EXPECT_EQ(rec.sent[0].frame, (Bytes{0x10, 0x02, 0x00, 0x01, 0x05, 0x32, 0x1A, 0x46, 0x00, 0x03, 0x10, 0x03, 0x68}));
+    EXPECT_EQ(rec.sent[1].payload(), (Bytes{26, 240, 0, 8}));
 }
 
 TEST_F(DanteCrossover, HandlesAreCaughtWithinTheirZones) {
@@ -219,7 +225,7 @@ TEST_F(DanteCrossover, HandlesAreCaughtWithinTheirZones) {
     TestDriver::MouseDown(w->fftDraw, handle(10).X, handle(10).Y);
     EXPECT_EQ(w->FDragIndex, 11);
     TestDriver::MouseUp(w->fftDraw, handle(10).X, handle(10).Y);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // At 96 dpi no cross 4 pixels beside a handle, yet a press there takes it.
     TestDriver::SetPixelsPerInch(96);
@@ -240,7 +246,7 @@ TEST_F(DanteCrossover, DraggingACornerSendsEachNewPosition) {
     const TPoint h = handle(10);
     TestDriver::MouseDown(w->fftDraw, h.X, h.Y);
     TestDriver::MouseUp(w->fftDraw, h.X, h.Y);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     const auto x500 = columnFor(fmMain->FreqToIndex(500));
     ASSERT_TRUE(x500);
@@ -326,9 +332,7 @@ TEST_F(DanteCrossover, SlopesNoListOffersAreKept) {
 }
 
 TEST_F(DanteCrossover, TheSimulatedUnitEndsOnTheLastValue) {
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     open(33);
     commit(side(XoverSide::LowPass).Edit, "5k");
     for (int k = 0; k < 3; ++k) TestDriver::ClickUpDown(side(XoverSide::LowPass).UpDown, +1);
@@ -348,8 +352,6 @@ TEST_F(DanteCrossover, TheSimulatedUnitEndsOnTheLastValue) {
             return c.HighPassFreq == last.HighPassFreq && c.HighPassType == 6 && c.LowPassFreq == last.LowPassFreq;
         },
         10000));
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 } // namespace

@@ -32,7 +32,8 @@ TEST_F(PeqBands, TypeChangesFollowTheQRule) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         storeBand(2, 1, {130, 120, static_cast<QCode>(c.q), static_cast<PeqBandType>(c.from)});
-        TPeqWindow* w = open(2, 1);
+        rec.Clear();
+        open(2, 1);
         ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, c.to));
         const auto sent = rec.Of(mcs_code::kPeq);
         ASSERT_EQ(sent.size(), c.sends);
@@ -44,17 +45,14 @@ TEST_F(PeqBands, TypeChangesFollowTheQRule) {
         EXPECT_EQ(w->edPeqQ->Text(), c.shown);
         EXPECT_EQ(model().GetPeqBand(2, 1).Q, c.qCode);
         EXPECT_EQ(model().GetPeqBand(2, 1).Type, c.to);
-        w->Hide();
+        close(w);
     }
 }
 
 TEST_F(PeqBands, OutputBandChangeReachesTheSimulatedUnit) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     unit.ClearRequests();
-    TPeqWindow* w = open(19);
+    open(19);
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 3));
     const Bytes frame{0x10, 0x02, 0x00, 0x01, 0x0A, 0x33, 0x13, 0x00, 0x78, 0x00,
                       0x29, 0x00, 0x0A, 0x03, 0x00, 0x10, 0x03, 0x72};
@@ -68,13 +66,11 @@ TEST_F(PeqBands, OutputBandChangeReachesTheSimulatedUnit) {
     atUnit.SetImageBytes(unit.CurrentImage());
     EXPECT_EQ(atUnit.GetPeqBand(19, 0).Type, 3);
     EXPECT_EQ(atUnit.GetPeqBand(19, 0).Q, 10);
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 TEST_F(PeqBands, BandBypassFlattensTheSectionKeepsTheHandleAndSetsTheBit) {
     storeBand(0, 1, {180, 140, 25, 0});
-    TPeqWindow* w = open(0, 1);
+    open(0, 1);
     TestDriver::Click(w->rzbBypass);
     ASSERT_TRUE(curvesShown(w));
     for (double v : w->FPlot->Section(1).Curve) ASSERT_NEAR(v, 0.0, 1e-9);
@@ -104,7 +100,8 @@ TEST_F(PeqBands, ALinkedChangeWritesTheGroupSendsOnceAndFlagsTheOthers) {
     for (const auto& c : cases) {
         // Followers keep an empty mask, as the link dialog leaves them.
         for (int ch : c.group) fmMain->SetLinkMask(ch, ch == c.leader ? c.mask : 0);
-        TPeqWindow* w = open(c.edited);
+        rec.Clear();
+        open(c.edited);
         ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 2));
         for (int ch : c.group) EXPECT_EQ(model().GetPeqBand(static_cast<ChannelIndex>(ch), 0).Type, 2) << ch;
         const auto sent = rec.Of(mcs_code::kPeq);
@@ -112,13 +109,12 @@ TEST_F(PeqBands, ALinkedChangeWritesTheGroupSendsOnceAndFlagsTheOthers) {
         for (const auto& s : sent) EXPECT_EQ(s.payload()[0], c.edited);
         for (int ch : c.group) EXPECT_EQ(window(ch)->FNeedReload, ch == c.edited ? 0 : 1) << ch;
         resetModel();
-        rec.Clear();
     }
 }
 
 TEST_F(PeqBands, ChoosingABandShowsItAndSendsNothing) {
     storeBand(21, 2, {95, 170, 10, 1}, true);
-    TPeqWindow* w = open(21, 2);
+    open(21, 2);
     EXPECT_EQ(w->edPeqFrequency->Text(), "1.00K");
     EXPECT_EQ(w->edPeqGain->Text(), "-2.5");
     EXPECT_EQ(w->edPeqQ->Text(), "0.71");
@@ -129,7 +125,7 @@ TEST_F(PeqBands, ChoosingABandShowsItAndSendsNothing) {
     EXPECT_TRUE(note.Shown);
     EXPECT_EQ(note.Type, 1);
     EXPECT_NEAR(note.Freq, 1000.0, 0.01);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // The wheel over either list changes nothing.
     for (TRzComboBox* list : {w->cbPeqBand, w->cbPeqType}) {
@@ -138,13 +134,13 @@ TEST_F(PeqBands, ChoosingABandShowsItAndSendsNothing) {
         TestDriver::Wheel(list, 10, 10, 120);
         EXPECT_EQ(list->ItemIndex(), before);
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBands, ViewSwitch) {
     for (int ch : {1, 22}) {
         storeCrossover(ch, {3, 60, 5, 250});
-        TPeqWindow* w = open(ch, 3);
+        open(ch, 3);
         const auto magnitudeSum = w->FPlot->Section(12).Curve;
         // "Mag" while the magnitude shows: nothing.
         TestDriver::Click(w->rbShowGain);
@@ -177,15 +173,15 @@ TEST_F(PeqBands, ViewSwitch) {
         EXPECT_FALSE(w->FPlot->GetPhaseMode());
         EXPECT_EQ(w->fftDraw->NumHorzGrid(), 11);
         EXPECT_EQ(w->fftDraw->YLabel(), "dB");
-        EXPECT_TRUE(rec.sent.empty());
-        w->Hide();
+        EXPECT_TRUE(rec.NothingSent());
+        close(w);
     }
 }
 
 TEST_F(PeqBands, SchedulesBeforeTheTimerFiresGiveOneRedrawOfTheLaterBand) {
     storeBand(23, 1, {100, 80, 25, 0});
     storeBand(23, 2, {140, 200, 25, 0});
-    TPeqWindow* w = window(23);
+    w = window(23);
     w->LoadParams(fmMain->FUnitControl.get());
     w->cbPeqBand->SetItemIndex(1);
     w->ScheduleBandRedraw();
@@ -202,7 +198,7 @@ TEST_F(PeqBands, SchedulesBeforeTheTimerFiresGiveOneRedrawOfTheLaterBand) {
 
 TEST_F(PeqBands, TheSumTakesTheChannelsColourAfterABandChangeOnly) {
     for (int ch : {1, 19}) {
-        TPeqWindow* w = open(ch);
+        open(ch);
         TColor colour = 0;
         ASSERT_TRUE(w->fftDraw->GetPlotColor(colour, 12));
         EXPECT_EQ(colour, dsp::ChannelColors[0]);
@@ -214,7 +210,7 @@ TEST_F(PeqBands, TheSumTakesTheChannelsColourAfterABandChangeOnly) {
         TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000);
         w->fftDraw->GetPlotColor(colour, 12);
         EXPECT_EQ(colour, dsp::ChannelColors[0]) << ch;
-        w->Hide();
+        close(w);
     }
 }
 

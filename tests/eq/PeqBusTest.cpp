@@ -23,13 +23,6 @@ constexpr uint8_t kDefaultFreq[5] = {41, 101, 148, 200, 255};
 
 class PeqBus : public PeqWindowTest {
 protected:
-    void TearDown() override {
-        // A test that stopped early may have left the link up.
-        apptest::backOffline();
-        fmPeqAux->Hide();
-        fmPeqEff->Hide();
-        PeqWindowTest::TearDown();
-    }
     // The frames of one code that reached the unit, in arrival order.
     static std::vector<Bytes> FramesAtUnit(const apptest::SimConnection& sim, uint8_t code) {
         std::vector<Bytes> out;
@@ -64,10 +57,7 @@ TEST_F(PeqBus, TheBusesAreMembersOfTheFamilyWithoutACrossover) {
 }
 
 TEST_F(PeqBus, AnEffBandDraggedToPlusThreeReachesTheUnitOnChannel17Only) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     unit.ClearRequests();
     open(kEff);
     const auto x = columnForIndex(*w, 148);
@@ -91,8 +81,9 @@ TEST_F(PeqBus, AnEffBandDraggedToPlusThreeReachesTheUnitOnChannel17Only) {
 
     // An AUX edit leaves channel 17 alone, in the model and at the unit.
     const auto effBefore = model().GetPeqBand(kEff, 2);
-    w->Hide();
+    close(w);
     unit.ClearRequests();
+    rec.Clear();
     open(kAux, 2);
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 2));
     for (const auto& s : rec.Of(mcs_code::kPeq)) EXPECT_EQ(s.payload()[0], kAux);
@@ -106,8 +97,6 @@ TEST_F(PeqBus, AnEffBandDraggedToPlusThreeReachesTheUnitOnChannel17Only) {
     atUnit.SetImageBytes(unit.CurrentImage());
     EXPECT_EQ(atUnit.GetPeqBand(kAux, 2).Type, 2);
     EXPECT_EQ(atUnit.GetPeqBand(kEff, 2).Type, 0);
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 TEST_F(PeqBus, TheQRuleOnEff) {
@@ -130,6 +119,7 @@ TEST_F(PeqBus, TheQRuleOnEff) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         storeBand(kEff, 1, c.stored);
+        rec.Clear();
         open(kEff, 1);
         ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, c.chosen));
         const auto sent = rec.Of(mcs_code::kPeq);
@@ -138,9 +128,10 @@ TEST_F(PeqBus, TheQRuleOnEff) {
         for (const auto& s : sent) EXPECT_EQ(s.payload(), payload);
         EXPECT_EQ(model().GetPeqBand(kEff, 1).Q, c.qCode);
         EXPECT_EQ(w->edPeqQ->Text(), c.shown);
-        w->Hide();
+        close(w);
     }
     // Band 1 from Peak to Low Shelf, twice, as the link gets it.
+    rec.Clear();
     open(kEff);
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 1));
     ASSERT_EQ(rec.sent.size(), 2u);
@@ -150,10 +141,7 @@ TEST_F(PeqBus, TheQRuleOnEff) {
 }
 
 TEST_F(PeqBus, EqBypassIsTheBussOwnFlag) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     unit.ClearRequests();
     open(kEff);
     const auto curveBefore = w->FPlot->Section(12).Curve;
@@ -193,14 +181,13 @@ TEST_F(PeqBus, EqBypassIsTheBussOwnFlag) {
             return atUnit.GetEqBypassMask(kEff) == 1 && atUnit.GetEqBypassMask(kAux) == 0;
         },
         10000));
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 TEST_F(PeqBus, AnyNonZeroWordIsOnAndTheButtonThenWritesZero) {
     for (int ch : {kAux, kEff}) {
         for (uint16_t word : {1, 2, 0x8000}) {
             model().SetEqBypassMask(static_cast<ChannelIndex>(ch), word);
+            rec.Clear();
             open(ch);
             EXPECT_EQ(w->fftDraw->GetFreeText().Text, "BYPASS") << ch << " " << word;
             TestDriver::Click(w->vrbEqBypass);
@@ -208,12 +195,12 @@ TEST_F(PeqBus, AnyNonZeroWordIsOnAndTheButtonThenWritesZero) {
             EXPECT_EQ(w->fftDraw->GetFreeText().Text, "");
             ASSERT_EQ(rec.sent.size(), 1u);
             EXPECT_EQ(rec.sent[0].payload(), (Bytes{static_cast<uint8_t>(ch), 0}));
-            w->Hide();
+            close(w);
         }
         model().SetEqBypassMask(static_cast<ChannelIndex>(ch), 0);
         open(ch);
         EXPECT_EQ(w->fftDraw->GetFreeText().Text, "");
-        w->Hide();
+        close(w);
     }
     // The inputs' and outputs' words are not the buses'.
     EXPECT_EQ(model().GetEqBypassMask(0), 0);
@@ -221,10 +208,7 @@ TEST_F(PeqBus, AnyNonZeroWordIsOnAndTheButtonThenWritesZero) {
 }
 
 TEST_F(PeqBus, ResetFromEffReachesTheUnit) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     // The unit holds other bands first.
     for (int b = 0; b < 5; ++b)
         model().SetPeqBand(kEff, b, {static_cast<PeqGainCode>(60 + 30 * b), 170, 40, 2}, b % 2 == 0 ? 1 : 0);
@@ -236,13 +220,14 @@ TEST_F(PeqBus, ResetFromEffReachesTheUnit) {
             return atUnit.GetPeqBand(kEff, 4).Gain == 180 && atUnit.IsPeqBandBypassed(kEff, 4);
         },
         10000));
+    rec.Clear();
     open(kEff, 3);
     unit.ClearRequests();
 
     // Cancel changes nothing.
     const auto before = imageBytes();
     resetThrough(w, fmPeqRst->btnCancel);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 3);
 
@@ -286,8 +271,6 @@ TEST_F(PeqBus, ResetFromEffReachesTheUnit) {
     ASSERT_FALSE(atUnitFrames.empty());
     EXPECT_EQ(atUnitFrames.front(), sent[0].frame);
     for (const auto& f : atUnitFrames) EXPECT_EQ(f[6], kEff);
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 TEST_F(PeqBus, OkResetsTheWindowOfTheStoredChannelOnly) {
@@ -302,6 +285,7 @@ TEST_F(PeqBus, OkResetsTheWindowOfTheStoredChannelOnly) {
         SCOPED_TRACE(c.channel);
         for (int ch : windows) storeBand(ch, 1, changed);
         for (int ch : windows) window(ch)->LoadParams(fmMain->FUnitControl.get());
+        rec.Clear();
         // The EFF window is open when AUX is reset.
         open(kEff);
         fmPeqRst->SetChannel(c.channel);
@@ -334,7 +318,6 @@ TEST_F(PeqBus, OkResetsTheWindowOfTheStoredChannelOnly) {
                 << ch;
         EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), c.resets ? 10u : 0u);
         resetModel();
-        rec.Clear();
     }
 }
 
@@ -356,7 +339,7 @@ TEST_F(PeqBus, TheConfirmationFromEff) {
     EXPECT_EQ(caption, "Information");
     EXPECT_EQ(question, "Are you sure to RESET EQ ?");
     EXPECT_EQ(fmPeqRst->ResetChannel(), kEff);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, LoadingAndSelectingSendNothingAndAFlaggedWindowReloadsOnActivation) {
@@ -367,7 +350,7 @@ TEST_F(PeqBus, LoadingAndSelectingSendNothingAndAFlaggedWindowReloadsOnActivatio
     for (int band : {3, 1, 4}) ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
     TestDriver::Click(w->rbShowPhase);
     TestDriver::Click(w->rbShowGain);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_EQ(w->peqPeq->GetTypeValue(3), 2);
     EXPECT_TRUE(w->peqPeq->GetBypassValue(3));
@@ -387,7 +370,7 @@ TEST_F(PeqBus, LoadingAndSelectingSendNothingAndAFlaggedWindowReloadsOnActivatio
     EXPECT_EQ(w->FNeedReload, 0);
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 0);
     EXPECT_EQ(w->peqPeq->GetGainValue(4), -3.0);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, NothingFlagsTheBusWindowsAndTheirStoresClearTheirOwnFlag) {
@@ -405,7 +388,7 @@ TEST_F(PeqBus, NothingFlagsTheBusWindowsAndTheirStoresClearTheirOwnFlag) {
         EXPECT_EQ(w->FNeedReload, 0);
         for (int other = 0; other < 26; ++other)
             if (other < 8 || other >= 16) { EXPECT_EQ(window(other)->FNeedReload, 0) << ch << " flags " << other; }
-        w->Hide();
+        close(w);
     }
 }
 
@@ -443,7 +426,7 @@ TEST_F(PeqBus, MagAndPhaseShowTheFiveBandsOnlyNeverACorner) {
         noCorner();
     }
     EXPECT_NEAR(w->fftDraw->GetAnnotation().Freq, w->peqPeq->GetFreqValue(2), 0.01);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, SumColours) {
@@ -466,7 +449,7 @@ TEST_F(PeqBus, SumColours) {
         ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000));
         w->fftDraw->GetPlotColor(colour, 12);
         EXPECT_EQ(colour, clMaroon);
-        w->Hide();
+        close(w);
     }
 }
 
@@ -501,6 +484,7 @@ TEST_F(PeqBus, EffDrag) {
     // Bands 2 and 4 on one spot: band 2 is dragged.
     storeBand(kEff, 1, {120, 150, 25, 0});
     storeBand(kEff, 3, {120, 150, 25, 0});
+    rec.Clear();
     open(kEff);
     // The redraw the last drag left pending does not bring its band back
     // over the reloaded one.
@@ -519,6 +503,7 @@ TEST_F(PeqBus, EffDrag) {
     EXPECT_EQ(model().GetPeqBand(kEff, 3).Freq, 150);
 
     // A right press does nothing.
+    rec.Clear();
     open(kEff, 4);
     const TPoint h = handleAt(*w, 2);
     TestDriver::MouseDown(w->fftDraw, h.X, h.Y, mbRight);
@@ -526,7 +511,7 @@ TEST_F(PeqBus, EffDrag) {
     EXPECT_EQ(w->cbPeqBand->ItemIndex(), 4);
     TestDriver::MouseMove(w->fftDraw, h.X + 20, h.Y - 20);
     TestDriver::MouseUp(w->fftDraw, h.X + 20, h.Y - 20, mbRight);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqBus, EffFieldsTypedAndCommittedWithEnter) {
@@ -550,6 +535,7 @@ TEST_F(PeqBus, EffFieldsTypedAndCommittedWithEnter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         storeBand(kEff, 1, {120, 101, 25, static_cast<PeqBandType>(c.type)});
+        rec.Clear();
         open(kEff, 1);
         TEdit* field = w->*c.field;
         TestDriver::Focus(field);
@@ -562,33 +548,21 @@ TEST_F(PeqBus, EffFieldsTypedAndCommittedWithEnter) {
         EXPECT_EQ(field->Text(), c.shown);
         EXPECT_EQ(field->SelStart(), static_cast<int>(field->Text().size()));
         EXPECT_EQ(model().GetPeqBand(kAux, 1).Freq, 101);
-        w->Hide();
+        close(w);
     }
 }
 
 TEST_F(PeqBus, EffBandThreeTypedToPlusThreeReachesTheUnit) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
-    open(kEff, 2);
+    auto& unit = connect();
     unit.ClearRequests();
-    TestDriver::Focus(w->edPeqGain);
-    w->edPeqGain->SetText("");
-    TestDriver::TypeText(w->edPeqGain, "3");
-    TestDriver::KeyDown(w->edPeqGain, VK_RETURN);
+    open(kEff, 2);
+    typeAndEnter(w->edPeqGain, "3");
     const Bytes frame{0x10, 0x02, 0x00, 0x01, 0x0A, 0x33, 0x11, 0x02, 0x96, 0x00,
                       0x94, 0x00, 0x19, 0x00, 0x00, 0x10, 0x03, 0x31};
     ASSERT_EQ(rec.sent.size(), 1u);
     EXPECT_EQ(rec.sent[0].frame, frame);
-    // Opening moved the focus out of a field, which sent band 3 unchanged
-    // just before; the typed frame is the last to arrive.
-    ASSERT_TRUE(TestDriver::WaitFor(
-        [&] {
-            const auto frames = FramesAtUnit(sim, mcs_code::kPeq);
-            return !frames.empty() && frames.back() == frame;
-        },
-        10000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !FramesAtUnit(sim, mcs_code::kPeq).empty(); }, 10000));
+    EXPECT_EQ(FramesAtUnit(sim, mcs_code::kPeq), std::vector<Bytes>{frame});
     LUnitControl atUnit;
     EXPECT_TRUE(TestDriver::WaitFor(
         [&] {
@@ -597,8 +571,6 @@ TEST_F(PeqBus, EffBandThreeTypedToPlusThreeReachesTheUnit) {
         },
         10000));
     EXPECT_EQ(model().GetPeqBand(kAux, 2).Gain, 120);
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 TEST_F(PeqBus, FocusKeysStepFrequencyAndQ) {
@@ -624,7 +596,7 @@ TEST_F(PeqBus, ValuesOffEveryRangeLeaveTheModelAlone) {
     ASSERT_TRUE(curvesShown(w));
     for (int slot : {0, 1, 2, 3, 4, 12})
         for (double v : w->FPlot->Section(slot).Curve) ASSERT_TRUE(std::isfinite(v)) << slot;
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
 }
 

@@ -15,10 +15,6 @@ using namespace eqtest;
 
 class PeqDrag : public PeqWindowTest {
 protected:
-    void TearDown() override {
-        TestDriver::SetPixelsPerInch(0);
-        PeqWindowTest::TearDown();
-    }
     TPoint handle(int slot) const { return handleAt(*w, slot); }
     std::optional<int> rowFor(int code) const { return rowForGainCode(*w, code); }
     std::optional<int> columnFor(int index) const { return columnForIndex(*w, index); }
@@ -51,9 +47,9 @@ TEST_F(PeqDrag, HandlesAreCaughtWithinTheirZones) {
             EXPECT_EQ(w->FDragIndex == 1, std::abs(dx) < 5) << dx;
             TestDriver::MouseUp(w->fftDraw, hx + dx, hy);
         }
-        w->Hide();
+        close(w);
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqDrag, TheCrossShowsNearerAt96Dpi) {
@@ -161,7 +157,7 @@ TEST_F(PeqDrag, CornersBeforeBandsLowPassBeforeHighPassLowestBandLast) {
     // A press and a release without a move send nothing.
     TestDriver::MouseDown(w->fftDraw, handle(3).X, handle(3).Y);
     TestDriver::MouseUp(w->fftDraw, handle(3).X, handle(3).Y);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqDrag, TheHighPassCornerDraggedToOneHundredHertz) {
@@ -230,7 +226,7 @@ TEST_F(PeqDrag, AKeyStepDuringADragWaitsForTheNextMove) {
     TestDriver::MouseDown(w->fftDraw, h.X, h.Y);
     ASSERT_EQ(w->FDragIndex, 0);
     TestDriver::KeyDown(w->edFocus, 107);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(model().GetPeqBand(19, 0).Q, 35);
     TestDriver::MouseMove(w->fftDraw, h.X + 3, h.Y);
     const auto sent = rec.Of(mcs_code::kPeq);
@@ -248,10 +244,7 @@ TEST_F(PeqDrag, AGrabbedBandKeepsItsGain) {
 }
 
 TEST_F(PeqDrag, ReleaseOutsideAndLostMouseEndTheDrag) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     open(19);
     const TPoint h = handle(3);
     TestDriver::MouseDown(w->fftDraw, h.X, h.Y);
@@ -283,8 +276,6 @@ TEST_F(PeqDrag, ReleaseOutsideAndLostMouseEndTheDrag) {
     const size_t beforeMove = rec.Of(mcs_code::kPeq).size();
     TestDriver::MouseMove(w->fftDraw, handle(3).X + 30, handle(3).Y - 30);
     EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), beforeMove);
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 } // namespace

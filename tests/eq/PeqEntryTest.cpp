@@ -54,7 +54,7 @@ TEST_F(PeqEntry, RefusedBandFrequenciesShowTheStoredValueAndStillRedraw) {
         typeAndEnter(w->edPeqFrequency, typed);
         EXPECT_EQ(w->edPeqFrequency->Text(), "435.3") << "'" << typed << "'";
         EXPECT_EQ(w->edPeqFrequency->SelStart(), 5) << typed;
-        EXPECT_TRUE(rec.sent.empty()) << typed;
+        EXPECT_TRUE(rec.NothingSent()) << typed;
         EXPECT_TRUE(w->tmMouseEqCurve->Enabled()) << typed;
         TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000);
     }
@@ -79,13 +79,14 @@ TEST_F(PeqEntry, BandGains) {
             EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), 1u) << typed;
         }
     storeBand(22, 0, {95, 100, 25, 0});
+    rec.Clear();
     open(22);
     for (const char* typed : {"", "-", ".", "5.", "1.2.3", "--1", "1 dB", "3x"}) {
         typeAndEnter(w->edPeqGain, typed);
         EXPECT_EQ(w->edPeqGain->Text(), "-2.5") << typed;
         EXPECT_EQ(w->edPeqGain->SelStart(), 4) << typed;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqEntry, BandQs) {
@@ -109,7 +110,7 @@ TEST_F(PeqEntry, BandQs) {
         typeAndEnter(w->edPeqQ, typed);
         EXPECT_EQ(w->edPeqQ->Text(), "10.10") << typed;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // A shelf band stays at 3.00 and is sent twice.
     storeBand(23, 0, {120, 100, 25, 1});
@@ -161,14 +162,14 @@ TEST_F(PeqEntry, CrossoverFrequencies) {
         EXPECT_EQ(highPass()->SelStart(), 5) << typed;
         EXPECT_EQ(w->fftDraw->GetAnnotation().Type, 10) << typed;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     storeCrossover(0, {2, 169, 0, 300});
     open(0);
     highPass()->SetText(" 977.2");
     TestDriver::Focus(highPass());
     TestDriver::KeyDown(highPass(), VK_RETURN);
     EXPECT_EQ(highPass()->Text(), "977.2");
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqEntry, EnterThenTabSendsTwice) {
@@ -259,10 +260,7 @@ TEST_F(PeqEntry, ALinkedLowPassChangesTheGroupAndSendsOnce) {
 }
 
 TEST_F(PeqEntry, TheUnitHoldsTheLastOfEachTypedValue) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     open(24);
     for (const char* f : {"100", "250", "3k"}) typeAndEnter(w->edPeqFrequency, f);
     for (const char* g : {"-4", "6.5"}) typeAndEnter(w->edPeqGain, g);
@@ -279,8 +277,6 @@ TEST_F(PeqEntry, TheUnitHoldsTheLastOfEachTypedValue) {
                    c.HighPassFreq == fmMain->FreqToIndex(120) && c.LowPassFreq == fmMain->FreqToIndex(12000);
         },
         10000));
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 } // namespace

@@ -24,14 +24,14 @@ TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne)
     const auto before = imageBytes();
     TPeqWindow* in6 = window(5);
     TPeqWindow* out2 = window(19);
-    TestDriver::ShowForm(out2);
-    TestDriver::ShowForm(in6);
+    show(out2);
+    show(in6);
     // Another band selected before each load.
     ASSERT_TRUE(TestDriver::ChooseItem(out2->cbPeqBand, 3));
     ASSERT_EQ(out2->peqPeq->GetNowIndex(), 3);
 
     fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     for (TPeqWindow* w : {in6, out2}) {
         EXPECT_EQ(w->cbPeqBand->ItemIndex(), 0);
@@ -47,7 +47,6 @@ TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne)
     // model's setters would send if anything were stored); an unflagged one does not.
     ASSERT_TRUE(TestDriver::ChooseItem(out2->cbPeqBand, 4));
     ASSERT_TRUE(TestDriver::ChooseItem(in6->cbPeqBand, 2));
-    rec.Clear();
     out2->FNeedReload = 1;
     const int out2Loads = out2->LoadCount(), in6Loads = in6->LoadCount();
     out2->Activate();
@@ -59,10 +58,8 @@ TEST_F(PeqLoading, RefreshAndActivationSendNothingChangeNothingAndSelectBandOne)
     EXPECT_EQ(out2->cbPeqBand->ItemIndex(), 0);
     EXPECT_EQ(in6->LoadCount(), in6Loads);
     EXPECT_EQ(in6->cbPeqBand->ItemIndex(), 2);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
-    out2->Hide();
-    in6->Hide();
 }
 
 // A corner step or drag leaves its curve to a one-shot timer. A reload from
@@ -91,7 +88,7 @@ TEST_F(PeqLoading, AReloadDropsTheCornerRedrawAStepOrDragLeftPending) {
             SCOPED_TRACE(std::string(t.name) + (dragged ? ", corner dragged" : ", corner stepped"));
             storeCrossover(t.channel, {4, kStart, 0, 300});
             fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
-            TestDriver::ShowForm(t.form);
+            show(t.form);
             TUpDown* steps = t.xover->Controls(XoverSide::HighPass).UpDown;
             if (dragged) {
                 const TPoint h = handlePixel(t.draw, dsp::Plot::kHighPassSlot);
@@ -134,7 +131,7 @@ TEST_F(PeqLoading, AReloadDropsTheCornerRedrawAStepOrDragLeftPending) {
                 EXPECT_TRUE(TestDriver::RenderToPng(
                     t.form, apptest::outputPath(std::string("reload_after_corner_drag_") + t.name + ".png")));
             }
-            t.form->Hide();
+            close(t.form);
         }
     }
 }
@@ -147,7 +144,7 @@ TEST_F(PeqLoading, EveryGainCodeReachesTheStoreUnchanged) {
         for (int b = 0; b < 5; ++b)
             ASSERT_EQ(fmMain->PeqGainToCode(w->peqPeq->GetGainValue(b)), std::min(first + b, 240)) << "band " << b;
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqLoading, FilterFrequencyTexts) {
@@ -204,15 +201,13 @@ TEST_F(PeqLoading, ShelfQAboveThreeShowsThreeAndSlopesOffTheListAreDrawn) {
     dsp::Plot reference(nullptr);
     dsp::BuildCrossoverCurve(reference, true, 15, fmMain->IndexToFreq(100), 10);
     EXPECT_EQ(w->FPlot->Section(10).Curve, reference.Section(10).Curve);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqLoading, ValuesOffEveryRangeLoadDrawAndTakeABandChange) {
     for (int b = 0; b < 5; ++b) storeBand(20, b, {65535, 65535, 200, 9});
     storeCrossover(20, {25, 65535, 25, 65535});
-    TPeqWindow* w = window(20);
-    w->LoadParams(fmMain->FUnitControl.get());
-    TestDriver::ShowForm(w);
+    open(20);
     // The store holds the type and Q within its lists; the frequency past
     // the grid's top reads as its lowest index.
     EXPECT_EQ(w->cbPeqType->ItemIndex(), 6);
@@ -234,7 +229,6 @@ TEST_F(PeqLoading, ValuesOffEveryRangeLoadDrawAndTakeABandChange) {
     EXPECT_EQ(stored.Gain, 240);
     EXPECT_EQ(stored.Type, 0);
     EXPECT_EQ(model().GetPeqBand(20, 1).Q, 200);
-    w->Hide();
 }
 
 } // namespace
@@ -253,9 +247,7 @@ TEST_F(PeqLoading, Screenshots) {
         for (int b = 0; b < 5; ++b) storeBand(ch, b, bands[b], b == 2);
         storeCrossover(ch, {8, 30, 5, 280});
         model().SetEqBypassMask(static_cast<ChannelIndex>(ch), static_cast<uint16_t>(ch == 0 ? 0x01 : 0x02));
-        TPeqWindow* w = window(ch);
-        w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
+        open(ch);
         ASSERT_TRUE(curvesShown(w));
         const std::string name = ch == 0 ? "eq_in1" : "eq_out2";
         EXPECT_TRUE(TestDriver::RenderToPng(w, apptest::outputPath(name + "_magnitude.png")));
@@ -269,8 +261,8 @@ TEST_F(PeqLoading, Screenshots) {
         TestDriver::Click(w->vrbEqShowAll);
         TestDriver::Click(w->rbShowGain);
         EXPECT_FALSE(w->fftDraw->GetParameterDisplay());
-        EXPECT_TRUE(rec.sent.empty());
-        w->Hide();
+        EXPECT_TRUE(rec.NothingSent());
+        close(w);
     }
 }
 

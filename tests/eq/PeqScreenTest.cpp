@@ -42,11 +42,8 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override {
-        // Off line before the unit goes, so that no lost link is reported.
-        if (fmMain->FLinkUp) apptest::backOffline();
-        sim.Stop();
-        fs::remove_all(folder);
         PeqWindowTest::TearDown();
+        fs::remove_all(folder);
     }
 
     // The window shows its plot as the plot renders itself: waits for the
@@ -118,7 +115,6 @@ protected:
     }
 
     fs::path folder;
-    apptest::SimConnection sim;
 };
 
 const std::vector<PeqBandParams> kVariedBands = {
@@ -151,7 +147,7 @@ TEST_F(PeqScreen, In1FollowsPresetFilesOpenedWhileShownAndAfterReopening) {
 
     TestDriver::CloseBox(w);
     ASSERT_FALSE(w->Visible());
-    TestDriver::ShowForm(w);
+    show(w);
     expectTotalShown(w, "peq-in1-reopened", true);
 }
 
@@ -162,12 +158,12 @@ TEST_F(PeqScreen, ALinkedWindowShownAgainFollowsTheGroup) {
     fmMain->SetLinkMask(20, 0);
     TPeqWindow* out3 = window(20);
     out3->LoadParams(fmMain->FUnitControl.get());
-    TestDriver::ShowForm(out3);
+    show(out3);
     expectShownAsRendered(out3, "peq-out3-before-link-reload");
     open(19);
     typeAndEnter(w->edPeqGain, "9");
     ASSERT_EQ(out3->FNeedReload, 1);
-    TestDriver::ShowForm(out3);
+    show(out3);
     ASSERT_EQ(out3->FNeedReload, 0);
     EXPECT_EQ(out3->edPeqGain->Text(), "+9.0");
     expectTotalShown(out3, "peq-out3-link-reload", false);
@@ -175,14 +171,14 @@ TEST_F(PeqScreen, ALinkedWindowShownAgainFollowsTheGroup) {
 
 // On line: the read at connecting and a recall of F00 load the shown windows.
 TEST_F(PeqScreen, ShownWindowsFollowAReadAndARecallFromTheUnit) {
+    // The read goes through the editor's own link.
     rec.Detach();
-    apptest::useRealLink();
     apptest::ShowMainWindow();
     TPeqWindow* in1 = window(0);
     TPeqWindow* out2 = window(19);
     for (TPeqWindow* win : {in1, out2}) {
         win->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(win);
+        show(win);
     }
     LUnitControl varied;
     for (int b = 0; b < 5; ++b) {

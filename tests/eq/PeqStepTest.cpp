@@ -29,6 +29,7 @@ TEST_F(PeqSteps, CrossoverStepsShowStoreAndSendEachStepAlsoAtABound) {
     };
     for (const auto& c : cases) {
         storeCrossover(19, {6, static_cast<FreqIndex>(c.start), 8, static_cast<FreqIndex>(c.start)});
+        rec.Clear();
         open(19);
         TestDriver::ClickUpDown(side(c.side).UpDown, c.half);
         const auto sent = rec.Of(c.code);
@@ -41,7 +42,7 @@ TEST_F(PeqSteps, CrossoverStepsShowStoreAndSendEachStepAlsoAtABound) {
         EXPECT_EQ(w->FNeedReload, 1);
         ASSERT_TRUE(TestDriver::WaitFor([&] { return !w->tmHpLpCurve->Enabled(); }, 10000));
         EXPECT_EQ(w->fftDraw->GetAnnotation().Type, c.side == XoverSide::HighPass ? 10 : 11);
-        w->Hide();
+        close(w);
         resetModel();
     }
 }
@@ -81,7 +82,7 @@ TEST_F(PeqSteps, SlopeChoiceKeepsTheFrequencyAndRedrawsAtOnceForTheWholeGroup) {
     rec.Clear();
     TestDriver::Wheel(side(XoverSide::HighPass).Combo, 10, 10, -120);
     EXPECT_EQ(side(XoverSide::HighPass).Combo->ItemIndex(), 0);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 
     // Out2 reloads with band 1 at its next activation.
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, 3));
@@ -117,9 +118,8 @@ TEST_F(PeqSteps, BandStepsAndTheirBounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         storeBand(21, 2, c.band);
-        open(21);
-        ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, 2));
         rec.Clear();
+        open(21, 2);
         TUpDown* ud[3] = {w->udPeqFrequency, w->udPeqGain, w->udPeqQ};
         TEdit* ed[3] = {w->edPeqFrequency, w->edPeqGain, w->edPeqQ};
         TestDriver::ClickUpDown(ud[c.which], c.half);
@@ -128,7 +128,7 @@ TEST_F(PeqSteps, BandStepsAndTheirBounds) {
         ASSERT_EQ(sent.size(), c.sends);
         for (const auto& s : sent) EXPECT_EQ(s.payload(), c.payload);
         EXPECT_EQ(w->FNeedReload, 0);
-        w->Hide();
+        close(w);
     }
 }
 
@@ -141,6 +141,7 @@ TEST_F(PeqSteps, EveryKeyOfTheTableStepsAsItsArrow) {
                  {107, 0, 2, +1}, {109, 0, 2, -1}, {187, 0, 2, +1}, {187, ssShift, 2, +1}, {189, 0, 2, -1}};
     for (const auto& c : cases) {
         storeBand(24, 0, {120, 150, 40, 0});
+        rec.Clear();
         open(24);
         TestDriver::Focus(w->edFocus);
         TestDriver::KeyDown(w->edFocus, c.key, c.shift);
@@ -150,43 +151,41 @@ TEST_F(PeqSteps, EveryKeyOfTheTableStepsAsItsArrow) {
         EXPECT_EQ(p.Freq, 150 + (c.which == 0 ? c.step : 0)) << c.key;
         EXPECT_EQ(p.Gain, 120 + (c.which == 1 ? c.step : 0)) << c.key;
         EXPECT_EQ(p.Q, 40 + (c.which == 2 ? c.step : 0)) << c.key;
-        w->Hide();
+        close(w);
         resetModel();
-        rec.Clear();
     }
     // Other keys do nothing.
+    rec.Clear();
     open(24);
     TestDriver::Focus(w->edFocus);
     for (uint16_t key : {uint16_t{'A'}, uint16_t{VK_HOME}, uint16_t{VK_SPACE}}) TestDriver::KeyDown(w->edFocus, key);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
 }
 
 TEST_F(PeqSteps, UpDownEventsWhileLoadingDoNothing) {
     open(2);
     const auto before = imageBytes();
     // An up-down event that arrives while the window fills itself.
-    const TNotifyEvent change = w->peqPeq->OnChange;
     bool stepped = false;
-    w->peqPeq->OnChange = [&](TObject* s) {
-        if (w->Busy() && !stepped) {
-            stepped = true;
-            for (TUpDown* ud : {w->udPeqFrequency, w->udPeqGain, w->udPeqQ}) ud->SetPosition(ud->Position() + 1);
-            w->FXover.Controls(XoverSide::HighPass).UpDown->SetPosition(5);
-        }
-        change(s);
-    };
-    w->LoadParams(fmMain->FUnitControl.get());
-    w->peqPeq->OnChange = change;
+    {
+        const TNotifyEvent change = w->peqPeq->OnChange;
+        apptest::ScopedHook<TNotifyEvent> hook(w->peqPeq->OnChange, [&](TObject* s) {
+            if (w->Busy() && !stepped) {
+                stepped = true;
+                for (TUpDown* ud : {w->udPeqFrequency, w->udPeqGain, w->udPeqQ}) ud->SetPosition(ud->Position() + 1);
+                w->FXover.Controls(XoverSide::HighPass).UpDown->SetPosition(5);
+            }
+            change(s);
+        });
+        w->LoadParams(fmMain->FUnitControl.get());
+    }
     EXPECT_TRUE(stepped);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
 }
 
 TEST_F(PeqSteps, AHeldArrowEndsAtTheUnitOnItsLastValue) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     open(20);
     for (int k = 0; k < 12; ++k) TestDriver::ClickUpDown(w->udPeqGain, +1);
     for (int k = 0; k < 7; ++k) TestDriver::ClickUpDown(side(XoverSide::LowPass).UpDown, -1);
@@ -199,8 +198,6 @@ TEST_F(PeqSteps, AHeldArrowEndsAtTheUnitOnItsLastValue) {
             return atUnit.GetPeqBand(20, 0).Gain == 132 && atUnit.GetCrossover(20).LowPassFreq == 293;
         },
         10000));
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 } // namespace

@@ -1,19 +1,24 @@
 #pragma once
-// What the equaliser-window tests share: the model back at its defaults, a
-// send entry that records each frame with its send mode (and, when a unit
-// is connected, passes it on to the link as the editor would), and the
-// windows by channel.
+// What the equaliser-window tests share: the fixture that puts back what a
+// test changed, a send entry that records each frame with its send mode
+// (and, when a unit is connected, passes it on to the link as the editor
+// would), and the windows by channel.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +54,20 @@ struct Sent {
     Bytes payload() const { return frame.size() >= 9 ? Bytes(frame.begin() + 6, frame.end() - 3) : Bytes{}; }
 };
 
+// A frame as a failed check prints it: its bytes in hex, as a unit's log shows them.
+inline std::string hex(const Bytes& bytes) {
+    std::string out;
+    char two[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%s%02X", out.empty() ? "" : " ", b);
+        out += two;
+    }
+    return out;
+}
+inline void PrintTo(const Sent& s, std::ostream* os) {
+    *os << hex(s.frame) << (s.mode == SendMode::Forced ? " (forced)" : "");
+}
+
 class SendRecorder {
 public:
     void Attach() {
@@ -71,6 +90,14 @@ public:
         return out;
     }
     void Clear() { sent.clear(); }
+    // Nothing recorded; a failure lists what was, frame by frame.
+    ::testing::AssertionResult NothingSent() const {
+        if (sent.empty()) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure();
+        failure << sent.size() << " frame(s) sent:";
+        for (const auto& s : sent) failure << "\n  " << ::testing::PrintToString(s);
+        return failure;
+    }
 
     std::vector<Sent> sent;
 
@@ -103,30 +130,156 @@ inline std::vector<uint8_t> imageBytes() {
     return {b.begin(), b.end()};
 }
 
-// A test of the equaliser windows: the model at its defaults before and
-// after, the send entry recording, every window hidden afterwards.
-class PeqWindowTest : public ::testing::Test {
+// The windows a test shows, put back as the test found them when it ends
+// or hides one.
+//
+// The focus: a window shown again gives its focus back to the control that
+// held it when it was hidden, and a number field that gets it back commits
+// its text the next time the focus moves, so a field left focused by one
+// test would send in the next. The focus goes back to the control the
+// window chose when it was first shown in this run, the first of its tab
+// order, wherever an earlier test may have left it. Putting it back passes
+// it through the field that has it, which commits once more, after whatever
+// the test checked.
+//
+// The pointer over the plot: the window takes a move to where the last one
+// went as no move at all, so a drag the next test makes to the same place
+// would do nothing. A drag left under way ends, and the pointer goes back
+// to where the window starts.
+class ShownWindows {
+public:
+    ShownWindows() = default;
+    ShownWindows(const ShownWindows&) = delete;
+    ShownWindows& operator=(const ShownWindows&) = delete;
+    ~ShownWindows() { HideAll(); }
+
+    // Shows the form as the window system does when the user opens it.
+    void Show(TForm* form) {
+        TestDriver::ShowForm(form);
+        if (Shown* s = Find(form)) s->putBack = false;
+        else FShown.push_back({form, FirstFocus(form), false});
+    }
+    // The form put back, then hidden.
+    void Hide(TForm* form) {
+        if (Shown* s = Find(form); s && form->Visible()) PutBack(*s);
+        form->Hide();
+    }
+    // Every form the test showed, put back and hidden. A form hidden some
+    // other way (its close box, the editor) is shown once more to find out
+    // where its focus stayed.
+    void HideAll() {
+        for (Shown& s : FShown) {
+            if (s.putBack && !s.form->Visible()) continue;
+            if (!s.form->Visible()) TestDriver::ShowForm(s.form);
+            PutBack(s);
+            s.form->Hide();
+        }
+        FShown.clear();
+    }
+
+private:
+    struct Shown {
+        TForm* form;
+        TWinControl* focus;
+        // Hidden through Hide: nothing left to put back.
+        bool putBack;
+    };
+    Shown* Find(TForm* form) {
+        for (Shown& s : FShown)
+            if (s.form == form) return &s;
+        return nullptr;
+    }
+    // Where the form put the focus when it was first shown, waited for:
+    // the window system gives it as the form becomes active.
+    static TWinControl* FirstFocus(TForm* form) {
+        static std::map<TForm*, TWinControl*> first;
+        TWinControl*& focus = first[form];
+        if (!focus && TestDriver::WaitFor([form] { return apptest::FocusedControl(form) != nullptr; }, 10000))
+            focus = apptest::FocusedControl(form);
+        EXPECT_NE(focus, nullptr) << "no focus in " << form->Caption();
+        return focus;
+    }
+    static LMyFFTDrawPhase* PlotOf(TForm* form) {
+        if (auto* peq = dynamic_cast<TPeqWindow*>(form)) return peq->fftDraw;
+        if (auto* dante = dynamic_cast<TDanteCrossoverWindow*>(form)) return dante->fftDraw;
+        return nullptr;
+    }
+    static void PutBack(Shown& s) {
+        if (s.focus && !s.focus->Focused()) TestDriver::Focus(s.focus);
+        EXPECT_TRUE(s.focus && s.focus->Focused()) << "focus not put back in " << s.form->Caption();
+        if (LMyFFTDrawPhase* plot = PlotOf(s.form)) {
+            TestDriver::MouseUp(plot, 0, 0);
+            TestDriver::MouseMoveWith(plot, 0, 0, 0);
+        }
+        s.putBack = true;
+    }
+    std::vector<Shown> FShown;
+};
+
+// What every test of the equaliser and crossover windows leaves as it found
+// it: the model at its defaults, the send entry's hook, the windows hidden
+// with their focus back, no dialog open, the editor off-line with the
+// simulated unit stopped, the screen's own resolution. The redraws a test
+// left pending are dropped by the reset, which loads the hidden windows.
+class EqWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetModel();
         rec.Attach();
     }
     void TearDown() override {
-        for (auto* x : fmPeqIn) x->Hide();
-        for (auto* x : fmPeqOut) x->Hide();
-        fmMain->FLinkWrite = nullptr;
+        // The recorder first, so that the disconnect reaches the unit, and
+        // what putting the focus back commits reaches nothing.
+        rec.Detach();
+        apptest::backOffline();
+        sim.Stop();
+        shown.HideAll();
+        for (TForm* dialog : std::initializer_list<TForm*>{fmPeqRst, fmStoreName, fmRecallPreset, fmNetwork, fmProcess})
+            if (dialog->Visible()) {
+                ADD_FAILURE() << "left open: " << dialog->Caption();
+                dialog->Hide();
+            }
+        for (TForm* f : everyWindow())
+            if (f->Visible()) {
+                ADD_FAILURE() << "shown without show(): " << f->Caption();
+                f->Hide();
+            }
+        TestDriver::SetPixelsPerInch(0);
         resetModel();
     }
-    // The window of a channel loaded and shown, with band `band` selected.
+    void show(TForm* form) { shown.Show(form); }
+    void close(TForm* form) { shown.Hide(form); }
+    // The editor connected to the simulated unit through its own link, the
+    // recorder passing what it records on to that link.
+    tiro::sim::SimUnit& connect() {
+        rec.Detach();
+        tiro::sim::SimUnit& unit = sim.Connect();
+        rec.Attach();
+        return unit;
+    }
+    static std::vector<TForm*> everyWindow() {
+        std::vector<TForm*> all{fmPeqAux, fmPeqEff};
+        all.insert(all.end(), fmPeqIn.begin(), fmPeqIn.end());
+        all.insert(all.end(), fmPeqOut.begin(), fmPeqOut.end());
+        all.insert(all.end(), fmPeqOutDante.begin(), fmPeqOutDante.end());
+        return all;
+    }
+    SendRecorder rec;
+    ShownWindows shown;
+    apptest::SimConnection sim;
+};
+
+// A test of the equaliser windows, opened and used as the user does.
+class PeqWindowTest : public EqWindowTest {
+protected:
+    // The window of a channel loaded and shown, with band `band` chosen in
+    // its list when not the first. What showing and choosing send is left in
+    // the record.
     TPeqWindow* open(int ch, int band = 0) {
         w = window(ch);
         w->LoadParams(fmMain->FUnitControl.get());
-        TestDriver::ShowForm(w);
-        // A field left with the focus in it commits when the focus moves on:
-        // the keyboard sink takes it first, before what the test counts.
-        TestDriver::Focus(w->edFocus);
+        show(w);
         if (band != 0) { EXPECT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band)); }
-        rec.Clear();
         return w;
     }
     // Replaces the field's text by typing and commits it with Enter.
@@ -148,7 +301,6 @@ protected:
         TestDriver::Click(window->vrbEqReset);
         EXPECT_TRUE(answer.Done());
     }
-    SendRecorder rec;
     TPeqWindow* w = nullptr;
 };
 

@@ -27,12 +27,12 @@ TEST_F(PeqWholeEq, BypassOfALinkedInputSetsTheGroupSendsForItsChannelAndFlagsThe
     TPeqWindow* in5 = window(4);
     EXPECT_EQ(in5->FNeedReload, 1);
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "");
-    TestDriver::ShowForm(in5);
+    rec.Clear();
+    show(in5);
     in5->Activate();
     ASSERT_TRUE(curvesShown(in5));
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "BYPASS");
 
-    rec.Clear();
     TestDriver::Click(in5->vrbEqBypass);
     EXPECT_EQ(model().GetEqBypassMask(4), 0);
     EXPECT_EQ(in5->fftDraw->GetFreeText().Text, "");
@@ -47,7 +47,8 @@ TEST_F(PeqWholeEq, EachWindowTogglesItsOwnBitOfItsKindsWord) {
         uint16_t bit;
     } cases[] = {{6, 1 << 6}, {18, 1 << 0}, {25, 1 << 7}, {19, 1 << 1}};
     for (const auto& c : cases) {
-        TPeqWindow* w = open(c.channel);
+        rec.Clear();
+        open(c.channel);
         TestDriver::Click(w->vrbEqBypass);
         EXPECT_EQ(model().GetEqBypassMask(static_cast<ChannelIndex>(c.channel)), c.bit) << c.channel;
         TestDriver::Click(w->vrbEqBypass);
@@ -56,17 +57,14 @@ TEST_F(PeqWholeEq, EachWindowTogglesItsOwnBitOfItsKindsWord) {
         ASSERT_EQ(sent.size(), 2u) << c.channel;
         EXPECT_EQ(sent[0].payload(), (Bytes{static_cast<uint8_t>(c.channel), 1}));
         EXPECT_EQ(sent[1].payload(), (Bytes{static_cast<uint8_t>(c.channel), 0}));
-        w->Hide();
+        close(w);
     }
     // The outputs' word is not the inputs'.
     EXPECT_EQ(model().GetEqBypassMask(0), 0);
 }
 
 TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
+    auto& unit = connect();
     TPeqWindow* out2 = open(19);
     TestDriver::Click(out2->vrbEqBypass);
     // The level polling goes on meanwhile: only the bypass command counts.
@@ -89,8 +87,6 @@ TEST_F(PeqWholeEq, BypassReachesTheSimulatedUnit) {
         },
         10000));
     EXPECT_EQ(atUnit.GetEqBypassMask(19), 0x02);
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 TEST_F(PeqWholeEq, ResetSendsEachDefaultBandForcedThenReplaceableFromBandFiveDown) {
@@ -104,9 +100,8 @@ TEST_F(PeqWholeEq, ResetSendsEachDefaultBandForcedThenReplaceableFromBandFiveDow
         storeBand(ch, 2, {100, 150, 40, 2}, true);
         storeCrossover(ch, {3, 90, 5, 250});
         model().SetEqBypassMask(static_cast<ChannelIndex>(ch), static_cast<uint16_t>(1u << (ch >= 18 ? ch - 18 : ch)));
-        TPeqWindow* w = open(ch);
-        ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, 3));
         rec.Clear();
+        open(ch, 3);
         const CrossoverParams xoverBefore = model().GetCrossover(static_cast<ChannelIndex>(ch));
         const uint16_t wordBefore = model().GetEqBypassMask(static_cast<ChannelIndex>(ch));
 
@@ -134,18 +129,14 @@ TEST_F(PeqWholeEq, ResetSendsEachDefaultBandForcedThenReplaceableFromBandFiveDow
         EXPECT_EQ(xoverAfter.LowPassType, xoverBefore.LowPassType);
         EXPECT_EQ(model().GetEqBypassMask(static_cast<ChannelIndex>(ch)), wordBefore);
         EXPECT_EQ(w->fftDraw->GetFreeText().Text, "BYPASS");
-        w->Hide();
+        close(w);
         resetModel();
-        rec.Clear();
     }
 }
 
 TEST_F(PeqWholeEq, ResetReachesTheSimulatedUnit) {
-    apptest::useRealLink();
-    apptest::SimConnection sim;
-    auto& unit = sim.Connect();
-    rec.Attach();
-    TPeqWindow* w = open(0);
+    auto& unit = connect();
+    open(0);
     TestDriver::Click(w->rzbBypass);
     ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqType, 2));
     // Both edits set band 1, so the second may take the place of the first
@@ -165,8 +156,6 @@ TEST_F(PeqWholeEq, ResetReachesTheSimulatedUnit) {
             return p.Type == 0 && p.Q == 25 && p.Freq == 49 && !atUnit.IsPeqBandBypassed(0, 0);
         },
         10000));
-    fmMain->FLinkWrite = nullptr;
-    apptest::backOffline();
 }
 
 TEST_F(PeqWholeEq, CancelOtherChannelsAndARepeatedShow) {
@@ -174,7 +163,7 @@ TEST_F(PeqWholeEq, CancelOtherChannelsAndARepeatedShow) {
     TPeqWindow* in2 = open(1);
     const auto before = imageBytes();
     resetThrough(in2, fmPeqRst->btnCancel);
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
     EXPECT_FALSE(fmPeqRst->Visible());
     EXPECT_EQ(fmPeqRst->ResetChannel(), 1);
@@ -185,23 +174,22 @@ TEST_F(PeqWholeEq, CancelOtherChannelsAndARepeatedShow) {
         WhenModal answer(fmPeqRst, [] { TestDriver::Click(fmPeqRst->btnOK); });
         fmPeqRst->ShowModal();
     }
-    EXPECT_TRUE(rec.sent.empty());
+    EXPECT_TRUE(rec.NothingSent());
     EXPECT_EQ(imageBytes(), before);
 
     // OK runs the reset while the question is off the screen; the channel
     // stays for the next show.
     fmPeqRst->SetChannel(1);
     bool shownDuringReset = true;
-    const TNotifyEvent change = in2->peqPeq->OnChange;
-    in2->peqPeq->OnChange = [&](TObject* s) {
-        shownDuringReset = fmPeqRst->Visible();
-        change(s);
-    };
     {
+        const TNotifyEvent change = in2->peqPeq->OnChange;
+        apptest::ScopedHook<TNotifyEvent> hook(in2->peqPeq->OnChange, [&](TObject* s) {
+            shownDuringReset = fmPeqRst->Visible();
+            change(s);
+        });
         WhenModal answer(fmPeqRst, [] { TestDriver::Click(fmPeqRst->btnOK); });
         fmPeqRst->ShowModal();
     }
-    in2->peqPeq->OnChange = change;
     EXPECT_FALSE(shownDuringReset);
     EXPECT_EQ(model().GetPeqBand(1, 0).Type, 0);
     EXPECT_EQ(rec.Of(mcs_code::kPeq).size(), 10u);
@@ -217,7 +205,7 @@ TEST_F(PeqWholeEq, CancelOtherChannelsAndARepeatedShow) {
 }
 
 TEST_F(PeqWholeEq, OffLineResetChangesTheModelAndTheScreenOnly) {
-    fmMain->FLinkWrite = nullptr;
+    rec.Detach();
     storeBand(20, 4, {200, 30, 60, 0});
     TPeqWindow* out3 = open(20);
     resetThrough(out3, fmPeqRst->btnOK);
