@@ -544,24 +544,15 @@ void LinkCore::TraceRefusal(const TraceFn& trace, const char* why, std::span<con
 
 bool LinkCore::Send(const Frame& frame, bool force)
 {
-    TraceFn trace;
-    const char* refused = nullptr;
-    {
-        io::ReentrantGuard guard(FLock);
-        refused = RefusalOf(frame);
-        if (!refused) {
-            FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
-            if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
-                Write(frame);
-            return true;
-        }
-        trace = FTrace;
-    }
-    TraceRefusal(trace, refused, frame);
-    return false;
+    return Take(frame, force, false);
 }
 
 bool LinkCore::SendLast(const Frame& frame)
+{
+    return Take(frame, true, true);
+}
+
+bool LinkCore::Take(const Frame& frame, bool force, bool last)
 {
     TraceFn trace;
     const char* refused = nullptr;
@@ -569,8 +560,9 @@ bool LinkCore::SendLast(const Frame& frame)
         io::ReentrantGuard guard(FLock);
         refused = RefusalOf(frame);
         if (!refused) {
-            FLastHandedOver = true;
-            if (FQueue.Send(frame, true) == SendQueue::Outcome::WriteNow)
+            FLastHandedOver = last;
+            FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
+            if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
                 Write(frame);
             return true;
         }

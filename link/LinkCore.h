@@ -156,6 +156,8 @@ private:
     // Writes a newly placed frame; `last`: the link writes nothing after it.
     void PutOnWire(std::span<const uint8_t> frame, bool last);
     void WriteToPort(std::span<const uint8_t> frame);
+    // Send and SendLast: queues or writes the frame, or refuses it.
+    bool Take(const Frame& frame, bool force, bool last);
     // Why Send would not take `frame` now, or null; under FLock.
     const char* RefusalOf(const Frame& frame) const;
     void TraceRefusal(const TraceFn& trace, const char* why, std::span<const uint8_t> frame) const;
