@@ -162,7 +162,9 @@ void TfmMain::ApplyMenuTexts() {
 
 void TfmMain::ShowInformation(const std::string& key) {
     fmInformation->lbMessage->SetCaption(GetLangText(key));
-    fmInformation->ShowModal();
+    // A message already up (an answer came while the user read another)
+    // shows the newer one: the window is not shown again inside itself.
+    if (!fmInformation->Modal()) fmInformation->ShowModal();
 }
 
 void TfmMain::SetPresetRow(PresetList list, int row, const std::string& name) {

@@ -167,9 +167,8 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT), SendMode::Forced);
         SetKeepAliveSuspended(true);
         fmNetwork->Hide();
-        fmInformation->lbMessage->SetCaption(GetLangText(error));
         FConnected = 0;
-        fmInformation->ShowModal();
+        ShowInformation(error);
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);
         tmDisconnect->SetEnabled(true);
         return;

@@ -1,0 +1,62 @@
+// Answers, timers and link reports that would show a window modally while
+// that window's own modal show runs. A second show inside the first is
+// refused by the window layer, and the test main makes a refusal a failure:
+// each of these passes only if the editor does not try.
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimFailures.h"
+#include "tests/sim/SimPty.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace apptest;
+using tiro::sim::Failure;
+using tiro::sim::FailureRule;
+
+// A serial unit answers the connect request, then its port fails before it
+// tells its type: the link is lost while the scan's connect window is up.
+// The window says so and goes on; it is not shown again inside itself.
+TEST(NestedShows, ALinkLostDuringTheScanGoesOnInTheConnectWindowThatIsUp) {
+    useRealLink();
+    tiro::sim::SimUnit unit;
+    unit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_VERSION));
+    tiro::sim::SimPty port(unit);
+    ASSERT_TRUE(port.Start());
+    setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
+    const std::uint32_t unitIp = fmMain->FUnitIp;
+    fmMain->FUnitIp = 0;  // no network candidate: the serial port is the only one
+    struct Restore {
+        std::uint32_t ip;
+        ~Restore() {
+            unsetenv("TIRO_EXTRA_SERIAL_PORTS");
+            fmMain->FUnitIp = ip;
+            backOffline();
+        }
+    } restore{unitIp};
+
+    bool connectedOnce = false;
+    TComponent owner(nullptr);
+    TTimer* watch = owner.Own<TTimer>(&owner);
+    watch->Apply({.Enabled = true, .Interval = 5, .OnTimer = [&](TObject*) {
+                      connectedOnce = connectedOnce || fmMain->IsConnected();
+                  }});
+    PressLinkButton();
+    watch->SetEnabled(false);
+
+    EXPECT_TRUE(port.Closed());
+    EXPECT_TRUE(connectedOnce) << "the unit's connect answer never counted";
+    EXPECT_FALSE(fmNetwork->Visible());
+    EXPECT_FALSE(fmNetwork->Modal()) << "a show of the connect window is still running";
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+    EXPECT_FALSE(fmMain->IsConnected());
+}
+
+} // namespace
