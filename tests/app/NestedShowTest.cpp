@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -42,17 +43,13 @@ TEST(NestedShows, ALinkLostDuringTheScanGoesOnInTheConnectWindowThatIsUp) {
         }
     } restore{unitIp};
 
-    bool connectedOnce = false;
-    TComponent owner(nullptr);
-    TTimer* watch = owner.Own<TTimer>(&owner);
-    watch->Apply({.Enabled = true, .Interval = 5, .OnTimer = [&](TObject*) {
-                      connectedOnce = connectedOnce || fmMain->IsConnected();
-                  }});
     PressLinkButton();
-    watch->SetEnabled(false);
 
     EXPECT_TRUE(port.Closed());
-    EXPECT_TRUE(connectedOnce) << "the unit's connect answer never counted";
+    // The type is asked for only once the connect answer has counted.
+    const auto asked = unit.Requests();
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& r) { return r.code == CM_MCS_READ_VERSION; }))
+        << "the unit's connect answer never counted";
     EXPECT_FALSE(fmNetwork->Visible());
     EXPECT_FALSE(fmNetwork->Modal()) << "a show of the connect window is still running";
     EXPECT_FALSE(fmMain->AnyLinkOpen());
