@@ -47,6 +47,8 @@ protected:
 
 // ---- sub control
 
+// Runs in a program of its own (tests/app/CMakeLists.txt): the volume field
+// shows its designed "100%" only until its slider first moves.
 TEST_F(OnlineDialogs, SubControlSendsTheWholeGroupRecordOnEveryChange) {
     auto& unit = sim.Connect();
     unit.ClearRequests();
