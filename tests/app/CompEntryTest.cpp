@@ -37,18 +37,19 @@ std::vector<transfer::Point> curveFor(TfmCompOut* w) {
     return out;
 }
 
-class CompEntry : public ::testing::Test {
+class CompEntry : public EditorTest {
 protected:
+    // Out1's window shown, which sends nothing.
     void SetUp() override {
+        EditorTest::SetUp();
         resetDynamics();
         link.Attach();
         w = fmCompOut[0];
-        TestDriver::ShowForm(w);
-        link.frames.clear();
+        ShowWindow(w);
+        EXPECT_TRUE(link.frames.empty()) << "showing the window sent " << link.frames.size() << " frames";
     }
     void TearDown() override {
-        w->Hide();
-        fmMain->FLinkWrite = nullptr;
+        EditorTest::TearDown();
         resetDynamics();
     }
     // Sets a slider as the loading does and forgets what that sent.

@@ -37,25 +37,23 @@ Bytes gatePayload(int ch, int attack, int release, int hold, int threshold) {
 
 std::vector<transfer::Point> curveOf(const transfer::Points& p) { return {p.Curve.begin(), p.Curve.end()}; }
 
-class GateWindow : public ::testing::Test {
+class GateWindow : public EditorTest {
 protected:
     void SetUp() override {
+        EditorTest::SetUp();
         resetDynamics();
-        for (int ch = 0; ch < 8; ++ch) fmMain->FUnitControl->SetLinkMask(static_cast<ChannelIndex>(ch), 1u << ch);
         link.Attach();
     }
     void TearDown() override {
-        for (auto* w : fmGateIn) w->Hide();
-        link.frames.clear();
-        fmMain->FLinkWrite = nullptr;
-        for (int ch = 0; ch < 8; ++ch) fmMain->FUnitControl->SetLinkMask(static_cast<ChannelIndex>(ch), 1u << ch);
+        EditorTest::TearDown();
         resetDynamics();
     }
-    // Opens a window as the diagram does and forgets what was sent so far.
+    // Opens a window as the diagram does: showing it sends nothing.
     TfmGateIn* open(int ch) {
         TfmGateIn* w = fmGateIn[static_cast<std::size_t>(ch)];
-        TestDriver::ShowForm(w);
         link.frames.clear();
+        ShowWindow(w);
+        EXPECT_TRUE(link.frames.empty()) << "showing " << w->Name() << " sent " << link.frames.size() << " frames";
         return w;
     }
     GateParams gate(int ch) const { return fmMain->FUnitControl->GetGate(static_cast<ChannelIndex>(ch)); }
@@ -230,7 +228,7 @@ TEST_F(GateWindow, ALinkedMemberReloadsOnActivationAndSendsItsOwnRecordOnce) {
 
     link.frames.clear();
     TfmGateIn* in3 = fmGateIn[2];
-    TestDriver::ShowForm(in3);  // shows and activates it
+    ShowWindow(in3);  // shows and activates it
     ASSERT_EQ(payloadsWith(link, kGateCode).size(), 1u);
     EXPECT_EQ(payloadsWith(link, kGateCode)[0], gatePayload(2, 0, 2999, 99, 6));
     EXPECT_EQ(in3->isGateThreshold->Position(), -174);
@@ -306,7 +304,7 @@ TEST_F(GateFromUnit, OutOfRangeCodesShowAsTheControlsHoldThemAndNothingIsSent) {
     // Opening the window reloads it (the read moved its controls), which
     // writes the clamped values back; a typed hold then reaches the unit as
     // the whole record.
-    TestDriver::ShowForm(w);
+    ShowWindow(w);
     typeAndEnter(w->edGateHoldtime, "250");
     auto holdOf = [](const Bytes& p) { return p[5] | (p[6] << 8); };
     ASSERT_TRUE(TestDriver::WaitFor([&] {

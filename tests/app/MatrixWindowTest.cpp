@@ -20,11 +20,10 @@ using Bytes = std::vector<uint8_t>;
 class MatrixFixture : public WindowFixture {
 protected:
     TForm* Shown() const override { return fmMatrix; }
+    // The first page in front again, as the window first shows.
     void TearDown() override {
-        WindowFixture::TearDown();
-        fmMain->FDantePresent = 1;
-        fmMain->LayoutDante();
         TestDriver::Click(fmMatrix->FPageButtons[0]);
+        WindowFixture::TearDown();
     }
     static const TfmMatrix::Row& Row(int group, int source) { return fmMatrix->FRows[group][source]; }
     static int CrosspointFrames(const LinkRecorder& link) {
