@@ -97,6 +97,11 @@ TEST_F(MenuBar, FileMenuShowsThreeSeparatorsThatNothingSelects) {
 
 TEST_F(MenuBarKeys, AltThenArrowsAndEnterReachAnEntry) {
     ShowMainWindow();
+    // The bar's keyboard mode starts at the entry the pointer is on, if
+    // any. A click on an entry leaves the pointer there; here it passes over
+    // the bar and comes to rest on the diagram, as the user's hand does.
+    TestDriver::Hover(fmMain, 5, 5);
+    TestDriver::Hover(fmMain->pbMatrix, 10, 10);
     TestDriver::Focus(fmMain);
     TestDriver::TapAlt(fmMain);
     EXPECT_EQ(TestDriver::MenuBarHighlight(fmMain), "File");
