@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/sim/SimHidBackend.h"
 
 #include <array>
 #include <chrono>
@@ -253,6 +254,17 @@ struct LinkRecorder {
     }
     std::optional<ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;
 };
+
+// No unit on the USB bus any more, as the tests start: the claimed device
+// let go, an empty bus (the controller outlives a test's bus), the status
+// line and the trace cleared.
+inline void NoUsbUnit() {
+    fmMain->SetHidDevice(nullptr);
+    static tiro::sim::SimHidBus none;
+    fmMain->HidCtl->SetBackend(none.Backend());
+    fmMain->lbStatus->SetCaption("");
+    fmHidData->hbHidData->Clear();
+}
 
 // ---- the editor as a test found it
 

@@ -247,9 +247,7 @@ TEST_F(NetworkSetupFixture, OverUsbTheUnitTakesTheNewIdThenTheNewAddress) {
         Bus() { fmMain->HidCtl->SetBackend(bus.Backend()); }
         ~Bus() {
             backOffline();
-            fmMain->SetHidDevice(nullptr);
-            static tiro::sim::SimHidBus none;
-            fmMain->HidCtl->SetBackend(none.Backend());
+            NoUsbUnit();
         }
     } usb;
     auto& bus = usb.bus;

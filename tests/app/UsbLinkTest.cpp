@@ -80,12 +80,7 @@ protected:
     }
     void TearDown() override {
         EditorTest::TearDown();
-        fmMain->SetHidDevice(nullptr);
-        // The controller outlives this fixture and its bus.
-        static tiro::sim::SimHidBus none;
-        fmMain->HidCtl->SetBackend(none.Backend());
-        fmMain->lbStatus->SetCaption("");
-        fmHidData->hbHidData->Clear();
+        NoUsbUnit();
     }
 
     // The device check the system's device watch would run.

@@ -73,12 +73,10 @@ protected:
     void TearDown() override {
         // Closing the link checks the devices again: the node must be gone
         // from the list by then, as the test's thread may open it once more.
-        static tiro::sim::SimHidBus none;
-        fmMain->HidCtl->SetBackend(none.Backend());
+        apptest::NoUsbUnit();
         conn.Stop();
         EditorTest::TearDown();
-        fmMain->SetHidDevice(nullptr);
-        fmHidData->hbHidData->Clear();
+        apptest::NoUsbUnit();
         fmMain->FHidDeniedNodes.clear();
     }
 
