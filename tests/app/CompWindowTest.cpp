@@ -292,7 +292,9 @@ TEST_F(CompWindow, ElevenHundredClicksUpClimbToTheTopThenResendItAndTheStepperNe
 
     // Typed back down to 1 ms, the attack climbs again at every click: the
     // stepper stays where its value is, far from its own ends.
+    link.frames.clear();
     typeAndEnter(w->edCompAttack, "1");
+    EXPECT_EQ(payloadsWith(link, kCompCode), (std::vector<Bytes>{compPayload(18, {0, 0, 499, 220})}));
     link.frames.clear();
     for (int i = 0; i < 10; ++i) TestDriver::ClickUpDown(w->udCompAttack, +1);
     const auto again = payloadsWith(link, kCompCode);

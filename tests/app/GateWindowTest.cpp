@@ -57,6 +57,15 @@ protected:
         return w;
     }
     GateParams gate(int ch) const { return fmMain->FUnitControl->GetGate(static_cast<ChannelIndex>(ch)); }
+    // In1's threshold slider at `position`, as a file or the unit would set
+    // it: loaded, nothing sent.
+    void loadThreshold(int position) {
+        RefreshWith([&](LUnitControl& m) {
+            GateParams g = m.GetGate(0);
+            g.Threshold = static_cast<ThresholdCode>(position + 180);
+            m.SetGate(0, g);
+        });
+    }
     unsigned flags() const {
         unsigned f = 0;
         for (int k = 0; k < 8; ++k)
@@ -140,8 +149,7 @@ TEST_F(GateWindow, TypedThresholdTakesTheHalfDecibelGridWithinTheSliderRange) {
         SCOPED_TRACE("'" + c.typed + "'");
         resetDynamics();
         TfmGateIn* w = open(0);
-        w->isGateThreshold->SetPosition(-80);  // -40.0 dB
-        link.frames.clear();
+        loadThreshold(-80);  // -40.0 dB
         EndKeys ends(w->edGateThreshold);
         typeAndEnter(w->edGateThreshold, c.typed);
         EXPECT_EQ(w->edGateThreshold->Text(), c.shown);
@@ -156,8 +164,7 @@ TEST_F(GateWindow, TypedThresholdTakesTheHalfDecibelGridWithinTheSliderRange) {
 
 TEST_F(GateWindow, ThresholdAboveTheSliderAtItsTopSendsTheRecordAgain) {
     TfmGateIn* w = open(0);
-    w->isGateThreshold->SetPosition(0);  // 0 dB, the slider's top
-    link.frames.clear();
+    loadThreshold(0);  // 0 dB, the slider's top
     EndKeys ends(w->edGateThreshold);
     typeAndEnter(w->edGateThreshold, "+6");
     EXPECT_EQ(w->edGateThreshold->Text(), "+0.0");
@@ -167,8 +174,7 @@ TEST_F(GateWindow, ThresholdAboveTheSliderAtItsTopSendsTheRecordAgain) {
 
 TEST_F(GateWindow, ThresholdThatLandsOnTheStoredPositionSendsNothingAndKeepsTheCaret) {
     TfmGateIn* w = open(0);
-    w->isGateThreshold->SetPosition(-21);  // -10.5 dB
-    link.frames.clear();
+    loadThreshold(-21);  // -10.5 dB
     EndKeys ends(w->edGateThreshold);
     typeAndEnter(w->edGateThreshold, "-10.55");
     EXPECT_EQ(w->edGateThreshold->Text(), "-10.5");

@@ -118,11 +118,10 @@ TEST_F(ConnectedMain, DynamicsEditsKeepQuietWhileLoading) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        link.frames.clear();
+        fmMain->SetLoading(1);
         model.SetCompressor(18, comp0);
         model.SetGate(2, gate0);
-        link.frames.clear();
-
-        fmMain->SetLoading(1);
         c.edit();
         fmMain->SetLoading(0);
         EXPECT_FALSE(c.stored());
@@ -135,8 +134,10 @@ TEST_F(ConnectedMain, DynamicsEditsKeepQuietWhileLoading) {
         EXPECT_EQ(link.frames[0][6], c.channel);
     }
     // Selectors the windows never use change and send nothing.
-    model.SetCompressor(18, comp0);
     link.frames.clear();
+    fmMain->SetLoading(1);
+    model.SetCompressor(18, comp0);
+    fmMain->SetLoading(0);
     fmMain->SetCompParam(18, 4, 1);
     fmMain->SetGateParam(2, -1, 1);
     fmMain->SetGateParam(18, 0, 1);  // no gate on an output
@@ -222,6 +223,7 @@ TEST_F(ConnectedMain, AWindowRefreshedWhileHiddenShowsTheModelOfItsShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        link.frames.clear();
         c.window->Hide();
         RefreshDefaults();
         const std::string before = [&] {
@@ -241,7 +243,6 @@ TEST_F(ConnectedMain, AWindowRefreshedWhileHiddenShowsTheModelOfItsShow) {
         fmMain->SetLoading(0);
         const auto changed = model.GetImageBytes();
         const std::vector<std::uint8_t> changedImage(changed.begin(), changed.end());
-        link.frames.clear();
 
         ShowWindow(c.window);
         TestDriver::RunPendingEvents();
@@ -438,12 +439,13 @@ TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
         std::function<TUpDown*(int k)> stepper;
         std::function<std::string(int k)> shown;
         std::function<unsigned(const Flags&)> flagsOf;
+        int firstChannel;
     };
     const Family families[] = {
         {"gates", [](int k) { return fmGateIn[k]; }, [](int k) { return fmGateIn[k]->udGateAttack; },
-         [](int k) { return fmGateIn[k]->edGateAttack->Text(); }, [](const Flags& f) { return f.gate; }},
+         [](int k) { return fmGateIn[k]->edGateAttack->Text(); }, [](const Flags& f) { return f.gate; }, 0},
         {"compressors", [](int k) { return fmCompOut[k]; }, [](int k) { return fmCompOut[k]->udCompRatio; },
-         [](int k) { return fmCompOut[k]->edCompRatio->Text(); }, [](const Flags& f) { return f.comp; }},
+         [](int k) { return fmCompOut[k]->edCompRatio->Text(); }, [](const Flags& f) { return f.comp; }, 18},
     };
     const struct {
         const char* what;
@@ -468,8 +470,8 @@ TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
             });
             clearFlags();
             TModelWindow* edited = f.window(c.changed);
-            ShowWindow(edited);
             link.frames.clear();
+            ShowWindow(edited);
             TestDriver::ClickUpDown(f.stepper(c.changed), +1);
             ASSERT_EQ(link.frames.size(), 1u);
             EXPECT_EQ(f.flagsOf(readFlags()), c.flagged);
@@ -477,9 +479,12 @@ TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
 
             for (int k : c.reloaded) {
                 const int loads = f.window(k)->LoadCount();
+                link.frames.clear();
                 ShowWindow(f.window(k));
                 EXPECT_EQ(f.window(k)->LoadCount(), loads + 1) << "window " << k + 1;
                 EXPECT_EQ(f.shown(k), changed) << "window " << k + 1;
+                // The reload writes back its own channel's record, no other.
+                for (const auto& frame : link.frames) EXPECT_EQ(frame[6], f.firstChannel + k) << "window " << k + 1;
             }
             link.frames.clear();
             for (int k : c.kept) {
