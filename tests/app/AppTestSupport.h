@@ -187,7 +187,9 @@ inline bool ChooseMainMenu(TMenuItem* item) {
 }
 
 // Acts on a modal window from inside its modal loop: polls until `form` is
-// shown modally, then runs `act` once.
+// shown modally, then runs `act` once. The window is the active one by then,
+// as a window system makes a modal window that comes up (the offscreen
+// platform does not always), and its focus is noted.
 class WhenModal {
 public:
     WhenModal(TForm* form, std::function<void()> act) : FForm(form), FAct(std::move(act)), FOwner(nullptr) {
@@ -195,6 +197,7 @@ public:
         FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
                            if (FForm->Modal() && FForm->Visible()) {
                                FTimer->SetEnabled(false);
+                               if (!FForm->Active()) TestDriver::ShowForm(FForm);
                                NoteFocus(FForm);
                                FAct();
                                FDone = true;

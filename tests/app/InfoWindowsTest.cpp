@@ -52,8 +52,8 @@ TEST_F(InfoWindows, MessageListStartsWithOneLineAndClearEmptiesIt) {
     TestDriver::Click(fmMemo->bnClearMemo);
     EXPECT_TRUE(fmMemo->Memo->Lines().empty());
     // The links trace to the trace window, never to the message list.
-    fmMemo->Show();
-    fmHidData->Show();
+    ShowWindow(fmMemo);
+    ShowWindow(fmHidData);
     fmMain->Trace("NET W 10 02 ");
     fmMemo->Hide();
     fmHidData->Hide();

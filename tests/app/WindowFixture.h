@@ -37,15 +37,18 @@ inline bool WaitImagesAgree(tiro::sim::SimUnit& unit, int ms = 3000) {
         ms);
 }
 
-// A test of the real windows: the main window on screen as the user finds
-// it, message boxes recorded instead of shown; when the test ends, the
-// editor is put back as the test found it (PutEditorBack). A fixture that
-// changes more puts that back in its own TearDown, before this one's.
+// A test of the real windows: the main window on screen and active as the
+// user finds it, message boxes recorded instead of shown; when the test
+// ends, the editor is put back as the test found it (PutEditorBack). A
+// fixture that changes more puts that back in its own TearDown, before this
+// one's.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ShowMainWindow();
+        if (!fmMain->Active()) TestDriver::ShowForm(fmMain);
         FAtStart = NoteEditorAtStart();
+        NoteFocus(fmMain);
         DialogSeam::Reset();
         DialogSeam::SetHeadless(true);
     }
