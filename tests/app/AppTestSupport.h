@@ -305,6 +305,8 @@ inline EditorAtStart NoteEditorAtStart() {
     return at;
 }
 
+// The main window's client size as designed; the diagram stretches beyond it.
+inline constexpr int kMainClientWidth = 1054, kMainClientHeight = 509;
 
 // Puts back what a test changed: the focus in each window it showed, the
 // menus and windows it left open, the link (off-line, default timing, unit
@@ -316,19 +318,19 @@ inline void PutEditorBack(const EditorAtStart& at) {
     for (TForm* f : AllForms())
         if (f->Visible() && !at.shown.contains(f)) f->Hide();
     backOffline();
-    fmMain->FConnected = 0;
-    fmMain->FLinkUp = 0;
     useRealLink();
     WaitRoutingDrawn();
     for (auto [timer, enabled] : at.timers)
         if (timer != fmMain->tmMatrixDraw) timer->SetEnabled(enabled);
-    if (!fmMain->FDantePresent || fmMain->FDanteCheckPending) {
+    // A link closed before the unit's first level answer leaves the Dante
+    // check pending; a unit without Dante leaves the Dante rows hidden.
+    fmMain->FDanteCheckPending = 0;
+    if (!fmMain->FDantePresent) {
         fmMain->FDantePresent = 1;
-        fmMain->FDanteCheckPending = 0;
         fmMain->LayoutDante();
     }
-    if (fmMain->ClientWidth() != 1054 || fmMain->ClientHeight() != 509) {
-        fmMain->SetClientSize(1054, 509);
+    if (fmMain->ClientWidth() != kMainClientWidth || fmMain->ClientHeight() != kMainClientHeight) {
+        fmMain->SetClientSize(kMainClientWidth, kMainClientHeight);
         fmMain->FormResize(fmMain);
     }
     RefreshDefaults();
