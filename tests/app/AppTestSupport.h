@@ -1,16 +1,23 @@
 #pragma once
 // What the tests of the real windows share: acting on a modal window from
-// inside its loop, answering the connect window after a lost link, and
-// catching the frames the main window hands to a link.
+// inside its loop, answering the connect window after a lost link, catching
+// the frames the main window hands to a link, and putting the editor back as
+// a test found it.
 
 #include "app/Globals.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/sim/SimHidBackend.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -40,14 +47,42 @@ inline std::string outputPath(const std::string& name) {
     return std::string(dir ? dir : "/tmp") + "/" + name;
 }
 
-// The main window with its own link again: no taps, default timing, unit 1,
-// the TCP client inactive.
+inline LUnitControl& Model() { return *fmMain->FUnitControl; }
+
+// Changes the model as a file or the unit would (nothing is sent), then
+// refreshes every window from it.
+template <class F>
+void RefreshWith(F change) {
+    fmMain->SetLoading(1);
+    change(Model());
+    fmMain->SetLoading(0);
+    fmMain->RefreshAllFromModel(&Model());
+}
+
+// The model back at the built-in defaults, every window refreshed from it,
+// as after the start-up: the default preset current, no user preset in use.
+inline void RefreshDefaults() {
+    fmMain->FFollowUp = 0;
+    fmMain->FCurrentPreset = 0;
+    RefreshWith([](LUnitControl& m) {
+        m.LoadDefaults();
+        m.SetPresetUsedFlags(std::array<std::uint8_t, 12>{});
+    });
+}
+
+// The unit's address the editor starts with, first octet in the top byte.
+inline constexpr std::uint32_t kStartUnitIp = (192u << 24) | (168u << 16) | (1u << 8) | 101u;
+
+// The main window with its own link again: default timing, unit 1 at its
+// start-up address, the TCP client inactive. The taps are put back by the
+// guards that set them (ScopedHook).
 inline void useRealLink() {
-    fmMain->FLinkWrite = nullptr;
-    fmMain->FLinkTimeout = nullptr;
     fmMain->ClientSocket->SetActive(false);
+    fmMain->ClientSocket->SetAddress(product::kDefaultUnitAddress);
     fmMain->FTiming = tiro::link::LinkTiming{};
     fmMain->SetUnitId(1);
+    fmMain->FUnitIp = kStartUnitIp;
+    fmMain->FUnitAddress = product::kDefaultUnitAddress;
 }
 
 // Runs what was posted to the user-interface thread before this call.
@@ -77,6 +112,38 @@ inline void backOffline() {
     runPostedEvents();
 }
 
+// The control of a window that has the keyboard focus, where a key goes.
+inline TWinControl* FocusedControl(TForm* form) {
+    for (const auto& c : form->Components())
+        if (auto* w = dynamic_cast<TWinControl*>(c.get()); w && w->Focused()) return w;
+    return nullptr;
+}
+
+// A window keeps the control that had the focus when it was hidden and
+// gives it the focus again at its next show, where the field commits its
+// text when the focus next moves. So that no test's focus reaches into the
+// next one, the control that held the focus when a test first showed a
+// window (the one the window kept, or its first control) is noted here and
+// given the focus back when the test ends.
+inline std::map<TForm*, TWinControl*>& FocusAtFirstShow() {
+    static std::map<TForm*, TWinControl*> noted;
+    return noted;
+}
+inline void NoteFocus(TForm* form) {
+    if (TWinControl* control = FocusedControl(form)) FocusAtFirstShow().try_emplace(form, control);
+}
+inline void PutBackFocus() {
+    for (auto [form, control] : FocusAtFirstShow())
+        if (control) control->SetFocus();
+    FocusAtFirstShow().clear();
+}
+
+// Shows a window as the user brings it up and notes its focus.
+inline void ShowWindow(TForm* form) {
+    TestDriver::ShowForm(form);
+    NoteFocus(form);
+}
+
 // The link button, as the user presses it; the connect window is answered
 // with "Demo" when its scan ends without a unit. Returns when the connect
 // window has closed.
@@ -96,10 +163,12 @@ inline void PressLinkButton() {
 // machine the show's own event processing can outlast it, and the connect
 // window would then wait, modal, for an answer no test gives.
 inline void ShowMainWindow() {
-    if (fmMain->Visible()) return;
-    fmMain->Show();
-    fmMain->tmStartConnect->SetEnabled(false);
-    TestDriver::ShowForm(fmMain);
+    if (!fmMain->Visible()) {
+        fmMain->Show();
+        fmMain->tmStartConnect->SetEnabled(false);
+        TestDriver::ShowForm(fmMain);
+    }
+    NoteFocus(fmMain);
 }
 
 // Chooses from the main menu as the user does: the entry of the bar, then
@@ -117,15 +186,10 @@ inline bool ChooseMainMenu(TMenuItem* item) {
     return ChooseMainMenu(path);
 }
 
-// The control of a window that has the keyboard focus, where a key goes.
-inline TWinControl* FocusedControl(TForm* form) {
-    for (const auto& c : form->Components())
-        if (auto* w = dynamic_cast<TWinControl*>(c.get()); w && w->Focused()) return w;
-    return nullptr;
-}
-
 // Acts on a modal window from inside its modal loop: polls until `form` is
-// shown modally, then runs `act` once.
+// shown modally, then runs `act` once. The window is the active one by then,
+// as a window system makes a modal window that comes up (the offscreen
+// platform does not always), and its focus is noted.
 class WhenModal {
 public:
     WhenModal(TForm* form, std::function<void()> act) : FForm(form), FAct(std::move(act)), FOwner(nullptr) {
@@ -133,6 +197,8 @@ public:
         FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
                            if (FForm->Modal() && FForm->Visible()) {
                                FTimer->SetEnabled(false);
+                               if (!FForm->Active()) TestDriver::ShowForm(FForm);
+                               NoteFocus(FForm);
                                FAct();
                                FDone = true;
                            }
@@ -191,5 +257,86 @@ struct LinkRecorder {
     }
     std::optional<ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;
 };
+
+// No unit on the USB bus any more, as the tests start: the claimed device
+// let go, an empty bus (the controller outlives a test's bus), the status
+// line and the trace cleared.
+inline void NoUsbUnit() {
+    fmMain->SetHidDevice(nullptr);
+    static tiro::sim::SimHidBus none;
+    fmMain->HidCtl->SetBackend(none.Backend());
+    fmMain->lbStatus->SetCaption("");
+    fmHidData->hbHidData->Clear();
+}
+
+// ---- the editor as a test found it
+
+// Every window of the program.
+inline std::vector<TForm*> AllForms() {
+    std::vector<TForm*> forms;
+    for (const auto& c : Application->Components())
+        if (auto* f = dynamic_cast<TForm*>(c.get())) forms.push_back(f);
+    return forms;
+}
+
+// Waits until the routing lines that a change asked for have been drawn
+// (the main window draws them a moment later, on a one-shot timer), so that
+// no test's draw lands in the next one.
+inline bool WaitRoutingDrawn() {
+    return TestDriver::WaitFor([] { return !fmMain->tmMatrixDraw->Enabled(); }, 10000);
+}
+
+// What a fixture notes as its test begins, to put back at its end: the
+// windows shown and which timers ran.
+struct EditorAtStart {
+    std::set<TForm*> shown;
+    std::map<TTimer*, bool> timers;
+};
+
+inline EditorAtStart NoteEditorAtStart() {
+    WaitRoutingDrawn();
+    EditorAtStart at;
+    for (TForm* f : AllForms()) {
+        if (f->Visible()) at.shown.insert(f);
+        for (const auto& c : f->Components())
+            if (auto* t = dynamic_cast<TTimer*>(c.get())) at.timers[t] = t->Enabled();
+    }
+    FocusAtFirstShow().clear();
+    return at;
+}
+
+// The main window's client size as designed; the diagram stretches beyond it.
+inline constexpr int kMainClientWidth = 1054, kMainClientHeight = 509;
+
+// Puts back what a test changed: the focus in each window it showed, the
+// menus and windows it left open, the link (off-line, default timing, unit
+// 1 at its start-up address), the timers of every window, the Dante rows
+// and the diagram's size, the model and the message boxes' seam.
+inline void PutEditorBack(const EditorAtStart& at) {
+    if (TestDriver::MenuOpen()) TestDriver::CloseMenus();
+    PutBackFocus();
+    for (TForm* f : AllForms())
+        if (f->Visible() && !at.shown.contains(f)) f->Hide();
+    backOffline();
+    useRealLink();
+    WaitRoutingDrawn();
+    for (auto [timer, enabled] : at.timers)
+        if (timer != fmMain->tmMatrixDraw) timer->SetEnabled(enabled);
+    // A link closed before the unit's first level answer leaves the Dante
+    // check pending; a unit without Dante leaves the Dante rows hidden.
+    fmMain->FDanteCheckPending = 0;
+    if (!fmMain->FDantePresent) {
+        fmMain->FDantePresent = 1;
+        fmMain->LayoutDante();
+    }
+    if (fmMain->ClientWidth() != kMainClientWidth || fmMain->ClientHeight() != kMainClientHeight) {
+        fmMain->SetClientSize(kMainClientWidth, kMainClientHeight);
+        fmMain->FormResize(fmMain);
+    }
+    RefreshDefaults();
+    WaitRoutingDrawn();
+    DialogSeam::Reset();
+    DialogSeam::SetHeadless(true);
+}
 
 } // namespace apptest

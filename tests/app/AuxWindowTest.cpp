@@ -74,9 +74,10 @@ TEST_F(AuxFixture, InputSelectsFollowTheBusAndTheEnableButtons) {
     EXPECT_EQ(Model().GetAutoMixGate().EnableMask, 0);
     EXPECT_FALSE(Mix().enables[2]->Enabled());
     EXPECT_TRUE(Mix().enables[2]->Down());  // kept while disabled
+    link.frames.clear();
     TestDriver::Click(Mix().enables[2]);    // takes no click
     EXPECT_TRUE(Mix().enables[2]->Down());
-    link.frames.clear();
+    EXPECT_TRUE(link.frames.empty());
     TestDriver::Click(fmAux->FStrip->rzbMute);
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x01, 0x03, 0x35, 0x10, 0x01, 0x10, 0x03, 0x27}));
@@ -125,8 +126,8 @@ TEST_F(AuxFixture, TypedTimesAndThresholdsStoreTheRecord) {
         }
     }
     // +5 at 0 dB asks the holder for a position it clamps: the record goes again.
-    RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({499, 99, 180, 0, 0}); });
     link.frames.clear();
+    RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({499, 99, 180, 0, 0}); });
     TypeAndCommit(Mix().edits[MixGateGroup::kThreshold], "+5");
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(Gate(link.frames[0]), (std::vector<int>{16, 499, 99, 180, 0, 0}));
@@ -142,8 +143,8 @@ TEST_F(AuxFixture, StepsMoveTheHolderAndResendAtTheEnds) {
                                      0x00, 0x00, 0x00, 0x10, 0x03, 0x5A}));
     EXPECT_EQ(Mix().edits[MixGateGroup::kAttack]->Text(), "501");
 
-    RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({4999, 99, 80, 0, 0}); });
     link.frames.clear();
+    RefreshWith([](LUnitControl& m) { m.SetAutoMixGate({4999, 99, 80, 0, 0}); });
     TestDriver::ClickUpDown(Mix().steppers[MixGateGroup::kAttack], +1);
     TestDriver::ClickUpDown(Mix().steppers[MixGateGroup::kThreshold], -1);
     ASSERT_EQ(link.frames.size(), 2u);

@@ -29,12 +29,6 @@ Bytes namePayload(uint8_t channel, const std::string& bytes) {
 
 class ChannelNameFixture : public WindowFixture {
 protected:
-    void TearDown() override {
-        WindowFixture::TearDown();
-        fmMain->FDantePresent = 1;
-        fmMain->LayoutDante();
-    }
-
     // Clicks a channel's name label in the diagram and acts on the rename
     // dialog while it is shown.
     static void Rename(const std::string& label, const std::function<void()>& act) {

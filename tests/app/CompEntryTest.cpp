@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,25 +38,42 @@ std::vector<transfer::Point> curveFor(TfmCompOut* w) {
     return out;
 }
 
-class CompEntry : public ::testing::Test {
+class CompEntry : public EditorTest {
 protected:
+    // Out1's window shown, which sends nothing.
     void SetUp() override {
+        EditorTest::SetUp();
         resetDynamics();
         link.Attach();
         w = fmCompOut[0];
-        TestDriver::ShowForm(w);
-        link.frames.clear();
+        ShowWindow(w);
+        EXPECT_TRUE(link.frames.empty()) << "showing the window sent " << link.frames.size() << " frames";
     }
     void TearDown() override {
-        w->Hide();
-        fmMain->FLinkWrite = nullptr;
+        EditorTest::TearDown();
         resetDynamics();
     }
-    // Sets a slider as the loading does and forgets what that sent.
+    // Out1's record as a file or the unit leaves it, stored without a send,
+    // and the window loaded from it as the main window's refresh loads it.
+    void load(const std::function<void(CompParams&)>& change) {
+        CompParams c = fmMain->FUnitControl->GetCompressor(18);
+        change(c);
+        fmMain->SetLoading(1);
+        fmMain->FUnitControl->SetCompressor(18, c);
+        w->LoadParams(fmMain->FUnitControl.get());
+        fmMain->SetLoading(0);
+    }
+    // A case starts: a slider at `position` and its field showing `text`, as
+    // a load leaves them, and nothing sent since.
     void start(TAdvTrackBar* slider, int position, TEdit* edit, const std::string& text) {
-        slider->SetPosition(position);
-        edit->SetText(text);
         link.frames.clear();
+        load([&](CompParams& c) {
+            if (slider == w->isCompTHreshold) c.Threshold = static_cast<ThresholdCode>(position + 180);
+            else if (slider == w->isCompRatio) c.Ratio = static_cast<RatioIndex>(position);
+            else if (slider == w->isCompAttack) c.Attack = static_cast<TimeCode>(position);
+            else c.Release = static_cast<TimeCode>(position);
+        });
+        edit->SetText(text);
     }
     std::size_t sent() const { return payloadsWith(link, kCompCode).size(); }
     LinkRecorder link;
@@ -260,8 +278,8 @@ TEST_F(CompEntry, RatioAtLimitAndTheStoredRatio) {
 
 TEST_F(CompEntry, EveryTextTheFieldsShowCommitsToItselfAndSendsNothing) {
     for (int p = -180; p <= 40; ++p) {
-        w->isCompTHreshold->SetPosition(p);
         link.frames.clear();
+        load([&](CompParams& c) { c.Threshold = static_cast<ThresholdCode>(p + 180); });
         const std::string text = w->edCompThreshold->Text();
         TestDriver::Focus(w->edCompThreshold);
         TestDriver::KeyDown(w->edCompThreshold, VK_RETURN);
@@ -271,9 +289,7 @@ TEST_F(CompEntry, EveryTextTheFieldsShowCommitsToItselfAndSendsNothing) {
     }
     for (auto [edit, holder] : {std::pair{w->edCompAttack, w->isCompAttack}, std::pair{w->edCompRelease, w->isCompRelease}}) {
         for (int p = 0; p <= 998; ++p) {
-            holder->SetPosition(p);
-            edit->SetText(std::to_string(p + 1));
-            link.frames.clear();
+            start(holder, p, edit, std::to_string(p + 1));
             TestDriver::Focus(edit);
             TestDriver::KeyDown(edit, VK_RETURN);
             ASSERT_EQ(edit->Text(), std::to_string(p + 1));
@@ -282,9 +298,7 @@ TEST_F(CompEntry, EveryTextTheFieldsShowCommitsToItselfAndSendsNothing) {
         }
     }
     for (int m = 0; m <= 15; ++m) {
-        w->isCompRatio->SetPosition(m);
-        w->edCompRatio->SetText(transfer::RatioText(m));
-        link.frames.clear();
+        start(w->isCompRatio, m, w->edCompRatio, transfer::RatioText(m));
         EndKeys ends(w->edCompRatio);
         TestDriver::Focus(w->edCompRatio);
         TestDriver::KeyDown(w->edCompRatio, VK_RETURN);

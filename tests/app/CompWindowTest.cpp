@@ -51,32 +51,34 @@ std::vector<transfer::Point> shown(TfmCompOut* w) { return plotPoints(w->ipComp)
 // The window for a channel: 16 the AUX bus, 18..33 the outputs.
 TfmCompOut* windowOf(int ch) { return ch == 16 ? fmCompAux : fmCompOut[static_cast<std::size_t>(ch - 18)]; }
 
-class CompWindow : public ::testing::Test {
+class CompWindow : public EditorTest {
 protected:
     void SetUp() override {
+        EditorTest::SetUp();
         resetDynamics();
         link.Attach();
     }
     void TearDown() override {
-        for (auto* w : fmCompOut) w->Hide();
-        fmCompAux->Hide();
-        fmMain->FLinkWrite = nullptr;
-        for (int k = 0; k < 8; ++k) model().SetLinkMask(static_cast<ChannelIndex>(18 + k), 1u << k);
+        EditorTest::TearDown();
         resetDynamics();
     }
+    // Opens a window as the diagram does: showing it sends nothing.
     TfmCompOut* open(int ch) {
         TfmCompOut* w = windowOf(ch);
-        TestDriver::ShowForm(w);
         link.frames.clear();
+        ShowWindow(w);
+        EXPECT_TRUE(link.frames.empty()) << "showing " << w->Name() << " sent " << link.frames.size() << " frames";
         return w;
     }
-    // Puts a record into the model as a file or the unit would, then refreshes.
+    // Puts a record into the model as a file or the unit would, then
+    // refreshes, which sends nothing.
     void loadRecord(int ch, const CompParams& c) {
+        link.frames.clear();
         fmMain->SetLoading(1);
         model().SetCompressor(static_cast<ChannelIndex>(ch), c);
         fmMain->SetLoading(0);
         fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
-        link.frames.clear();
+        EXPECT_TRUE(link.frames.empty()) << "the refresh sent " << link.frames.size() << " frames";
     }
     unsigned flags() const {
         unsigned f = 0;
@@ -122,6 +124,7 @@ TEST_F(CompWindow, TheDiagramLabelOpensTheWindowWhichKeepsItsStateWhenClosed) {
     TestDriver::Click(label);
     TfmCompOut* w = fmCompOut[2];
     ASSERT_TRUE(w->Visible());
+    NoteFocus(w);
     EXPECT_EQ(w->Caption(), "Compressor : Out3");
     const int loads = w->LoadCount();
     TestDriver::Click(label);
@@ -289,7 +292,9 @@ TEST_F(CompWindow, ElevenHundredClicksUpClimbToTheTopThenResendItAndTheStepperNe
 
     // Typed back down to 1 ms, the attack climbs again at every click: the
     // stepper stays where its value is, far from its own ends.
+    link.frames.clear();
     typeAndEnter(w->edCompAttack, "1");
+    EXPECT_EQ(payloadsWith(link, kCompCode), (std::vector<Bytes>{compPayload(18, {0, 0, 499, 220})}));
     link.frames.clear();
     for (int i = 0; i < 10; ++i) TestDriver::ClickUpDown(w->udCompAttack, +1);
     const auto again = payloadsWith(link, kCompCode);
@@ -317,7 +322,7 @@ TEST_F(CompWindow, LinkedOutputsReloadOnActivationOncePerMovedSlider) {
 
     link.frames.clear();
     TfmCompOut* out2 = fmCompOut[1];
-    TestDriver::ShowForm(out2);  // shows and activates it
+    ShowWindow(out2);  // shows and activates it
     // Threshold, then ratio: a frame for each, both of output 19's record,
     // which the change in output 18's window already wrote.
     EXPECT_EQ(payloadsWith(link, kCompCode), (std::vector<Bytes>{compPayload(19, changed), compPayload(19, changed)}));
@@ -465,7 +470,7 @@ TEST_F(CompFromUnit, OutOfRangeCodesShowClampedAndActivationWritesThemBack) {
 
     // The read flagged the window: opening it stores the clamped values, a
     // frame for each slider the reload moved (the threshold, then the ratio).
-    TestDriver::ShowForm(w);
+    ShowWindow(w);
     EXPECT_EQ(model().GetCompressor(18).Threshold, 220);
     EXPECT_EQ(model().GetCompressor(18).Ratio, 15);
     ASSERT_TRUE(TestDriver::WaitFor([&] {
@@ -479,7 +484,7 @@ TEST_F(CompFromUnit, OutOfRangeCodesShowClampedAndActivationWritesThemBack) {
     ASSERT_TRUE(sim.WaitEverythingSent());
     const auto count = sim.Payloads(kCompCode).size();
     w->Hide();
-    TestDriver::ShowForm(w);
+    ShowWindow(w);
     ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_EQ(sim.Payloads(kCompCode).size(), count);
     w->Hide();

@@ -7,6 +7,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/sim/SimHidDevice.h"
 #include "tests/sim/SimPty.h"
 #include "tests/sim/SimTcpServer.h"
@@ -41,12 +42,10 @@ using tiro::sim::FailureRule;
 // The unit's default address; loopback inside the test's namespace.
 constexpr const char* kUnitAddress = "192.168.1.101";
 
-class ConnectFixture : public ::testing::Test {
+class ConnectFixture : public EditorTest {
 protected:
-    void SetUp() override { apptest::useRealLink(); }
     void TearDown() override {
-        // Back off-line, whatever the test left.
-        apptest::backOffline();
+        EditorTest::TearDown();
         if (server) server->Stop();
     }
 
@@ -500,7 +499,9 @@ TEST(ClientSocket, WhatWasHandedOverIsWrittenBeforeTheConnectionCloses) {
 // The answer to the connect request of a link the scan gave up (its time
 // limit ran out first on a slow machine) reaches the main window after the
 // link was closed: it connects nothing and sends nothing.
-TEST(ConnectAnswers, AConnectAnswerNobodyAwaitsConnectsNothing) {
+using ConnectAnswers = EditorTest;
+
+TEST_F(ConnectAnswers, AConnectAnswerNobodyAwaitsConnectsNothing) {
     ASSERT_FALSE(fmMain->AnyLinkOpen());
     ASSERT_FALSE(fmMain->FAwaitingConnect);
     fmMain->SetUnitId(1);
@@ -513,7 +514,7 @@ TEST(ConnectAnswers, AConnectAnswerNobodyAwaitsConnectsNothing) {
 
 // Answers shorter than their handler reads are dropped whole; the complete
 // answer beside each shows the handler does act on the code.
-TEST(ConnectAnswers, ShortAnswersAreIgnored) {
+TEST_F(ConnectAnswers, ShortAnswersAreIgnored) {
     ASSERT_FALSE(fmMain->AnyLinkOpen());
     fmMain->SetUnitId(1);
     LinkRecorder link;
@@ -645,8 +646,6 @@ TEST_F(ConnectFixture, UnitWithoutDanteHidesTheDanteRows) {
     // The routing lines follow on a one-shot timer.
     EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->tmMatrixDraw->Enabled(); }, 10000));
     TestDriver::RenderToPng(fmMain, outputPath("main-window-connected-no-dante.png"));
-    fmMain->FDantePresent = 1;
-    fmMain->LayoutDante();
 }
 
 // The candidates of one scan: a claimed USB unit leads, then every serial
@@ -797,7 +796,9 @@ TEST(ConnectWindow, SerialPortsSortByTheirNumberKeepingTheListedOrderOfEqualOnes
     EXPECT_TRUE(TfmNetwork::SortPorts({}).empty());
 }
 
-TEST(LinkOwnership, UnitIdOutsideOneTo250IsIgnored) {
+using LinkOwnership = EditorTest;
+
+TEST_F(LinkOwnership, UnitIdOutsideOneTo250IsIgnored) {
     const struct {
         int id;
         int kept;
@@ -811,7 +812,7 @@ TEST(LinkOwnership, UnitIdOutsideOneTo250IsIgnored) {
 
 // Closing after an attempt that did not connect leaves the window as it was,
 // but the link state goes with the link: nothing may wait on a closed link.
-TEST(LinkOwnership, ClosingAfterAFailedAttemptClearsOnlyTheLinkState) {
+TEST_F(LinkOwnership, ClosingAfterAFailedAttemptClearsOnlyTheLinkState) {
     ASSERT_FALSE(fmNetwork->GetLinkResult());
     fmMain->FConnected = 1;
     fmMain->FAwaitingConnect = 1;
@@ -825,7 +826,7 @@ TEST(LinkOwnership, ClosingAfterAFailedAttemptClearsOnlyTheLinkState) {
 
 // A read whose progress window has not opened yet, a recall and a preset
 // file's follow-up all end with the link, also after a failed attempt.
-TEST(LinkOwnership, ClosingEndsTheRunningOperation) {
+TEST_F(LinkOwnership, ClosingEndsTheRunningOperation) {
     ASSERT_FALSE(fmNetwork->GetLinkResult());
     fmMain->FOperationState = TfmMain::ssRecall;
     fmMain->FFollowUp = 12;

@@ -6,6 +6,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
@@ -22,21 +23,12 @@ namespace {
 using namespace apptest;
 using Bytes = std::vector<uint8_t>;
 
-class CopyFixture : public ::testing::Test {
+// The dialog's choices are its own: put back as the dialog first offers them.
+class CopyFixture : public EditorTest {
 protected:
-    void SetUp() override {
-        apptest::useRealLink();
-        Model().LoadDefaults();
-    }
     void TearDown() override {
-        apptest::backOffline();
+        EditorTest::TearDown();
         if (server) server->Stop();
-        fmMain->FLinkWrite = nullptr;
-        fmMain->FCurrentPreset = 0;
-        fmMain->SetLoading(1);
-        Model().LoadDefaults();
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(&Model());
         SelectIn(0, 1);
         SelectOut(0, 1);
     }
@@ -126,7 +118,6 @@ TEST_F(CopyFixture, ChosenRowsNameTheChannels) {
         EXPECT_EQ(fmMain->FOperationState, TfmMain::ssReread);
         fmMain->FOperationState = TfmMain::ssIdle;
     }
-    fmMain->FConnected = 0;
 }
 
 // On-line the unit copies Out3 onto Out8; the acknowledge starts the full

@@ -61,14 +61,9 @@ TEST(DelayShow, EveryShownTextReadsBackAsItsCount) {
 
 class DelayWindows : public WindowFixture {
 protected:
-    void TearDown() override {
-        fmOutDelay->Hide();
-        fmDanteDelay->Hide();
-        WindowFixture::TearDown();
-    }
     static void refreshAndShow(TDelayWindow* w) {
         fmMain->RefreshAllFromModel(&Model());
-        TestDriver::ShowForm(w);
+        ShowWindow(w);
     }
     static DelayRowControls& row(TDelayWindow* w, int k) { return w->RowControls(k); }
 };
@@ -136,7 +131,7 @@ TEST_F(DelayWindows, TypedDelaysInEveryUnit) {
 // Leaving each field in turn without typing sends nothing, for counts
 // spread over the whole range.
 TEST_F(DelayWindows, VisitingTheFieldsWithoutTypingSendsNothing) {
-    TestDriver::ShowForm(fmDanteDelay);
+    ShowWindow(fmDanteDelay);
     for (int s = 0; s <= delayshow::kMaxSamples; s += 331) {
         fmMain->SetLoading(1);
         Model().SetDelay(28, static_cast<DelaySamples>(s));
@@ -301,7 +296,7 @@ TEST_F(DelayWindowsOnline, ADelayAboveTheRangeFromTheUnitStaysInTheModel) {
     EXPECT_TRUE(sim.Payloads(kDelayCode).empty());
 
     // A drag on the linked pair reaches the unit for the dragged output.
-    TestDriver::ShowForm(fmOutDelay);
+    ShowWindow(fmOutDelay);
     DelayRowControls& r = row(fmOutDelay, 0);
     TestDriver::MouseDown(r.line, pointerX(r), middleY(r));
     TestDriver::MouseMove(r.line, 130, middleY(r));
@@ -312,7 +307,7 @@ TEST_F(DelayWindowsOnline, ADelayAboveTheRangeFromTheUnitStaysInTheModel) {
     EXPECT_EQ(row(fmOutDelay, 1).holder->Position(), samples);
     EXPECT_EQ(row(fmOutDelay, 1).pointer->Left(), r.pointer->Left());
     TestDriver::RenderToPng(fmOutDelay, outputPath("delay-outputs-linked.png"));
-    TestDriver::ShowForm(fmDanteDelay);
+    ShowWindow(fmDanteDelay);
     TestDriver::RenderToPng(fmDanteDelay, outputPath("delay-dante-outputs.png"));
 }
 

@@ -140,7 +140,7 @@ TEST_F(EffFixture, ABusGainAboveTheTopIsKeptUntilTheUserMovesIt) {
     unit.SetCurrentImage(bytes);
     sim.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
-    TestDriver::ShowForm(fmAux);
+    ShowWindow(fmAux);
 
     const struct {
         BusStrip* strip;

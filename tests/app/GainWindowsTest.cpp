@@ -42,10 +42,6 @@ protected:
         WindowFixture::SetUp();
         startFresh();
     }
-    void TearDown() override {
-        for (TForm* w : windows()) w->Hide();
-        WindowFixture::TearDown();
-    }
     static void startFresh() {
         resetModel();
         allChannelsAt(kStartCode);
@@ -119,7 +115,7 @@ TEST_F(GainWindows, AnEditIsSentForItsChannelAndShownOnTheLinkedStrips) {
         c.links(Model().GetImage());
         refresh();
         TGainWindow* w = c.window;
-        TestDriver::ShowForm(w);
+        ShowWindow(w);
         LinkRecorder link;
         link.Attach();
 
@@ -143,7 +139,7 @@ TEST_F(GainWindows, AnEditIsSentForItsChannelAndShownOnTheLinkedStrips) {
 TEST_F(GainWindows, OneStepBelowMinus20ShowsMinus20Point5) {
     Model().GetImage().DanteInputs[2].Gain = 80;
     refresh();
-    TestDriver::ShowForm(fmDanteInGain);
+    ShowWindow(fmDanteInGain);
     LinkRecorder link;
     link.Attach();
     stepDown(fmDanteInGain->Strip(2).slider);
@@ -309,7 +305,7 @@ TEST_F(GainWindowsOnline, MetersAndLimitLampsFollowTheUnit) {
     EXPECT_EQ(fmDanteInGain->Strip(3).level->Position(), fmInGain->Strip(3).level->Position());
     EXPECT_GT(fmDanteOutGain->Strip(0).level->Position(), fmDanteOutGain->Strip(7).level->Position());
 
-    for (TGainWindow* w : windows()) TestDriver::ShowForm(w);
+    for (TGainWindow* w : windows()) ShowWindow(w);
     // Shown windows with meters that have taken the unit's latest levels.
     ASSERT_TRUE(sim.WaitEverythingSent());
     TestDriver::RenderToPng(fmInGain, outputPath("gain-inputs.png"));

@@ -37,28 +37,35 @@ Bytes gatePayload(int ch, int attack, int release, int hold, int threshold) {
 
 std::vector<transfer::Point> curveOf(const transfer::Points& p) { return {p.Curve.begin(), p.Curve.end()}; }
 
-class GateWindow : public ::testing::Test {
+class GateWindow : public EditorTest {
 protected:
     void SetUp() override {
+        EditorTest::SetUp();
         resetDynamics();
-        for (int ch = 0; ch < 8; ++ch) fmMain->FUnitControl->SetLinkMask(static_cast<ChannelIndex>(ch), 1u << ch);
         link.Attach();
     }
     void TearDown() override {
-        for (auto* w : fmGateIn) w->Hide();
-        link.frames.clear();
-        fmMain->FLinkWrite = nullptr;
-        for (int ch = 0; ch < 8; ++ch) fmMain->FUnitControl->SetLinkMask(static_cast<ChannelIndex>(ch), 1u << ch);
+        EditorTest::TearDown();
         resetDynamics();
     }
-    // Opens a window as the diagram does and forgets what was sent so far.
+    // Opens a window as the diagram does: showing it sends nothing.
     TfmGateIn* open(int ch) {
         TfmGateIn* w = fmGateIn[static_cast<std::size_t>(ch)];
-        TestDriver::ShowForm(w);
         link.frames.clear();
+        ShowWindow(w);
+        EXPECT_TRUE(link.frames.empty()) << "showing " << w->Name() << " sent " << link.frames.size() << " frames";
         return w;
     }
     GateParams gate(int ch) const { return fmMain->FUnitControl->GetGate(static_cast<ChannelIndex>(ch)); }
+    // In1's threshold slider at `position`, as a file or the unit would set
+    // it: loaded, nothing sent.
+    void loadThreshold(int position) {
+        RefreshWith([&](LUnitControl& m) {
+            GateParams g = m.GetGate(0);
+            g.Threshold = static_cast<ThresholdCode>(position + 180);
+            m.SetGate(0, g);
+        });
+    }
     unsigned flags() const {
         unsigned f = 0;
         for (int k = 0; k < 8; ++k)
@@ -142,8 +149,7 @@ TEST_F(GateWindow, TypedThresholdTakesTheHalfDecibelGridWithinTheSliderRange) {
         SCOPED_TRACE("'" + c.typed + "'");
         resetDynamics();
         TfmGateIn* w = open(0);
-        w->isGateThreshold->SetPosition(-80);  // -40.0 dB
-        link.frames.clear();
+        loadThreshold(-80);  // -40.0 dB
         EndKeys ends(w->edGateThreshold);
         typeAndEnter(w->edGateThreshold, c.typed);
         EXPECT_EQ(w->edGateThreshold->Text(), c.shown);
@@ -158,8 +164,7 @@ TEST_F(GateWindow, TypedThresholdTakesTheHalfDecibelGridWithinTheSliderRange) {
 
 TEST_F(GateWindow, ThresholdAboveTheSliderAtItsTopSendsTheRecordAgain) {
     TfmGateIn* w = open(0);
-    w->isGateThreshold->SetPosition(0);  // 0 dB, the slider's top
-    link.frames.clear();
+    loadThreshold(0);  // 0 dB, the slider's top
     EndKeys ends(w->edGateThreshold);
     typeAndEnter(w->edGateThreshold, "+6");
     EXPECT_EQ(w->edGateThreshold->Text(), "+0.0");
@@ -169,8 +174,7 @@ TEST_F(GateWindow, ThresholdAboveTheSliderAtItsTopSendsTheRecordAgain) {
 
 TEST_F(GateWindow, ThresholdThatLandsOnTheStoredPositionSendsNothingAndKeepsTheCaret) {
     TfmGateIn* w = open(0);
-    w->isGateThreshold->SetPosition(-21);  // -10.5 dB
-    link.frames.clear();
+    loadThreshold(-21);  // -10.5 dB
     EndKeys ends(w->edGateThreshold);
     typeAndEnter(w->edGateThreshold, "-10.55");
     EXPECT_EQ(w->edGateThreshold->Text(), "-10.5");
@@ -230,7 +234,7 @@ TEST_F(GateWindow, ALinkedMemberReloadsOnActivationAndSendsItsOwnRecordOnce) {
 
     link.frames.clear();
     TfmGateIn* in3 = fmGateIn[2];
-    TestDriver::ShowForm(in3);  // shows and activates it
+    ShowWindow(in3);  // shows and activates it
     ASSERT_EQ(payloadsWith(link, kGateCode).size(), 1u);
     EXPECT_EQ(payloadsWith(link, kGateCode)[0], gatePayload(2, 0, 2999, 99, 6));
     EXPECT_EQ(in3->isGateThreshold->Position(), -174);
@@ -306,7 +310,7 @@ TEST_F(GateFromUnit, OutOfRangeCodesShowAsTheControlsHoldThemAndNothingIsSent) {
     // Opening the window reloads it (the read moved its controls), which
     // writes the clamped values back; a typed hold then reaches the unit as
     // the whole record.
-    TestDriver::ShowForm(w);
+    ShowWindow(w);
     typeAndEnter(w->edGateHoldtime, "250");
     auto holdOf = [](const Bytes& p) { return p[5] | (p[6] << 8); };
     ASSERT_TRUE(TestDriver::WaitFor([&] {

@@ -3,14 +3,30 @@
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace apptest;
 
-TEST(InfoWindows, AboutOpensFromTheMenuWithItsFixedTextsAndClosesOnOk) {
+// The message list's lines are the window's own: the test that clears them
+// puts them back.
+class InfoWindows : public EditorTest {
+protected:
+    void TearDown() override {
+        fmMemo->Memo->SetLines(memoLines);
+        fmHidData->hbHidData->Clear();
+        EditorTest::TearDown();
+    }
+    const std::vector<std::string> memoLines = fmMemo->Memo->Lines();
+};
+
+TEST_F(InfoWindows, AboutOpensFromTheMenuWithItsFixedTextsAndClosesOnOk) {
     std::string product, version;
     bool rendered = false;
     WhenModal about(fmAbout, [&] {
@@ -30,21 +46,20 @@ TEST(InfoWindows, AboutOpensFromTheMenuWithItsFixedTextsAndClosesOnOk) {
     EXPECT_EQ(fmAbout->ClientHeight(), 274);
 }
 
-TEST(InfoWindows, MessageListStartsWithOneLineAndClearEmptiesIt) {
+TEST_F(InfoWindows, MessageListStartsWithOneLineAndClearEmptiesIt) {
     EXPECT_EQ(fmMemo->Caption(), "Message List");
     EXPECT_EQ(fmMemo->Memo->Lines(), std::vector<std::string>{"Memo"});
     TestDriver::Click(fmMemo->bnClearMemo);
     EXPECT_TRUE(fmMemo->Memo->Lines().empty());
     // The links trace to the trace window, never to the message list.
-    fmMemo->Show();
-    fmHidData->Show();
+    ShowWindow(fmMemo);
+    ShowWindow(fmHidData);
     fmMain->Trace("NET W 10 02 ");
     fmMemo->Hide();
     fmHidData->Hide();
     EXPECT_TRUE(fmMemo->Memo->Lines().empty());
     ASSERT_FALSE(fmHidData->hbHidData->Items().empty());
     EXPECT_EQ(fmHidData->hbHidData->Items().back(), "NET W 10 02 ");
-    fmHidData->hbHidData->Clear();
 }
 
 } // namespace

@@ -20,13 +20,9 @@ using namespace gaintest;
 
 class InputGain : public WindowFixture {
 protected:
-    void TearDown() override {
-        fmInGain->Hide();
-        WindowFixture::TearDown();
-    }
     static void refreshAndShow() {
         fmMain->RefreshAllFromModel(&Model());
-        TestDriver::ShowForm(fmInGain);
+        ShowWindow(fmInGain);
     }
     static MicControls& mic(int k) { return fmInGain->Mic(k); }
 };
@@ -126,7 +122,7 @@ TEST_F(InputGain, LineMicStepsAndPhantomPowerAreSentForEveryMember) {
     };
     for (const MicCase& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        RefreshDefaults();
         c.before(Model().GetImage());
         refreshAndShow();
         LinkRecorder link;
@@ -155,7 +151,7 @@ TEST_F(InputGain, MasksThatDisagreeKeepTheEditInTheEditedInputsGroup) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUp();
+        RefreshDefaults();
         auto& img = Model().GetImage();
         img.Inputs[0].Link = 0x03, img.Inputs[1].Link = 0x06, img.Inputs[2].Link = 0;
         for (int k = 0; k < 3; ++k) img.Inputs[k].LineMic = static_cast<uint8_t>(c.lineMic);
@@ -372,7 +368,7 @@ TEST_F(InputGainOnline, MicThenPhantomOnAGroupOfThreeReachTheUnit) {
     sim.Start().SetCurrentImage(imageOf(staged));
     sim.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
-    TestDriver::ShowForm(fmInGain);
+    ShowWindow(fmInGain);
 
     TestDriver::Click(mic(4).line);
     TestDriver::Click(mic(4).phantom);
@@ -398,7 +394,7 @@ TEST_F(InputGainOnline, ALineMicByteAboveTheRangeFromTheUnitStays) {
     sim.Start().SetCurrentImage(imageOf(staged));
     sim.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
-    TestDriver::ShowForm(fmInGain);
+    ShowWindow(fmInGain);
     EXPECT_EQ(mic(6).micGain->Caption(), "50");
     EXPECT_EQ(Model().GetLineMic(6), 60);
     ASSERT_TRUE(sim.WaitEverythingSent());

@@ -84,7 +84,6 @@ TEST_F(LinkSelFixture, OffLineOnlyTheJoiningChannelTakesTheLeadersSettings) {
     });
     // Off-line the model copies; the unit is not asked.
     for (const auto& f : link.frames) EXPECT_NE(f[5], CM_MCS_COPY_CHANNEL);
-    link.frames.clear();
     EXPECT_EQ(Model().GetGain(2), 100);  // In1's
     EXPECT_EQ(Model().GetGain(1), 101);  // In2 keeps its own
     EXPECT_EQ(Model().GetLinkMask(0), 0x05);
@@ -92,6 +91,7 @@ TEST_F(LinkSelFixture, OffLineOnlyTheJoiningChannelTakesTheLeadersSettings) {
     EXPECT_GT(fmInGain->LoadCount(), loads);
 
     // Connected, the same choice asks the unit for the one copy.
+    link.frames.clear();
     RefreshWith([](LUnitControl& m) {
         m.SetLinkMask(0, 0x01);
         m.SetLinkMask(1, 0x06);
@@ -101,8 +101,6 @@ TEST_F(LinkSelFixture, OffLineOnlyTheJoiningChannelTakesTheLeadersSettings) {
         TestDriver::Click(In(2, 0));
         TestDriver::Click(fmLinkSel->bnSet);
     });
-    fmMain->FConnected = 0;
-    fmMain->FOperationState = TfmMain::ssIdle;
     int copies = 0;
     for (const auto& f : link.frames) {
         if (f[5] != CM_MCS_COPY_CHANNEL) continue;

@@ -8,9 +8,9 @@
 #include "device/McsCommands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppFixtures.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +33,9 @@ bool messageShown(const std::string& text) {
     return std::any_of(shown.begin(), shown.end(), [&](const DialogSeam::Shown& s) { return s.text == text; });
 }
 
-class LockFixture : public OnlineTest {
-protected:
-    void TearDown() override {
-        OnlineTest::TearDown();
-        fmMain->FOperationState = TfmMain::ssIdle;
-    }
-};
+using LockFixture = OnlineTest;
+using LockVerdict = EditorTest;
+using LockCode = EditorTest;
 
 TEST_F(LockFixture, RightCodeTypedInLowerCaseUnlocksAndTheReadGoesOn) {
     auto& unit = sim.Start({.lockCode = {'A', 'B', '1', '2'}, .locked = true});
@@ -179,7 +175,7 @@ TEST_F(LockFixture, LockReportedAgainWhileTheDialogIsOpenOpensNoSecondOne) {
 }
 
 // Only a verdict on a code (kind 0) reaches the dialog.
-TEST(LockVerdict, OnlyKindZeroAnswersSetTheResult) {
+TEST_F(LockVerdict, OnlyKindZeroAnswersSetTheResult) {
     struct Case {
         Bytes payload;
         uint8_t expected;
@@ -220,7 +216,7 @@ TEST_F(LockFixture, LockSettingSendsTheNewCodeThenClosesTheLink) {
 }
 
 // What a typed code becomes on the wire, in both dialogs.
-TEST(LockCode, TypedCodesGoOutAsFourUpperCaseBytes) {
+TEST_F(LockCode, TypedCodesGoOutAsFourUpperCaseBytes) {
     struct Case {
         std::string typed;
         Bytes code;

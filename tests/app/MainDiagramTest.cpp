@@ -1,11 +1,11 @@
 // The main window's diagram, level meters and menu, driven on the real
-// windows. These run before the start-up tests, with the main window still
-// hidden: every window a test opens is hidden again and every state restored.
+// windows.
 #include "app/Globals.h"
 #include "app/MainLevels.h"
 #include "app/MainRouting.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,10 @@ namespace {
 
 using apptest::outputPath;
 using apptest::WhenModal;
+using RoutingLines = apptest::EditorTest;
+using LevelAnswers = apptest::EditorTest;
+using TestSignal = apptest::EditorTest;
+using ChannelNames = apptest::EditorTest;
 
 LUnitControl& model() { return *fmMain->FUnitControl; }
 
@@ -47,7 +51,7 @@ std::array<std::uint32_t, 16> masksWith(std::initializer_list<std::pair<int, std
     return m;
 }
 
-TEST(RoutingLines, FollowTheRouteMasks) {
+TEST_F(RoutingLines, FollowTheRouteMasks) {
     using diagram::RouteSegment;
     const TColor in1 = RGBColor(128, 0, 0), in2 = RGBColor(0, 128, 0), aux = RGBColor(180, 0, 0),
                  eff = RGBColor(0, 180, 0), din1 = RGBColor(255, 0, 0);
@@ -73,7 +77,7 @@ TEST(RoutingLines, FollowTheRouteMasks) {
     for (const auto& c : cases) EXPECT_EQ(diagram::RoutedLines(c.masks, c.dante, c.stretch, 98), c.expected) << c.what;
 }
 
-TEST(RoutingLines, RowsSpreadOverTheHeightTheDanteRowsFree) {
+TEST_F(RoutingLines, RowsSpreadOverTheHeightTheDanteRowsFree) {
     const auto with = diagram::Spacing(0, true), without = diagram::Spacing(0, false);
     EXPECT_EQ(diagram::InputRowTop(with, 0), 26);
     EXPECT_EQ(diagram::InputRowTop(with, 16), 402);
@@ -84,7 +88,7 @@ TEST(RoutingLines, RowsSpreadOverTheHeightTheDanteRowsFree) {
 }
 
 // The lines are painted by the paint box itself, from the model.
-TEST(RoutingLines, PaintedFromTheModelInThePaintEvent) {
+TEST_F(RoutingLines, PaintedFromTheModelInThePaintEvent) {
     // A name of this process's own: several runs of the suite may share the
     // output folder.
     const std::string path = outputPath("routing-area-" + std::to_string(::getpid()) + ".png");
@@ -158,7 +162,7 @@ TVrLevelBar* bar(TForm* form, const std::string& name) {
     return b;
 }
 
-TEST(LevelAnswers, ShortAnswersAreIgnored) {
+TEST_F(LevelAnswers, ShortAnswersAreIgnored) {
     fmMain->ResetMeters();
     auto p = payloadWith({{0, {0x00, 0x3F, 0x00}}});
     fmMain->ShowInputLevels(1, p.data(), 54);
@@ -167,12 +171,10 @@ TEST(LevelAnswers, ShortAnswersAreIgnored) {
     EXPECT_EQ(bar(fmOutGain, "pbLevelOutA")->Position(), 0);
     fmMain->ShowInputLevels(1, p.data(), p.size());
     EXPECT_EQ(bar(fmInGain, "pbLevelInA")->Position(), 99);
-    fmMain->ResetMeters();
 }
 
-TEST(LevelAnswers, LampsLightOnlyWhereTheCompressorCompresses) {
+TEST_F(LevelAnswers, LampsLightOnlyWhereTheCompressorCompresses) {
     CompParams comp = model().GetCompressor(18);
-    const CompParams saved = comp, savedAux = model().GetCompressor(16), savedDante = model().GetCompressor(27);
     fmMain->SetLoading(1);
     comp.Ratio = 0;
     model().SetCompressor(18, comp);
@@ -205,17 +207,9 @@ TEST(LevelAnswers, LampsLightOnlyWhereTheCompressorCompresses) {
     EXPECT_EQ(bar(fmOutGain, "pbLimitOutB")->Position(), 0);
     EXPECT_EQ(bar(fmDanteOutGain, "pbLimitOutJ")->Position(), 0);
     EXPECT_EQ(fmAux->pbLimitAux->Position(), 100);  // the AUX lamp keeps its state
-
-    fmMain->SetLoading(1);
-    model().SetCompressor(18, saved);
-    model().SetCompressor(19, saved);
-    model().SetCompressor(16, savedAux);
-    model().SetCompressor(27, savedDante);
-    fmMain->SetLoading(0);
 }
 
-TEST(LevelAnswers, AutoMixLampsNeedTheInputInTheAuxBus) {
-    const RouteMask saved = model().GetMatrix(16);
+TEST_F(LevelAnswers, AutoMixLampsNeedTheInputInTheAuxBus) {
     fmMain->SetLoading(1);
     model().SetMatrix(16, 0x01);  // only input 1 feeds the AUX bus
     fmMain->SetLoading(0);
@@ -224,12 +218,9 @@ TEST(LevelAnswers, AutoMixLampsNeedTheInputInTheAuxBus) {
     EXPECT_TRUE(fmAux->FMix->leds[0]->Active());
     EXPECT_FALSE(fmAux->FMix->leds[1]->Active());
     EXPECT_FALSE(fmAux->FMix->leds[2]->Active());
-    fmMain->SetLoading(1);
-    model().SetMatrix(16, saved);
-    fmMain->SetLoading(0);
 }
 
-TEST(TestSignal, IndicatorFollowsTheModel) {
+TEST_F(TestSignal, IndicatorFollowsTheModel) {
     struct Case {
         int source, sine;
         const char* caption;
@@ -249,10 +240,9 @@ TEST(TestSignal, IndicatorFollowsTheModel) {
     model().SetTestSource(9);
     fmMain->ShowTestSignal();
     EXPECT_EQ(fmMain->lbInSource->Caption(), "Analog Input");
-    model().SetTestSource(0);
 }
 
-TEST(ChannelNames, EightCharactersShownAndOnlyNamedRowsTaken) {
+TEST_F(ChannelNames, EightCharactersShownAndOnlyNamedRowsTaken) {
     const std::string before = model().GetChannelNameText(0);
     std::vector<std::uint8_t> frames;
     std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;

@@ -1,9 +1,9 @@
 // Level polling against the simulated unit, the block labels, the menu and
-// the stretching of the main window. Runs before the start-up tests with the
-// main window hidden; each test puts back what it changed.
+// the stretching of the main window.
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/sim/SimUnit.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,10 @@ using Clock = std::chrono::steady_clock;
 
 using apptest::outputPath;
 using apptest::WhenModal;
+using LevelPolling = apptest::EditorTest;
+using DiagramLabels = apptest::EditorTest;
+using MainMenu = apptest::EditorTest;
+using DiagramResize = apptest::EditorTest;
 
 // The simulated unit behind the main window's send entry: every frame the
 // window sends reaches the unit, and level answers come back the way the
@@ -64,7 +68,7 @@ int position(TForm* form, const std::string& name) {
     return b ? b->Position() : -1;
 }
 
-TEST(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
+TEST_F(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
     SimulatedLink link;
     EXPECT_EQ(fmMain->tmInLevelDet->Interval(), 200u);
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
@@ -90,7 +94,7 @@ TEST(LevelPolling, AlternatesOutputAndInputRequestsEvery200ms) {
     EXPECT_EQ(fmMain->FLevelPollCount, first + static_cast<int>(link.sent.size()));
 }
 
-TEST(LevelPolling, MetersFollowTheUnitsLevelsThenClearWhenPollingStops) {
+TEST_F(LevelPolling, MetersFollowTheUnitsLevelsThenClearWhenPollingStops) {
     SimulatedLink link;
     link.unit.ConfigureLevels([](tiro::sim::LevelGenerator& g) {
         g.SetInputLevel(0, 0.5f);     // -6.02 dB
@@ -131,7 +135,7 @@ TEST(LevelPolling, MetersFollowTheUnitsLevelsThenClearWhenPollingStops) {
     EXPECT_EQ(fmAux->pbLevelAux->Position(), 83);  // the AUX meter keeps its last state
 }
 
-TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
+TEST_F(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
     tiro::sim::SimUnitConfig config;
     config.dantePresent = false;
     SimulatedLink link(config);
@@ -172,12 +176,11 @@ TEST(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
     EXPECT_TRUE(fmChNameList->Find<TEdit>("edMatrixChNameInI")->Visible());
     EXPECT_EQ(fmChNameList->ClientHeight(), 473);
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 26);
-    fmMain->ResetMeters();
 }
 
 // ---- block labels
 
-TEST(DiagramLabels, EachLabelOpensItsWindow) {
+TEST_F(DiagramLabels, EachLabelOpensItsWindow) {
     struct Case {
         const char* label;
         TForm* window;
@@ -209,7 +212,7 @@ TEST(DiagramLabels, EachLabelOpensItsWindow) {
     fmMatrix->Hide();
 }
 
-TEST(DiagramLabels, FixedCaptionsAndChannelTags) {
+TEST_F(DiagramLabels, FixedCaptionsAndChannelTags) {
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixHpLpInA")->Caption(), "HPF");
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixXoverOutA")->Caption(), "XOVER");
     EXPECT_EQ(fmMain->Find<TLabel>("lbMatrixXoverOutI")->Caption(), "HPF");
@@ -225,7 +228,7 @@ TEST(DiagramLabels, FixedCaptionsAndChannelTags) {
     EXPECT_FALSE(fmMain->Find<TLabel>("lbMatrixCompAux")->Visible());
 }
 
-TEST(DiagramLabels, ChannelNameOpensTheRenameDialogForThatChannel) {
+TEST_F(DiagramLabels, ChannelNameOpensTheRenameDialogForThatChannel) {
     struct Case {
         const char* label;
         const char* caption;
@@ -257,7 +260,7 @@ TEST(DiagramLabels, ChannelNameOpensTheRenameDialogForThatChannel) {
 
 // ---- menu
 
-TEST(MainMenu, EachItemOpensItsDialog) {
+TEST_F(MainMenu, EachItemOpensItsDialog) {
     struct Case {
         TMenuItem* item;
         TForm* dialog;
@@ -286,7 +289,7 @@ TEST(MainMenu, EachItemOpensItsDialog) {
 // The ID and address fields of the network-setup dialog, by the link and
 // the address mode: over USB always editable; over a serial or network link
 // nothing while on-line; off-line the address only when set by hand.
-TEST(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
+TEST_F(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
     TForm* dlg = fmNetworkSetup;
     // The dialog's own layout comes with the network-setup window; the fields
     // this handler sets are found by name.
@@ -343,7 +346,7 @@ TEST(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
     manual->SetChecked(true);
 }
 
-TEST(MainMenu, PresetButtonsTitleTheirList) {
+TEST_F(MainMenu, PresetButtonsTitleTheirList) {
     std::string title;
     WhenModal store(fmStorePreset, [&] {
         title = fmStorePreset->lPresetSelect->Caption();
@@ -361,7 +364,7 @@ TEST(MainMenu, PresetButtonsTitleTheirList) {
     EXPECT_EQ(title, "Recall Preset");
 }
 
-TEST(MainMenu, WorkingStatusWithALinkSendsForcedAndTicksOne) {
+TEST_F(MainMenu, WorkingStatusWithALinkSendsForcedAndTicksOne) {
     std::vector<std::pair<std::vector<uint8_t>, SendMode>> frames;
     unsigned timeout = 0;
     {
@@ -385,7 +388,7 @@ TEST(MainMenu, WorkingStatusWithALinkSendsForcedAndTicksOne) {
 
 // ---- stretching
 
-TEST(DiagramResize, StretchesAndReturnsToTheDesignLayout) {
+TEST_F(DiagramResize, StretchesAndReturnsToTheDesignLayout) {
     fmMain->SetLoading(1);
     fmMain->FUnitControl->SetMatrix(18, 0x10001);
     fmMain->FUnitControl->SetMatrix(20, 0x3);
@@ -417,14 +420,6 @@ TEST(DiagramResize, StretchesAndReturnsToTheDesignLayout) {
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixInA")->Top(), 26);
     EXPECT_EQ(fmMain->Find<TPanel>("plMatrixOutA")->Left(), 530);
     EXPECT_EQ(fmMain->rzbMenuLink->Left(), 880);
-
-    fmMain->SetClientSize(1054, 509);
-    fmMain->FormResize(fmMain);
-    fmMain->SetLoading(1);
-    fmMain->FUnitControl->LoadDefaults();
-    fmMain->SetLoading(0);
-    fmMain->ShowChannelNames();
-    fmMain->tmMatrixDraw->SetEnabled(true);  // as at start-up
 }
 
 } // namespace

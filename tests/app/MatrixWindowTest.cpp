@@ -20,11 +20,10 @@ using Bytes = std::vector<uint8_t>;
 class MatrixFixture : public WindowFixture {
 protected:
     TForm* Shown() const override { return fmMatrix; }
+    // The first page in front again, as the window first shows.
     void TearDown() override {
-        WindowFixture::TearDown();
-        fmMain->FDantePresent = 1;
-        fmMain->LayoutDante();
         TestDriver::Click(fmMatrix->FPageButtons[0]);
+        WindowFixture::TearDown();
     }
     static const TfmMatrix::Row& Row(int group, int source) { return fmMatrix->FRows[group][source]; }
     static int CrosspointFrames(const LinkRecorder& link) {
@@ -83,8 +82,8 @@ TEST_F(MatrixFixture, TypedLevelsFollowTheHalfDecibelRuleAndTheClamp) {
     for (bool byTab : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.entry) + (byTab ? " Tab" : " Enter"));
-            RefreshWith([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
             link.frames.clear();
+            RefreshWith([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
             TypeAndCommit(Row(0, 0).ed, c.entry, byTab);
             EXPECT_EQ(Row(0, 0).ed->Text(), c.shown);
             EXPECT_EQ(Row(0, 0).ud->Position(), c.position);
@@ -94,8 +93,8 @@ TEST_F(MatrixFixture, TypedLevelsFollowTheHalfDecibelRuleAndTheClamp) {
                       (Bytes{mcs_code::kMix, 18, 0, uint8_t(c.gain & 0xFF), uint8_t(c.gain >> 8)}));
         }
     }
-    RefreshWith([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
     link.frames.clear();
+    RefreshWith([](LUnitControl& m) { m.SetMixGain(18, 0, 180); });
     TypeAndCommit(Row(0, 0).ed, "-25.3dB");
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (Bytes{0x10, 0x02, 0x00, 0x01, 0x05, 0x65, 0x12, 0x00, 0x46, 0x00, 0x10, 0x03, 0x34}));
@@ -120,11 +119,16 @@ TEST_F(MatrixFixture, RefusedAndUnchangedEntriesShowTheStoredLevelAndSendNothing
     EXPECT_TRUE(link.frames.empty());
     EXPECT_EQ(Model().GetMixGain(19, 2), 160);
 
-    // Every level the field can show, typed back, is unchanged.
+    // Every level the field can show, typed back, is unchanged. Each is
+    // loaded as the main window's refresh loads what a file or the unit
+    // gave.
     for (int p = 0; p >= -280; --p) {
-        Row(1, 2).ud->SetPosition(p);
-        const std::string shown = ed->Text();
         link.frames.clear();
+        fmMain->SetLoading(1);
+        Model().SetMixGain(19, 2, static_cast<CrosspointGain>(p + 280));
+        fmMatrix->LoadParams(&Model());
+        fmMain->SetLoading(0);
+        const std::string shown = ed->Text();
         TypeAndCommit(ed, shown);
         ASSERT_TRUE(link.frames.empty()) << shown;
         ASSERT_EQ(Row(1, 2).ud->Position(), p);

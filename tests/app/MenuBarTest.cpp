@@ -10,6 +10,7 @@
 #include "platform/ui/Vendor.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,14 @@
 namespace {
 
 using namespace apptest;
+using MenuBar = EditorTest;
+using MenuBarKeys = EditorTest;
+using Captions = EditorTest;
+using ChannelNames = EditorTest;
 
 // ---- entries of the bar
 
-TEST(MenuBar, EntriesWithoutSubItemsOpenTheirWindowOnAClickAndSendNothing) {
+TEST_F(MenuBar, EntriesWithoutSubItemsOpenTheirWindowOnAClickAndSendNothing) {
     ShowMainWindow();
     struct Case {
         const char* entry;
@@ -45,7 +50,7 @@ TEST(MenuBar, EntriesWithoutSubItemsOpenTheirWindowOnAClickAndSendNothing) {
     }
 }
 
-TEST(MenuBar, EntriesWithSubItemsOpenTheirMenu) {
+TEST_F(MenuBar, EntriesWithSubItemsOpenTheirMenu) {
     ShowMainWindow();
     ASSERT_TRUE(TestDriver::ClickMenuBar(fmMain, "Working Status"));
     std::vector<std::string> captions;
@@ -58,7 +63,7 @@ TEST(MenuBar, EntriesWithSubItemsOpenTheirMenu) {
     EXPECT_FALSE(TestDriver::MenuOpen());
 }
 
-TEST(MenuBar, FileMenuShowsThreeSeparatorsThatNothingSelects) {
+TEST_F(MenuBar, FileMenuShowsThreeSeparatorsThatNothingSelects) {
     ShowMainWindow();
     ASSERT_TRUE(TestDriver::ClickMenuBar(fmMain, "File"));
     auto rows = TestDriver::OpenMenuRows();
@@ -90,8 +95,13 @@ TEST(MenuBar, FileMenuShowsThreeSeparatorsThatNothingSelects) {
 
 // ---- the bar from the keyboard
 
-TEST(MenuBarKeys, AltThenArrowsAndEnterReachAnEntry) {
+TEST_F(MenuBarKeys, AltThenArrowsAndEnterReachAnEntry) {
     ShowMainWindow();
+    // The bar's keyboard mode starts at the entry the pointer is on, if
+    // any. A click on an entry leaves the pointer there; here it passes over
+    // the bar and comes to rest on the diagram, as the user's hand does.
+    TestDriver::Hover(fmMain, 5, 5);
+    TestDriver::Hover(fmMain->pbMatrix, 10, 10);
     TestDriver::Focus(fmMain);
     TestDriver::TapAlt(fmMain);
     EXPECT_EQ(TestDriver::MenuBarHighlight(fmMain), "File");
@@ -106,7 +116,7 @@ TEST(MenuBarKeys, AltThenArrowsAndEnterReachAnEntry) {
     EXPECT_FALSE(TestDriver::MenuOpen());
 }
 
-TEST(MenuBarKeys, AltWithAnAccessKeyActs) {
+TEST_F(MenuBarKeys, AltWithAnAccessKeyActs) {
     ShowMainWindow();
     TestDriver::Focus(fmMain);
     WhenModal shown(fmAbout, [&] { TestDriver::CloseBox(fmAbout); });
@@ -123,7 +133,7 @@ TEST(MenuBarKeys, AltWithAnAccessKeyActs) {
 
 // ---- captions
 
-TEST(Captions, WindowsShowExactlyTheirOwnCaption) {
+TEST_F(Captions, WindowsShowExactlyTheirOwnCaption) {
     ShowMainWindow();
     EXPECT_EQ(TestDriver::TitleBarText(fmMain), "Tiro47 DSP Processor Editor V1.03");
     EXPECT_EQ(TestDriver::TitleBarText(fmPeqIn[0]), "Parametric EQ & Crossover: In1");
@@ -139,28 +149,29 @@ TEST(Captions, WindowsShowExactlyTheirOwnCaption) {
 
 // ---- factory reset
 
-TEST(FactoryDefault, ConfirmedResetsTheUnitAndReadsItsFactorySettingsBack) {
-    SimConnection conn;
-    auto& sim = conn.Start();
+using FactoryDefault = OnlineTest;
+
+TEST_F(FactoryDefault, ConfirmedResetsTheUnitAndReadsItsFactorySettingsBack) {
+    auto& unit = sim.Start();
     // The unit holds other settings than its factory ones.
-    tiro::sim::Image current = sim.FactoryImage();
+    tiro::sim::Image current = unit.FactoryImage();
     for (size_t i = 40; i < current.size(); i += 41) current[i] = static_cast<uint8_t>(current[i] ^ 0x5A);
-    sim.SetCurrentImage(current);
-    conn.PressLinkButton();
+    unit.SetCurrentImage(current);
+    sim.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !conn.Payloads(CM_MCS_READ_OUT_LEVEL).empty(); }, 10000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(CM_MCS_READ_OUT_LEVEL).empty(); }, 10000));
 
     // Cancel sends nothing and polling goes on.
-    size_t before = conn.Requests().size();
+    size_t before = sim.Requests().size();
     WhenModal cancel(fmFactory, [&] { TestDriver::Click(fmFactory->bnCancel); });
     ASSERT_TRUE(ChooseMainMenu({"File", "Factory Default"}));
     EXPECT_TRUE(cancel.Done());
-    ASSERT_TRUE(conn.WaitEverythingSent());
-    EXPECT_EQ(conn.Requests().size(), before);
+    ASSERT_TRUE(sim.WaitEverythingSent());
+    EXPECT_EQ(sim.Requests().size(), before);
     EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
 
     // OK: polling stops and the meters clear before the unit has answered.
-    const size_t first = sim.RequestCount();
+    const size_t first = unit.RequestCount();
     bool pollingOnAfterOk = true;
     int meterAfterOk = -1;
     WhenModal confirm(fmFactory, [&] {
@@ -175,7 +186,7 @@ TEST(FactoryDefault, ConfirmedResetsTheUnitAndReadsItsFactorySettingsBack) {
     ASSERT_TRUE(SimConnection::WaitReadComplete());
     ASSERT_TRUE(TestDriver::WaitFor(
         [&] {
-            auto all = sim.Requests();
+            auto all = unit.Requests();
             return all.size() > first && (all.back().code == CM_MCS_READ_IN_LEVEL || all.back().code == CM_MCS_READ_OUT_LEVEL);
         },
         10000))
@@ -183,7 +194,7 @@ TEST(FactoryDefault, ConfirmedResetsTheUnitAndReadsItsFactorySettingsBack) {
 
     // 0x23, then the full read from the preset flags on, with no level
     // request until it has ended, then polling again.
-    auto all = sim.Requests();
+    auto all = unit.Requests();
     std::vector<uint8_t> codes;
     for (size_t i = first; i < all.size(); ++i) codes.push_back(all[i].code);
     const auto reset = std::find(codes.begin(), codes.end(), CM_MCS_FACTORY_RESET);
@@ -199,15 +210,14 @@ TEST(FactoryDefault, ConfirmedResetsTheUnitAndReadsItsFactorySettingsBack) {
 
     // The model now holds the unit's factory settings.
     const auto model = fmMain->FUnitControl->GetImageBytes();
-    const auto factory = sim.FactoryImage();
+    const auto factory = unit.FactoryImage();
     EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), factory.begin() + 2));
     EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
-    backOffline();
 }
 
 // ---- channel names for the channel-name list
 
-TEST(ChannelNames, MainWindowHandsOutTheModelsNameBytes) {
+TEST_F(ChannelNames, MainWindowHandsOutTheModelsNameBytes) {
     auto& model = *fmMain->FUnitControl;
     fmMain->SetLoading(1);
     model.SetChannelNameText(0, "Vocal");

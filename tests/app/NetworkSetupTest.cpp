@@ -8,6 +8,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimHidBackend.h"
 #include "tests/sim/SimHidDevice.h"
@@ -45,22 +46,15 @@ TEST(NetworkSetupFields, LeavingAFieldClampsItsValue) {
     EXPECT_EQ(netsetup::AddressText(kDefaultIp), "192.168.1.101");
 }
 
-class NetworkSetupFixture : public ::testing::Test {
+class NetworkSetupFixture : public apptest::EditorTest {
 protected:
     void SetUp() override {
-        apptest::useRealLink();
+        EditorTest::SetUp();
         fmNetworkSetup->ShowUnitId();
     }
     void TearDown() override {
-        apptest::backOffline();
+        EditorTest::TearDown();
         if (server) server->Stop();
-        // The next tests find the editor at its start-up unit and address.
-        fmMain->FLinkWrite = nullptr;
-        fmMain->SetUnitId(1);
-        fmMain->FUnitIp = kDefaultIp;
-        fmMain->FUnitAddress = "192.168.1.101";
-        fmMain->ClientSocket->SetActive(false);
-        fmMain->ClientSocket->SetAddress("192.168.1.101");
     }
 
     // Opens the window through its menu item and acts on it while it is modal.
@@ -253,9 +247,7 @@ TEST_F(NetworkSetupFixture, OverUsbTheUnitTakesTheNewIdThenTheNewAddress) {
         Bus() { fmMain->HidCtl->SetBackend(bus.Backend()); }
         ~Bus() {
             backOffline();
-            fmMain->SetHidDevice(nullptr);
-            static tiro::sim::SimHidBus none;
-            fmMain->HidCtl->SetBackend(none.Backend());
+            NoUsbUnit();
         }
     } usb;
     auto& bus = usb.bus;

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
@@ -112,26 +113,17 @@ tiro::sim::Image patterned(int step, int factor) {
     return image;
 }
 
-class PresetFixture : public ::testing::Test {
+class PresetFixture : public EditorTest {
 protected:
     void SetUp() override {
-        apptest::useRealLink();
-        DialogSeam::Reset();
-        DialogSeam::SetHeadless(true);
+        EditorTest::SetUp();
         folder = fs::temp_directory_path() / ("tiro-preset-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
     void TearDown() override {
-        apptest::backOffline();
+        EditorTest::TearDown();
         if (server) server->Stop();
-        // The next tests start from a new model.
-        fmMain->FFollowUp = 0;
-        fmMain->FCurrentPreset = 0;
-        fmMain->SetLoading(1);
-        fmMain->FUnitControl->LoadDefaults();
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
         fs::remove_all(folder);
     }
 
@@ -741,7 +733,6 @@ TEST_F(PresetFixture, TransfersThatCannotRunSayWhyAndSendNothing) {
         EXPECT_FALSE(fmProcess->Visible());
         EXPECT_FALSE(progressShown);
     }
-    fmMain->FConnected = 0;
     EXPECT_TRUE(link.frames.empty());
 }
 
@@ -770,8 +761,6 @@ TEST_F(PresetFixture, DownloadOfAFileAtTheShortestLengthStartsAndOneRecordGoesTo
     }
     EXPECT_EQ(LCmd(link.frames.back(), true).GetCode(), mcs_code::kMcuReset);
     EXPECT_TRUE(fmMain->Enabled());
-    fmMain->tmDisconnect->SetEnabled(false);
-    fmMain->FConnected = 0;
 }
 
 // A block answer that belongs to no record being written (before the reset
@@ -808,9 +797,6 @@ TEST_F(PresetFixture, ADownloadAnswerForNoRecordBeingWrittenIsDropped) {
     EXPECT_EQ(sent.GetCode(), 0x25);
     EXPECT_EQ(sent.GetPayload().at(0), 1);
     EXPECT_EQ(sent.GetPayload().at(1), 1);
-    fmMain->EndOperation();
-    fmProcess->Hide();
-    fmMain->FConnected = 0;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/app/SweepEdits.h"
 #include "tests/app/SweepFields.h"
 
@@ -46,8 +47,6 @@ using namespace apptest;
 using namespace sweep;
 using Image = tiro::sim::Image;
 using Bytes = std::vector<std::uint8_t>;
-
-LUnitControl& Model() { return *fmMain->FUnitControl; }
 
 struct ModelCase {
     std::string name;
@@ -87,16 +86,6 @@ Bytes ImageBytes() {
 void ExpectModelHolds(const Image& image) {
     const auto model = Model().GetImageBytes();
     for (std::size_t i = 2; i < kPresetImageSize; ++i) EXPECT_EQ(image[i], model[i]) << "image byte " << i;
-}
-
-// Off-line again with the default model in every window.
-void BackToDefaults(SimConnection& sim) {
-    backOffline();
-    sim.Stop();
-    fmMain->SetLoading(1);
-    Model().LoadDefaults();
-    fmMain->SetLoading(0);
-    fmMain->RefreshAllFromModel(&Model());
 }
 
 // ---- what one action did
@@ -220,7 +209,7 @@ void Open(const Family& family, TForm* w) {
         EXPECT_TRUE(label && label->Visible()) << name << " is not on the diagram";
         if (label) TestDriver::Click(label);
     }
-    TestDriver::ShowForm(w);
+    ShowWindow(w);
 }
 
 // What an activation must do, worked out before it from the model, the
@@ -315,19 +304,7 @@ void WriteTable(const std::string& name, std::uint32_t seed, const std::vector<T
     }
 }
 
-class RandomModelSweep : public ::testing::TestWithParam<ModelCase> {
-protected:
-    void SetUp() override {
-        useRealLink();
-        ShowMainWindow();
-    }
-    void TearDown() override {
-        for (TModelWindow* w : ProcessingWindows()) w->Hide();
-        BackToDefaults(sim);
-        useRealLink();
-    }
-    SimConnection sim;
-};
+class RandomModelSweep : public OnlineTest, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(RandomModelSweep, EveryWindowOpensReloadsTakesEditsAndActivates) {
     const ModelCase& c = GetParam();
@@ -402,10 +379,10 @@ TEST_P(RandomModelSweep, EveryWindowOpensReloadsTakesEditsAndActivates) {
                     }
         }
 
-        TestDriver::ShowForm(fmMain);
+        ShowWindow(fmMain);
         row.afterEdits = activate("activated after the edits");
         expectShows();
-        TestDriver::ShowForm(fmMain);
+        ShowWindow(fmMain);
         row.again = activate("activated again");
         expectShows();
         w->Hide();
@@ -437,8 +414,9 @@ private:
 // handed answers of the codes it knows with payloads of any length and
 // bytes, and frames of any code: whatever it sends must be well formed,
 // and once the operation is ended the next read of a unit works.
-TEST(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
-    useRealLink();
+using AnswerStorm = OnlineTest;
+
+TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
     const std::uint8_t codes[] = {CM_MCS_ACK, CM_MCS_CONNECT, CM_MCS_READ_VERSION, CM_MCS_READ_PRESET_NO,
                                   mcs_code::kReadEeprom, CM_MCS_READ_PRESET_FLAGS, 0x24, CM_MCS_READ_PRESET_NAME,
                                   CM_MCS_READ_LOCK, 0x2D, CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,
@@ -495,14 +473,12 @@ TEST(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
     fmMain->FUnitAddress = address;
     fmNetworkSetup->ApplyUnitIp();
 
-    SimConnection sim;
     auto& unit = sim.Start();
     const Image image = Random(36);
     unit.SetCurrentImage(image);
     sim.PressLinkButton();
     EXPECT_TRUE(SimConnection::WaitReadComplete()) << "the read after the storm did not end";
     ExpectModelHolds(image);
-    BackToDefaults(sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RandomModelSweep,

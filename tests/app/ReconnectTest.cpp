@@ -6,6 +6,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,11 @@ namespace {
 using namespace apptest;
 using Clock = std::chrono::steady_clock;
 
-TEST(Reconnect, ALinkOpenedRightAfterAWrongVersionStaysOpen) {
-    useRealLink();
+using Reconnect = OnlineTest;
+
+TEST_F(Reconnect, ALinkOpenedRightAfterAWrongVersionStaysOpen) {
     // A long moment, so that the second connection surely falls within it.
     fmMain->FTiming.disconnectMs = 1500;
-    SimConnection sim;
     auto& unit = sim.Start();
     unit.SetIdentity("TIRO47 V011");
     WhenModal message(fmInformation, [] { TestDriver::Click(fmInformation->btnOK); });
@@ -43,10 +44,6 @@ TEST(Reconnect, ALinkOpenedRightAfterAWrongVersionStaysOpen) {
     EXPECT_TRUE(fmMain->AnyLinkOpen());
     EXPECT_TRUE(fmMain->IsConnected());
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OnLine");
-
-    backOffline();
-    sim.Stop();
-    useRealLink();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ void typeAndEnter(TEdit* field, const std::string& text) {
 void showOnly(const std::vector<TModelWindow*>& shown) {
     for (TModelWindow* w : processingWindows())
         if (!among(w, shown)) w->Hide();
-    for (TModelWindow* w : shown) TestDriver::ShowForm(w);
+    for (TModelWindow* w : shown) ShowWindow(w);
 }
 
 // Each window that was hidden shown and activated in turn, then hidden
@@ -139,12 +140,12 @@ void showEachHidden(Recording& rec, const std::vector<TModelWindow*>& shown) {
     for (TModelWindow* w : processingWindows()) {
         if (among(w, shown)) continue;
         rec.Step("show " + w->Name());
-        TestDriver::ShowForm(w);
+        ShowWindow(w);
         w->Hide();
     }
     for (TModelWindow* w : shown) {
         rec.Step("activate " + w->Name());
-        TestDriver::ShowForm(w);
+        ShowWindow(w);
     }
     rec.Model();
 }
@@ -168,22 +169,18 @@ void editLinkedWindows(Recording& rec, int round) {
     rec.Model();
 }
 
-class RefreshRecording : public ::testing::Test {
+class RefreshRecording : public OnlineTest {
 protected:
     void SetUp() override {
-        useRealLink();
-        DialogSeam::Reset();
-        DialogSeam::SetHeadless(true);
+        OnlineTest::SetUp();
         folder = fs::temp_directory_path() / ("tiro-refresh-recording-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
     void TearDown() override {
-        backOffline();
-        sim.Stop();
+        OnlineTest::TearDown();
         fs::remove_all(folder);
     }
-    SimConnection sim;
     fs::path folder;
 };
 

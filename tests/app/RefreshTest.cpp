@@ -5,7 +5,6 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppFixtures.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/WindowFixture.h"
 
@@ -53,11 +52,7 @@ TEST_F(ConnectedMain, RefreshSendsNothingAndAlwaysEndsLoading) {
 }
 
 TEST_F(ConnectedMain, PresetLabelsAndWorkingStatusFollowTheModel) {
-    const int savedPreset = fmMain->FCurrentPreset;
     LUnitControl& model = *fmMain->FUnitControl;
-    const std::uint16_t savedStatus = model.GetWorkingStatus();
-    PresetName savedName;
-    std::copy(model.GetPresetName().begin(), model.GetPresetName().end(), savedName.begin());
 
     struct Case {
         int preset;
@@ -91,23 +86,16 @@ TEST_F(ConnectedMain, PresetLabelsAndWorkingStatusFollowTheModel) {
         EXPECT_EQ(fmMain->U01->Checked(), s.u01) << s.status;
     }
     EXPECT_TRUE(link.frames.empty());
-
-    model.SetPresetName(savedName);
-    model.SetWorkingStatus(savedStatus);
-    fmMain->FCurrentPreset = savedPreset;
-    fmMain->RefreshAllFromModel(&model);
 }
 
 // While the windows are being filled their sliders must not write back;
 // afterwards one edit stores one field and sends the whole record.
 TEST_F(ConnectedMain, DynamicsEditsKeepQuietWhileLoading) {
     LUnitControl& model = *fmMain->FUnitControl;
-    const CompParams savedComp = model.GetCompressor(18);
-    const GateParams savedGate = model.GetGate(2);
-    CompParams comp0 = savedComp;
+    CompParams comp0 = model.GetCompressor(18);
     comp0.Ratio = 2;
     comp0.Threshold = 100;
-    GateParams gate0 = savedGate;
+    GateParams gate0 = model.GetGate(2);
     gate0.Hold = 10;
     gate0.Threshold = 100;
 
@@ -130,11 +118,10 @@ TEST_F(ConnectedMain, DynamicsEditsKeepQuietWhileLoading) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        link.frames.clear();
+        fmMain->SetLoading(1);
         model.SetCompressor(18, comp0);
         model.SetGate(2, gate0);
-        link.frames.clear();
-
-        fmMain->SetLoading(1);
         c.edit();
         fmMain->SetLoading(0);
         EXPECT_FALSE(c.stored());
@@ -147,16 +134,14 @@ TEST_F(ConnectedMain, DynamicsEditsKeepQuietWhileLoading) {
         EXPECT_EQ(link.frames[0][6], c.channel);
     }
     // Selectors the windows never use change and send nothing.
-    model.SetCompressor(18, comp0);
     link.frames.clear();
+    fmMain->SetLoading(1);
+    model.SetCompressor(18, comp0);
+    fmMain->SetLoading(0);
     fmMain->SetCompParam(18, 4, 1);
     fmMain->SetGateParam(2, -1, 1);
     fmMain->SetGateParam(18, 0, 1);  // no gate on an output
     EXPECT_TRUE(link.frames.empty());
-
-    fmMain->SetLoading(1);
-    model.SetCompressor(18, savedComp);
-    model.SetGate(2, savedGate);
 }
 
 // Shown windows paint what a refresh changed, at the next paint and once,
@@ -166,7 +151,7 @@ TEST_F(ConnectedMain, ARefreshPaintsOnlyWhatItChanged) {
     std::vector<TModelWindow*> windows;
     for (const auto& c : Application->Components())
         if (auto* w = dynamic_cast<TModelWindow*>(c.get())) windows.push_back(w);
-    for (TModelWindow* w : windows) TestDriver::ShowForm(w);
+    for (TModelWindow* w : windows) ShowWindow(w);
     fmMain->RefreshAllFromModel(&model);
     TestDriver::RunPendingEvents();
 
@@ -177,15 +162,10 @@ TEST_F(ConnectedMain, ARefreshPaintsOnlyWhatItChanged) {
 
     // One band of In3 changed: that window's plot is painted, once.
     auto& gain = model.GetImage().Inputs[2].Bands[3].Gain;
-    const auto saved = gain;
-    gain = static_cast<std::uint16_t>(saved == 180 ? 60 : 180);
+    gain = static_cast<std::uint16_t>(gain == 180 ? 60 : 180);
     const auto changed = TestDriver::PaintsDuring([&] { fmMain->RefreshAllFromModel(&model); });
     EXPECT_EQ(std::count(changed.begin(), changed.end(), "fftDraw"), 1);
     EXPECT_TRUE(link.frames.empty());
-
-    gain = saved;
-    for (TModelWindow* w : windows) w->Hide();
-    fmMain->RefreshAllFromModel(&model);
 }
 
 // What a window shows: each control's name, text, place and state, and the
@@ -243,10 +223,11 @@ TEST_F(ConnectedMain, AWindowRefreshedWhileHiddenShowsTheModelOfItsShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        link.frames.clear();
         c.window->Hide();
         RefreshDefaults();
         const std::string before = [&] {
-            TestDriver::ShowForm(c.window);
+            ShowWindow(c.window);
             TestDriver::RunPendingEvents();
             const std::string s = shownState(c.window, c.plot);
             c.window->Hide();
@@ -262,9 +243,8 @@ TEST_F(ConnectedMain, AWindowRefreshedWhileHiddenShowsTheModelOfItsShow) {
         fmMain->SetLoading(0);
         const auto changed = model.GetImageBytes();
         const std::vector<std::uint8_t> changedImage(changed.begin(), changed.end());
-        link.frames.clear();
 
-        TestDriver::ShowForm(c.window);
+        ShowWindow(c.window);
         TestDriver::RunPendingEvents();
         const std::string shown = shownState(c.window, c.plot);
         EXPECT_NE(shown, before) << "the change does not show";
@@ -279,7 +259,6 @@ TEST_F(ConnectedMain, AWindowRefreshedWhileHiddenShowsTheModelOfItsShow) {
         c.window->Hide();
         EXPECT_NE(image, changedImage);
     }
-    RefreshDefaults();
 }
 
 // The gate and compressor windows' loads move their sliders, whose handlers
@@ -317,9 +296,6 @@ TEST_F(ConnectedMain, ARefreshOfHiddenDynamicsWindowsFlagsTheirLinkGroups) {
         EXPECT_EQ(flagged, group);
         EXPECT_TRUE(link.frames.empty());
     }
-    RefreshDefaults();
-    for (auto* w : fmGateIn) w->FNeedReload = 0;
-    for (auto* w : fmCompOut) w->FNeedReload = 0;
 }
 
 // ---- link groups
@@ -359,15 +335,15 @@ void eachAlone(std::array<LinkMask, 16>& m) {
     for (int k = 0; k < 8; ++k) m[k] = m[8 + k] = static_cast<LinkMask>(1u << k);
 }
 
-class LinkGroups : public ::testing::Test {
+class LinkGroups : public EditorTest {
 protected:
     void SetUp() override {
+        EditorTest::SetUp();
         link.Attach();
-        for (int i = 0; i < 16; ++i) saved[i] = fmMain->FUnitControl->GetLinkMask(channelOf(i));
         clearFlags();
     }
     void TearDown() override {
-        setMasks(saved);
+        EditorTest::TearDown();
         clearFlags();
     }
     static ChannelIndex channelOf(int i) { return static_cast<ChannelIndex>(i < 8 ? i : 18 + i - 8); }
@@ -375,7 +351,6 @@ protected:
     void setMasks(const std::array<LinkMask, 16>& masks) {
         for (int i = 0; i < 16; ++i) fmMain->FUnitControl->SetLinkMask(channelOf(i), masks[i]);
     }
-    std::array<LinkMask, 16> saved{};
     LinkRecorder link;
 };
 
@@ -464,12 +439,13 @@ TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
         std::function<TUpDown*(int k)> stepper;
         std::function<std::string(int k)> shown;
         std::function<unsigned(const Flags&)> flagsOf;
+        int firstChannel;
     };
     const Family families[] = {
         {"gates", [](int k) { return fmGateIn[k]; }, [](int k) { return fmGateIn[k]->udGateAttack; },
-         [](int k) { return fmGateIn[k]->edGateAttack->Text(); }, [](const Flags& f) { return f.gate; }},
+         [](int k) { return fmGateIn[k]->edGateAttack->Text(); }, [](const Flags& f) { return f.gate; }, 0},
         {"compressors", [](int k) { return fmCompOut[k]; }, [](int k) { return fmCompOut[k]->udCompRatio; },
-         [](int k) { return fmCompOut[k]->edCompRatio->Text(); }, [](const Flags& f) { return f.comp; }},
+         [](int k) { return fmCompOut[k]->edCompRatio->Text(); }, [](const Flags& f) { return f.comp; }, 18},
     };
     const struct {
         const char* what;
@@ -494,8 +470,8 @@ TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
             });
             clearFlags();
             TModelWindow* edited = f.window(c.changed);
-            TestDriver::ShowForm(edited);
             link.frames.clear();
+            ShowWindow(edited);
             TestDriver::ClickUpDown(f.stepper(c.changed), +1);
             ASSERT_EQ(link.frames.size(), 1u);
             EXPECT_EQ(f.flagsOf(readFlags()), c.flagged);
@@ -503,14 +479,17 @@ TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
 
             for (int k : c.reloaded) {
                 const int loads = f.window(k)->LoadCount();
-                TestDriver::ShowForm(f.window(k));
+                link.frames.clear();
+                ShowWindow(f.window(k));
                 EXPECT_EQ(f.window(k)->LoadCount(), loads + 1) << "window " << k + 1;
                 EXPECT_EQ(f.shown(k), changed) << "window " << k + 1;
+                // The reload writes back its own channel's record, no other.
+                for (const auto& frame : link.frames) EXPECT_EQ(frame[6], f.firstChannel + k) << "window " << k + 1;
             }
             link.frames.clear();
             for (int k : c.kept) {
                 const int loads = f.window(k)->LoadCount();
-                TestDriver::ShowForm(f.window(k));
+                ShowWindow(f.window(k));
                 EXPECT_EQ(f.window(k)->LoadCount(), loads) << "window " << k + 1;
                 EXPECT_NE(f.shown(k), changed) << "window " << k + 1;
             }
@@ -518,8 +497,6 @@ TEST_F(LinkGroups, OnlyTheChangedGroupsWindowsReloadWhenBroughtUp) {
             for (int k = 0; k < 8; ++k) f.window(k)->Hide();
         }
     }
-    RefreshDefaults();
-    clearFlags();
 }
 
 // The whole-EQ bypass of the equaliser windows asks the main window for the

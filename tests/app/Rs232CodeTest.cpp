@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,16 @@
 namespace {
 
 using namespace apptest;
+using Rs232Document = EditorTest;
 
-TEST(Rs232Document, ColumnStaysCentredFromItsMinimumWidth) {
+TEST_F(Rs232Document, ColumnStaysCentredFromItsMinimumWidth) {
     const struct {
         int width, left;
     } cases[] = {{600, 50}, {749, 50}, {750, 50}, {751, 50}, {752, 51}, {850, 100}, {1750, 550}};
     for (const auto& c : cases) EXPECT_EQ(rs232doc::ColumnLeft(c.width), c.left) << c.width;
 }
 
-TEST(Rs232Document, EveryExampleIsANineBytePackageOfItsCode) {
+TEST_F(Rs232Document, EveryExampleIsANineBytePackageOfItsCode) {
     ASSERT_EQ(rs232doc::Commands().size(), 8u);
     for (const auto& c : rs232doc::Commands()) {
         EXPECT_EQ(c.example[0], 0x7B);
@@ -34,7 +36,7 @@ TEST(Rs232Document, EveryExampleIsANineBytePackageOfItsCode) {
 
 // The menu opens the English document; it scrolls by the page, by 30 pixels
 // per arrow key and per wheel turn, and follows the window's width.
-TEST(Rs232Document, EnglishOpensFromTheMenuAndScrolls) {
+TEST_F(Rs232Document, EnglishOpensFromTheMenuAndScrolls) {
     TfmRs232CodeEnglish* doc = fmRs232CodeEnglish;
     std::string text;
     int afterDown = -1, afterPage = -1, afterUp = -1, afterWheel = -1, afterWheelUp = -1, afterRight = -1;
@@ -87,7 +89,7 @@ TEST(Rs232Document, EnglishOpensFromTheMenuAndScrolls) {
     EXPECT_EQ(leftAt850, 100);
 }
 
-TEST(Rs232Document, MaximisedWindowOpensNextTimeAtItsUsualSize) {
+TEST_F(Rs232Document, MaximisedWindowOpensNextTimeAtItsUsualSize) {
     TfmRs232Code* doc = fmRs232Code;
     bool wasMaximised = false;
     WhenModal first(doc, [&] {

@@ -16,6 +16,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,29 +70,13 @@ bool linkQuiet() {
            fmMain->FOperationState == TfmMain::ssIdle && !fmMain->FReadRunning && !fmProcess->Visible();
 }
 
-class SessionFrames : public ::testing::Test {
+class SessionFrames : public OnlineTest {
 protected:
     void SetUp() override {
-        useRealLink();
+        OnlineTest::SetUp();
         // The keep-alive ticks on the clock, not on the session: kept out of
         // it so that the frames depend only on what the user does.
         fmMain->FTiming.keepAliveIntervalMs = 3600 * 1000;
-        DialogSeam::Reset();
-        DialogSeam::SetHeadless(true);
-    }
-    void TearDown() override {
-        for (TForm* f : std::initializer_list<TForm*>{fmPeqIn[0], fmPeqOut[0], fmPeqOutDante[0], fmGateIn[1], fmCompOut[0],
-                                                     fmInGain, fmOutDelay, fmMatrix, fmAux, fmEff})
-            f->Hide();
-        backOffline();
-        sim.Stop();
-        fmMain->FTiming = tiro::link::LinkTiming{};
-        fmMain->FFollowUp = 0;
-        fmMain->FCurrentPreset = 0;
-        fmMain->SetLoading(1);
-        fmMain->FUnitControl->LoadDefaults();
-        fmMain->SetLoading(0);
-        fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
     }
 
     // Acts, waits until the step's outcome has come and the link is quiet,
@@ -112,7 +97,6 @@ protected:
         Step(name, act, [this, code] { return sim.Requests().back().code == code; });
     }
 
-    SimConnection sim;
     std::vector<std::string> record;
 };
 
@@ -136,56 +120,56 @@ TEST_F(SessionFrames, TheUnitReceivesTheRecordedFrames) {
 
     Step("equaliser In1, band frequency",
          [] {
-             TestDriver::ShowForm(fmPeqIn[0]);
+             ShowWindow(fmPeqIn[0]);
              typeAndEnter(fmPeqIn[0]->edPeqFrequency, "1k");
          },
          mcs_code::kPeq);
 
     Step("equaliser Out1, high-pass corner",
          [] {
-             TestDriver::ShowForm(fmPeqOut[0]);
+             ShowWindow(fmPeqOut[0]);
              typeAndEnter(fmPeqOut[0]->FXover.Controls(XoverSide::HighPass).Edit, "100");
          },
          mcs_code::kHighPass);
 
     Step("crossover DOut1, high-pass corner",
          [] {
-             TestDriver::ShowForm(fmPeqOutDante[0]);
+             ShowWindow(fmPeqOutDante[0]);
              typeAndEnter(fmPeqOutDante[0]->FXover.Controls(XoverSide::HighPass).Edit, "1.5k");
          },
          mcs_code::kHighPass);
 
     Step("gate In2 (leads In3), attack",
          [] {
-             TestDriver::ShowForm(fmGateIn[1]);
+             ShowWindow(fmGateIn[1]);
              typeAndEnter(fmGateIn[1]->edGateAttack, "12");
          },
          mcs_code::kGate);
 
     Step("compressor Out1, ratio a step up",
          [] {
-             TestDriver::ShowForm(fmCompOut[0]);
+             ShowWindow(fmCompOut[0]);
              TestDriver::ClickUpDown(fmCompOut[0]->udCompRatio, +1);
          },
          mcs_code::kComp);
 
     Step("input gain In1, mute",
          [] {
-             TestDriver::ShowForm(fmInGain);
+             ShowWindow(fmInGain);
              TestDriver::Click(fmInGain->Strip(0).mute);
          },
          mcs_code::kMute);
 
     Step("output delay Out1, milliseconds",
          [] {
-             TestDriver::ShowForm(fmOutDelay);
+             ShowWindow(fmOutDelay);
              typeAndEnter(fmOutDelay->RowControls(0).ms, "10");
          },
          mcs_code::kDelay);
 
     Step("matrix, first group's first source",
          [] {
-             TestDriver::ShowForm(fmMatrix);
+             ShowWindow(fmMatrix);
              TestDriver::Click(fmMatrix->FPageButtons[0]);
              typeAndEnter(fmMatrix->FRows[0][0].ed, "-25.3dB");
          },
@@ -193,14 +177,14 @@ TEST_F(SessionFrames, TheUnitReceivesTheRecordedFrames) {
 
     Step("aux bus, gate attack",
          [] {
-             TestDriver::ShowForm(fmAux);
+             ShowWindow(fmAux);
              typeAndEnter(fmAux->FMix->edits[MixGateGroup::kAttack], "250ms");
          },
          mcs_code::kMixGate);
 
     Step("effect, switched",
          [] {
-             TestDriver::ShowForm(fmEff);
+             ShowWindow(fmEff);
              TestDriver::Click(fmEff->rzbOnOffEff);
          },
          CM_MCS_EFF_ON);

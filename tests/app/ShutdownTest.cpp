@@ -13,8 +13,10 @@ namespace {
 using namespace apptest;
 
 
-// Runs last: the quit dialog's OK ends the program.
+// Runs in a program of its own (tests/app/CMakeLists.txt): the quit
+// dialog's OK ends the program.
 TEST(Shutdown, CloseAsksFirstThenOkSendsDisconnectAndEnds) {
+    ShowMainWindow();
     LinkRecorder link;
     link.Attach();
     TestDriver::CloseBox(fmMain);

@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
     EXPECT_EQ(fmCompOut[0]->LoadCount(), 2);
     EXPECT_TRUE(link.frames.empty());
     fmCompOut[0]->Hide();
-    fmMain->FLinkWrite = nullptr;       // the scan's requests go to real links
+    link.hook.reset();  // the scan's requests go to real links
     fmMain->tmStartConnect->SetEnabled(true);
 
     ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Modal(); }, 15000));
@@ -136,7 +137,9 @@ TEST(Startup, ShowRefreshesEveryWindowThenOpensTheConnectWindow) {
     EXPECT_TRUE(fmMain->Visible());
 }
 
-TEST(Menu, FactoryDefaultOfflineAsksToConnectFirst) {
+using Menu = EditorTest;
+
+TEST_F(Menu, FactoryDefaultOfflineAsksToConnectFirst) {
     std::string shown, caption;
     WhenModal info(fmInformation, [&] {
         shown = fmInformation->lbMessage->Caption();
@@ -150,7 +153,7 @@ TEST(Menu, FactoryDefaultOfflineAsksToConnectFirst) {
     EXPECT_FALSE(fmInformation->Visible());
 }
 
-TEST(Menu, WorkingStatusOfflineChangesModelAndTicksOnly) {
+TEST_F(Menu, WorkingStatusOfflineChangesModelAndTicksOnly) {
     EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "U01"}));
     EXPECT_TRUE(fmMain->U01->Checked());
     EXPECT_FALSE(fmMain->Forget->Checked());
@@ -161,10 +164,9 @@ TEST(Menu, WorkingStatusOfflineChangesModelAndTicksOnly) {
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], (std::vector<uint8_t>{0x10, 0x02, 0x00, 0x01, 0x02, 0x6A, 0x00, 0x10, 0x03,
                                                     static_cast<uint8_t>(0x10 ^ 0x02 ^ 0x01 ^ 0x02 ^ 0x6A ^ 0x10 ^ 0x03)}));
-    EXPECT_TRUE(apptest::ChooseMainMenu({"Working Status", "Forget"}));
 }
 
-TEST(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
+TEST_F(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
     LinkRecorder link;
     link.Attach();
     fmMain->FConnected = 1;
@@ -181,8 +183,6 @@ TEST(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
     // The reset waits for its acknowledge, which no unit sends here.
     EXPECT_EQ(fmMain->FOperationState, TfmMain::ssFactory);
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
-    fmMain->EndOperation();
-    fmMain->FConnected = 0;
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
-#include "tests/app/AppFixtures.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
 
@@ -25,28 +25,16 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t kSubCtrl = mcs_code::kDspSubCtrl;
 constexpr uint8_t kWorkMode = mcs_code::kWorkMode;
 
-// The model and every window back to the defaults for the next test.
-void resetModel() {
-    fmMain->SetLoading(1);
-    fmMain->FUnitControl->LoadDefaults();
-    fmMain->SetLoading(0);
-    fmMain->RefreshAllFromModel(fmMain->FUnitControl.get());
-}
-
 bool sameGroup(const SubCtrlParams& a, const SubCtrlParams& b) {
     return a.Volume == b.Volume && a.Mute == b.Mute && a.ChannelMask == b.ChannelMask;
 }
 
-class OnlineDialogs : public OnlineTest {
-protected:
-    void TearDown() override {
-        OnlineTest::TearDown();
-        resetModel();
-    }
-};
+using OnlineDialogs = OnlineTest;
 
 // ---- sub control
 
+// Runs in a program of its own (tests/app/CMakeLists.txt): the volume field
+// shows its designed "100%" only until its slider first moves.
 TEST_F(OnlineDialogs, SubControlSendsTheWholeGroupRecordOnEveryChange) {
     auto& unit = sim.Connect();
     unit.ClearRequests();
@@ -165,15 +153,7 @@ TEST_F(OnlineDialogs, TestSignalChoicesGoToTheUnitTheModelAndTheDiagram) {
 
 // ---- both windows filled by the refresh from the model
 
-class RefreshedDialogs : public SeeminglyConnected {
-protected:
-    void TearDown() override {
-        SeeminglyConnected::TearDown();
-        link.frames.clear();
-        fmMain->FLinkWrite = nullptr;
-        resetModel();
-    }
-};
+using RefreshedDialogs = SeeminglyConnected;
 
 TEST_F(RefreshedDialogs, SubControlShowsTheModelsGroupsOnTheNextShow) {
     fmMain->SetLoading(1);

@@ -22,7 +22,7 @@ using Names = std::vector<std::string>;
 // The controls Tab visits from `start`, `start` first, until it comes back
 // to `start` or `most` controls were visited.
 Names tabChain(TForm* form, const std::string& start, std::size_t most = 200) {
-    TestDriver::ShowForm(form);
+    ShowWindow(form);
     auto* first = form->Find<TWinControl>(start);
     EXPECT_TRUE(first) << start;
     if (!first) return {};
@@ -78,12 +78,12 @@ TEST_F(TabChain, EqualiserAndCrossoverWindows) {
 
     // With "Phase" chosen, Tab stops at "Phase" in place of "Mag".
     TPeqWindow* in7 = fmPeqIn[6];
-    TestDriver::ShowForm(in7);
+    ShowWindow(in7);
     TestDriver::Click(in7->rbShowPhase);
     Names phase = input;
     phase[2] = "rbShowPhase";
     EXPECT_EQ(tabChain(in7, "edFocus"), phase);
-    TestDriver::ShowForm(in7);
+    ShowWindow(in7);
     TestDriver::Click(in7->rbShowGain);
     in7->Hide();
 }

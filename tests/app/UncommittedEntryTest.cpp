@@ -121,13 +121,10 @@ struct Case {
     std::function<void(LUnitControl&)> before = nullptr;  // the model before the row
 };
 
-class UncommittedEntry : public ::testing::Test {
+class UncommittedEntry : public OnlineTest {
 protected:
     void SetUp() override {
-        useRealLink();
-        DialogSeam::Reset();
-        DialogSeam::SetHeadless(true);
-        RefreshDefaults();
+        OnlineTest::SetUp();
         sim.Connect();
         // The send entry hands every frame on to the link, as it does, and
         // notes it: the table waits for the last one to reach the unit.
@@ -138,9 +135,7 @@ protected:
     }
     void TearDown() override {
         hook.reset();
-        backOffline();
-        sim.Stop();
-        RefreshDefaults();
+        OnlineTest::TearDown();
     }
 
     // The link has written every frame handed to it and has its answers.
@@ -162,7 +157,7 @@ protected:
         if (c.before) RefreshWith(c.before);
         else RefreshDefaults();
         TForm* w = c.window;
-        TestDriver::ShowForm(w);
+        ShowWindow(w);
         auto* field = w->Find<TEdit>(c.field);
         ASSERT_TRUE(field);
         TestDriver::Focus(field);
@@ -194,7 +189,6 @@ protected:
         w->Hide();
     }
 
-    SimConnection sim;
     std::vector<Bytes> handed;
     std::optional<apptest::ScopedHook<decltype(TfmMain::FLinkWrite)>> hook;
 };
@@ -265,7 +259,7 @@ TEST_F(UncommittedEntry, EqualiserWindows) {
     };
     for (const Case& c : cases) Run(c);
     // The magnitude view again, as the other tests find the window.
-    TestDriver::ShowForm(out2);
+    ShowWindow(out2);
     TestDriver::Click(out2->rbShowGain);
     out2->Hide();
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimHidBackend.h"
 #include "tests/sim/SimHidDevice.h"
@@ -70,26 +71,16 @@ private:
     std::vector<std::vector<uint8_t>> written_;
 };
 
-class UsbFixture : public ::testing::Test {
+class UsbFixture : public EditorTest {
 protected:
     void SetUp() override {
-        useRealLink();
+        EditorTest::SetUp();
         fmMain->HidCtl->SetBackend(bus.Backend());
-        fmMain->SetHidDevice(nullptr);
-        fmMain->lbStatus->SetCaption("");
-        fmHidData->Hide();
         fmHidData->hbHidData->Clear();
     }
     void TearDown() override {
-        backOffline();
-        fmHidData->Hide();
-        fmMain->tmLinkBroken->SetEnabled(false);
-        fmMain->SetHidDevice(nullptr);
-        // The controller outlives this fixture and its bus.
-        static tiro::sim::SimHidBus none;
-        fmMain->HidCtl->SetBackend(none.Backend());
-        fmMain->lbStatus->SetCaption("");
-        fmMain->FTiming = tiro::link::LinkTiming{};
+        EditorTest::TearDown();
+        NoUsbUnit();
     }
 
     // The device check the system's device watch would run.

@@ -10,6 +10,7 @@
 #include "platform/io/HidController.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/device/TempFolder.h"
 #include "tests/sim/SimHidBackend.h"
 
@@ -56,30 +57,26 @@ size_t occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-class UsbPermissionFixture : public ::testing::Test {
+class UsbPermissionFixture : public apptest::EditorTest {
 protected:
     void SetUp() override {
-        apptest::useRealLink();
+        EditorTest::SetUp();
         node = (folder / "hidraw7").string();
         std::ofstream(node).put('\0');
         std::filesystem::permissions(node, std::filesystem::perms::none);
         fmMain->HidCtl->SetBackend(tiro::io::MakeHidapiBackend([this] {
             return std::vector<tiro::io::HidDeviceInfo>{{node, kUnitVendorId, kUnitProductId}};
         }));
-        fmMain->SetHidDevice(nullptr);
         fmHidData->hbHidData->Clear();
-        TestDriver::ShowForm(fmHidData);
+        apptest::ShowWindow(fmHidData);
     }
     void TearDown() override {
         // Closing the link checks the devices again: the node must be gone
         // from the list by then, as the test's thread may open it once more.
-        static tiro::sim::SimHidBus none;
-        fmMain->HidCtl->SetBackend(none.Backend());
+        apptest::NoUsbUnit();
         conn.Stop();
-        apptest::backOffline();
-        fmMain->SetHidDevice(nullptr);
-        fmHidData->Hide();
-        fmHidData->hbHidData->Clear();
+        EditorTest::TearDown();
+        apptest::NoUsbUnit();
         fmMain->FHidDeniedNodes.clear();
     }
 

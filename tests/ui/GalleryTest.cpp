@@ -446,6 +446,9 @@ TEST_F(Gallery, ControlThatLosesTheMouseIsTold) {
     TestDriver::MouseDown(f.ipComp, 100, 100);
     f.ipComp->SetEnabled(false);              // taken away before the release
     EXPECT_EQ(f.log, (std::vector<std::string>{"released", "lost"}));
+    // The user lets go in the end: the button is no longer held for the
+    // window system when the next test moves the mouse.
+    TestDriver::MouseUp(f.ipComp, 100, 100);
 }
 
 // ---- form
