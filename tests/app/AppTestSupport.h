@@ -214,6 +214,31 @@ private:
     bool FDone = false;
 };
 
+// Answers the preset dialogs that the top bar's Store and Recall open, as
+// the user does: row `row` of the preset list clicked at its place, then
+// `inName` acting in the name dialog that follows.
+class PresetDialogAnswers {
+public:
+    PresetDialogAnswers(TfmPresetList* list, int row, std::function<void()> inName)
+        : FList(list, [list, row] {
+              const TPoint p = list->vledPresetName->GridRowCentre(row);
+              TestDriver::ClickAt(list->vledPresetName, p.X, p.Y);
+          }),
+          FName(fmStoreName, std::move(inName)) {}
+    bool Done() const { return FList.Done() && FName.Done(); }
+
+    // The name typed into the name dialog and Enter pressed.
+    static std::function<void()> Typing(std::string name) {
+        return [name] {
+            TestDriver::TypeText(fmStoreName->edName, name);
+            TestDriver::KeyDown(fmStoreName->edName, VK_RETURN);
+        };
+    }
+
+private:
+    WhenModal FList, FName;
+};
+
 // Watches the editor while the unit drops its connection: notes what was on
 // screen when the connect window came back and answers it with "Demo". A
 // progress window that would wait for good is closed after a long while,

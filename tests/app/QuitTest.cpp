@@ -298,16 +298,10 @@ TEST(QuitDuringAStore, TheStoresAcknowledgeDoesNotEndTheWait) {
     answerLate(unit, 600ms);
     freshDialogs();
 
-    WhenModal name(fmStoreName, [] {
-        TestDriver::TypeText(fmStoreName->edName, "Kick");
-        TestDriver::KeyDown(fmStoreName->edName, VK_RETURN);
-    });
-    WhenModal list(fmStorePreset, [] {
-        const TPoint p = fmStorePreset->vledPresetName->GridRowCentre(5);
-        TestDriver::ClickAt(fmStorePreset->vledPresetName, p.X, p.Y);
-    });
+    PresetDialogAnswers answers(fmStorePreset, 5, PresetDialogAnswers::Typing("Kick"));
     WhenModal busy(fmProcess, [] { TestDriver::CloseBox(fmProcess); });
     TestDriver::Click(fmMain->bStore);
+    ASSERT_TRUE(answers.Done());
     ASSERT_TRUE(busy.Done());
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FNetProc->WireRequestCode() == CM_MCS_STORE_PRESET; }, 10000));
     ASSERT_EQ(fmMain->FOperationState, TfmMain::ssStoreDone);

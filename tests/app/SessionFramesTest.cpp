@@ -204,34 +204,21 @@ TEST_F(SessionFrames, TheUnitReceivesTheRecordedFrames) {
 
     Step("store as U05",
          [] {
-             WhenModal name(fmStoreName, [] {
-                 TestDriver::TypeText(fmStoreName->edName, "Kick");
-                 TestDriver::KeyDown(fmStoreName->edName, VK_RETURN);
-             });
-             WhenModal list(fmStorePreset, [] {
-                 const TPoint p = fmStorePreset->vledPresetName->GridRowCentre(5);
-                 TestDriver::ClickAt(fmStorePreset->vledPresetName, p.X, p.Y);
-             });
+             PresetDialogAnswers answers(fmStorePreset, 5, PresetDialogAnswers::Typing("Kick"));
              TestDriver::Click(fmMain->bStore);
-             EXPECT_TRUE(list.Done());
-             EXPECT_TRUE(name.Done());
+             EXPECT_TRUE(answers.Done());
          },
          [&] { return sim.unit->PresetInUse(5) && sim.Requests().back().code == CM_MCS_POLL; });
 
     std::string recalled;
     Step("recall U05",
          [&] {
-             WhenModal name(fmStoreName, [&] {
+             PresetDialogAnswers answers(fmRecallPreset, 6, [&] {
                  recalled = fmStoreName->lTitle->Caption();
                  TestDriver::Click(fmStoreName->btnOK);
              });
-             WhenModal list(fmRecallPreset, [] {
-                 const TPoint p = fmRecallPreset->vledPresetName->GridRowCentre(6);
-                 TestDriver::ClickAt(fmRecallPreset->vledPresetName, p.X, p.Y);
-             });
              TestDriver::Click(fmMain->bRecall);
-             EXPECT_TRUE(list.Done());
-             EXPECT_TRUE(name.Done());
+             EXPECT_TRUE(answers.Done());
          },
          [&] { return fmMain->FCurrentPreset == 5 && sim.Requests().back().code == CM_MCS_POLL && imagesAgree(*sim.unit); });
     EXPECT_EQ(recalled, "U05 : ");
