@@ -7,6 +7,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/sim/SimHidDevice.h"
 #include "tests/sim/SimPty.h"
@@ -716,22 +717,17 @@ TEST_F(ConnectFixture, SerialUnitLostAsTheReadBeginsLeavesNoProgressWindow) {
     late.delay = std::chrono::milliseconds(400);
     serialUnit.AddFailure(late);
     serialUnit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_PRESET_NO));
-    tiro::sim::SimPty port(serialUnit);
-    ASSERT_TRUE(port.Start());
-    setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
-    const std::uint32_t unitIp = fmMain->FUnitIp;
-    fmMain->FUnitIp = 0;  // no network candidate: the serial port is the first
+    apptest::SerialUnitOnly serial(serialUnit);
+    ASSERT_TRUE(serial.started);
 
     LinkLossWatch watch;
     PressLinkButton();
     const bool back = TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000);
     // Once the progress window's own timer is no longer due, it cannot open.
     EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->tmProcessShow->Enabled(); }, 10000));
-    fmMain->FUnitIp = unitIp;
-    unsetenv("TIRO_EXTRA_SERIAL_PORTS");
 
     EXPECT_TRUE(back);
-    EXPECT_TRUE(port.Closed());
+    EXPECT_TRUE(serial.port.Closed());
     EXPECT_FALSE(watch.rescued) << "the progress window stayed open";
     EXPECT_FALSE(watch.progressShownWithIt);
     EXPECT_FALSE(fmProcess->Visible());
@@ -743,8 +739,6 @@ TEST_F(ConnectFixture, SerialUnitLostAsTheReadBeginsLeavesNoProgressWindow) {
     const auto asked = serialUnit.Requests();
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().code, CM_MCS_READ_PRESET_NO);
-    TearDown();
-    port.Stop();
 }
 
 // A unit lost soon after it was found, while the time limit of the scan's
@@ -754,11 +748,8 @@ TEST_F(ConnectFixture, LinkLostSoonAfterTheScanStaysBrokenAndScansNoFurther) {
     tiro::sim::SimUnit serialUnit;
     // The first level request after the read makes the unit close its port.
     serialUnit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_OUT_LEVEL));
-    tiro::sim::SimPty port(serialUnit);
-    ASSERT_TRUE(port.Start());
-    setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
-    const std::uint32_t unitIp = fmMain->FUnitIp;
-    fmMain->FUnitIp = 0;  // no network candidate: the serial port is the only one
+    apptest::SerialUnitOnly serial(serialUnit);
+    ASSERT_TRUE(serial.started);
 
     std::string shown;
     bool stepStillDue = true;
@@ -776,16 +767,12 @@ TEST_F(ConnectFixture, LinkLostSoonAfterTheScanStaysBrokenAndScansNoFurther) {
     PressLinkButton();
     const bool back = TestDriver::WaitFor([&] { return !shown.empty() && !fmNetwork->Visible(); }, 30000);
     watch->SetEnabled(false);
-    fmMain->FUnitIp = unitIp;
-    unsetenv("TIRO_EXTRA_SERIAL_PORTS");
 
     EXPECT_TRUE(back) << "scan ended: " << scanEndedWithout;
-    EXPECT_TRUE(port.Closed());
+    EXPECT_TRUE(serial.port.Closed());
     EXPECT_FALSE(stepStillDue);
     EXPECT_EQ(shown, "Link Broken");
     EXPECT_FALSE(fmMain->AnyLinkOpen());
-    TearDown();
-    port.Stop();
 }
 
 TEST(ConnectWindow, SerialPortsSortByTheirNumberKeepingTheListedOrderOfEqualOnes) {

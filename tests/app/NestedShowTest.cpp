@@ -8,12 +8,11 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/sim/SimFailures.h"
-#include "tests/sim/SimPty.h"
+#include "tests/app/SimConnection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -29,23 +28,12 @@ TEST(NestedShows, ALinkLostDuringTheScanGoesOnInTheConnectWindowThatIsUp) {
     useRealLink();
     tiro::sim::SimUnit unit;
     unit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_VERSION));
-    tiro::sim::SimPty port(unit);
-    ASSERT_TRUE(port.Start());
-    setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
-    const std::uint32_t unitIp = fmMain->FUnitIp;
-    fmMain->FUnitIp = 0;  // no network candidate: the serial port is the only one
-    struct Restore {
-        std::uint32_t ip;
-        ~Restore() {
-            unsetenv("TIRO_EXTRA_SERIAL_PORTS");
-            fmMain->FUnitIp = ip;
-            backOffline();
-        }
-    } restore{unitIp};
+    SerialUnitOnly serial(unit);
+    ASSERT_TRUE(serial.started);
 
     PressLinkButton();
 
-    EXPECT_TRUE(port.Closed());
+    EXPECT_TRUE(serial.port.Closed());
     // The type is asked for only once the connect answer has counted.
     const auto asked = unit.Requests();
     EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const auto& r) { return r.code == CM_MCS_READ_VERSION; }))

@@ -15,7 +15,6 @@
 #include "tests/app/SlowUnit.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/sim/SimFailures.h"
-#include "tests/sim/SimPty.h"
 
 #include <gtest/gtest.h>
 
@@ -390,10 +389,8 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
     freshDialogs();
     tiro::sim::SimUnit unit;
     unit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_DISCONNECT));
-    tiro::sim::SimPty port(unit);
-    ASSERT_TRUE(port.Start());
-    setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
-    fmMain->FUnitIp = 0;  // no network candidate: the serial port is the only one
+    SerialUnitOnly serial(unit);
+    ASSERT_TRUE(serial.started);
     TestDriver::ShowForm(fmInGain);
     PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
@@ -405,14 +402,12 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
     // The unit closes its port once it has read the disconnect: that the
     // port closed at all shows the disconnect was not lost as the editor
     // closed its own end right after writing it.
-    EXPECT_TRUE(TestDriver::WaitFor([&] { return port.Closed(); }, 10000)) << "the disconnect never reached the unit";
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return serial.port.Closed(); }, 10000)) << "the disconnect never reached the unit";
     timeline.Write("link-closes-after-the-disconnect");
-    unsetenv("TIRO_EXTRA_SERIAL_PORTS");
 
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty()) << "warned, though everything was written";
     EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
-    port.Stop();
 }
 
 // ---------------------------------------------------------------- a silent unit

@@ -7,11 +7,14 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimPty.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +100,33 @@ public:
 
     std::unique_ptr<tiro::sim::SimUnit> unit;
     std::unique_ptr<tiro::sim::SimTcpServer> server;
+};
+
+// A simulated unit on a serial line (a pseudo-terminal) that the scan finds
+// as its only candidate while this lives: the port is listed to the connect
+// window, and the unit's network address is 0, so no dial comes first.
+// Gone, the editor's link is closed before the line.
+class SerialUnitOnly {
+public:
+    explicit SerialUnitOnly(tiro::sim::SimUnit& unit) : port(unit), FUnitIp(fmMain->FUnitIp) {
+        started = port.Start();
+        setenv("TIRO_EXTRA_SERIAL_PORTS", port.SlavePath().c_str(), 1);
+        fmMain->FUnitIp = 0;
+    }
+    ~SerialUnitOnly() {
+        unsetenv("TIRO_EXTRA_SERIAL_PORTS");
+        fmMain->FUnitIp = FUnitIp;
+        if (!Application->Terminated()) fmMain->CloseLink();
+        port.Stop();
+    }
+    SerialUnitOnly(const SerialUnitOnly&) = delete;
+    SerialUnitOnly& operator=(const SerialUnitOnly&) = delete;
+
+    tiro::sim::SimPty port;
+    bool started = false;
+
+private:
+    std::uint32_t FUnitIp;
 };
 
 } // namespace apptest
