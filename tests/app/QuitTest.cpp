@@ -88,6 +88,11 @@ public:
     }
 
     long long OkToEndMs() const { return msBetween(FOk, FEnd); }
+    // Waits until the unit has read a request with `code` since the start:
+    // the last frames written as the program ends arrive a moment later.
+    bool Received(uint8_t code) const {
+        return TestDriver::WaitFor([&] { return firstSince(FUnit, code, FStart).has_value(); }, 10000);
+    }
     // Command codes the unit received from the start, level requests left out.
     std::vector<uint8_t> Codes() const {
         std::vector<uint8_t> codes;
@@ -270,6 +275,7 @@ TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
     TestDriver::Click(fmInGain->Strip(0).mute);
     ASSERT_TRUE(fmInGain->Strip(0).mute->Down());
     exitThroughTheMenu(timeline);
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write("during-the-read");
 
     expectEnded(timeline);
@@ -308,6 +314,7 @@ TEST(QuitDuringAStore, TheStoresAcknowledgeDoesNotEndTheWait) {
     TestDriver::Click(fmInGain->Strip(0).mute);
     bool storeUnanswered = false;
     exitThroughTheMenu(timeline, [&] { storeUnanswered = fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_STORE_PRESET}); });
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write("during-a-store");
 
     expectEnded(timeline);
@@ -341,6 +348,7 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
     TestDriver::Click(fmInGain->Strip(0).mute);
     bool unlockDue = false;
     exitThroughTheMenu(timeline, [&] { unlockDue = fmMain->tmUnlock->Enabled(); });
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write("while-the-unlock-is-due");
 
     expectEnded(timeline);
@@ -369,6 +377,7 @@ TEST(QuitOkTwice, TheSecondOkChangesNothing) {
         pressedAgain = true;
     });
     exitThroughTheCloseBox(timeline);
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write("ok-twice");
 
     EXPECT_TRUE(pressedAgain);
@@ -422,6 +431,7 @@ TEST(QuitSlowUnit, TheQueuedEditReachesTheUnitBeforeTheDisconnect) {
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
     exitThroughTheMenu(timeline);
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write("slow-unit");
 
     expectEnded(timeline);
@@ -446,7 +456,7 @@ TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
     DialogSeam::SetNextAnswer(IDYES);  // quit anyway
     exitThroughTheCloseBox(timeline);
     // The disconnect written on "quit anyway" arrives as the connection closes.
-    TestDriver::WaitFor([&] { return firstSince(*scene.unit, CM_MCS_DISCONNECT, scene.clicked).has_value(); }, 10000);
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write("silent-unit");
 
     expectEnded(timeline);
@@ -459,8 +469,6 @@ TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
     // "quit anyway" ended the program at once.
     EXPECT_GE(timeline.OkToEndMs(), 2 * wait.count()) << "\"wait\" did not wait";
     EXPECT_LT(timeline.OkToEndMs(), 3 * wait.count()) << "\"quit anyway\" did not end at once";
-    ASSERT_TRUE(TestDriver::WaitFor(
-        [&] { return firstSince(*scene.unit, CM_MCS_DISCONNECT, scene.clicked).has_value(); }, 10000));
     EXPECT_FALSE(firstSince(*scene.unit, kMuteCode, scene.clicked).has_value()) << "a silent unit took the mute";
 }
 
