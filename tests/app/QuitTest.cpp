@@ -37,7 +37,6 @@ using Clock = std::chrono::steady_clock;
 using tiro::sim::Failure;
 using tiro::sim::FailureRule;
 
-constexpr uint8_t kMuteCode = 0x35;
 const std::vector<uint8_t> kIn1Muted{0, 1};
 
 long long msBetween(Clock::time_point from, Clock::time_point to) {
@@ -237,7 +236,7 @@ struct ConnectedScene {
         clicked = Clock::now();
         TestDriver::Click(fmInGain->Strip(0).mute);
         const auto queued = link.QueuedFrames();
-        return fmInGain->Strip(0).mute->Down() && queued.size() == 1 && queued[0][5] == kMuteCode;
+        return fmInGain->Strip(0).mute->Down() && queued.size() == 1 && queued[0][5] == mcs_code::kMute;
     }
 
     SimConnection sim;
@@ -284,9 +283,9 @@ TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
     // The flags request may still be sent again in the wait; nothing of the
     // read after it is.
     codes.erase(std::remove(codes.begin(), codes.end(), CM_MCS_READ_PRESET_FLAGS), codes.end());
-    EXPECT_EQ(codes, (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(codes, (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
     EXPECT_EQ(unit.Requests().back().code, CM_MCS_DISCONNECT) << "a request went out after the disconnect";
-    EXPECT_EQ(sim.Payloads(kMuteCode), std::vector<std::vector<uint8_t>>{kIn1Muted});
+    EXPECT_EQ(sim.Payloads(mcs_code::kMute), std::vector<std::vector<uint8_t>>{kIn1Muted});
     EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs);
 }
 
@@ -320,8 +319,8 @@ TEST(QuitDuringAStore, TheStoresAcknowledgeDoesNotEndTheWait) {
     expectEnded(timeline);
     EXPECT_TRUE(storeUnanswered) << "the store was done before OK";
     EXPECT_TRUE(DialogSeam::History().empty()) << "asked while the edits were still going out";
-    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
-    EXPECT_EQ(scene.sim.Payloads(kMuteCode), std::vector<std::vector<uint8_t>>{kIn1Muted});
+    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(scene.sim.Payloads(mcs_code::kMute), std::vector<std::vector<uint8_t>>{kIn1Muted});
     EXPECT_TRUE(unit.PresetInUse(5)) << "the unit did not store";
 }
 
@@ -355,7 +354,7 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
     EXPECT_TRUE(unlockDue) << "the unlock dialog's timer ran before OK";
     EXPECT_FALSE(timeline.EverShown(fmLockPassWord)) << "the unlock dialog opened over the quit";
     EXPECT_TRUE(DialogSeam::History().empty());
-    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
     EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs);
 }
 
@@ -383,8 +382,8 @@ TEST(QuitOkTwice, TheSecondOkChangesNothing) {
     EXPECT_TRUE(pressedAgain);
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty());
-    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
-    EXPECT_EQ(scene.sim.Payloads(kMuteCode), std::vector<std::vector<uint8_t>>{kIn1Muted});
+    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(scene.sim.Payloads(mcs_code::kMute), std::vector<std::vector<uint8_t>>{kIn1Muted});
 }
 
 // ---------------------------------------------------------------- the link closes
@@ -416,7 +415,7 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
 
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty()) << "warned, though everything was written";
-    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
 }
 
 // ---------------------------------------------------------------- a silent unit
@@ -438,7 +437,7 @@ TEST(QuitSlowUnit, TheQueuedEditReachesTheUnitBeforeTheDisconnect) {
     EXPECT_TRUE(timeline.EverShown(fmProcess)) << "the program did not show that it was busy";
     EXPECT_TRUE(DialogSeam::History().empty()) << "asked, though the unit took everything";
     EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs);
-    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{kMuteCode, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
     EXPECT_EQ(scene.unit->Requests().back().code, CM_MCS_DISCONNECT) << "a request went out after the disconnect";
 }
 
@@ -469,7 +468,7 @@ TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
     // "quit anyway" ended the program at once.
     EXPECT_GE(timeline.OkToEndMs(), 2 * wait.count()) << "\"wait\" did not wait";
     EXPECT_LT(timeline.OkToEndMs(), 3 * wait.count()) << "\"quit anyway\" did not end at once";
-    EXPECT_FALSE(firstSince(*scene.unit, kMuteCode, scene.clicked).has_value()) << "a silent unit took the mute";
+    EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, scene.clicked).has_value()) << "a silent unit took the mute";
 }
 
 // The unit stops answering and the link reports it while the program waits:
@@ -494,7 +493,7 @@ TEST(QuitSilentUnit, ALinkLostWhileWaitingIsToldAndTheProgramEnds) {
     ASSERT_EQ(DialogSeam::History().size(), 1u);
     EXPECT_EQ(DialogSeam::History()[0].text, "The last changes may not have reached the unit.");
     EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs) << "waited out the whole quit wait";
-    EXPECT_FALSE(firstSince(*scene.unit, kMuteCode, scene.clicked).has_value());
+    EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, scene.clicked).has_value());
 }
 
 } // namespace

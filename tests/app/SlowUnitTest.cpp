@@ -29,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 using tiro::sim::Failure;
 using tiro::sim::FailureRule;
 
-constexpr uint8_t kMuteCode = 0x35;
 
 size_t levelRequestsQueued() {
     size_t n = 0;
@@ -78,8 +77,8 @@ TEST_P(SlowUnitPolling, AnEditReachesTheUnitInOneTurnWhateverTheIdleTime) {
     const auto clicked = Clock::now();
     TestDriver::Click(strip.mute);
     EXPECT_TRUE(strip.mute->Down());
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return firstSince(unit, kMuteCode, clicked).has_value(); }, 60000));
-    const auto mute = *firstSince(unit, kMuteCode, clicked);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return firstSince(unit, mcs_code::kMute, clicked).has_value(); }, 60000));
+    const auto mute = *firstSince(unit, mcs_code::kMute, clicked);
     EXPECT_EQ(mute.payload, (std::vector<uint8_t>{0, 1}));
     // At most the level request on the wire is answered first; a second on
     // top covers a loaded machine, and a backlog of the idle time is far
