@@ -4,10 +4,10 @@
 # (tools/isolate.sh) and is skipped, with a message, where that is impossible.
 #
 #   tools/test.sh            the build and all its tests (GUI tests offscreen)
-#   tools/test.sh --full     what CI runs (.ci/run): also every GUI suite of
-#                            that build again, each one's tests shuffled in an
-#                            order fixed by a seed; the whole suite built for
-#                            release (-O3); every GUI test under
+#   tools/test.sh --full     what CI runs (.ci/run): also the whole suite
+#                            built for release (-O3) and run again there with
+#                            each suite's tests shuffled in an order fixed by
+#                            a seed; every GUI test under
 #                            AddressSanitizer+UBSan in the fuzzing build (clang,
 #                            which has the windows for the dispatcher's target)
 #                            with stack frames kept after return; the non-GUI
@@ -42,18 +42,15 @@ run_suite() {  # build-dir, cmake options, ctest options
 run_suite build "-DCMAKE_BUILD_TYPE=RelWithDebInfo" --timeout 900
 
 if [ "$1" = "--full" ]; then
-  # A GUI test that passes only after the tests before it hides a fault:
-  # each suite again, its tests in another order, the same order every run
-  # (GTEST_RANDOM_SEED). Tests that need a program of their own have one
-  # (tests/CMakeLists.txt, PROCESSES). The package test runs none of our
-  # code, the fuzz replays are no test suites.
-  stage_start "build: GUI tests shuffled (seed $SHUFFLE_SEED)"
-  GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$SHUFFLE_SEED \
-    ctest --test-dir build --output-on-failure -j "$JOBS" -L gui -E '^(package_tests|fuzz_.*)$' --timeout 900
-  stage_end
   # What the optimiser makes of a dangling reference or undefined behaviour
   # shows at -O3 first. The benches are built (not run) in the build above.
+  # A test that passes only after the tests before it hides a fault, so this
+  # second run has each suite's tests in another order, the same order every
+  # run (GTEST_RANDOM_SEED). Tests that need a program of their own have one
+  # (tests/CMakeLists.txt, PROCESSES).
+  export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$SHUFFLE_SEED
   run_suite build-release "-DCMAKE_BUILD_TYPE=Release -DTIRO_BENCH=OFF" --timeout 900
+  unset GTEST_SHUFFLE GTEST_RANDOM_SEED
   run_suite build-asan "-DCMAKE_BUILD_TYPE=Debug -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_SANITIZE=address,undefined" \
     --timeout 900
   run_suite build-tsan "-DCMAKE_BUILD_TYPE=Debug -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_SANITIZE=thread" \
