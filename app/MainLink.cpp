@@ -140,9 +140,7 @@ namespace {
 link::TraceFn traceTo(TfmMain& main) {
     return [&main](const std::string& line) { main.Trace(line); };
 }
-} // namespace
 
-namespace {
 // Closes a link and drops it. Whether it wrote its last frame is kept: the
 // quit's wait may only look after the link has gone.
 template <class Link>

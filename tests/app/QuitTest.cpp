@@ -360,9 +360,11 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
 
 // ---------------------------------------------------------------- OK twice
 
-// OK pressed again while the program waits for the unit, where the button
-// was and by its handler: the quit runs once, and the program still waits
-// for the mute before the disconnect.
+// OK pressed again while the program waits for the unit: the quit runs
+// once, and the program still waits for the mute before the disconnect. The
+// dialog is gone at the first OK, so a click where the button was must reach
+// nothing; a press already on its way to the button (a double click) lands
+// in its handler, which is called as such.
 TEST(QuitOkTwice, TheSecondOkChangesNothing) {
     ConnectedScene scene;
     answerLate(*scene.unit, 600ms);
