@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs the Debian 12 packages the editor builds and tests with (clang and
+# Installs the Debian 12 packages the editor builds and tests with (Qt's own
+# window-system interface for the test driver; clang and
 # its compiler runtime for the fuzz targets of tools/fuzz.sh; the Debian
 # package tools, desktop-file-utils, udev and umockdev for the package and
 # udev rule tests), when any is missing. Needs root (or sudo).
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev libgl-dev libhidapi-dev zlib1g-dev libjpeg-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev libhidapi-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine iproute2 util-linux locales
   clang libclang-rt-14-dev

@@ -182,6 +182,11 @@ bool ControlEventFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         auto* w = dynamic_cast<TWinControl*>(c);
         auto* e = static_cast<QKeyEvent*>(event);
+        // Tab and Shift+Tab belong to the window, which moves the focus with
+        // them; the control's own key handlers never see them.
+        const bool focusKey = (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) &&
+                              !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (focusKey) break;
         if (w && w->OnKeyDown) {
             uint16_t key = virtualKeyOf(e);
             RunHandler([&] { w->OnKeyDown(w, key, shiftOf(e->modifiers())); });

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
@@ -193,6 +194,13 @@ void FormImpl::applyFlags() {
 namespace {
 // The one form a ShowModalUntil holds; the user-interface thread only.
 TForm* gHeld = nullptr;
+// Set by a test's rescue: the hold ends without its check met.
+bool gHoldRescued = false;
+// Every form alive, in the order created.
+std::vector<TForm*>& liveForms() {
+    static std::vector<TForm*> forms;
+    return forms;
+}
 
 ModalRefusalHandler& refusalHandler() {
     static ModalRefusalHandler handler;
@@ -221,6 +229,22 @@ void ReportModalRefusal(const std::string& what) {
 
 TForm* TForm::Held() { return gHeld; }
 
+void EndEveryWaitForRescue() {
+    for (TForm* form : liveForms()) {
+        auto* fi = form->formImpl();
+        if (fi->holdLoop) {
+            gHoldRescued = true;
+            fi->holdLoop->exit(0);
+        }
+        if (form->Modal() && fi->modalLoop && TForm::Held() != form) form->SetModalResult(mrCancel);
+    }
+    // Message boxes and file dialogs.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+}
+
+std::vector<TForm*> LiveForms() { return liveForms(); }
+
 // ---- TForm
 
 namespace {
@@ -231,6 +255,7 @@ TFont defaultFormFont() { return TFont{}; }
 } // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, nullptr, makeFormImpl(this)) {
+    liveForms().push_back(this);
     auto* fi = formImpl();
     fi->sink = std::make_shared<FormSink>(this, fi->form);
     SetFont(defaultFormFont());
@@ -239,6 +264,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, nullptr, makeFormImpl(this)
 }
 
 TForm::~TForm() {
+    std::erase(liveForms(), this);
     auto* fi = formImpl();
     fi->sink->Detach();
     fi->form->alive = false;
@@ -405,13 +431,14 @@ int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
     poll.setInterval(std::max(1, pollMs));
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         check();
-        if (finished) loop.exit(0);
+        if (finished || gHoldRescued) loop.exit(0);
     });
     poll.start();
     loop.exec(QEventLoop::DialogExec);
     poll.stop();
     // The form may have gone with the program meanwhile.
     if (gHeld != this) return finished ? mrOk : mrCancel;
+    gHoldRescued = false;
     fi->holdLoop = nullptr;
     gHeld = nullptr;
     if (FModalDepth == 0) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
@@ -192,6 +193,13 @@ using ModalRefusalHandler = std::function<void(const std::string& what)>;
 ModalRefusalHandler SetModalRefusalHandler(ModalRefusalHandler handler);
 // Reports a refused window operation as above; for the dialogs of this layer.
 void ReportModalRefusal(const std::string& what);
+
+// For a test's rescue, never for the program: ends every modal show, hold,
+// message box and file dialog that runs, each as if cancelled, so that a
+// test whose wait would never end fails instead of hanging.
+void EndEveryWaitForRescue();
+// Every form alive, in the order created.
+std::vector<TForm*> LiveForms();
 
 // Runs an event handler; an exception that escapes it goes to the
 // application's exception display instead of unwinding through the window system.

@@ -3,6 +3,7 @@
 #include "platform/ui/private/BitmapImpl.h"
 #include "platform/ui/private/FormImpl.h"
 #include "platform/ui/private/MenuImpl.h"
+#include "platform/ui/private/TestInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
@@ -30,23 +33,20 @@ extern int gPixelsPerInchOverride;
 namespace {
 QWidget* w(TControl* c) { return c->impl()->widget.data(); }
 
-// A window shown again after it was hidden is not made active by the
-// offscreen platform, as a window system would make it; its OnActivate and
-// the focus moves inside it (so OnExit) need an active window.
-void activate(QWidget* window) {
-    window->activateWindow();
-    QApplication::processEvents();
-    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
-}
+void activate(QWidget* window) { testdriver_input::Activate(window); }
+
+// Keys typed into the window of `target`, one after the other with
+// nothing in between: its focused control takes them.
 void typeInto(QWidget* target, const QString& text) {
     // Characters beyond ASCII have no key of their own here: they arrive as
     // the text of a key press, as an input method gives them.
     for (const QChar ch : text) {
-        if (ch.unicode() < 0x80) QTest::keyClick(target, ch.toLatin1());
-        else QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        const int key = ch.unicode() < 0x80 ? QTest::asciiToKey(ch.toLatin1()) : Qt::Key_unknown;
+        testdriver_input::KeyTo(target, QTest::Click, key, QString(ch), Qt::NoModifier, "a key typed as the window opened",
+                                false);
     }
+    QApplication::processEvents();
 }
-Qt::MouseButton qb(TMouseButton b) { return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton; }
 } // namespace
 
 namespace TestDriver {
@@ -130,70 +130,6 @@ bool WaitPainted(TControl* c, int ms) {
     return painted;
 }
 
-void Click(TControl* c) {
-    QWidget* widget = w(c);
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    QApplication::processEvents();
-}
-
-void ClickAt(TControl* c, int x, int y) {
-    QTest::mouseClick(w(c), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-    QApplication::processEvents();
-}
-
-void ClickInWindow(TForm* form, int x, int y) {
-    QWidget* top = form->formImpl()->form;
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, top->mapTo(top->window(), QPoint(x, y)));
-    QApplication::processEvents();
-}
-
-void MouseDown(TControl* c, int x, int y, TMouseButton b) { QTest::mousePress(w(c), qb(b), Qt::NoModifier, QPoint(x, y)); }
-void MouseUp(TControl* c, int x, int y, TMouseButton b) { QTest::mouseRelease(w(c), qb(b), Qt::NoModifier, QPoint(x, y)); }
-
-void MouseMove(TControl* c, int x, int y) {
-    // QTest's move does not carry the pressed buttons; send the event directly.
-    QWidget* widget = w(c);
-    QPointF local(x, y);
-    QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton,
-                  QApplication::mouseButtons() | Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &e);
-}
-
-void MouseMoveWith(TControl* c, int x, int y, TShiftState buttons) {
-    Qt::MouseButtons held = Qt::NoButton;
-    if (buttons & ssLeft) held |= Qt::LeftButton;
-    if (buttons & ssRight) held |= Qt::RightButton;
-    if (buttons & ssMiddle) held |= Qt::MiddleButton;
-    QWidget* widget = w(c);
-    QPointF local(x, y);
-    QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &e);
-}
-
-void Hover(TControl* c, int x, int y) { QTest::mouseMove(w(c), QPoint(x, y)); QApplication::processEvents(); }
-
-void ClickUpDown(TUpDown* c, int half) {
-    QWidget* widget = w(c);
-    const QPoint at(widget->width() / 2, half > 0 ? widget->height() / 4 : widget->height() * 3 / 4);
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
-}
-
-void Wheel(TControl* c, int x, int y, int delta) {
-    QWidget* widget = w(c);
-    QPointF local(x, y);
-    QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &e);
-}
-
-void Focus(TWinControl* c) {
-    QWidget* widget = w(c);
-    activate(widget->window());
-    widget->setFocus(Qt::MouseFocusReason);
-    QApplication::processEvents();
-}
-
 bool ChooseItem(TComboBox* c, int index) {
     auto* cb = qobject_cast<QComboBox*>(w(c));
     if (!cb || index < 0 || index >= cb->count()) return false;
@@ -202,7 +138,10 @@ bool ChooseItem(TComboBox* c, int index) {
     // Opened as the user opens it: a click on the box.
     activate(cb->window());
     const QPoint opened = cb->rect().center();
-    QTest::mouseClick(cb, Qt::LeftButton, Qt::NoModifier, opened);
+    if (testdriver_input::ClickWidget(cb, opened, "a click on the list box " + c->Name()) != Reach::Target) {
+        QObject::disconnect(counted);
+        return false;
+    }
     QAbstractItemView* view = cb->view();
     if (!WaitFor([view] { return view->isVisible(); }, 1000)) {
         QObject::disconnect(counted);
@@ -224,23 +163,12 @@ bool ChooseItem(TComboBox* c, int index) {
     for (QPoint p : {QPoint(rect.left() + 2, rect.center().y()), QPoint(rect.right() - 2, rect.center().y())})
         if (away(p) > away(at)) at = p;
     if (away(at) < 12) QTest::qWait(QApplication::doubleClickInterval() + 50);
-    // The move reaches the list itself: moved through the cursor it would go
-    // to whatever window the offscreen screen stacks at that point.
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(port->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(port, &move);
-    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
+    // The pointer passes over the item first, as a hand moves it.
+    testdriver_input::MoveOver(port, at, "the pointer over an item of " + c->Name());
+    testdriver_input::ClickWidget(port, at, "a click on an item of " + c->Name());
     QObject::disconnect(counted);
     if (view->isVisible()) cb->hidePopup();
     return activations > 0 && cb->currentIndex() == index;
-}
-
-void TypeText(TWinControl* c, const std::string& text) { typeInto(w(c), QString::fromStdString(text)); }
-
-void Paste(TWinControl* c, const std::string& text) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-    QTest::keyClick(w(c), Qt::Key_V, Qt::ControlModifier);
 }
 
 void TypeTextOnShow(TForm* form, const std::string& text) {
@@ -272,20 +200,6 @@ void TypeTextOnShow(TForm* form, const std::string& text) {
     top->installEventFilter(new OnShow(top, QString::fromStdString(text)));
 }
 
-void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift) {
-    const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
-    QTest::sendKeyEvent(QTest::Click, w(c), static_cast<Qt::Key>(k.key), k.text, k.mods);
-}
-
-void KeypadEnter(TWinControl* c) {
-    QTest::sendKeyEvent(QTest::Click, w(c), Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier);
-}
-
-void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift) {
-    const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
-    QTest::sendKeyEvent(QTest::Release, w(c), static_cast<Qt::Key>(k.key), k.text, k.mods);
-}
-
 void SwitchAwayAndBack() {
     QWidget* was = QApplication::activeWindow();
     {
@@ -297,21 +211,6 @@ void SwitchAwayAndBack() {
     }
     QApplication::processEvents();
     if (was && was->isVisible()) activate(was);
-}
-
-void Tab(TWinControl* from) {
-    QWidget* widget = w(from);
-    activate(widget->window());
-    QWidget* next = widget->nextInFocusChain();
-    while (next && next != widget && !(next->focusPolicy() & Qt::TabFocus && next->isVisible() && next->isEnabled()))
-        next = next->nextInFocusChain();
-    if (next) next->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-}
-
-void CloseBox(TForm* form) {
-    form->formImpl()->form->close();
-    QApplication::processEvents();
 }
 
 void SetPixelsPerInch(int ppi) { tiro::ui::gPixelsPerInchOverride = ppi; }
@@ -539,9 +438,8 @@ bool ClickMenuBar(TForm* form, const std::string& caption) {
         if (!a->isVisible() || a->isSeparator() || plainText(a->text()) != caption) continue;
         const QRect place = bar->actionGeometry(a);
         if (place.isEmpty()) return false;
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, place.center());
-        QApplication::processEvents();
-        return true;
+        return testdriver_input::ClickWidget(bar, place.center(), "a click on the menu bar's " + caption) ==
+               Reach::Target;
     }
     return false;
 }
@@ -563,12 +461,8 @@ bool ClickOpenMenuRow(int row) {
     if (row < 0 || row >= static_cast<int>(rows.size())) return false;
     const QPoint at = menu->actionGeometry(rows[static_cast<std::size_t>(row)]).center();
     // The pointer passes over the row before the click, as a hand moves it.
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), menu->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(menu, &move);
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
-    return true;
+    testdriver_input::MoveOver(menu, at, "the pointer over a menu row");
+    return testdriver_input::ClickWidget(menu, at, "a click on a menu row") == Reach::Target;
 }
 
 bool ChooseMenuItem(const std::string& caption) {
@@ -586,7 +480,12 @@ bool ChooseMenu(TForm* form, const std::vector<std::string>& path) {
 }
 
 void TapAlt(TForm* form) {
+    // Alt alone, handed over by the window system, does not put Qt's menu
+    // bar in keyboard mode on the offscreen platform (it does on a desktop):
+    // the key goes straight to the focused control, once the window is
+    // known to take keys at all.
     QWidget* target = keyTarget(form);
+    if (testdriver_input::Blocked(target, "Alt")) return;
     QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
     QApplication::processEvents();
@@ -598,8 +497,7 @@ void MenuKey(TForm* form, uint16_t vk, TShiftState shift) {
     if (shift & ssCtrl) m |= Qt::ControlModifier;
     if (shift & ssAlt) m |= Qt::AltModifier;
     QWidget* target = openMenu() ? static_cast<QWidget*>(openMenu()) : keyTarget(form);
-    QTest::keyClick(target, static_cast<Qt::Key>(qtKeyOf(vk)), m);
-    QApplication::processEvents();
+    testdriver_input::KeyTo(target, QTest::Click, qtKeyOf(vk), QString(), m, "a key in the menus");
 }
 
 std::string MenuBarHighlight(TForm* form) {
@@ -635,6 +533,49 @@ std::string TitleBarText(TForm* form) {
 }
 
 bool ModalFormShowing() { return QApplication::activeModalWidget() != nullptr; }
+
+std::string WindowsOnScreen() {
+    std::string out;
+    auto add = [&out](const std::string& line) { out += (out.empty() ? "" : ", ") + line; };
+    for (TForm* f : LiveForms())
+        if (f->Visible())
+            add((f->Name().empty() ? f->Caption() : f->Name()) + (TForm::Held() == f ? " (held)" : f->Modal() ? " (modal)" : ""));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible() && !dynamic_cast<FormWidget*>(top)) {
+            const auto* box = qobject_cast<QMessageBox*>(dialog);
+            add("\"" + (box ? box->text() : dialog->windowTitle()).toStdString() + "\" (modal)");
+        }
+    return out.empty() ? "none" : out;
+}
+
+namespace {
+// Goes with the application.
+QPointer<QTimer>& rescueTimer() {
+    static QPointer<QTimer> timer;
+    return timer;
+}
+} // namespace
+
+void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::string& windows)> fail) {
+    auto& timer = rescueTimer();
+    if (!timer) timer = new QTimer(QCoreApplication::instance());
+    timer->stop();
+    QObject::disconnect(timer, nullptr, nullptr, nullptr);
+    // Once due, it goes on ending every wait the test still starts, each
+    // half second, until disarmed: the test runs to its end.
+    QObject::connect(timer, &QTimer::timeout, [timer = timer.data(), fail = std::move(fail)] {
+        if (timer->isSingleShot() && fail) fail(WindowsOnScreen());
+        timer->setSingleShot(false);
+        timer->setInterval(500);
+        EndEveryWaitForRescue();
+    });
+    timer->setSingleShot(true);
+    timer->start(static_cast<int>(after.count()));
+}
+
+void DisarmRescue() {
+    if (auto& timer = rescueTimer()) timer->stop();
+}
 
 void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text) {
     TCanvas& c = bitmap.Canvas();

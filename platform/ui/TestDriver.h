@@ -6,6 +6,8 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,33 +32,69 @@ void RunPendingEvents();
 // (or forms) that were painted meanwhile, one entry per paint.
 std::vector<std::string> PaintsDuring(const std::function<void()>& act);
 
+// ---- the user's hands
+// Each action reaches what a desktop would give it to: the events go to Qt
+// where the window system hands them over, so a window that a modal window
+// blocks gets no click, key, wheel or close box, and a disabled window still
+// gets its close box. A click lands on the window that shows where it is
+// aimed: a window kept on top, or a modal window over the window it blocks,
+// takes it (other windows lie under the one aimed at: the user brought it
+// to the front). A key goes to the control that has the focus in the
+// window. While a button is held, the window that took its press has the
+// pointer. Each action tells where it went.
+enum class Reach {
+    Target,    // where it was aimed
+    Blocked,   // nowhere: a modal window blocks the window it was aimed at
+    Hidden,    // nowhere: what it was aimed at is not on screen
+    Elsewhere, // to another window over the point, or another control that has the focus
+};
+// An action that did not reach its target is reported here (always on
+// standard error too), unless a MissesExpected lives: tests make it a
+// failure. Returns the handler it replaces.
+using MissHandler = std::function<void(const std::string& what)>;
+MissHandler SetMissHandler(MissHandler handler);
+// While one lives, actions that miss are noted in it instead of reported:
+// for tests of what the user cannot reach.
+class MissesExpected {
+public:
+    MissesExpected();
+    ~MissesExpected();
+    MissesExpected(const MissesExpected&) = delete;
+    MissesExpected& operator=(const MissesExpected&) = delete;
+    std::vector<std::string> misses;
+};
+// Whether a modal window blocks the form's window now.
+bool WindowBlocked(TForm* form);
+
 // Clicks never pair into a double click, however close together: the
 // events' clock moves a double-click time on after every release.
-void Click(TControl* c);
-void ClickAt(TControl* c, int x, int y);
-// A click at a point of the form's client area, through the window system:
-// the control it lands on is the one that shows there.
-void ClickInWindow(TForm* form, int x, int y);
-void MouseDown(TControl* c, int x, int y, TMouseButton b = mbLeft);
-// A move with the left button held (a drag step), sent to `c` itself.
-void MouseMove(TControl* c, int x, int y);
-// A move sent to `c` itself with exactly the buttons of `buttons` held
-// (ssLeft, ssRight, ssMiddle; 0 for none), whatever the window system
-// believes is pressed: a move after a release this window never saw.
-void MouseMoveWith(TControl* c, int x, int y, TShiftState buttons);
-// A move with no button held, through the window system: only controls that
-// follow the mouse without a button see it.
-void Hover(TControl* c, int x, int y);
+Reach Click(TControl* c);
+Reach ClickAt(TControl* c, int x, int y);
+// A click at a point of the form's client area: the control it lands on is
+// the one that shows there.
+Reach ClickInWindow(TForm* form, int x, int y);
+Reach MouseDown(TControl* c, int x, int y, TMouseButton b = mbLeft);
+// A move with the left button held (a drag step) over `c`; it goes to the
+// window that took the press.
+Reach MouseMove(TControl* c, int x, int y);
+// A move over `c` that its window sees with exactly the buttons of
+// `buttons` held (ssLeft, ssRight, ssMiddle; 0 for none), whatever was
+// pressed before: a move after a release this window never saw.
+Reach MouseMoveWith(TControl* c, int x, int y, TShiftState buttons);
+// A move with no button held: only controls that follow the mouse without
+// a button see it.
+Reach Hover(TControl* c, int x, int y);
 // A press and release on the upper (+1) or lower (-1) half of an up-down.
-void ClickUpDown(TUpDown* c, int half);
-void MouseUp(TControl* c, int x, int y, TMouseButton b = mbLeft);
-void Wheel(TControl* c, int x, int y, int delta);
-void Focus(TWinControl* c);
-// Types text into the focused control `c` as key presses.
-void TypeText(TWinControl* c, const std::string& text);
+Reach ClickUpDown(TUpDown* c, int half);
+Reach MouseUp(TControl* c, int x, int y, TMouseButton b = mbLeft);
+Reach Wheel(TControl* c, int x, int y, int delta);
+// Puts the focus on `c` as a click into it does, its window made active.
+Reach Focus(TWinControl* c);
+// Types text as key presses; `c` must have the focus in its window.
+Reach TypeText(TWinControl* c, const std::string& text);
 // Pastes text into the focused control `c` as the user does: puts it on
 // the clipboard and presses Ctrl+V.
-void Paste(TWinControl* c, const std::string& text);
+Reach Paste(TWinControl* c, const std::string& text);
 // Types text the moment `form` is next shown, ahead of the window system's
 // activation of it: keys the user typed as the window opened, which reach
 // the control holding the form's focus at that moment (the form itself when
@@ -65,19 +103,19 @@ void TypeTextOnShow(TForm* form, const std::string& text);
 // Presses and releases the key of a virtual key code on the focused control
 // `c`: keypad plus and minus for VK_ADD and VK_SUBTRACT, the main keyboard's
 // plus-equals and minus for VK_OEM_PLUS and VK_OEM_MINUS (with Shift as given).
-void KeyDown(TWinControl* c, uint16_t vk, TShiftState shift = 0);
+Reach KeyDown(TWinControl* c, uint16_t vk, TShiftState shift = 0);
 // The keypad's Enter key (the same code as Enter).
-void KeypadEnter(TWinControl* c);
+Reach KeypadEnter(TWinControl* c);
 // Releases the key only.
-void KeyUp(TWinControl* c, uint16_t vk, TShiftState shift = 0);
+Reach KeyUp(TWinControl* c, uint16_t vk, TShiftState shift = 0);
 // Chooses item `index` of a drop-down list as the user does: opens the
 // list with a click on the box and clicks the item. True when the list
 // opened and took the choice.
 bool ChooseItem(TComboBox* c, int index);
-// Moves the focus to the next control, as the Tab key does.
-void Tab(TWinControl* from);
-// Closes the form through the window system, as its close box does.
-void CloseBox(TForm* form);
+// The Tab key, pressed in the focused control `from`.
+Reach Tab(TWinControl* from);
+// The close box of the form, as the window manager sends it.
+Reach CloseBox(TForm* form);
 // Another program's window comes to the front and goes again, as Alt+Tab
 // away and back does while the mouse button is held: the editor's active
 // window loses the activation, and a control holding the mouse loses it.
@@ -169,5 +207,18 @@ void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text);
 
 // The widget-level name of the window that is modal right now, if any.
 bool ModalFormShowing();
+
+// The windows on screen, in the order created, modal ones and the held one
+// marked: "fmMain, fmProcess (held)"; a message box or file dialog by its
+// title.
+std::string WindowsOnScreen();
+
+// A test's rescue from a wait that would never end by itself: once armed,
+// when `after` has passed it calls `fail` with the windows on screen, then
+// ends every modal show, hold and dialog as if cancelled
+// (EndEveryWaitForRescue), and goes on ending those the test still starts,
+// each half second. Disarmed by the next Arm or by Disarm.
+void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::string& windows)> fail);
+void DisarmRescue();
 
 } // namespace TestDriver

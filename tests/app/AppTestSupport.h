@@ -144,19 +144,6 @@ inline void ShowWindow(TForm* form) {
     NoteFocus(form);
 }
 
-// The link button, as the user presses it; the connect window is answered
-// with "Demo" when its scan ends without a unit. Returns when the connect
-// window has closed.
-inline void PressLinkButton() {
-    TComponent owner(nullptr);
-    TTimer* demo = owner.Own<TTimer>(&owner);
-    demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
-                     if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) TestDriver::Click(fmNetwork->btnExit);
-                 }});
-    TestDriver::Click(fmMain->rzbMenuLink);
-    demo->SetEnabled(false);
-}
-
 // The main window on screen as the user finds it, without the connect
 // window that its first show would start. The show starts that connect's
 // 300 ms timer; it is stopped before any event runs, since on a loaded
@@ -169,6 +156,20 @@ inline void ShowMainWindow() {
         TestDriver::ShowForm(fmMain);
     }
     NoteFocus(fmMain);
+}
+
+// The link button, as the user presses it, on the main window on screen;
+// the connect window is answered with "Demo" when its scan ends without a
+// unit. Returns when the connect window has closed.
+inline void PressLinkButton() {
+    TComponent owner(nullptr);
+    TTimer* demo = owner.Own<TTimer>(&owner);
+    demo->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
+                     if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) TestDriver::Click(fmNetwork->btnExit);
+                 }});
+    ShowMainWindow();
+    TestDriver::Click(fmMain->rzbMenuLink);
+    demo->SetEnabled(false);
 }
 
 // Chooses from the main menu as the user does: the entry of the bar, then

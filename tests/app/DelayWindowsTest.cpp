@@ -221,12 +221,15 @@ TEST_F(DelayWindows, DraggingThePointerSetsTheDelay) {
     EXPECT_FALSE(fmOutDelay->Dragging());
 }
 
+// The line is as tall as the grab reach is wide each way: a point 15 pixels
+// above or below the pointer lies on the next line already, so only presses
+// beside the pointer are away from it.
 TEST_F(DelayWindows, APressAwayFromThePointerStartsNothing) {
     refreshAndShow(fmOutDelay);
     DelayRowControls& r = row(fmOutDelay, 0);
     LinkRecorder link;
     link.Attach();
-    for (auto [x, y] : {std::pair{pointerX(r) + 15, middleY(r)}, {pointerX(r) + 200, middleY(r)}, {pointerX(r), middleY(r) + 15}}) {
+    for (auto [x, y] : {std::pair{pointerX(r) + 15, middleY(r)}, {pointerX(r) + 200, middleY(r)}, {pointerX(r) - 15, middleY(r)}}) {
         TestDriver::MouseDown(r.line, x, y, mbRight);
         TestDriver::MouseMove(r.line, x + 100, y);
         TestDriver::MouseUp(r.line, x + 100, y, mbRight);
@@ -239,11 +242,12 @@ TEST_F(DelayWindows, HandCursorOverThePointer) {
     Model().GetImage().Outputs[4].Delay = 16000;
     refreshAndShow(fmOutDelay);
     DelayRowControls& r = row(fmOutDelay, 4);
+    // The next row's line lies over this one's last pixel row (y 28).
     const struct {
         int dx, dy;
         TCursor cursor;
-    } moves[] = {{14, -14, crHandPoint}, {15, 0, crDefault}, {-3, 3, crHandPoint}, {-14, 14, crHandPoint},
-                 {0, -15, crDefault}, {-200, 0, crDefault}};
+    } moves[] = {{14, -14, crHandPoint}, {15, 0, crDefault}, {-3, 3, crHandPoint}, {-14, 13, crHandPoint},
+                 {-15, 0, crDefault}, {-200, 0, crDefault}};
     for (const auto& m : moves) {
         TestDriver::MouseMoveWith(r.line, pointerX(r) + m.dx, middleY(r) + m.dy, 0);
         EXPECT_EQ(r.line->Cursor(), m.cursor) << m.dx << "," << m.dy;

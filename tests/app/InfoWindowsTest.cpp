@@ -49,10 +49,10 @@ TEST_F(InfoWindows, AboutOpensFromTheMenuWithItsFixedTextsAndClosesOnOk) {
 TEST_F(InfoWindows, MessageListStartsWithOneLineAndClearEmptiesIt) {
     EXPECT_EQ(fmMemo->Caption(), "Message List");
     EXPECT_EQ(fmMemo->Memo->Lines(), std::vector<std::string>{"Memo"});
+    ShowWindow(fmMemo);
     TestDriver::Click(fmMemo->bnClearMemo);
     EXPECT_TRUE(fmMemo->Memo->Lines().empty());
     // The links trace to the trace window, never to the message list.
-    ShowWindow(fmMemo);
     ShowWindow(fmHidData);
     fmMain->Trace("NET W 10 02 ");
     fmMemo->Hide();

@@ -180,17 +180,20 @@ TEST_F(LevelPolling, UnitWithoutDanteHidesTheDanteRowsOncePerConnection) {
 
 // ---- block labels
 
+// Every block the diagram shows opens its window at the user's click. The
+// blocks it keeps hidden (the AUX bus's PEQ, camera and compressor, the
+// whole EFF row) are out of the user's reach; their handlers, called as
+// such, name the same windows should they ever be shown. The test-signal
+// label shows only while a test signal replaces the inputs.
 TEST_F(DiagramLabels, EachLabelOpensItsWindow) {
     struct Case {
         const char* label;
         TForm* window;
     };
-    const std::vector<Case> cases = {
+    const std::vector<Case> shown = {
         {"lbMatrixGainInC", fmInGain},       {"lbMatrixGateInB", fmGateIn[1]},   {"lbMatrixFbqInH", fmGateIn[7]},
         {"lbMatrixPeqInA", fmPeqIn[0]},       {"lbMatrixHpLpInE", fmPeqIn[4]},    {"lbMatrixSelInD", fmAux},
-        {"lbMatrixGainAux", fmAux},           {"lbMatrixAutoMixAux", fmAux},      {"lbMatrixCameraAux", fmAux},
-        {"lbMatrixPeqAux", fmPeqAux},         {"lbMatrixCompAux", fmCompAux},     {"lbMatrixGainEff", fmEff},
-        {"lbMatrixEfxEff", fmEff},            {"lbMatrixPeqEff", fmPeqEff},       {"lbMatrixDanteInI", fmDanteInGain},
+        {"lbMatrixGainAux", fmAux},           {"lbMatrixAutoMixAux", fmAux},      {"lbMatrixDanteInI", fmDanteInGain},
         {"lbMatrixGainInK", fmDanteInGain},   {"lbMatrixPhaseInP", fmDanteInGain}, {"lbMatrixXoverOutA", fmPeqOut[0]},
         {"lbMatrixPeqOutH", fmPeqOut[7]},     {"lbMatrixXoverOutI", fmPeqOutDante[0]}, {"lbMatrixPeqOutP", fmPeqOutDante[7]},
         {"lbMatrixGainOutB", fmOutGain},      {"lbMatrixPhaseOutC", fmOutGain},   {"lbMatrixMuteOutD", fmOutGain},
@@ -198,13 +201,28 @@ TEST_F(DiagramLabels, EachLabelOpensItsWindow) {
         {"lbMatrixCompOutP", fmCompOut[15]},  {"lbMatrixDelayOutE", fmOutDelay},  {"lbMatrixDelayOutL", fmDanteDelay},
         {"lbMatrix", fmMatrix},               {"lbInSource", fmMatrix},
     };
-    for (const auto& c : cases) {
+    const std::vector<Case> hidden = {
+        {"lbMatrixCameraAux", fmAux}, {"lbMatrixPeqAux", fmPeqAux}, {"lbMatrixCompAux", fmCompAux},
+        {"lbMatrixGainEff", fmEff},   {"lbMatrixEfxEff", fmEff},    {"lbMatrixPeqEff", fmPeqEff},
+    };
+    apptest::RefreshWith([](LUnitControl& m) { m.SetTestSource(1); });
+    for (const auto& c : shown) {
         auto* label = fmMain->Find<TLabel>(c.label);
         ASSERT_NE(label, nullptr) << c.label;
         ASSERT_FALSE(c.window->Visible()) << c.label;
         EXPECT_EQ(label->Cursor(), crHandPoint) << c.label << " does not show the hand over it";
         TestDriver::Click(label);
         EXPECT_TRUE(c.window->Visible()) << c.label << " did not open " << c.window->Name();
+        c.window->Hide();
+    }
+    for (const auto& c : hidden) {
+        auto* label = fmMain->Find<TLabel>(c.label);
+        ASSERT_NE(label, nullptr) << c.label;
+        TestDriver::MissesExpected unreachable;
+        EXPECT_EQ(TestDriver::Click(label), TestDriver::Reach::Hidden) << c.label;
+        EXPECT_FALSE(c.window->Visible()) << c.label;
+        label->Click();
+        EXPECT_TRUE(c.window->Visible()) << c.label << "'s handler did not open " << c.window->Name();
         c.window->Hide();
     }
     TestDriver::Click(fmMain->pbMatrix);

@@ -362,7 +362,7 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
 
 // OK pressed again while the program waits for the unit: the quit runs
 // once, and the program still waits for the mute before the disconnect. The
-// dialog is gone at the first OK, so a click where the button was must reach
+// dialog is gone at the first OK, so a click where the button was reaches
 // nothing; a press already on its way to the button (a double click) lands
 // in its handler, which is called as such.
 TEST(QuitOkTwice, TheSecondOkChangesNothing) {
@@ -372,8 +372,10 @@ TEST(QuitOkTwice, TheSecondOkChangesNothing) {
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
     bool pressedAgain = false;
+    TestDriver::Reach secondClick = TestDriver::Reach::Target;
     WhenModal again(fmProcess, [&] {
-        TestDriver::Click(fmExit->btnOK);
+        TestDriver::MissesExpected gone;
+        secondClick = TestDriver::Click(fmExit->btnOK);
         fmExit->btnOK->Click();
         pressedAgain = true;
     });
@@ -382,6 +384,7 @@ TEST(QuitOkTwice, TheSecondOkChangesNothing) {
     timeline.Write("ok-twice");
 
     EXPECT_TRUE(pressedAgain);
+    EXPECT_EQ(secondClick, TestDriver::Reach::Hidden) << "the quit dialog was still there to click";
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty());
     EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));

@@ -206,8 +206,8 @@ void Open(const Family& family, TForm* w) {
     const std::string name = family.label(w);
     if (!name.empty()) {
         auto* label = fmMain->Find<TLabel>(name);
-        EXPECT_TRUE(label && label->Visible()) << name << " is not on the diagram";
-        if (label) TestDriver::Click(label);
+        EXPECT_NE(label, nullptr) << name << " is not on the diagram";
+        if (label) EXPECT_EQ(TestDriver::Click(label), TestDriver::Reach::Target) << name;
     }
     ShowWindow(w);
 }

@@ -120,7 +120,10 @@ bool among(TModelWindow* w, const std::vector<TModelWindow*>& set) {
     return std::find(set.begin(), set.end(), w) != set.end();
 }
 
-void typeAndEnter(TEdit* field, const std::string& text) {
+// Typed into a field of `window` on screen: a window that is hidden is
+// brought up first, as the user opens it, and takes its activation.
+void typeAndEnter(TForm* window, TEdit* field, const std::string& text) {
+    if (!window->Visible()) ShowWindow(window);
     TestDriver::Focus(field);
     TestDriver::KeyDown(field, 'A', ssCtrl);
     TestDriver::TypeText(field, text);
@@ -153,7 +156,7 @@ void showEachHidden(Recording& rec, const std::vector<TModelWindow*>& shown) {
 // Edits in shown windows whose channels are linked with hidden ones.
 void editLinkedWindows(Recording& rec, int round) {
     rec.Step("compressor Out2 threshold typed");
-    typeAndEnter(fmCompOut[1]->edCompThreshold, round ? "-31.5" : "-10");
+    typeAndEnter(fmCompOut[1], fmCompOut[1]->edCompThreshold, round ? "-31.5" : "-10");
     rec.Step("compressor Out2 ratio stepped");
     TestDriver::ClickUpDown(fmCompOut[1]->udCompRatio, +1);
     rec.Step("gate In3 attack stepped");
@@ -161,9 +164,9 @@ void editLinkedWindows(Recording& rec, int round) {
     rec.Step("gate In3 feedback level chosen");
     TestDriver::ChooseItem(fmGateIn[2]->cbFbqLevel, round ? 1 : 3);
     rec.Step("equaliser In3 band gain typed");
-    typeAndEnter(fmPeqIn[2]->edPeqGain, round ? "-4.5" : "3");
+    typeAndEnter(fmPeqIn[2], fmPeqIn[2]->edPeqGain, round ? "-4.5" : "3");
     rec.Step("equaliser Out4 band frequency typed");
-    typeAndEnter(fmPeqOut[3]->edPeqFrequency, round ? "2500" : "120");
+    typeAndEnter(fmPeqOut[3], fmPeqOut[3]->edPeqFrequency, round ? "2500" : "120");
     rec.Step("input gain mute of In1");
     TestDriver::Click(fmInGain->Strip(0).mute);
     rec.Model();

@@ -56,11 +56,14 @@ void KeyOn(TAdvTrackBar* slider) {
 
 // A press on a plot handle, a drag of (dx, dy) in two moves and the release
 // there. A plot takes no move to where its last move was, which an earlier
-// drag of the same handle may have left; the second move is always new.
+// drag of the same handle may have left; the second move is always new. A
+// handle that the model's values put off the plot's area cannot be grabbed:
+// nothing is pressed.
 void DragHandle(LMyFFTDrawPhase* plot, int slot, int dx, int dy) {
     const TRect area = plot->PlotRect();
     const TPoint at = plot->GetBlockPos(slot);
     const int x = area.Left + at.X, y = area.Top + at.Y;
+    if (x < area.Left || x >= area.Right || y < area.Top || y >= area.Bottom) return;
     TestDriver::MouseDown(plot, x, y);
     TestDriver::MouseMove(plot, x + dx, y + dy);
     TestDriver::MouseMove(plot, x + dx + 1, y + dy + 1);
@@ -567,9 +570,10 @@ std::vector<Family> BuildFamilies() {
                    [](TForm* f) { return LabelOf("lbMatrixPeqOut", As<TPeqWindow>(f)->FChannel - kFirstOutput); },
                    peqFlag, nullptr, PeqFlag,
                    {kBandFrequency, kBandGainStep, kBandNudge, kBandDrag, kHighPassTyped, kLowPassSlope, kEqReset, kWholeEqBypass}});
-    // The AUX bus's equaliser has no label on the diagram.
+    // The bus equalisers have no label on the diagram: the AUX bus's PEQ
+    // block is hidden there, and so is the whole EFF row.
     out.push_back({"bus equaliser", peqOf([](int ch) { return ch == kAux || ch == kEff; }),
-                   [](TForm* f) { return As<TPeqWindow>(f)->FChannel == kEff ? std::string("lbMatrixPeqEff") : ""; },
+                   [](TForm*) { return std::string(); },
                    peqFlag, nullptr, nullptr,
                    {kBandFrequency, kBandGainStep, kBandQTyped, kBandNudge, kBandDrag, kEqReset, kWholeEqBypass}});
     out.push_back({"Dante crossover", Is<TDanteCrossoverWindow>(),
@@ -629,7 +633,7 @@ std::vector<Family> BuildFamilies() {
                    {kBusSelect, kBusMute, kBusGainKey, kAutoMixOn, kAutoMixAttackTyped, kAutoMixThresholdTyped,
                     kAutoMixReleaseStep, kAutoMixEnable, kMixSlope},
                    AuxShows});
-    out.push_back({"EFF", Is<TfmEff>(), [](TForm*) { return std::string("lbMatrixGainEff"); }, nullptr, nullptr, nullptr,
+    out.push_back({"EFF", Is<TfmEff>(), [](TForm*) { return std::string(); }, nullptr, nullptr, nullptr,
                    {kBusSelect, kBusMute, kBusGainKey, kEffectDirect, kEchoKey}, EffShows});
     return out;
 }

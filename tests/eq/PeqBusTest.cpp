@@ -10,6 +10,7 @@
 
 #include "dsp/PlotColors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -592,7 +593,11 @@ TEST_F(PeqBus, ValuesOffEveryRangeLeaveTheModelAlone) {
     for (int band : {1, 2, 3, 4, 0}) ASSERT_TRUE(TestDriver::ChooseItem(w->cbPeqBand, band));
     TestDriver::Click(w->rbShowPhase);
     TestDriver::Click(w->rbShowGain);
-    TestDriver::Hover(w->fftDraw, handleAt(*w, 0).X, handleAt(*w, 0).Y);
+    // The pointer over band 1's handle, or at the edge of the plot's area
+    // nearest to it where its values put it off the area.
+    const TPoint h = handleAt(*w, 0);
+    const TRect area = w->fftDraw->PlotRect();
+    TestDriver::Hover(w->fftDraw, std::clamp(h.X, area.Left, area.Right - 1), std::clamp(h.Y, area.Top, area.Bottom - 1));
     ASSERT_TRUE(curvesShown(w));
     for (int slot : {0, 1, 2, 3, 4, 12})
         for (double v : w->FPlot->Section(slot).Curve) ASSERT_TRUE(std::isfinite(v)) << slot;

@@ -106,6 +106,9 @@ TEST_F(PeqDrag, PastTheEdgesAndBelowZero) {
     const int yAtMinus6 = area.Top + static_cast<int>(std::lround((18.0 + 6.0) / 36.0 * H));
     const int yAtMinus397 = area.Top + static_cast<int>(std::floor((18.0 + 3.97) / 36.0 * H));
     TestDriver::MouseDown(w->fftDraw, handle(1).X, handle(1).Y);
+    // The hand moves a pixel and back: the press was on -6 dB already, and
+    // a pointer that has not moved moves nothing.
+    TestDriver::MouseMove(w->fftDraw, handle(1).X, yAtMinus6 + 1);
     TestDriver::MouseMove(w->fftDraw, handle(1).X, yAtMinus6);
     const double level = 18.0 - 36.0 * (yAtMinus6 - area.Top) / H;
     EXPECT_EQ(model().GetPeqBand(22, 1).Gain, 120 + static_cast<int>(std::trunc((level - 1) * 10)));

@@ -345,11 +345,15 @@ TEST_F(Gallery, ReleaseOutsideIsNoClick) {
     EXPECT_TRUE(f.log.empty());
 }
 
+// Neither a click nor the keyboard reaches it: it takes no focus, so a
+// Space meant for it goes to the control that keeps the focus.
 TEST_F(Gallery, DisabledLampButtonTakesNoClicks) {
     auto* lamp = f.Lamp(2);
     TestDriver::Click(lamp);
-    TestDriver::Focus(lamp);
-    TestDriver::KeyDown(lamp, VK_SPACE);
+    TestDriver::MissesExpected unreachable;
+    EXPECT_EQ(TestDriver::Focus(lamp), TestDriver::Reach::Elsewhere);
+    EXPECT_EQ(TestDriver::KeyDown(lamp, VK_SPACE), TestDriver::Reach::Elsewhere);
+    EXPECT_EQ(unreachable.misses.size(), 2u);
     EXPECT_FALSE(lamp->Active());
     EXPECT_TRUE(f.log.empty());
 }

@@ -4,6 +4,7 @@
 #include "tests/windows/DecimalCommaLocale.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Forms.h"
 
 #include <gtest/gtest.h>
@@ -18,5 +19,9 @@ int main(int argc, char** argv) {
     app.Initialize(argc, argv);
     app.SetTitle("number field tests");
     DialogSeam::SetHeadless(true);
+    // A user's action that did not reach what the test aimed it at (a modal
+    // window blocks it, another window or control took it) is a fault of
+    // the test, unless the test expects it (TestDriver::MissesExpected).
+    TestDriver::SetMissHandler([](const std::string& what) { ADD_FAILURE() << "driver: " << what; });
     return RUN_ALL_TESTS();
 }

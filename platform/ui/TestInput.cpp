@@ -1,0 +1,478 @@
+// The test driver's hands: mouse, keyboard, wheel and close box, handed to Qt
+// where a platform plugin hands over what the user did (the window-system
+// interface). Qt then does what it does on a desktop: a window that a modal
+// window blocks gets no mouse, key, wheel or close event, a popup takes the
+// mouse, a disabled window still gets its close box. What the driver adds is
+// what the window manager does: it puts a click where the pointer is, on the
+// window that shows there, and keeps the pointer with the window that took a
+// press until the button is released.
+
+#include "platform/ui/TestDriver.h"
+
+#include "platform/ui/private/FormImpl.h"
+#include "platform/ui/private/TestInput.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QPointer>
+#include <QStyleHints>
+#include <QTest>
+#include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <cstdio>
+
+namespace {
+
+using WSI = QWindowSystemInterface;
+
+QWidget* w(TControl* c) { return c->impl()->widget.data(); }
+
+// ---- reports
+
+TestDriver::MissHandler& missHandler() {
+    static TestDriver::MissHandler handler;
+    return handler;
+}
+std::vector<TestDriver::MissesExpected*>& expecting() {
+    static std::vector<TestDriver::MissesExpected*> scopes;
+    return scopes;
+}
+
+TestDriver::Reach miss(TestDriver::Reach reach, const std::string& what) {
+    if (!expecting().empty()) {
+        expecting().back()->misses.push_back(what);
+        return reach;
+    }
+    std::fprintf(stderr, "driver: %s\n", what.c_str());
+    if (TestDriver::MissHandler handler = missHandler()) handler(what);
+    return reach;
+}
+
+// ---- names, for the reports
+
+QWidget* widgetOf(QWindow* window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) return top;
+    return nullptr;
+}
+
+std::string nameOf(QWidget* widget) {
+    if (!widget) return "nothing";
+    if (auto* form = dynamic_cast<FormWidget*>(widget); form && form->alive)
+        return form->FForm->Name().empty() ? form->FForm->Caption() : form->FForm->Name();
+    for (QObject* child : widget->children())
+        if (auto* f = dynamic_cast<ControlEventFilter*>(child); f && f->FAlive && f->FControl && !f->FControl->Name().empty())
+            return f->FControl->Name();
+    if (!widget->objectName().isEmpty()) return widget->objectName().toStdString();
+    if (!widget->windowTitle().isEmpty()) return widget->windowTitle().toStdString();
+    return widget->metaObject()->className();
+}
+
+std::string nameOf(QWindow* window) {
+    if (!window) return "nothing";
+    if (QWidget* top = widgetOf(window)) return nameOf(top);
+    return window->title().isEmpty() ? window->metaObject()->className() : window->title().toStdString();
+}
+
+std::string nameOf(TControl* c) { return c->Name().empty() ? nameOf(w(c)) : c->Name(); }
+
+// " went nowhere: <window> is blocked by <modal window>"
+std::string wentNowhere(QWindow* window) {
+    QWindow* blocker = nullptr;
+    QGuiApplicationPrivate::instance()->isWindowBlocked(window, &blocker);
+    return " went nowhere: " + nameOf(window) + " is blocked by " + nameOf(blocker);
+}
+
+// ---- where an event lands
+
+// The events' own clock. A release moves it a double-click time on, so that
+// two clicks never pair into a double click, however close together.
+ulong gClock = 1000;
+ulong tick(ulong by = 1) { return gClock += by; }
+
+// The buttons held down through the driver, and the window that took their
+// press: it has the pointer until the last of them is released.
+Qt::MouseButtons gHeld;
+QPointer<QWindow> gGrab;
+
+bool staysOnTop(const QWindow* window) {
+    return (window->flags() & Qt::WindowStaysOnTopHint) && window->type() != Qt::ToolTip && window->type() != Qt::Popup;
+}
+
+bool covers(const QWindow* window, QPointF global) {
+    return window->isVisible() && window->geometry().contains(global.toPoint());
+}
+
+// The window a desktop shows at `global` over `target`, if any: a window
+// kept on top stands over every other, and a modal window over the windows
+// it blocks. Other windows are taken to lie under the target: the user has
+// brought its window to the front.
+QWindow* windowOver(QWindow* target, QPointF global) {
+    if (QApplication::activePopupWidget()) return nullptr;  // the popup takes the mouse wherever it is
+    if (!staysOnTop(target))
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window != target && staysOnTop(window) && covers(window, global)) return window;
+    auto* app = QGuiApplicationPrivate::instance();
+    if (!app->isWindowBlocked(target)) return nullptr;
+    // Topmost first.
+    for (QWindow* modal : app->modalWindowList) {
+        if (modal == target) break;
+        if (covers(modal, global)) return modal;
+    }
+    return nullptr;
+}
+
+// Notes whether an event of a type reached a window.
+class Arrival : public QObject {
+public:
+    Arrival(QWindow* window, std::initializer_list<QEvent::Type> types) : FWindow(window), FTypes(types) {
+        if (FWindow) FWindow->installEventFilter(this);
+    }
+    ~Arrival() override {
+        if (FWindow) FWindow->removeEventFilter(this);
+    }
+    bool arrived = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        for (QEvent::Type t : FTypes)
+            if (e->type() == t) arrived = true;
+        return false;
+    }
+
+private:
+    QPointer<QWindow> FWindow;
+    std::vector<QEvent::Type> FTypes;
+};
+
+struct Aim {
+    QWidget* widget;  // what the user aims at
+    QPoint local;     // where on it
+    std::string what; // for a report
+};
+
+Aim aimAt(TControl* c, QPoint local, const char* action) { return {w(c), local, std::string(action) + " on " + nameOf(c)}; }
+
+// A mouse event where the pointer is over `aim`: to the window that has the
+// pointer (the one that took a held button's press), else to the window
+// that shows at that point. Returns where it went.
+TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
+                        bool report = true) {
+    auto tell = [report](TestDriver::Reach reach, const std::string& what) { return report ? miss(reach, what) : reach; };
+    QWidget* top = aim.widget->window();
+    QWindow* target = top->windowHandle();
+    const bool grabbed = gGrab && type != QEvent::MouseButtonPress;
+    // A drag goes on wherever the pointer goes; anything else needs the
+    // control on screen.
+    if (!grabbed && (!target || !aim.widget->isVisible()))
+        return tell(TestDriver::Reach::Hidden, aim.what + " went nowhere: it is not on screen");
+    const QPointF global = aim.widget->mapToGlobal(QPointF(aim.local));
+    // A pointer that does not move, or a button released that is not held,
+    // is nothing a window system hands over.
+    if (type == QEvent::MouseMove && global == QGuiApplicationPrivate::lastCursorPosition &&
+        buttons == QGuiApplicationPrivate::mouse_buttons)
+        return TestDriver::Reach::Target;
+    if (type == QEvent::MouseButtonRelease && !(QGuiApplicationPrivate::mouse_buttons & button))
+        return TestDriver::Reach::Target;
+    QWindow* window = target;
+    TestDriver::Reach reach = TestDriver::Reach::Target;
+    if (grabbed) {
+        window = gGrab;
+    } else if (QWindow* over = windowOver(target, global)) {
+        window = over;
+        reach = TestDriver::Reach::Elsewhere;
+    }
+    // The window that takes a press has the pointer until the last button
+    // is released; the release itself still goes to it.
+    if (type == QEvent::MouseButtonPress) gGrab = window;
+    if (type == QEvent::MouseButtonRelease && buttons == Qt::NoButton) gGrab.clear();
+    Arrival arrival(window, {type});
+    WSI::handleMouseEvent<WSI::SynchronousDelivery>(window, tick(), window->mapFromGlobal(global), global, buttons, button,
+                                                    type, QGuiApplication::keyboardModifiers());
+    if (type == QEvent::MouseButtonRelease)
+        tick(static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1);
+    if (!arrival.arrived) return tell(TestDriver::Reach::Blocked, aim.what + wentNowhere(window));
+    if (reach == TestDriver::Reach::Elsewhere) return tell(reach, aim.what + " landed on " + nameOf(window));
+    // In its own window a press, or a move with no button held, goes to the
+    // control that shows at the point, which may not be the one aimed at
+    // (the point lies beside it, or another control covers it).
+    if (type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && buttons == Qt::NoButton)) {
+        if (QWidget* shown = widgetOf(window); shown && !QApplication::activePopupWidget()) {
+            QWidget* under = shown->childAt(shown->mapFromGlobal(global.toPoint()));
+            if (!under) under = shown;
+            if (under != aim.widget && !aim.widget->isAncestorOf(under))
+                return tell(TestDriver::Reach::Elsewhere, aim.what + " landed on " + nameOf(under));
+        }
+    }
+    return reach;
+}
+
+TestDriver::Reach press(const Aim& aim, Qt::MouseButton button) {
+    gHeld |= button;
+    return mouse(aim, QEvent::MouseButtonPress, button, gHeld);
+}
+
+TestDriver::Reach release(const Aim& aim, Qt::MouseButton button, bool report = true) {
+    gHeld &= ~Qt::MouseButtons(button);
+    return mouse(aim, QEvent::MouseButtonRelease, button, gHeld, report);
+}
+
+// A press and a release at one point; the press tells where the click went.
+TestDriver::Reach click(const Aim& aim, Qt::MouseButton button = Qt::LeftButton) {
+    const TestDriver::Reach reach = press(aim, button);
+    release(aim, button, reach == TestDriver::Reach::Target);
+    QApplication::processEvents();
+    return reach;
+}
+
+Qt::MouseButton qb(TMouseButton b) { return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton; }
+
+// ---- keys
+
+// Whether the keys of `widget`'s window reach `widget`: it has the focus
+// there, or holds the widget that has it (a combo box's edit field).
+bool hasFocus(QWidget* widget, QWidget* focused) {
+    return focused && (focused == widget || widget->isAncestorOf(focused) || focused->focusProxy() == widget ||
+                       widget->focusProxy() == focused);
+}
+
+// What the keyboard hands over for one key: the modifiers pressed first and
+// released last, as QTest does, with a repeat count of one.
+void sendKeys(QWindow* window, QTest::KeyAction action, int code, const QString& text, Qt::KeyboardModifiers mods,
+              bool settle = true) {
+    struct Modifier {
+        Qt::KeyboardModifier flag;
+        Qt::Key key;
+    };
+    constexpr Modifier modifiers[] = {{Qt::ShiftModifier, Qt::Key_Shift}, {Qt::ControlModifier, Qt::Key_Control},
+                                      {Qt::AltModifier, Qt::Key_Alt}, {Qt::MetaModifier, Qt::Key_Meta}};
+    QPointer<QWindow> alive(window);
+    auto one = [&](QEvent::Type type, int k, Qt::KeyboardModifiers m, const QString& t) {
+        if (alive) qt_handleKeyEvent(alive, type, k, m, t, false, 1);
+    };
+    if (action != QTest::Release) {
+        Qt::KeyboardModifiers down;
+        for (const Modifier& m : modifiers)
+            if (mods & m.flag) {
+                one(QEvent::KeyPress, m.key, down, QString());
+                down |= m.flag;
+            }
+        one(QEvent::KeyPress, code, mods, text);
+    }
+    if (action != QTest::Press) {
+        one(QEvent::KeyRelease, code, mods, text);
+        Qt::KeyboardModifiers down = mods;
+        for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m)
+            if (mods & m->flag) {
+                one(QEvent::KeyRelease, m->key, down, QString());
+                down &= ~Qt::KeyboardModifiers(m->flag);
+            }
+    }
+    if (settle) QApplication::processEvents();
+}
+
+// A key stroke to the window of `c`, which gives it to the control that has
+// its focus. Returns where it went.
+TestDriver::Reach key(TWinControl* c, QTest::KeyAction action, Qt::Key k, const QString& text, Qt::KeyboardModifiers mods,
+                      const char* what) {
+    QWidget* widget = w(c);
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    const std::string aim = std::string(what) + " to " + nameOf(c);
+    if (!window || !widget->isVisible()) return miss(TestDriver::Reach::Hidden, aim + " went nowhere: it is not on screen");
+    QWidget* focused = top->focusWidget();
+    Arrival arrival(window, {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride});
+    sendKeys(window, action, k, text, mods);
+    if (!arrival.arrived) return miss(TestDriver::Reach::Blocked, aim + wentNowhere(window));
+    if (!hasFocus(widget, focused)) return miss(TestDriver::Reach::Elsewhere, aim + " went to " + nameOf(focused) + ", which has the focus");
+    return TestDriver::Reach::Target;
+}
+
+TestDriver::Reach typeText(TWinControl* c, const QString& text) {
+    TestDriver::Reach reach = TestDriver::Reach::Target;
+    // Characters beyond ASCII have no key of their own here: they arrive as
+    // the text of a key press, as an input method gives them.
+    for (const QChar ch : text) {
+        const TestDriver::Reach r =
+            ch.unicode() < 0x80 ? key(c, QTest::Click, static_cast<Qt::Key>(QTest::asciiToKey(ch.toLatin1())), QString(ch),
+                                      Qt::NoModifier, "a typed key")
+                                : key(c, QTest::Click, Qt::Key_unknown, QString(ch), Qt::NoModifier, "a typed key");
+        if (r != TestDriver::Reach::Target) reach = r;
+    }
+    return reach;
+}
+
+// A window shown again after it was hidden is not made active by the
+// offscreen platform, as a window system would make it; its OnActivate and
+// the focus moves inside it (so OnExit) need an active window.
+void activate(QWidget* window) {
+    window->activateWindow();
+    QApplication::processEvents();
+    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+}
+
+} // namespace
+
+namespace TestDriver {
+
+MissHandler SetMissHandler(MissHandler handler) { return std::exchange(missHandler(), std::move(handler)); }
+
+MissesExpected::MissesExpected() { expecting().push_back(this); }
+MissesExpected::~MissesExpected() { std::erase(expecting(), this); }
+
+Reach Click(TControl* c) { return click(aimAt(c, w(c)->rect().center(), "a click")); }
+
+Reach ClickAt(TControl* c, int x, int y) { return click(aimAt(c, QPoint(x, y), "a click")); }
+
+Reach ClickInWindow(TForm* form, int x, int y) {
+    QWidget* top = form->formImpl()->form;
+    return click({top, QPoint(x, y), "a click in " + nameOf(top)});
+}
+
+Reach MouseDown(TControl* c, int x, int y, TMouseButton b) { return press(aimAt(c, QPoint(x, y), "a press"), qb(b)); }
+Reach MouseUp(TControl* c, int x, int y, TMouseButton b) { return release(aimAt(c, QPoint(x, y), "a release"), qb(b)); }
+
+Reach MouseMove(TControl* c, int x, int y) {
+    return mouse(aimAt(c, QPoint(x, y), "a drag"), QEvent::MouseMove, Qt::NoButton, gHeld | Qt::LeftButton);
+}
+
+Reach MouseMoveWith(TControl* c, int x, int y, TShiftState buttons) {
+    Qt::MouseButtons held = Qt::NoButton;
+    if (buttons & ssLeft) held |= Qt::LeftButton;
+    if (buttons & ssRight) held |= Qt::RightButton;
+    if (buttons & ssMiddle) held |= Qt::MiddleButton;
+    // The window system's pointer is where this window believes it: a move
+    // that the window sees with these buttons, wherever the press went.
+    const QPointer<QWindow> grab = gGrab;
+    gGrab.clear();
+    const Reach reach = mouse(aimAt(c, QPoint(x, y), "a move"), QEvent::MouseMove, Qt::NoButton, held);
+    gGrab = grab;
+    return reach;
+}
+
+Reach Hover(TControl* c, int x, int y) {
+    const Reach reach = mouse(aimAt(c, QPoint(x, y), "a hover"), QEvent::MouseMove, Qt::NoButton, gHeld);
+    QApplication::processEvents();
+    return reach;
+}
+
+Reach ClickUpDown(TUpDown* c, int half) {
+    QWidget* widget = w(c);
+    const QPoint at(widget->width() / 2, half > 0 ? widget->height() / 4 : widget->height() * 3 / 4);
+    return click(aimAt(c, at, "a click"));
+}
+
+Reach Wheel(TControl* c, int x, int y, int delta) {
+    const Aim aim = aimAt(c, QPoint(x, y), "a wheel turn");
+    QWindow* target = aim.widget->window()->windowHandle();
+    if (!target || !aim.widget->isVisible()) return miss(Reach::Hidden, aim.what + " went nowhere: it is not on screen");
+    const QPointF global = aim.widget->mapToGlobal(QPointF(aim.local));
+    QWindow* window = target;
+    Reach reach = Reach::Target;
+    if (QWindow* over = windowOver(target, global)) {
+        window = over;
+        reach = Reach::Elsewhere;
+    }
+    Arrival arrival(window, {QEvent::Wheel});
+    WSI::handleWheelEvent(window, tick(), window->mapFromGlobal(global), global, QPoint(), QPoint(0, delta),
+                          QGuiApplication::keyboardModifiers());
+    WSI::flushWindowSystemEvents();
+    QApplication::processEvents();
+    if (!arrival.arrived) return miss(Reach::Blocked, aim.what + wentNowhere(window));
+    if (reach == Reach::Elsewhere) return miss(reach, aim.what + " landed on " + nameOf(window));
+    return reach;
+}
+
+Reach Focus(TWinControl* c) {
+    QWidget* widget = w(c);
+    QWindow* window = widget->window()->windowHandle();
+    if (testdriver_input::Blocked(widget, "the focus for " + nameOf(c))) return Reach::Blocked;
+    activate(widget->window());
+    widget->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    // A disabled control, or one that takes no focus, leaves it where it was.
+    if (!hasFocus(widget, widget->window()->focusWidget()))
+        return miss(Reach::Elsewhere, "the focus for " + nameOf(c) + " stayed on " + nameOf(widget->window()->focusWidget()));
+    return Reach::Target;
+}
+
+Reach TypeText(TWinControl* c, const std::string& text) { return typeText(c, QString::fromStdString(text)); }
+
+Reach Paste(TWinControl* c, const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return key(c, QTest::Click, Qt::Key_V, QString(), Qt::ControlModifier, "Ctrl+V");
+}
+
+Reach KeyDown(TWinControl* c, uint16_t vk, TShiftState shift) {
+    const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
+    return key(c, QTest::Click, static_cast<Qt::Key>(k.key), k.text, k.mods, "a key");
+}
+
+Reach KeypadEnter(TWinControl* c) {
+    return key(c, QTest::Click, Qt::Key_Enter, QStringLiteral("\r"), Qt::KeypadModifier, "the keypad's Enter");
+}
+
+Reach KeyUp(TWinControl* c, uint16_t vk, TShiftState shift) {
+    const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
+    return key(c, QTest::Release, static_cast<Qt::Key>(k.key), k.text, k.mods, "a key release");
+}
+
+Reach Tab(TWinControl* from) {
+    activate(w(from)->window());
+    return key(from, QTest::Click, Qt::Key_Tab, QStringLiteral("\t"), Qt::NoModifier, "Tab");
+}
+
+Reach CloseBox(TForm* form) {
+    QWidget* top = form->formImpl()->form;
+    QWindow* window = top->windowHandle();
+    const std::string aim = "the close box of " + nameOf(top);
+    if (!window || !top->isVisible()) return miss(Reach::Hidden, aim + " went nowhere: the window is not on screen");
+    Arrival arrival(window, {QEvent::Close});
+    WSI::handleCloseEvent<WSI::SynchronousDelivery>(window);
+    QApplication::processEvents();
+    if (!arrival.arrived) return miss(Reach::Blocked, aim + wentNowhere(window));
+    return Reach::Target;
+}
+
+bool WindowBlocked(TForm* form) {
+    QWindow* window = form->formImpl()->form->windowHandle();
+    return window && QGuiApplicationPrivate::instance()->isWindowBlocked(window);
+}
+
+} // namespace TestDriver
+
+// ---- for the rest of the driver (menus, lists)
+
+namespace testdriver_input {
+
+TestDriver::Reach ClickWidget(QWidget* widget, QPoint local, const std::string& what) {
+    return click({widget, local, what});
+}
+
+TestDriver::Reach MoveOver(QWidget* widget, QPoint local, const std::string& what) {
+    return mouse({widget, local, what}, QEvent::MouseMove, Qt::NoButton, gHeld);
+}
+
+TestDriver::Reach KeyTo(QWidget* widget, QTest::KeyAction action, int key, const QString& text,
+                        Qt::KeyboardModifiers mods, const std::string& what, bool settle) {
+    QWindow* window = widget->window()->windowHandle();
+    if (!window) return miss(TestDriver::Reach::Hidden, what + " went nowhere: its window is not on screen");
+    Arrival arrival(window, {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride});
+    sendKeys(window, action, key, text, mods, settle);
+    if (!arrival.arrived) return miss(TestDriver::Reach::Blocked, what + wentNowhere(window));
+    return TestDriver::Reach::Target;
+}
+
+bool Blocked(QWidget* widget, const std::string& what) {
+    QWindow* window = widget->window()->windowHandle();
+    if (!window || QApplication::activePopupWidget() || !QGuiApplicationPrivate::instance()->isWindowBlocked(window))
+        return false;
+    miss(TestDriver::Reach::Blocked, what + wentNowhere(window));
+    return true;
+}
+
+void Activate(QWidget* window) { activate(window); }
+
+} // namespace testdriver_input

@@ -1,0 +1,27 @@
+#pragma once
+// The test driver's hands at the widget level, for the driver's own menus
+// and lists (platform/ui/TestInput.cpp).
+
+#include "platform/ui/TestDriver.h"
+
+#include <QPoint>
+#include <QTest>
+#include <QWidget>
+
+#include <string>
+
+namespace testdriver_input {
+// A press and release at `local` of `widget`, where the pointer is then.
+TestDriver::Reach ClickWidget(QWidget* widget, QPoint local, const std::string& what);
+// The pointer moved over `local` of `widget`, the held buttons held.
+TestDriver::Reach MoveOver(QWidget* widget, QPoint local, const std::string& what);
+// A key to the window of `widget`, which gives it to its focused control
+// (or to the popup open, which takes every key); what is due then runs
+// unless `settle` is false.
+TestDriver::Reach KeyTo(QWidget* widget, QTest::KeyAction action, int key, const QString& text,
+                        Qt::KeyboardModifiers mods, const std::string& what, bool settle = true);
+// True, and reported, when a modal window blocks the window of `widget`.
+bool Blocked(QWidget* widget, const std::string& what);
+// Makes the window the active one, as a window system makes a window that comes up.
+void Activate(QWidget* window);
+} // namespace testdriver_input
