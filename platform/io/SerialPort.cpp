@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace tiro::io {
 
@@ -131,14 +133,24 @@ ssize_t SerialPort::Read(uint8_t* buffer, size_t capacity)
 
 bool SerialPort::DrainOutput(int ms)
 {
-    for (int waited = 0;; ++waited) {
-        int pending = 0;
-        if (::ioctl(FFd, TIOCOUTQ, &pending) != 0 || pending <= 0)
+    // The bound is read off the clock: on a loaded machine each look and each
+    // pause can take far longer than asked, and counting turns would then
+    // hold the close for many times its bound.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (PendingOutput() <= 0)
             return true;
-        if (waited >= ms)
+        if (Clock::now() >= deadline)
             return false;
-        ::usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+int SerialPort::PendingOutput() const
+{
+    int pending = 0;
+    return ::ioctl(FFd, TIOCOUTQ, &pending) == 0 ? pending : -1;
 }
 
 void SerialPort::Purge()

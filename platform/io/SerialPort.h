@@ -20,7 +20,7 @@ struct SerialSettings {
 class SerialPort {
 public:
     SerialPort() = default;
-    ~SerialPort();
+    virtual ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
@@ -28,8 +28,9 @@ public:
     // purged. False (and nothing left open) when the port is missing, busy or
     // refuses the settings, or a setting has no termios equivalent.
     bool Open(const std::string& path, const SerialSettings& settings);
-    // Lets what was written go out (for up to kCloseDrainMs), discards what
-    // waits to be read, and closes.
+    // Lets what was written go out (for up to kCloseDrainMs by the clock,
+    // however slow each look at the output queue is), discards what waits to
+    // be read, and closes. Whatever has not gone out by then is dropped.
     void Close();
     static constexpr int kCloseDrainMs = 200;
     bool IsOpen() const { return FFd >= 0; }
@@ -49,8 +50,18 @@ public:
     // The port's current input speed in baud; 0 when unknown.
     int BaudRate() const;
 
+protected:
+    // How many written bytes still wait to go out; -1 when the port cannot
+    // tell. Close() asks this while it lets the output drain, and a subclass
+    // may answer instead (a pseudo-terminal passes its bytes on at once, so
+    // it never shows a line that holds them back). The destructor's Close()
+    // reaches only this version, as the subclass is gone by then: a subclass
+    // that answers calls Close() itself while it is still alive.
+    virtual int PendingOutput() const;
+
 private:
-    // Waits up to `ms` for the output queue to empty; true once it has.
+    // Waits up to `ms` of clock time for the output queue to empty; true once
+    // it has, or when the queue cannot be read.
     bool DrainOutput(int ms);
 
     int FFd = -1;

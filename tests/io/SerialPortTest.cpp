@@ -7,7 +7,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tiro::io;
@@ -45,6 +48,35 @@ std::vector<uint8_t> ReadExactly(int fd, size_t n)
     }
     return out;
 }
+
+// A port whose output queue answers as scripted (the last answer repeats),
+// each look at it taking `lookTime`: a line that holds back what was written,
+// or a loaded machine that is slow to ask.
+class ScriptedQueuePort : public SerialPort {
+public:
+    ScriptedQueuePort(std::vector<int> answers, std::chrono::milliseconds lookTime)
+        : FAnswers(std::move(answers)), FLookTime(lookTime)
+    {
+    }
+    // The base destructor's Close() would ask the real queue instead.
+    ~ScriptedQueuePort() override { Close(); }
+
+    int Looks() const { return FLooks; }
+
+protected:
+    int PendingOutput() const override
+    {
+        std::this_thread::sleep_for(FLookTime);
+        const size_t at = std::min(size_t(FLooks), FAnswers.size() - 1);
+        ++FLooks;
+        return FAnswers[at];
+    }
+
+private:
+    std::vector<int> FAnswers;
+    std::chrono::milliseconds FLookTime;
+    mutable int FLooks = 0;
+};
 
 // Bytes a cooked terminal would translate, swallow or act on.
 const std::vector<uint8_t> kAwkward{0x10, 0x02, 0x0A, 0x0D, 0x11, 0x13, 0x03, 0x04, 0x7F, 0x00, 0xFF, 0x1A, 0x1C};
@@ -118,4 +150,61 @@ TEST(SerialPort, WhatIsWrittenRightBeforeCloseStillGoesOut)
         ASSERT_EQ(ReadExactly(pty.master, frame.size()), frame) << "round " << int(round);
     }
     ::close(held);
+}
+
+// A line that never takes what was written holds the close for
+// kCloseDrainMs by the clock, not for that many turns of waiting: when each
+// look at the queue is slow, the close looks fewer times instead of taking
+// longer. Each look takes at least `lookMs`, and no look starts after the
+// bound has passed, so the count has a ceiling that no machine load raises.
+TEST(SerialPort, CloseOfALineThatNeverDrainsKeepsToItsBoundWhenEachLookIsSlow)
+{
+    using namespace std::chrono;
+    for (const int lookMs : {25, 40}) {
+        SCOPED_TRACE(lookMs);
+        Pty pty;
+        ASSERT_FALSE(pty.slave.empty());
+        ScriptedQueuePort port({64}, milliseconds(lookMs));
+        ASSERT_TRUE(port.Open(pty.slave, SerialSettings{}));
+        ASSERT_TRUE(port.Write(kAwkward));
+
+        const auto start = steady_clock::now();
+        port.Close();
+        const auto took = steady_clock::now() - start;
+
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_GE(port.Looks(), 1);
+        EXPECT_LE(port.Looks(), SerialPort::kCloseDrainMs / lookMs + 1);
+        EXPECT_GE(took, milliseconds(SerialPort::kCloseDrainMs)) << "gave up before the bound";
+        EXPECT_LT(took, seconds(2));
+
+        // The exclusive mode went with it.
+        SerialPort again;
+        EXPECT_TRUE(again.Open(pty.slave, SerialSettings{}));
+    }
+}
+
+// The close stops waiting as soon as nothing is left to go out, and does not
+// wait on a queue it cannot read.
+TEST(SerialPort, CloseStopsLookingOnceNothingIsLeftToGoOut)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        int looks;
+    };
+    const Case cases[] = {
+        {"empty at once", {0}, 1},
+        {"queue unreadable", {-1}, 1},
+        {"empties after a while", {9, 9, 5, 0}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        ScriptedQueuePort port(c.answers, std::chrono::milliseconds(0));
+        ASSERT_TRUE(port.Open(pty.slave, SerialSettings{}));
+        port.Close();
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_EQ(port.Looks(), c.looks);
+    }
 }
