@@ -5,7 +5,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -15,6 +17,7 @@ struct SeamState {
     std::deque<std::string> files;
     std::vector<DialogSeam::Shown> history;
     bool headless = false;
+    bool rescuing = false;
 };
 SeamState& seam() {
     static SeamState s;
@@ -39,9 +42,14 @@ namespace DialogSeam {
 void SetNextAnswer(int button) { seam().answers.push_back(button); }
 void SetNextFileName(const std::string& path) { seam().files.push_back(path); }
 void SetHeadless(bool headless) { seam().headless = headless; }
+void SetRescuing(bool rescuing) { seam().rescuing = rescuing; }
 bool Headless() { return seam().headless; }
 const std::vector<Shown>& History() { return seam().history; }
-void Reset() { seam() = SeamState{}; }
+void Reset() {
+    const bool rescuing = seam().rescuing;
+    seam() = SeamState{};
+    seam().rescuing = rescuing;
+}
 } // namespace DialogSeam
 
 namespace {
@@ -55,35 +63,76 @@ bool refusedWhileHeld(const char* kind, const std::string& text) {
 }
 } // namespace
 
-int MessageBox(const std::string& text, const std::string& caption, int flags) {
-    if (refusedWhileHeld("message box", text)) return IDCANCEL;
-    auto& s = seam();
-    s.history.push_back({"message", caption, text});
-    if (!s.answers.empty()) {
-        int a = s.answers.front();
-        s.answers.pop_front();
-        return a;
-    }
-    if (s.headless) return (flags & 0xF) == MB_OK ? IDOK : IDCANCEL;
+namespace {
+int boxKind(int flags) { return flags & 0xF; }
+
+// The box itself, on screen until answered or, with `moot`, gone by itself.
+int showBox(const std::string& text, const std::string& caption, int flags, const std::function<bool()>& moot,
+            int pollMs) {
     QMessageBox box;
     box.setWindowTitle(toQ(caption));
     box.setText(toQ(text));
-    int kind = flags & 0xF;
+    const int kind = boxKind(flags);
     if (kind == MB_OKCANCEL) box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else if (kind == MB_YESNO) box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     else box.setStandardButtons(QMessageBox::Ok);
-    int icon = flags & 0xF0;
+    const int icon = flags & 0xF0;
     box.setIcon(icon == MB_ICONERROR ? QMessageBox::Critical
                 : icon == MB_ICONQUESTION ? QMessageBox::Question
                 : icon == MB_ICONWARNING ? QMessageBox::Warning
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
-    switch (box.exec()) {
+    constexpr int kMoot = -1;
+    QTimer poll;
+    if (moot) {
+        poll.setInterval(std::max(1, pollMs));
+        QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+            bool gone = false;
+            RunHandler([&] { gone = moot(); });
+            if (gone) box.done(kMoot);
+        });
+        poll.start();
+    }
+    const QuestionScope asking;
+    const int result = box.exec();
+    if (result == kMoot) return IDMOOT;
+    switch (result) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     default: return IDCANCEL;
     }
+}
+} // namespace
+
+int MessageBoxUntil(const std::string& text, const std::string& caption, int flags, const std::function<bool()>& moot,
+                    int pollMs) {
+    if (TForm::Held()) {
+        // Nothing opens over a held form. A message only tells: it comes
+        // when the hold is over; a question cannot wait for its answer.
+        if (boxKind(flags) == MB_OK && !moot) {
+            OpenInTurn([text, caption, flags] { MessageBox(text, caption, flags); });
+            return IDOK;
+        }
+        if (refusedWhileHeld("message box", text)) return IDCANCEL;
+    }
+    if (moot && moot()) return IDMOOT;
+    auto& s = seam();
+    s.history.push_back({"message", caption, text});
+    if (!s.answers.empty()) {
+        const int a = s.answers.front();
+        s.answers.pop_front();
+        if (a != DialogSeam::kOnScreen) return a;
+    } else if (s.rescuing) {
+        return boxKind(flags) == MB_YESNO ? IDYES : boxKind(flags) == MB_OK ? IDOK : IDCANCEL;
+    } else if (s.headless) {
+        return boxKind(flags) == MB_OK ? IDOK : IDCANCEL;
+    }
+    return showBox(text, caption, flags, moot, pollMs);
+}
+
+int MessageBox(const std::string& text, const std::string& caption, int flags) {
+    return MessageBoxUntil(text, caption, flags, {}, 0);
 }
 
 void ShowMessage(const std::string& text) {
@@ -102,6 +151,7 @@ bool TOpenDialog::Execute() {
         chosen = std::string();
     }
     if (!chosen) {
+        const QuestionScope asking;
         QString f = Saving() ? QFileDialog::getSaveFileName(nullptr, toQ(FProps.Title), toQ(FProps.InitialDir), qtFilter(FProps.Filter))
                              : QFileDialog::getOpenFileName(nullptr, toQ(FProps.Title), toQ(FProps.InitialDir), qtFilter(FProps.Filter));
         chosen = fromQ(f);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QMessageBox>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QThread>
@@ -110,6 +111,12 @@ private:
     std::shared_ptr<std::atomic<bool>> FAlive = std::make_shared<std::atomic<bool>>(true);
 };
 
+namespace {
+// Lets the windows waiting their turn come up once nothing holds them back
+// (see OpenInTurn below).
+void scheduleTurns();
+} // namespace
+
 // ---- the form's widget
 
 FormWidget::FormWidget(TForm* form) : QWidget(nullptr), FForm(form) {
@@ -140,6 +147,8 @@ void FormWidget::showEvent(QShowEvent* e) {
 void FormWidget::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
     if (alive && !e->spontaneous()) FForm->DoHide();
+    // A question answered may let a window waiting its turn come up.
+    scheduleTurns();
 }
 
 void FormWidget::changeEvent(QEvent* e) {
@@ -229,6 +238,67 @@ void ReportModalRefusal(const std::string& what) {
 
 TForm* TForm::Held() { return gHeld; }
 
+// ---- turns
+
+namespace {
+struct Turn {
+    std::function<void()> open;
+    std::function<bool()> wanted;
+};
+std::deque<Turn>& turns() {
+    static std::deque<Turn> waiting;
+    return waiting;
+}
+// Message boxes and file dialogs up now.
+int gNativeQuestions = 0;
+bool gTurnsScheduled = false;
+
+// Opens the windows whose turn has come, first asked first.
+void runTurns() {
+    gTurnsScheduled = false;
+    while (!turns().empty() && !gHeld && !QuestionUp()) {
+        Turn turn = std::move(turns().front());
+        turns().pop_front();
+        bool wanted = true;
+        if (turn.wanted) RunHandler([&] { wanted = turn.wanted(); });
+        if (wanted) RunHandler(turn.open);
+    }
+}
+
+void scheduleTurns() {
+    if (turns().empty() || gTurnsScheduled) return;
+    gTurnsScheduled = true;
+    // On the next turn of the event loop: a question being answered is
+    // still on the stack here, and the hide that called this is not over.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { runTurns(); });
+}
+} // namespace
+
+bool TForm::AsksNow() const {
+    if (!Visible() || FRole == frProgress) return false;
+    return FRole == frQuestion || Modal();
+}
+
+bool QuestionUp() {
+    if (gNativeQuestions > 0) return true;
+    for (const TForm* form : liveForms())
+        if (form->AsksNow()) return true;
+    return false;
+}
+
+void OpenInTurn(std::function<void()> open, std::function<bool()> wanted) {
+    turns().push_back({std::move(open), std::move(wanted)});
+    runTurns();
+}
+
+std::size_t TurnsWaiting() { return turns().size(); }
+
+QuestionScope::QuestionScope() { ++gNativeQuestions; }
+QuestionScope::~QuestionScope() {
+    --gNativeQuestions;
+    scheduleTurns();
+}
+
 void EndEveryWaitForRescue() {
     for (TForm* form : liveForms()) {
         auto* fi = form->formImpl();
@@ -238,9 +308,14 @@ void EndEveryWaitForRescue() {
         }
         if (form->Modal() && fi->modalLoop && TForm::Held() != form) form->SetModalResult(mrCancel);
     }
-    // Message boxes and file dialogs.
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) dialog->reject();
+    // Message boxes and file dialogs; a Yes/No question is answered Yes, the
+    // answer that gives up waiting (the quit's "Quit anyway?").
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(top);
+        if (!dialog || !dialog->isVisible() || dynamic_cast<FormWidget*>(top)) continue;
+        if (auto* box = qobject_cast<QMessageBox*>(dialog); box && box->button(QMessageBox::Yes)) box->done(QMessageBox::Yes);
+        else dialog->reject();
+    }
 }
 
 std::vector<TForm*> LiveForms() { return liveForms(); }
@@ -289,6 +364,7 @@ void TForm::Apply(const Props& p) {
     SetColor(p.Color);
     if (p.ClientWidth > 0 && p.ClientHeight > 0) SetClientSize(p.ClientWidth, p.ClientHeight);
     FPosition = p.Position;
+    FRole = p.Role;
     KeyPreview = p.KeyPreview;
     OnCreate = p.OnCreate;
     OnShow = p.OnShow;
@@ -406,7 +482,18 @@ int TForm::ShowModal() {
         fi->form->hide();
         fi->form->setWindowModality(Qt::NonModal);
     }
+    scheduleTurns();
     return FModalResult;
+}
+
+int TForm::ShowModalOrRaise() {
+    auto* fi = formImpl();
+    if (!fi->form->isVisible()) return ShowModal();
+    if (refusedWhileHeld(this, "brought to the front")) return mrRefused;
+    fi->form->raise();
+    fi->form->activateWindow();
+    fi->form->update();
+    return mrNone;
 }
 
 int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
@@ -421,9 +508,15 @@ int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
 
     auto* fi = formImpl();
     gHeld = this;
-    // Under a modal show of its own the form is application-modal already;
-    // modality set on a shown window would only count from its next show.
-    if (FModalDepth == 0) fi->form->setWindowModality(Qt::ApplicationModal);
+    // Under a modal show of its own the form is application-modal already.
+    // Modality set on a shown window only counts from its next show: one on
+    // screen without it (a busy window shown beside the main window) is
+    // shown anew for the hold, and as it was afterwards.
+    const bool shownBefore = FModalDepth == 0 && fi->form->isVisible();
+    if (FModalDepth == 0) {
+        if (shownBefore) fi->form->hide();
+        fi->form->setWindowModality(Qt::ApplicationModal);
+    }
     Show();
     QEventLoop loop;
     fi->holdLoop = &loop;
@@ -444,10 +537,14 @@ int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
     if (FModalDepth == 0) {
         fi->form->hide();
         fi->form->setWindowModality(Qt::NonModal);
+        if (shownBefore) fi->form->show();
     } else if (FModalResult != 0 && fi->modalLoop) {
         // The show beneath was ended while held: it ends now.
         fi->modalLoop->exit(0);
     }
+    // What waited for the hold (an error's message) comes now, before the
+    // caller goes on: after a quit's wait there may be no event loop left.
+    runTurns();
     return finished ? mrOk : mrCancel;
 }
 

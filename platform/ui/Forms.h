@@ -19,6 +19,15 @@ enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
+// What a form is to the user while it is up, for the windows that the
+// program opens in their turn (OpenInTurn): nothing it opens comes over a
+// question the user is answering.
+enum TFormRole {
+    frWindow,    // a question while shown modally (every dialog), else not
+    frQuestion,  // a question whenever it is on screen, modal or not
+    frProgress,  // never a question, modal or not: a busy window asks nothing
+};
+
 class TMainMenu;
 struct FormImpl;
 
@@ -36,6 +45,7 @@ public:
         unsigned BorderIcons = biSystemMenu | biMinimize | biMaximize;
         TPosition Position = poDesigned;
         TFormStyle FormStyle = fsNormal;
+        TFormRole Role = frWindow;
         TColor Color = clBtnFace;
         std::optional<TFont> Font;
         bool KeyPreview = false;
@@ -69,17 +79,29 @@ public:
     // form shown modally while a form is held (ShowModalUntil). Both return
     // mrRefused at once and are reported (SetModalRefusalHandler).
     int ShowModal();
+    // The one call for a window that may be up already: shows the form
+    // modally and returns its ModalResult; a form on screen already, modal
+    // or not, is brought to the front and painted anew instead, and mrNone
+    // is returned at once.
+    int ShowModalOrRaise();
     // Shows the form modally until `done` is true, asked every `pollMs`:
     // a wait that nothing else ends or covers. While it runs the form is
     // held: its ModalResult, Hide and Close from elsewhere end nothing (a
     // modal result meant for a show beneath it waits until the hold is
     // over), and no other form, modal or not, and no message box is shown.
     // Each such attempt is refused and reported. Returns mrOk once `done`
-    // is true, mrRefused (at once) while another form is held.
+    // is true, mrRefused (at once) while another form is held. A form on
+    // screen already without modality is made modal for the hold, and is
+    // left on screen as it was afterwards. A message box raised meanwhile
+    // (an error) is shown when the hold ends.
     int ShowModalUntil(const std::function<bool()>& done, int pollMs);
     // The form held by ShowModalUntil, if any.
     static TForm* Held();
     bool Modal() const { return FModalDepth > 0 || Held() == this; }
+    TFormRole Role() const { return FRole; }
+    void SetRole(TFormRole role) { FRole = role; }
+    // Whether the user is answering this form now (see TFormRole).
+    bool AsksNow() const;
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int r);
     // Asks the form to close; OnClose may veto with caNone.
@@ -121,6 +143,7 @@ public:
 
 private:
     TPosition FPosition = poDesigned;
+    TFormRole FRole = frWindow;
     int FModalResult = 0;
     int FModalDepth = 0;
 };
@@ -193,6 +216,32 @@ using ModalRefusalHandler = std::function<void(const std::string& what)>;
 ModalRefusalHandler SetModalRefusalHandler(ModalRefusalHandler handler);
 // Reports a refused window operation as above; for the dialogs of this layer.
 void ReportModalRefusal(const std::string& what);
+
+// ---- windows the program opens in their turn
+// A window that a timer or an answer opens (a busy window, a dialog a step
+// of an operation needs, a message) never comes over a question the user
+// is answering, nor over a held form: a click meant for the question would
+// land on it. Each waits its turn here.
+
+// True while the user is asked something: a form asks now (AsksNow), or a
+// message box or file dialog is up.
+bool QuestionUp();
+// Runs `open` when no question is up and no form is held: at once when so,
+// else as soon as the last question has been answered, in the order asked
+// for. `wanted`, when given, is asked right before: `open` is dropped when
+// it says no (its reason has gone meanwhile, or the answer was to quit).
+void OpenInTurn(std::function<void()> open, std::function<bool()> wanted = {});
+// How many windows wait their turn.
+std::size_t TurnsWaiting();
+// Marks a question up while it lives: a message box or a file dialog, which
+// are not forms.
+class QuestionScope {
+public:
+    QuestionScope();
+    ~QuestionScope();
+    QuestionScope(const QuestionScope&) = delete;
+    QuestionScope& operator=(const QuestionScope&) = delete;
+};
 
 // For a test's rescue, never for the program: ends every modal show, hold,
 // message box and file dialog that runs, each as if cancelled, so that a

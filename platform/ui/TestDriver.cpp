@@ -1,5 +1,7 @@
 #include "platform/ui/TestDriver.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include "platform/ui/private/BitmapImpl.h"
 #include "platform/ui/private/FormImpl.h"
 #include "platform/ui/private/MenuImpl.h"
@@ -534,6 +536,28 @@ std::string TitleBarText(TForm* form) {
 
 bool ModalFormShowing() { return QApplication::activeModalWidget() != nullptr; }
 
+namespace {
+QMessageBox* messageBoxUp() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+    return nullptr;
+}
+} // namespace
+
+std::string MessageBoxText() {
+    QMessageBox* box = messageBoxUp();
+    return box ? box->text().toStdString() : std::string();
+}
+
+Reach ClickMessageBoxButton(const std::string& caption) {
+    QMessageBox* box = messageBoxUp();
+    if (box)
+        for (QAbstractButton* button : box->buttons())
+            if (plainText(button->text()) == caption)
+                return testdriver_input::ClickWidget(button, button->rect().center(), "a click on the message box's " + caption);
+    return Reach::Hidden;
+}
+
 std::string WindowsOnScreen() {
     std::string out;
     auto add = [&out](const std::string& line) { out += (out.empty() ? "" : ", ") + line; };
@@ -557,6 +581,7 @@ QPointer<QTimer>& rescueTimer() {
 } // namespace
 
 void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::string& windows)> fail) {
+    DialogSeam::SetRescuing(false);
     auto& timer = rescueTimer();
     if (!timer) timer = new QTimer(QCoreApplication::instance());
     timer->stop();
@@ -567,6 +592,7 @@ void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::st
         if (timer->isSingleShot() && fail) fail(WindowsOnScreen());
         timer->setSingleShot(false);
         timer->setInterval(500);
+        DialogSeam::SetRescuing(true);
         EndEveryWaitForRescue();
     });
     timer->setSingleShot(true);
@@ -575,6 +601,7 @@ void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::st
 
 void DisarmRescue() {
     if (auto& timer = rescueTimer()) timer->stop();
+    DialogSeam::SetRescuing(false);
 }
 
 void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text) {

@@ -208,6 +208,12 @@ void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text);
 // The widget-level name of the window that is modal right now, if any.
 bool ModalFormShowing();
 
+// The text of the message box on screen (DialogSeam::kOnScreen), or "".
+std::string MessageBoxText();
+// Clicks the button of that message box that reads `caption` ("Yes",
+// "No", "OK") at its place. Blocked when no such box or button is up.
+Reach ClickMessageBoxButton(const std::string& caption);
+
 // The windows on screen, in the order created, modal ones and the held one
 // marked: "fmMain, fmProcess (held)"; a message box or file dialog by its
 // title.

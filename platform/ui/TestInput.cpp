@@ -387,7 +387,6 @@ Reach Wheel(TControl* c, int x, int y, int delta) {
 
 Reach Focus(TWinControl* c) {
     QWidget* widget = w(c);
-    QWindow* window = widget->window()->windowHandle();
     if (testdriver_input::Blocked(widget, "the focus for " + nameOf(c))) return Reach::Blocked;
     activate(widget->window());
     widget->setFocus(Qt::MouseFocusReason);

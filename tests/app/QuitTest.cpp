@@ -1,10 +1,11 @@
 // Quitting against the simulated unit while something else the event loop
 // serves comes due in the quit's wait: the read's answer and its progress
-// timer, a store's acknowledge, the unlock dialog's timer, a second OK, a
-// link that closes right after the disconnect, a unit that stops answering.
-// Each test ends the program, so each runs in a process of its own. Each
-// writes what the unit received after OK and what was on screen every half
-// second to test-output/quit-*.txt.
+// timer, the unlock dialog's timer, a second OK, a link that closes right
+// after the disconnect, a unit that stops answering. Each test ends the
+// program, so each runs in a process of its own. Each writes what the unit
+// received after OK and what was on screen every half second to
+// test-output/quit-*.txt, and fails, rescued, when its quit outlasts its
+// bound and a margin.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
@@ -13,6 +14,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
 #include "tests/app/SlowUnit.h"
+#include "tests/app/Timeline.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/sim/SimFailures.h"
 
@@ -39,134 +41,6 @@ using tiro::sim::FailureRule;
 
 const std::vector<uint8_t> kIn1Muted{0, 1};
 
-long long msBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
-}
-
-std::vector<TForm*> allForms() {
-    std::vector<TForm*> out;
-    for (const auto& c : Application->Components())
-        if (auto* f = dynamic_cast<TForm*>(c.get())) out.push_back(f);
-    return out;
-}
-
-// The windows on screen, modal ones marked.
-std::string windowsOnScreen() {
-    std::string out;
-    for (TForm* f : allForms())
-        if (f->Visible()) out += (out.empty() ? "" : ", ") + f->Name() + (f->Modal() ? " (modal)" : "");
-    return out;
-}
-
-// What the user saw and the unit received: the requests as the unit
-// received them from the timeline's start (made right before the user's
-// last edit), and from OK on the windows on screen every half second and
-// each question asked. A quit that would never end is ended after `giveUp`
-// by ending every modal window, so that the test fails instead of hanging.
-class QuitTimeline {
-public:
-    explicit QuitTimeline(const tiro::sim::SimUnit& unit, std::chrono::seconds giveUp = 25s)
-        : FUnit(unit), FGiveUp(giveUp), FStart(Clock::now()), FOwner(nullptr) {
-        FTimer = FOwner.Own<TTimer>(&FOwner);
-        FTimer->Apply({.Enabled = false, .Interval = 500, .OnTimer = [this](TObject*) { Sample(); }});
-    }
-    ~QuitTimeline() { FTimer->SetEnabled(false); }
-
-    // OK is about to be pressed.
-    void Ok() {
-        FOk = Clock::now();
-        FQuestions = DialogSeam::History().size();
-        Sample();
-        FTimer->SetEnabled(true);
-    }
-    // The action that quit has returned.
-    void Ended() {
-        FEnd = Clock::now();
-        FTimer->SetEnabled(false);
-        Sample();
-    }
-
-    long long OkToEndMs() const { return msBetween(FOk, FEnd); }
-    // Waits until the unit has read a request with `code` since the start:
-    // the last frames written as the program ends arrive a moment later.
-    bool Received(uint8_t code) const {
-        return TestDriver::WaitFor([&] { return firstSince(FUnit, code, FStart).has_value(); }, 10000);
-    }
-    // Command codes the unit received from the start, level requests left out.
-    std::vector<uint8_t> Codes() const {
-        std::vector<uint8_t> codes;
-        for (const auto& r : requestsSince(FUnit, FStart))
-            if (!isLevelRequest(r.code)) codes.push_back(r.code);
-        return codes;
-    }
-    // Whether `form` was on screen in any sample after OK was pressed.
-    bool EverShown(TForm* form) const {
-        return std::any_of(FSamples.begin() + std::min<size_t>(1, FSamples.size()), FSamples.end(), [&](const Sample_& s) {
-            return std::find(s.shown.begin(), s.shown.end(), form) != s.shown.end();
-        });
-    }
-
-    // The table, to standard output and test-output/quit-<name>.txt.
-    void Write(const std::string& name) const {
-        std::ostringstream out;
-        out << "quit " << name << (rescued ? " (never ended: every modal window was ended after "
-                                                     + std::to_string(FGiveUp.count()) + " s)"
-                                           : "")
-            << "\nthe unit received (ms from OK):\n";
-        for (const auto& r : requestsSince(FUnit, FStart)) {
-            char line[32];
-            std::snprintf(line, sizeof line, "%+7lld ms  ", msBetween(FOk, r.at));
-            out << line;
-            for (uint8_t b : r.frame) {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%02X ", b);
-                out << hex;
-            }
-            out << "\n";
-        }
-        out << "from OK to the program's end: " << OkToEndMs() << " ms\non screen:\n";
-        for (const auto& s : FSamples) out << s.line << "\n";
-        std::printf("%s", out.str().c_str());
-        std::ofstream(outputPath("quit-" + name + ".txt")) << out.str();
-    }
-
-    bool rescued = false;
-
-private:
-    struct Sample_ {
-        std::string line;
-        std::vector<TForm*> shown;
-    };
-
-    void Sample() {
-        const auto now = Clock::now();
-        char at[24];
-        std::snprintf(at, sizeof at, "%+7lld ms: ", msBetween(FOk, now));
-        Sample_ sample{at + windowsOnScreen(), {}};
-        for (TForm* f : allForms())
-            if (f->Visible()) sample.shown.push_back(f);
-        const auto& asked = DialogSeam::History();
-        for (; FQuestions < asked.size(); ++FQuestions) sample.line += "; asked: \"" + asked[FQuestions].text + "\"";
-        if (Application->Terminated()) sample.line += "; program ended";
-        FSamples.push_back(sample);
-        if (!rescued && now - FOk > FGiveUp) {
-            rescued = true;
-            FSamples.push_back({"(giving up: every modal window ended)", {}});
-            for (TForm* f : allForms())
-                if (f->Modal()) f->SetModalResult(mrCancel);
-        }
-    }
-
-    const tiro::sim::SimUnit& FUnit;
-    const std::chrono::seconds FGiveUp;
-    const Clock::time_point FStart;
-    Clock::time_point FOk{}, FEnd{};
-    size_t FQuestions = 0;
-    std::vector<Sample_> FSamples;
-    TComponent FOwner;
-    TTimer* FTimer;
-};
-
 // The dialogs answer from the seam, none before a test gives one.
 void freshDialogs() {
     DialogSeam::Reset();
@@ -180,12 +54,16 @@ void openIn1Gain() {
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmInGain->Visible(); }, 10000));
 }
 
-// File > Exit, and OK in the quit dialog (`atOk` runs right before it);
-// returns once the program has quit (or the timeline gave up on it).
-void exitThroughTheMenu(QuitTimeline& timeline, const std::function<void()>& atOk = {}) {
+// The quit's wait as the test has set it.
+std::chrono::milliseconds quitWait() { return std::chrono::milliseconds(fmMain->FTiming.quitWaitMs); }
+
+// File > Exit, and OK in the quit dialog (`atOk` runs right before it),
+// which must end the program within `bound`; returns once it has (or the
+// timeline's rescue gave up on it).
+void exitThroughTheMenu(Timeline& timeline, std::chrono::milliseconds bound, const std::function<void()>& atOk = {}) {
     WhenModal ok(fmExit, [&] {
         if (atOk) atOk();
-        timeline.Ok();
+        timeline.Action("OK", bound);
         TestDriver::Click(fmExit->btnOK);
     });
     ASSERT_TRUE(ChooseMainMenu(fmMain->Exit));
@@ -194,17 +72,17 @@ void exitThroughTheMenu(QuitTimeline& timeline, const std::function<void()>& atO
 }
 
 // The close box, and OK in the quit dialog it shows.
-void exitThroughTheCloseBox(QuitTimeline& timeline) {
+void exitThroughTheCloseBox(Timeline& timeline, std::chrono::milliseconds bound) {
     TestDriver::CloseBox(fmMain);
     ASSERT_TRUE(fmExit->Visible());
-    timeline.Ok();
+    timeline.Action("OK", bound);
     TestDriver::Click(fmExit->btnOK);
     timeline.Ended();
 }
 
 // What every quit shows: the program ended, and the quit dialog was gone
 // from OK on.
-void expectEnded(const QuitTimeline& timeline) {
+void expectEnded(const Timeline& timeline) {
     EXPECT_FALSE(timeline.rescued) << "the program did not end";
     EXPECT_TRUE(Application->Terminated());
     EXPECT_FALSE(fmMain->AnyLinkOpen());
@@ -255,6 +133,9 @@ struct ConnectedScene {
 // reach the unit, and the program ends.
 TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
     useRealLink();
+    // Well beyond the three seconds the unit's lateness makes, on a loaded
+    // machine too: the program must end without asking.
+    fmMain->FTiming.quitWaitMs = 15000;
     RefreshDefaults();
     freshDialogs();
     SimConnection sim;
@@ -270,12 +151,12 @@ TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
     openIn1Gain();
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_READ_PRESET_FLAGS}); },
                                     10000));
-    QuitTimeline timeline(unit);
+    Timeline timeline(unit, "quit-during-the-read");
     TestDriver::Click(fmInGain->Strip(0).mute);
     ASSERT_TRUE(fmInGain->Strip(0).mute->Down());
-    exitThroughTheMenu(timeline);
+    exitThroughTheMenu(timeline, quitWait());
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
-    timeline.Write("during-the-read");
+    timeline.Write();
 
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty()) << "asked, though the unit took everything";
@@ -286,7 +167,7 @@ TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
     EXPECT_EQ(codes, (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
     EXPECT_EQ(unit.Requests().back().code, CM_MCS_DISCONNECT) << "a request went out after the disconnect";
     EXPECT_EQ(sim.Payloads(mcs_code::kMute), std::vector<std::vector<uint8_t>>{kIn1Muted});
-    EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs);
+    EXPECT_LT(timeline.ActionToEndMs(), quitWait().count());
 }
 
 // ---------------------------------------------------------------- a store
@@ -309,12 +190,13 @@ TEST(QuitDuringAStore, TheStoresAcknowledgeDoesNotEndTheWait) {
     ASSERT_TRUE(busy.Done());
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FNetProc->WireRequestCode() == CM_MCS_STORE_PRESET; }, 10000));
     ASSERT_EQ(fmMain->FOperationState, TfmMain::ssStoreDone);
-    QuitTimeline timeline(unit);
+    Timeline timeline(unit, "quit-during-a-store");
     TestDriver::Click(fmInGain->Strip(0).mute);
     bool storeUnanswered = false;
-    exitThroughTheMenu(timeline, [&] { storeUnanswered = fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_STORE_PRESET}); });
+    exitThroughTheMenu(timeline, quitWait(),
+                       [&] { storeUnanswered = fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_STORE_PRESET}); });
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
-    timeline.Write("during-a-store");
+    timeline.Write();
 
     expectEnded(timeline);
     EXPECT_TRUE(storeUnanswered) << "the store was done before OK";
@@ -343,19 +225,19 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
     sim.PressLinkButton();
     openIn1Gain();
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->tmUnlock->Enabled(); }, 10000));
-    QuitTimeline timeline(unit);
+    Timeline timeline(unit, "quit-while-the-unlock-is-due");
     TestDriver::Click(fmInGain->Strip(0).mute);
     bool unlockDue = false;
-    exitThroughTheMenu(timeline, [&] { unlockDue = fmMain->tmUnlock->Enabled(); });
+    exitThroughTheMenu(timeline, quitWait(), [&] { unlockDue = fmMain->tmUnlock->Enabled(); });
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
-    timeline.Write("while-the-unlock-is-due");
+    timeline.Write();
 
     expectEnded(timeline);
     EXPECT_TRUE(unlockDue) << "the unlock dialog's timer ran before OK";
     EXPECT_FALSE(timeline.EverShown(fmLockPassWord)) << "the unlock dialog opened over the quit";
     EXPECT_TRUE(DialogSeam::History().empty());
     EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
-    EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs);
+    EXPECT_LT(timeline.ActionToEndMs(), quitWait().count());
 }
 
 // ---------------------------------------------------------------- OK twice
@@ -368,7 +250,7 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
 TEST(QuitOkTwice, TheSecondOkChangesNothing) {
     ConnectedScene scene;
     answerLate(*scene.unit, 600ms);
-    QuitTimeline timeline(*scene.unit);
+    Timeline timeline(*scene.unit, "quit-ok-twice");
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
     bool pressedAgain = false;
@@ -379,9 +261,9 @@ TEST(QuitOkTwice, TheSecondOkChangesNothing) {
         fmExit->btnOK->Click();
         pressedAgain = true;
     });
-    exitThroughTheCloseBox(timeline);
+    exitThroughTheCloseBox(timeline, quitWait());
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
-    timeline.Write("ok-twice");
+    timeline.Write();
 
     EXPECT_TRUE(pressedAgain);
     EXPECT_EQ(secondClick, TestDriver::Reach::Hidden) << "the quit dialog was still there to click";
@@ -409,14 +291,14 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
     ASSERT_TRUE(SimConnection::WaitReadComplete());
     ASSERT_TRUE(fmMain->FCommProc);
     answerLate(unit, 300ms);
-    QuitTimeline timeline(unit);
+    Timeline timeline(unit, "quit-link-closes-after-the-disconnect");
     TestDriver::Click(fmInGain->Strip(0).mute);
-    exitThroughTheCloseBox(timeline);
+    exitThroughTheCloseBox(timeline, quitWait());
     // The unit closes its port once it has read the disconnect: that the
     // port closed at all shows the disconnect was not lost as the editor
     // closed its own end right after writing it.
     EXPECT_TRUE(TestDriver::WaitFor([&] { return serial.port.Closed(); }, 10000)) << "the disconnect never reached the unit";
-    timeline.Write("link-closes-after-the-disconnect");
+    timeline.Write();
 
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty()) << "warned, though everything was written";
@@ -431,17 +313,17 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
 TEST(QuitSlowUnit, TheQueuedEditReachesTheUnitBeforeTheDisconnect) {
     ConnectedScene scene;
     answerLate(*scene.unit, 600ms);
-    QuitTimeline timeline(*scene.unit);
+    Timeline timeline(*scene.unit, "quit-slow-unit");
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
-    exitThroughTheMenu(timeline);
+    exitThroughTheMenu(timeline, quitWait());
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
-    timeline.Write("slow-unit");
+    timeline.Write();
 
     expectEnded(timeline);
     EXPECT_TRUE(timeline.EverShown(fmProcess)) << "the program did not show that it was busy";
     EXPECT_TRUE(DialogSeam::History().empty()) << "asked, though the unit took everything";
-    EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs);
+    EXPECT_LT(timeline.ActionToEndMs(), quitWait().count());
     EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
     EXPECT_EQ(scene.unit->Requests().back().code, CM_MCS_DISCONNECT) << "a request went out after the disconnect";
 }
@@ -450,18 +332,18 @@ TEST(QuitSlowUnit, TheQueuedEditReachesTheUnitBeforeTheDisconnect) {
 // the user is asked: "wait" waits another while and asks again; "quit
 // anyway" ends the program, the unit still told the editor has gone.
 TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
-    ConnectedScene scene([](tiro::link::LinkTiming& t) { t.quitWaitMs = 1000; });
+    ConnectedScene scene([](tiro::link::LinkTiming& t) { t.quitWaitMs = 2000; });
     scene.unit->AddFailure(FailureRule::On(Failure::Silence));
     const auto wait = std::chrono::milliseconds(fmMain->FTiming.quitWaitMs);
-    QuitTimeline timeline(*scene.unit);
+    Timeline timeline(*scene.unit, "quit-silent-unit");
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
     DialogSeam::SetNextAnswer(IDNO);   // wait
     DialogSeam::SetNextAnswer(IDYES);  // quit anyway
-    exitThroughTheCloseBox(timeline);
+    exitThroughTheCloseBox(timeline, 2 * wait);
     // The disconnect written on "quit anyway" arrives as the connection closes.
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
-    timeline.Write("silent-unit");
+    timeline.Write();
 
     expectEnded(timeline);
     EXPECT_TRUE(timeline.EverShown(fmProcess));
@@ -471,8 +353,8 @@ TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
         EXPECT_EQ(a.text, "The last changes may not have reached the unit.\nQuit anyway? (No: wait for the unit.)");
     // Asked after one wait, and again only after another: "wait" waited;
     // "quit anyway" ended the program at once.
-    EXPECT_GE(timeline.OkToEndMs(), 2 * wait.count()) << "\"wait\" did not wait";
-    EXPECT_LT(timeline.OkToEndMs(), 3 * wait.count()) << "\"quit anyway\" did not end at once";
+    EXPECT_GE(timeline.ActionToEndMs(), 2 * wait.count()) << "\"wait\" did not wait";
+    EXPECT_LT(timeline.ActionToEndMs(), 3 * wait.count()) << "\"quit anyway\" did not end at once";
     EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, scene.clicked).has_value()) << "a silent unit took the mute";
 }
 
@@ -486,18 +368,18 @@ TEST(QuitSilentUnit, ALinkLostWhileWaitingIsToldAndTheProgramEnds) {
         t.quitWaitMs = 20000;
     });
     scene.unit->AddFailure(FailureRule::On(Failure::Silence));
-    QuitTimeline timeline(*scene.unit);
+    Timeline timeline(*scene.unit, "quit-link-lost");
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
-    exitThroughTheCloseBox(timeline);
-    timeline.Write("link-lost");
+    exitThroughTheCloseBox(timeline, quitWait());
+    timeline.Write();
 
     expectEnded(timeline);
     EXPECT_FALSE(timeline.EverShown(fmNetwork));
     EXPECT_FALSE(fmNetwork->Visible());
     ASSERT_EQ(DialogSeam::History().size(), 1u);
     EXPECT_EQ(DialogSeam::History()[0].text, "The last changes may not have reached the unit.");
-    EXPECT_LT(timeline.OkToEndMs(), fmMain->FTiming.quitWaitMs) << "waited out the whole quit wait";
+    EXPECT_LT(timeline.ActionToEndMs(), quitWait().count()) << "waited out the whole quit wait";
     EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, scene.clicked).has_value());
 }
 

@@ -207,7 +207,9 @@ void Open(const Family& family, TForm* w) {
     if (!name.empty()) {
         auto* label = fmMain->Find<TLabel>(name);
         EXPECT_NE(label, nullptr) << name << " is not on the diagram";
-        if (label) EXPECT_EQ(TestDriver::Click(label), TestDriver::Reach::Target) << name;
+        if (label) {
+            EXPECT_EQ(TestDriver::Click(label), TestDriver::Reach::Target) << name;
+        }
     }
     ShowWindow(w);
 }
