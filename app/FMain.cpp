@@ -50,14 +50,14 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     auto oneShot = [this](const char* name, unsigned ms, TNotifyEvent onTimer) {
         return AddComponent<TTimer>(name, {.Enabled = false, .Interval = ms, .OnTimer = std::move(onTimer)});
     };
-    tmDisconnect = oneShot("tmDisconnect", 300, OperationTimer(&TfmMain::tmDisconnectTimer));
+    tmDisconnect = AddOperationTimer("tmDisconnect", 300, &TfmMain::tmDisconnectTimer);
     // A link lost while the program quits is still closed (see OnLinkEvent).
     tmLinkBroken = oneShot("tmLinkBroken", 300, Method(this, &TfmMain::tmLinkBrokenTimer));
-    tmComScan = oneShot("tmComScan", 1, OperationTimer(&TfmMain::tmComScanTimer));
-    tmUnlock = oneShot("tmUnlock", 1000, OperationTimer(&TfmMain::tmUnlockTimer));
-    tmProcessShow = oneShot("tmProcessShow", 100, OperationTimer(&TfmMain::tmProcessShowTimer));
-    tmUpload = oneShot("tmUpload", 300, OperationTimer(&TfmMain::tmUploadTimer));
-    tmStartConnect = oneShot("tmStartConnect", 300, OperationTimer(&TfmMain::tmStartConnectTimer));
+    tmComScan = AddOperationTimer("tmComScan", 1, &TfmMain::tmComScanTimer);
+    tmUnlock = AddOperationTimer("tmUnlock", 1000, &TfmMain::tmUnlockTimer);
+    tmProcessShow = AddOperationTimer("tmProcessShow", 100, &TfmMain::tmProcessShowTimer);
+    tmUpload = AddOperationTimer("tmUpload", 300, &TfmMain::tmUploadTimer);
+    tmStartConnect = AddOperationTimer("tmStartConnect", 300, &TfmMain::tmStartConnectTimer);
 }
 
 TfmMain::~TfmMain() {
@@ -104,7 +104,9 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
         Action = caNone;
         // Once OK was pressed the quit is under way: the close box asks
         // nothing more, and the program ends when the quit's wait has.
-        if (!FQuitting) fmExit->Show();
+        // While a transfer or a store runs the close box only brings its
+        // busy window forward (it is not asked to be cut).
+        if (!FQuitting && !QuitRefused()) fmExit->Show();
         return;
     }
     // The open links are closed and dropped before the window goes:
@@ -115,12 +117,14 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
     ClientSocket->SetActive(false);
 }
 
-void TfmMain::ExitClick(TObject*) { fmExit->ShowModal(); }
+void TfmMain::ExitClick(TObject*) {
+    if (!QuitRefused()) fmExit->ShowModal();
+}
 
 void TfmMain::tmStartConnectTimer(TObject*) {
     tmStartConnect->SetEnabled(false);
     // The user was quicker: the connect window is up already.
-    if (fmNetwork->Modal()) return;
+    if (fmNetwork->Visible()) return;
     rzbMenuLink->Click();
 }
 
@@ -160,11 +164,17 @@ void TfmMain::ApplyMenuTexts() {
     rzbMenuLink->SetCaption(GetLangText(FLinkUp == 1 ? "SID_ONLINE" : "SID_OFFLINE"));
 }
 
-void TfmMain::ShowInformation(const std::string& key) {
-    fmInformation->lbMessage->SetCaption(GetLangText(key));
-    // A message already up (an answer came while the user read another)
-    // shows the newer one: the window is not shown again inside itself.
-    if (!fmInformation->Modal()) fmInformation->ShowModal();
+void TfmMain::ShowInformation(const std::string& key, std::function<void()> then) {
+    // The text goes with the turn: a message waiting behind another must
+    // not write over the one up.
+    const std::string text = GetLangText(key);
+    OpenInTurn(
+        [text, then = std::move(then)] {
+            fmInformation->lbMessage->SetCaption(text);
+            fmInformation->ShowModal();
+            if (then) then();
+        },
+        [this] { return !FQuitting; });
 }
 
 void TfmMain::SetPresetRow(PresetList list, int row, const std::string& name) {

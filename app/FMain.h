@@ -63,8 +63,11 @@ public:
     int GetDantePresent() const override { return FDantePresent; }
     void FactoryDefault();
     void SetLinkTimeout(unsigned ms);
-    // Shows the message window with a text of the table.
-    void ShowInformation(const std::string& key);
+    // Shows the message window with a text of the table, in its turn: at
+    // once unless a question is up or a message already is (then once they
+    // have been answered; none is overwritten unread), and not at all when
+    // the program quits meanwhile. `then` runs once it has been closed.
+    void ShowInformation(const std::string& key, std::function<void()> then = {});
     // The unit's address, first octet in the top byte: a changed address is
     // taken and sent to the unit; an unchanged one sends nothing.
     void SetUnitIp(std::uint32_t address);
@@ -100,10 +103,11 @@ public:
     // takes nothing after it. False when there is no link of the editor's
     // own to wait for: none is open, or a test's tap took the command.
     bool SendLastCommand(const LCmd& cmd);
-    // True once the link has written the last command (or the final one).
-    // Kept once seen: the link may close right after writing it, a cable
-    // pulled or a port failing.
-    bool LastCommandSent();
+    // True once the link has reported that it wrote the last command (or
+    // the final one). Kept once seen: the link may close right after
+    // writing it, a cable pulled or a port failing.
+    bool LastCommandSent() const { return FLastFrameWritten; }
+    // Set only where the link reports it (HandleMessage).
     bool FLastFrameWritten = false;
     // True while the open link holds a request with one of these codes:
     // waiting in its queue, or on the wire with its answer not handed over.
@@ -141,8 +145,11 @@ public:
     void ClientSocketError(TObject* Sender, int& ErrorCode);
     void ClientSocketRead(TObject* Sender);
     void OnLinkEvent(int cause);
-    // After a lost link: the connect window, told the link failed.
+    // After a lost link: the connect window, told the link failed, in its
+    // turn (OpenInTurn).
     void OfferConnectWindow();
+    // The link button, its menu item and FLinkUp as when off-line.
+    void ShowOffLine();
     void tmDisconnectTimer(TObject* Sender);
     void tmLinkBrokenTimer(TObject* Sender);
     void tmComScanTimer(TObject* Sender);
@@ -218,6 +225,46 @@ public:
     void EndOperation();
     void UseProgramFolder();
 
+    // ==== operations, one at a time (app/MainOperations.cpp)
+    // What the main window runs on the unit: chains of requests, each with
+    // its busy window. One runs at a time, and holds from its start to its
+    // end:
+    //   Read        from the unit's answer to the connect request (or from a
+    //               factory reset, a copy or a link apply, which read the
+    //               unit back) to the last parameter block: the chain, the
+    //               model being filled, the preset lists, the unlock
+    //               dialog, the busy window from the flags answer on.
+    //   Store       the chain, the current preset's number and name, the
+    //               preset lists, the busy window.
+    //   Recall      the chain, the model read back, the busy window.
+    //   PresetFile  a preset file sent to the unit: the model, the busy
+    //               window until the next level answer.
+    //   Upload      the chain, the unit information and presets read, the
+    //               busy window, then the unit file's save dialog.
+    //   Download    the chain and the unit itself (reset, then rewritten),
+    //               the main window (disabled), the busy window beside it.
+    // The quit (Quitting) comes last and holds everything. A Read may be cut
+    // by the quit (it only fills the editor's model); nothing else can be.
+    enum class Operation { None, Read, Store, Recall, PresetFile, Upload, Download };
+    Operation FOperation = Operation::None;
+    // Starts `op` when nothing runs and returns true. Otherwise what runs
+    // is shown instead (ShowBusy) and false is returned: `op` is refused.
+    bool StartOperation(Operation op);
+    // `op` has ended; the end of another than the one running changes nothing.
+    void FinishOperation(Operation op);
+    bool OperationRuns() const { return FOperation != Operation::None; }
+    // Up and download: the unit's presets travel.
+    bool Transferring() const { return FOperation == Operation::Upload || FOperation == Operation::Download; }
+    // For whatever the user starts (a menu item, a top-bar button): true,
+    // and what runs is shown, while an operation runs.
+    bool RefusedWhileBusy();
+    // The quit is refused while an operation that must not be cut runs:
+    // everything but the read. True, and what runs is shown, then.
+    bool QuitRefused();
+    // Brings the running operation's busy window to the front, or up when
+    // it is not yet (a read before its flags answer).
+    void ShowBusy();
+
     int FOperationState = ssIdle;
     int FFollowUp = 0;
     int FUploadPreset = 0;
@@ -285,10 +332,12 @@ public:
     // is gone or the quit wait has run out: its own check, and nothing else,
     // ends it.
     QuitWait WaitLastCommandSent();
-    // The handler of a timer that runs a step of an operation (the read,
-    // the unlock, an upload, the level polling, the scan): it does nothing
-    // once the program quits.
-    TNotifyEvent OperationTimer(void (TfmMain::*handler)(TObject*));
+    // A timer that runs a step of an operation (the read, the unlock, an
+    // upload, the level polling, the scan, the start-up connect): made here
+    // and nowhere else, so that the quit stops every one of them, and its
+    // handler does nothing once the program quits (a tick already due).
+    TTimer* AddOperationTimer(const char* name, unsigned ms, void (TfmMain::*handler)(TObject*));
+    std::vector<TTimer*> FOperationTimers;
     bool FQuitting = false;
     void tmMatrixDrawTimer(TObject* Sender);
     void tmStartConnectTimer(TObject* Sender);

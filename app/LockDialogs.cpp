@@ -180,10 +180,11 @@ void TfmLockPassWord::bnCancelClick(TObject*) { Close(); }
 
 // However the dialog closes without an accepted code (Cancel, the time-out,
 // the close box), the link goes: the unit would otherwise stay connected
-// with nothing read and nothing to go on with.
+// with nothing read and nothing to go on with. Closed because the link has
+// gone already, there is nothing left to close.
 void TfmLockPassWord::FormClose(TObject*, TCloseAction&) {
     tmCheck->SetEnabled(false);
     if (FAccepted) return;
     tmCmd->SetEnabled(false);
-    fmMain->CloseLink();
+    if (fmMain->AnyLinkOpen()) fmMain->CloseLink();
 }

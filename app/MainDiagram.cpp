@@ -222,8 +222,7 @@ void TfmMain::BuildDiagram() {
     lbBottomName = g->Add<TLabel>("lbBottomName", {660, 407},
                                   {.Font = kTitleFont, .Caption = "32 BIT DIGITAL DSP PROCESSOR"});
 
-    tmInLevelDet = AddComponent<TTimer>("tmInLevelDet", {.Enabled = false, .Interval = 200,
-                                                         .OnTimer = OperationTimer(&TfmMain::tmInLevelDetTimer)});
+    tmInLevelDet = AddOperationTimer("tmInLevelDet", 200, &TfmMain::tmInLevelDetTimer);
     OnResize = Method(this, &TfmMain::FormResize);
     // The window starts with its Dante rows (the unit's answer decides later).
     placeRows(this, true);

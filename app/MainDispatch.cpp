@@ -65,6 +65,7 @@ void TfmMain::FollowUpCheck() {
     if (FFollowUp != 12) return;
     FFollowUp = 0;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+    FinishOperation(Operation::PresetFile);
     CloseProgress();
 }
 
@@ -125,6 +126,7 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
     case ssStoreDone:
         fmProcess->ProgressBar->SetPosition(fmProcess->ProgressBar->Max());
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+        FinishOperation(Operation::Store);
         CloseProgress();
         tmInLevelDet->SetEnabled(true);
         break;
@@ -152,6 +154,8 @@ void TfmMain::OnConnectAnswer(std::uint8_t, const std::vector<std::uint8_t>&) {
     if (!FAwaitingConnect) return;
     FAwaitingConnect = 0;
     FConnected = 1;
+    // A unit that answers is read: nothing else runs on a link just opened.
+    FOperation = Operation::Read;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_VERSION), SendMode::Forced);
     SetKeepAliveSuspended(false);
     SetLinkRetries(FTiming.connectedRetries);
@@ -168,9 +172,11 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
         SetKeepAliveSuspended(true);
         fmNetwork->Hide();
         FConnected = 0;
-        ShowInformation(error);
-        SetTimerMs(tmDisconnect, FTiming.disconnectMs);
-        tmDisconnect->SetEnabled(true);
+        // The link closes a moment after the message has been read.
+        ShowInformation(error, [this] {
+            SetTimerMs(tmDisconnect, FTiming.disconnectMs);
+            tmDisconnect->SetEnabled(true);
+        });
         return;
     }
     rzbMenuLink->SetCaption(GetLangText("SID_ONLINE"));
@@ -196,13 +202,9 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
 void TfmMain::OnLockStatusAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
     // The panel-lock flag is byte 5; a shorter answer tells nothing.
     if (payload.size() < 6) return;
+    if (FOperation != Operation::Read) return;
     if (payload[5] != 0) {
         FOperationState = ssUnlock;
-        // A link left quiet past its answer time-out asks again, so the
-        // lock can be reported once more while the code is being asked for:
-        // the dialog that is open already serves, a second one over it would
-        // be left open when the first is answered.
-        if (fmLockPassWord->Modal()) return;
         SetTimerMs(tmUnlock, FTiming.unlockDialogMs);
         tmUnlock->SetEnabled(true);
         return;
@@ -211,6 +213,8 @@ void TfmMain::OnLockStatusAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 }
 
 void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
+    // The start of every full read; anything else is not asked for now.
+    if (FOperation != Operation::Read) return;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NO), SendMode::Forced);
     FUnitControl->SetPresetUsedFlags(payload);
     FUnitControl->ShowDefaultPresetNames();
@@ -223,6 +227,7 @@ void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>&
 }
 
 void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
+    if (FOperation != Operation::Read) return;
     // Presets are F00 and U01..U12: a number past them names none, and the
     // preset shown and stored to stays what it was. The read goes on.
     if (preset >= 0 && preset <= static_cast<int>(kPresetCount)) FCurrentPreset = preset;
@@ -231,7 +236,7 @@ void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
 }
 
 void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (payload.size() < 4) return;
+    if (FOperation != Operation::Read || payload.size() < 4) return;
     FUnitIp = static_cast<std::uint32_t>(payload[0]) << 24 | static_cast<std::uint32_t>(payload[1]) << 16 |
               static_cast<std::uint32_t>(payload[2]) << 8 | payload[3];
     char ip[20];
@@ -242,7 +247,7 @@ void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payl
 }
 
 void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (payload.empty()) return;
+    if (FOperation != Operation::Read || payload.empty()) return;
     const int k = payload[0];
     if (k > 11) return;
     FUnitControl->ShowPresetName(k + 1, payload);
@@ -256,7 +261,8 @@ void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 }
 
 void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload) {
-    if (payload.empty()) return;
+    // Blocks are read by the read and the recall, and asked for by nothing else.
+    if ((FOperation != Operation::Read && FOperation != Operation::Recall) || payload.empty()) return;
     UseProgramFolder();
     const int n = payload[0];
     FUnitControl->ReceiveUploadBlock(payload);
@@ -273,6 +279,7 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
     fmProcess->ProgressBar->SetPosition(45);
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
     FReadRunning = false;
+    FinishOperation(FOperation);
     CloseProgress();
     RefreshAllFromModel(FUnitControl.get());
     tmInLevelDet->SetEnabled(true);
@@ -283,21 +290,21 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
 
 // ---- timers of the chain
 
+// Both windows come in their turn: never over a question the user is
+// answering (the quit dialog), and only while their reason lasts. The
+// unlock dialog up already (the lock reported again, a resend's answer)
+// serves as it is.
 void TfmMain::tmUnlockTimer(TObject*) {
     tmUnlock->SetEnabled(false);
-    if (FOperationState == ssUnlock) fmLockPassWord->ShowModal();
+    OpenInTurn([] { fmLockPassWord->ShowModalOrRaise(); },
+               [this] { return !FQuitting && FOperationState == ssUnlock && AnyLinkOpen(); });
 }
 
 void TfmMain::tmProcessShowTimer(TObject*) {
     tmProcessShow->SetEnabled(false);
-    // A read that already ended (a fast unit) leaves no window to close.
-    if (!FReadRunning) return;
-    // Up already: the read's own (the unit answered its flags request
-    // twice, a resend's answer after the first), or another operation's
-    // started before the read's answer came. A second modal show inside it
-    // would be ended by the first close and leave its own loop running.
-    if (fmProcess->Modal()) return;
-    fmProcess->ShowModal();
+    // A read that already ended (a fast unit) leaves no window to show.
+    OpenInTurn([] { fmProcess->ShowModalOrRaise(); },
+               [this] { return !FQuitting && FReadRunning && FOperation == Operation::Read; });
 }
 
 void TfmMain::CloseProgress() {
@@ -319,8 +326,12 @@ void TfmMain::EndOperation() {
     // disables it, and a closed link must never leave it dead.
     if (FTransfer == Transfer::Download || !Enabled()) SetEnabled(true);
     if (FTransfer != Transfer::UploadSave) FTransfer = Transfer::None;
+    // An upload whose presets are all read goes on to its file.
+    if (FTransfer != Transfer::UploadSave) FOperation = Operation::None;
     FOperationState = ssIdle;
     FFollowUp = 0;
     FReadRunning = false;
     CloseProgress();
+    // The code it asked for can no longer go anywhere.
+    if (fmLockPassWord->Visible()) fmLockPassWord->Close();
 }

@@ -98,12 +98,13 @@ void TfmMain::HidCtlDeviceData(const std::shared_ptr<io::HidDevice>&, std::uint8
 void TfmMain::HidCtlDeviceDataError(const std::shared_ptr<io::HidDevice>&, int error) {
     const std::string text = "READ ERROR: " + std::system_category().message(error);
     // While the program quits nothing opens over its busy window; the quit
-    // tells by itself whether the unit took the last changes.
+    // tells by itself whether the unit took the last changes. Else the
+    // message comes in its turn, never over a question the user answers.
     if (FQuitting) {
         Trace(text);
         return;
     }
-    MessageBox(text, "Information", MB_OK | MB_ICONINFORMATION);
+    OpenInTurn([text] { MessageBox(text, "Information", MB_OK | MB_ICONINFORMATION); }, [this] { return !FQuitting; });
 }
 
 void TfmMain::HidCtlDeviceUnplug(const std::shared_ptr<io::HidDevice>& device) {

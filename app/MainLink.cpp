@@ -64,17 +64,12 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
 }
 
 void TfmMain::SendFinalCommand(const LCmd& cmd) {
-    if (handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendFinal(packet); }))
-        FLastFrameWritten = true;
+    // The link reports the frame written, as it does the last one.
+    handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendFinal(packet); });
 }
 
 bool TfmMain::SendLastCommand(const LCmd& cmd) {
     return handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendLast(packet); });
-}
-
-bool TfmMain::LastCommandSent() {
-    WithOpenLink([&](const auto& link) { FLastFrameWritten = FLastFrameWritten || link.LastWritten(); });
-    return FLastFrameWritten;
 }
 
 bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
@@ -141,25 +136,25 @@ link::TraceFn traceTo(TfmMain& main) {
     return [&main](const std::string& line) { main.Trace(line); };
 }
 
-// Closes a link and drops it. Whether it wrote its last frame is kept: the
-// quit's wait may only look after the link has gone.
+// Closes a link and drops it. That it wrote its last frame reaches the
+// main window as a message the link posted as it wrote it, handled after
+// the link has gone.
 template <class Link>
-void closeAndForget(TfmMain& main, std::unique_ptr<Link>& link) {
+void closeAndForget(std::unique_ptr<Link>& link) {
     if (!link) return;
     link->Close();
-    main.FLastFrameWritten = main.FLastFrameWritten || link->LastWritten();
     link.reset();
 }
 } // namespace
 
 void TfmMain::CloseLinkObjects() {
-    closeAndForget(*this, FCommProc);
-    closeAndForget(*this, FUsbProc);
-    closeAndForget(*this, FNetProc);
+    closeAndForget(FCommProc);
+    closeAndForget(FUsbProc);
+    closeAndForget(FNetProc);
 }
 
 void TfmMain::CloseUsbProc() {
-    closeAndForget(*this, FUsbProc);
+    closeAndForget(FUsbProc);
     // The write port serves the open USB link only: a closed link leaves no
     // device in it, so a unit that has gone is not kept, and a device handed
     // over for one attempt ends with that attempt.
@@ -169,13 +164,13 @@ void TfmMain::CloseUsbProc() {
 void TfmMain::OpenCommLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
-    closeAndForget(*this, FCommProc);
+    closeAndForget(FCommProc);
     FCommProc = std::make_unique<link::LCommProc>(MessagesShared(), FUnitId, FTiming);
     FCommProc->SetTrace(traceTo(*this));
     // The port comes from the connect window's list: a device path here.
     // 8 data bits, no parity (0), one stop bit (0).
     if (!FCommProc->Open(FPortName, 115200, 8, 0, 0)) {
-        closeAndForget(*this, FCommProc);
+        closeAndForget(FCommProc);
         fmNetwork->LinkFailed();
         return;
     }
@@ -214,7 +209,7 @@ void TfmMain::OpenUsbLink() {
 void TfmMain::OpenNetLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
-    closeAndForget(*this, FNetProc);
+    closeAndForget(FNetProc);
     FNetProc = std::make_unique<link::LNetProc>(
         MessagesShared(), [this](std::span<const std::uint8_t> frame) { NetWrite(frame.data(), static_cast<int>(frame.size())); },
         FUnitId, FTiming);
@@ -224,7 +219,7 @@ void TfmMain::OpenNetLink() {
     FNetProc->HandOverOn(std::this_thread::get_id());
     FNetProc->SetTrace(traceTo(*this));
     if (!FNetProc->Open()) {
-        closeAndForget(*this, FNetProc);
+        closeAndForget(FNetProc);
         fmNetwork->SetLinkResult(false);
         return;
     }
@@ -235,10 +230,10 @@ void TfmMain::OpenNetLink() {
 }
 
 void TfmMain::CloseLink() {
-    if (FCommProc) closeAndForget(*this, FCommProc);
+    if (FCommProc) closeAndForget(FCommProc);
     else if (FUsbProc) CloseUsbProc();
     else if (FNetProc) {
-        closeAndForget(*this, FNetProc);
+        closeAndForget(FNetProc);
         ClientSocket->SetActive(false);
     }
     FLinkTapKind.reset();
@@ -251,21 +246,22 @@ void TfmMain::CloseLink() {
     // the user's disconnect) would otherwise close the next one.
     tmDisconnect->SetEnabled(false);
     // The program is ending: what the link ran ends with it, and the
-    // windows stay as they are under the quit's busy window.
-    if (FQuitting) return;
+    // windows stay as they are under the quit's busy window; only the link
+    // button says that the editor is off-line now.
+    if (FQuitting) {
+        if (FLinkUp) ShowOffLine();
+        return;
+    }
     EndOperation();
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();
     // A unit plugged in while another link was open is claimed now.
     HidCtl->DeviceChange();
-    Connected->SetCaption(GetLangText("SID_CONNECT"));
-    rzbMenuLink->SetCaption(GetLangText("SID_OFFLINE"));
+    ShowOffLine();
     SetCaption(std::string(product::kTitle) + " " + product::kVersion);
     rzbMenuLink->SetEnabled(true);
     Connect->SetEnabled(true);
-    rzbMenuLink->SetDown(false);
-    FLinkUp = 0;
     SetEnabled(true);
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
@@ -301,6 +297,10 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
         OnLinkEvent(static_cast<int>(wParam));
         return 0;
     }
+    if (msg == link::WM_LINK_LAST_WRITTEN) {
+        FLastFrameWritten = true;
+        return 0;
+    }
     return TForm::HandleMessage(msg, wParam, lParam);
 }
 
@@ -312,9 +312,9 @@ void TfmMain::OnLinkEvent(int cause) {
         return;
     }
     if (cause == link::kCauseNoAnswer && FAwaitingConnect) {
-        if (FCommProc) closeAndForget(*this, FCommProc);
+        if (FCommProc) closeAndForget(FCommProc);
         else if (FUsbProc) CloseUsbProc();
-        else if (FNetProc) closeAndForget(*this, FNetProc);
+        else if (FNetProc) closeAndForget(FNetProc);
         FLinkTapKind.reset();
         FAwaitingConnect = 0;
         fmNetwork->SetLinkResult(false);
@@ -325,12 +325,21 @@ void TfmMain::OnLinkEvent(int cause) {
     }
 }
 
+void TfmMain::ShowOffLine() {
+    Connected->SetCaption(GetLangText("SID_CONNECT"));
+    rzbMenuLink->SetCaption(GetLangText("SID_OFFLINE"));
+    rzbMenuLink->SetDown(false);
+    FLinkUp = 0;
+}
+
 void TfmMain::OfferConnectWindow() {
     fmNetwork->pbScan->SetPosition(0);
     fmNetwork->LinkFailed();
-    // A link lost during a scan (the unit answered the connect request,
-    // then nothing) finds the connect window up already: it goes on there.
-    if (!fmNetwork->Modal()) fmNetwork->ShowModal();
+    // In its turn: never over a question the user is answering, and not at
+    // all once the program quits or a unit is found meanwhile. A link lost
+    // during a scan (the unit answered the connect request, then nothing)
+    // finds the connect window up already: it goes on there.
+    OpenInTurn([] { fmNetwork->ShowModalOrRaise(); }, [this] { return !FQuitting && !FConnected; });
 }
 
 void TfmMain::rzbMenuLinkClick(TObject*) {
@@ -368,7 +377,7 @@ void TfmMain::tmComScanTimer(TObject*) {
     tmComScan->SetEnabled(false);
     if (!fmNetwork->Visible()) return;
     if (FCommProc) {
-        closeAndForget(*this, FCommProc);
+        closeAndForget(FCommProc);
         fmNetwork->SetLinkResult(false);
     }
     if (FUsbProc) {
@@ -376,7 +385,7 @@ void TfmMain::tmComScanTimer(TObject*) {
         fmNetwork->SetLinkResult(false);
     }
     if (FNetProc) {
-        closeAndForget(*this, FNetProc);
+        closeAndForget(FNetProc);
         fmNetwork->SetLinkResult(false);
     }
     if (FLinkTapKind) {

@@ -53,17 +53,26 @@ void TfmMain::BuildMenu() {
 // The windows refresh from the opened preset while the loading flag keeps
 // the setters from sending it a second time.
 void TfmMain::OpenClick(TObject*) {
+    if (RefusedWhileBusy()) return;
     SetLoading(1);
     OpenPresetFile();
     SetLoading(0);
 }
 
-void TfmMain::SaveClick(TObject*) { SavePresetFile(); }
+// The model an operation fills or sends is not saved half-way.
+void TfmMain::SaveClick(TObject*) {
+    if (!RefusedWhileBusy()) SavePresetFile();
+}
 
-void TfmMain::UploadClick(TObject*) { UploadUnit(); }
-void TfmMain::DownloadClick(TObject*) { DownloadUnit(); }
+void TfmMain::UploadClick(TObject*) {
+    if (!RefusedWhileBusy()) UploadUnit();
+}
+void TfmMain::DownloadClick(TObject*) {
+    if (!RefusedWhileBusy()) DownloadUnit();
+}
 
 void TfmMain::FactoryDefaultClick(TObject*) {
+    if (RefusedWhileBusy()) return;
     if (FConnected) fmFactory->ShowModal();
     else ShowInformation("SID_INFO_CON_FIRST");
 }
@@ -72,6 +81,7 @@ void TfmMain::FactoryDefaultClick(TObject*) {
 // unit's factory settings into the model and restarts polling at its end;
 // a level answer in between would only show levels of the old settings.
 void TfmMain::FactoryDefault() {
+    if (!StartOperation(Operation::Read)) return;
     FOperationState = ssFactory;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
@@ -81,9 +91,17 @@ void TfmMain::FactoryDefault() {
 
 // ---- dialogs
 
-void TfmMain::LinkClick(TObject*) { fmLinkSel->ShowModal(); }
-void TfmMain::CopyClick(TObject*) { fmCopy->ShowModal(); }
-void TfmMain::LockClick(TObject*) { fmLockSetup->ShowModal(); }
+// On-line a link apply and a copy read the unit back, and the lock closes
+// the link: none of them while an operation runs.
+void TfmMain::LinkClick(TObject*) {
+    if (!RefusedWhileBusy()) fmLinkSel->ShowModal();
+}
+void TfmMain::CopyClick(TObject*) {
+    if (!RefusedWhileBusy()) fmCopy->ShowModal();
+}
+void TfmMain::LockClick(TObject*) {
+    if (!RefusedWhileBusy()) fmLockSetup->ShowModal();
+}
 void TfmMain::TestToneClick(TObject*) { fmTest->ShowModal(); }
 void TfmMain::ChNameListClick(TObject*) { fmChNameList->ShowModal(); }
 void TfmMain::SubCtrlClick(TObject*) { fmSubCtrl->ShowModal(); }
@@ -146,11 +164,13 @@ void TfmMain::NetworkSetupClick(TObject*) {
 // ---- top bar
 
 void TfmMain::bStoreClick(TObject*) {
+    if (RefusedWhileBusy()) return;
     fmStorePreset->lPresetSelect->SetCaption("Store Preset");
     fmStorePreset->ShowModal();
 }
 
 void TfmMain::bRecallClick(TObject*) {
+    if (RefusedWhileBusy()) return;
     fmRecallPreset->lPresetSelect->SetCaption("Recall Preset");
     fmRecallPreset->ShowModal();
 }

@@ -18,6 +18,7 @@ constexpr int kUserPresets = static_cast<int>(kPresetCount);
 
 void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name) {
     if (!FConnected || k < 0 || k >= kUserPresets) return;
+    if (!StartOperation(Operation::Store)) return;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
 
@@ -41,6 +42,7 @@ void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>
 
 void TfmMain::RecallPreset(int n) {
     if (!FConnected || n < 0 || n > kUserPresets) return;
+    if (!StartOperation(Operation::Recall)) return;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
 
@@ -68,6 +70,7 @@ void TfmMain::OpenPresetFile() {
         return;
     }
     const bool online = IsConnected();
+    if (online && !StartOperation(Operation::PresetFile)) return;
     if (online) {
         FUnitControl->ApplyPresetFile(read.body);
     } else {

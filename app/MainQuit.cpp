@@ -15,17 +15,18 @@ namespace {
 constexpr int kQuitCheckMs = 20;
 } // namespace
 
-TNotifyEvent TfmMain::OperationTimer(void (TfmMain::*handler)(TObject*)) {
-    return [this, handler](TObject* sender) {
-        if (!FQuitting) (this->*handler)(sender);
-    };
+TTimer* TfmMain::AddOperationTimer(const char* name, unsigned ms, void (TfmMain::*handler)(TObject*)) {
+    TTimer* timer = AddComponent<TTimer>(name, {.Enabled = false, .Interval = ms, .OnTimer = [this, handler](TObject* sender) {
+                                                    if (!FQuitting) (this->*handler)(sender);
+                                                }});
+    FOperationTimers.push_back(timer);
+    return timer;
 }
 
 void TfmMain::BeginQuitting() {
     FQuitting = true;
     // Stopped as well as muted: a timer due now would only tick for nothing.
-    for (TTimer* t : {tmInLevelDet, tmProcessShow, tmUnlock, tmUpload, tmComScan, tmDisconnect, tmStartConnect})
-        t->SetEnabled(false);
+    for (TTimer* t : FOperationTimers) t->SetEnabled(false);
     // Nobody will read the levels: they are not worth waiting for.
     WithOpenLink([](auto& link) { link.DropQueued(levels::kRequestCodes); });
 }
@@ -42,15 +43,22 @@ void TfmMain::DisconnectBeforeQuit() {
             // Nothing more can be sent: there is nothing to wait for.
             MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
             return;
-        case QuitWait::TimedOut:
-            if (MessageBox(notReached + "\n" + GetLangText("SID_QUIT_ANYWAY"), GetLangText("SID_INFO_TITLE"),
-                           MB_YESNO | MB_ICONWARNING) != IDYES)
-                continue;
+        case QuitWait::TimedOut: {
+            // The question goes by itself once it no longer matters: the
+            // last frame written meanwhile, or the link gone, after which
+            // nothing can go out (what the question says already).
+            const int answer =
+                MessageBoxUntil(notReached + "\n" + GetLangText("SID_QUIT_ANYWAY"), GetLangText("SID_INFO_TITLE"),
+                                MB_YESNO | MB_ICONWARNING, [this] { return LastCommandSent() || !AnyLinkOpen(); },
+                                kQuitCheckMs);
+            if (answer == IDMOOT) return;
+            if (answer != IDYES) continue;
             // Quitting anyway: the unit is still told that the editor has
             // gone, ahead of what it did not take, should it read anything
             // at all. The one frame that goes out after the last one.
             if (!LastCommandSent()) SendFinalCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
             return;
+        }
         }
     }
 }

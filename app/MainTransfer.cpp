@@ -61,6 +61,7 @@ void TfmMain::UploadUnit() {
         ShowInformation("SID_INFO_NO_SAVE_EXIST");
         return;
     }
+    if (!StartOperation(Operation::Upload)) return;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
 
@@ -107,6 +108,8 @@ void TfmMain::OnPresetBlockAnswer(std::uint8_t, const std::vector<std::uint8_t>&
     FTransfer = Transfer::UploadSave;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
     CloseProgress();
+    // The upload runs on until its presets are on disk (tmUploadTimer):
+    // meanwhile the close box and the menus show its busy window again.
     SetTimerMs(tmUpload, FTiming.unitFileWriteMs);
     tmUpload->SetEnabled(true);
     tmInLevelDet->SetEnabled(true);
@@ -116,7 +119,10 @@ void TfmMain::tmUploadTimer(TObject*) {
     tmUpload->SetEnabled(false);
     if (FTransfer != Transfer::UploadSave) return;
     FTransfer = Transfer::None;
+    // Shown again if the user tried something meanwhile.
+    CloseProgress();
     const LUnitControl::SaveResult saved = FUnitControl->SaveUnitFile();
+    FinishOperation(Operation::Upload);
     // What was read is only on disk once the file is written whole: a save
     // that failed must not pass for one that worked.
     if (saved.outcome == files::SaveOutcome::Failed)
@@ -150,6 +156,7 @@ void TfmMain::DownloadUnit() {
         ShowInformation(read.messageKey);
         return;
     }
+    if (!StartOperation(Operation::Download)) return;
     FDownloadFile = std::move(read);
     FDownloadSlot = 1;
     FDownloadsDone = 0;
@@ -172,6 +179,7 @@ void TfmMain::DownloadNextSlot() {
     while (FDownloadSlot <= kUserPresets && !FDownloadFile.SlotInUse(FDownloadSlot)) ++FDownloadSlot;
     if (FDownloadSlot > kUserPresets) {
         FTransfer = Transfer::None;
+        FinishOperation(Operation::Download);
         fmProcess->Hide();
         SetEnabled(true);
         fmProcess->StatusBar->SetSimpleText("");

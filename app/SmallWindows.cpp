@@ -9,8 +9,10 @@ const TFont kMessageFont{.Name = "Tahoma", .Height = -13, .Color = clWindowText,
 // ---- quit dialog
 
 TfmExit::TfmExit(TComponent* owner) : TForm(owner) {
+    // A question whenever it is up: the close box shows it beside the main
+    // window, without modality.
     Apply({.Caption = "Information", .ClientWidth = 265, .ClientHeight = 130, .BorderStyle = bsDialog,
-           .BorderIcons = 0, .Position = poScreenCenter, .OnShow = Method(this, &TfmExit::FormShow)});
+           .BorderIcons = 0, .Position = poScreenCenter, .Role = frQuestion, .OnShow = Method(this, &TfmExit::FormShow)});
     imExit = Add<TImage>("imExit", {12, 12, 32, 32}, {.Picture = ":/art/info.png", .Stretch = true});
     lbExit = Add<TLabel>("lbExit", {20, 36, 225, 16},
                          {.Font = kMessageFont, .Caption = "Are you sure to quit ?", .Alignment = taCenter, .AutoSize = false});
@@ -72,14 +74,23 @@ void TfmInformation::btnOKClick(TObject*) { Close(); }
 // ---- progress window
 
 TfmProcess::TfmProcess(TComponent* owner) : TForm(owner) {
+    // It asks nothing: what waits for a question may come over it.
     Apply({.Caption = "Process", .ClientWidth = 454, .ClientHeight = 95, .BorderStyle = bsSingle, .BorderIcons = 0,
-           .Position = poScreenCenter, .FormStyle = fsStayOnTop, .OnShow = Method(this, &TfmProcess::FormShow)});
+           .Position = poScreenCenter, .FormStyle = fsStayOnTop, .Role = frProgress,
+           .OnShow = Method(this, &TfmProcess::FormShow), .OnClose = Method(this, &TfmProcess::FormClose)});
     ProgressBar = Add<TAdvProgressBar>("ProgressBar", {16, 20, 422, 24}, {.Position = 0});
     StatusBar = Add<TStatusBar>("StatusBar", {0, 76, 454, 19}, {.SimpleText = "download now"});
     StatusBar->AlignBottom();
 }
 
 void TfmProcess::FormShow(TObject*) { SetCaption(fmMain->GetLangText("SID_PROCESS")); }
+
+// It has no close control: the window system's close key (Alt+F4) ends
+// nothing either while its operation runs. It goes when the operation
+// ends, or when the link fails and takes the operation with it.
+void TfmProcess::FormClose(TObject*, TCloseAction& Action) {
+    if (fmMain->OperationRuns()) Action = caNone;
+}
 
 // ---- factory-default confirmation
 

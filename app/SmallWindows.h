@@ -35,6 +35,7 @@ class TfmProcess : public TForm {
 public:
     explicit TfmProcess(TComponent* owner);
     void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
 
     TAdvProgressBar* ProgressBar;
     TStatusBar* StatusBar;

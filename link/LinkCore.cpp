@@ -214,6 +214,7 @@ void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last)
     if (last) {
         FWireClosed.store(true);
         FLastWritten.store(true);
+        Post(WM_LINK_LAST_WRITTEN, 0, 0);
     }
 }
 
@@ -254,6 +255,7 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
         return false;
     WriteToPort(frame);
     FLastWritten.store(true);
+    Post(WM_LINK_LAST_WRITTEN, 0, 0);
     wire.unlock();
     if (trace)
         trace(FormatTraceLine("COM W ", frame));

@@ -15,6 +15,10 @@ inline constexpr uint32_t WM_LINK_FRAME = 0x550;
 inline constexpr uint32_t WM_LINK_EVENT = 0x551;
 // A serial frame received while the port runs at another rate than 115200.
 inline constexpr uint32_t WM_LINK_FRAME_ALT = 0x552;
+// Posted once, as the last frame (SendLast or SendFinal) has been written:
+// the one report of it, which reaches the owner even when the link is
+// closed right after. wParam and lParam 0.
+inline constexpr uint32_t WM_LINK_LAST_WRITTEN = 0x553;
 
 enum LinkEventCause : int {
     kCauseNoAnswer = 0,     // lParam: unit ID of the unanswered request

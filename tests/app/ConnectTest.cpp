@@ -514,12 +514,14 @@ TEST_F(ConnectAnswers, AConnectAnswerNobodyAwaitsConnectsNothing) {
 }
 
 // Answers shorter than their handler reads are dropped whole; the complete
-// answer beside each shows the handler does act on the code.
+// answer beside each shows the handler does act on the code. They come
+// while a read runs, which is when the unit sends them.
 TEST_F(ConnectAnswers, ShortAnswersAreIgnored) {
     ASSERT_FALSE(fmMain->AnyLinkOpen());
     fmMain->SetUnitId(1);
     LinkRecorder link;
     link.Attach();
+    fmMain->FOperation = TfmMain::Operation::Read;
     struct Case {
         const char* what;
         uint8_t code;

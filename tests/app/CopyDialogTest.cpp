@@ -116,7 +116,11 @@ TEST_F(CopyFixture, ChosenRowsNameTheChannels) {
         EXPECT_EQ(link.frames[0][5], CM_MCS_COPY_CHANNEL);
         EXPECT_EQ(Bytes(link.frames[0].begin() + 6, link.frames[0].begin() + 8), (Bytes{uint8_t(c.src), uint8_t(c.dst)}));
         EXPECT_EQ(fmMain->FOperationState, TfmMain::ssReread);
+        // The read back it starts runs until the unit answers, which no
+        // unit does here: it is ended for the next copy.
+        EXPECT_EQ(fmMain->FOperation, TfmMain::Operation::Read);
         fmMain->FOperationState = TfmMain::ssIdle;
+        fmMain->FinishOperation(TfmMain::Operation::Read);
     }
 }
 

@@ -291,12 +291,13 @@ TEST_F(NetworkSetupFixture, OverUsbTheUnitTakesTheNewIdThenTheNewAddress) {
     EXPECT_EQ(usbUnit.Requests().back().unitId, 7);
 }
 
-// The unit's address answer (over USB) lands in the window and re-aims the
-// TCP client there.
+// The unit's address answer (over USB, as the read asks for it) lands in
+// the window and re-aims the TCP client there.
 TEST_F(NetworkSetupFixture, AddressAnswerIsShownAndDialled) {
     StartUnit("127.0.0.2");
     LinkRecorder link;
     link.Attach();
+    fmMain->FOperation = TfmMain::Operation::Read;
     fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_READ_IP, Bytes{127, 0, 0, 2}));
     EXPECT_EQ(fmMain->FUnitIp, (127u << 24) | 2u);
     EXPECT_EQ(fmNetworkSetup->edIp1->Text(), "127");

@@ -172,38 +172,53 @@ TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
 
 // ---------------------------------------------------------------- a store
 
-// A store to U05 whose busy window the user closes with the window
-// system's close key while the unit, answering 600 ms late, still works on
-// it. With the store request on the wire the user mutes In1 and quits: the
-// store's done acknowledge comes in the quit's wait and must not end it.
-// The program waits for the mute and the disconnect and asks nothing.
-TEST(QuitDuringAStore, TheStoresAcknowledgeDoesNotEndTheWait) {
+// A store to U05 while the unit answers 600 ms late. Its busy window is up
+// from the name dialog's OK until the unit has stored: the window system's
+// close key on it ends nothing, and the main window's close box, its menus
+// and a processing window under it are out of the user's reach, so the
+// store cannot be cut by a quit. Once it is done, the quit goes as ever.
+TEST(QuitDuringAStore, TheUserCannotQuitUntilTheStoreIsDone) {
     ConnectedScene scene;
     auto& unit = *scene.unit;
     answerLate(unit, 600ms);
     freshDialogs();
 
     PresetDialogAnswers answers(fmStorePreset, 5, PresetDialogAnswers::Typing("Kick"));
-    WhenModal busy(fmProcess, [] { TestDriver::CloseBox(fmProcess); });
-    TestDriver::Click(fmMain->bStore);
+    struct Tried {
+        TestDriver::Reach busyCloseKey, mainCloseBox, mute;
+        bool menuOpened = true, busyStayed = false, exitShown = true;
+    } tried{};
+    WhenModal busy(fmProcess, [&] {
+        TestDriver::MissesExpected unreachable;
+        tried.busyCloseKey = TestDriver::CloseBox(fmProcess);
+        tried.busyStayed = fmProcess->Visible() && fmProcess->Modal();
+        tried.mainCloseBox = TestDriver::CloseBox(fmMain);
+        tried.menuOpened = TestDriver::ClickMenuBar(fmMain, "File") && TestDriver::MenuOpen();
+        tried.mute = TestDriver::Click(fmInGain->Strip(0).mute);
+        tried.exitShown = fmExit->Visible();
+    });
+    TestDriver::Click(fmMain->bStore);  // returns when the store is done
     ASSERT_TRUE(answers.Done());
     ASSERT_TRUE(busy.Done());
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FNetProc->WireRequestCode() == CM_MCS_STORE_PRESET; }, 10000));
-    ASSERT_EQ(fmMain->FOperationState, TfmMain::ssStoreDone);
-    Timeline timeline(unit, "quit-during-a-store");
+    EXPECT_EQ(tried.busyCloseKey, TestDriver::Reach::Target) << "the close key did not reach the busy window";
+    EXPECT_TRUE(tried.busyStayed) << "the close key ended the store's busy window";
+    EXPECT_EQ(tried.mainCloseBox, TestDriver::Reach::Blocked);
+    EXPECT_FALSE(tried.menuOpened);
+    EXPECT_EQ(tried.mute, TestDriver::Reach::Blocked);
+    EXPECT_FALSE(tried.exitShown);
+    EXPECT_TRUE(unit.PresetInUse(5)) << "the unit did not store";
+    EXPECT_FALSE(fmMain->OperationRuns());
+
+    Timeline timeline(unit, "quit-after-a-store");
     TestDriver::Click(fmInGain->Strip(0).mute);
-    bool storeUnanswered = false;
-    exitThroughTheMenu(timeline, quitWait(),
-                       [&] { storeUnanswered = fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_STORE_PRESET}); });
+    exitThroughTheMenu(timeline, quitWait());
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write();
 
     expectEnded(timeline);
-    EXPECT_TRUE(storeUnanswered) << "the store was done before OK";
     EXPECT_TRUE(DialogSeam::History().empty()) << "asked while the edits were still going out";
     EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
     EXPECT_EQ(scene.sim.Payloads(mcs_code::kMute), std::vector<std::vector<uint8_t>>{kIn1Muted});
-    EXPECT_TRUE(unit.PresetInUse(5)) << "the unit did not store";
 }
 
 // ---------------------------------------------------------------- the unlock dialog

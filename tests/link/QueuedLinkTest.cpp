@@ -214,7 +214,10 @@ TEST_P(Queued, FinalFrameGoesOutAtOnceAheadOfTheQueueAndNothingFollowsIt)
     h.Base().Close();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(h.port->Count(), 2u);
-    EXPECT_TRUE(h.sink->PostedMessages().empty());
+    // Only the report that the final frame was written.
+    const auto posted = h.sink->PostedMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_LAST_WRITTEN);
     EXPECT_FALSE(h.SendFinal(last));
 }
 
@@ -262,7 +265,10 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
     h.SetPollSuspended(false);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(h.port->Count(), 3u);
-    EXPECT_TRUE(h.sink->PostedMessages().empty());
+    // Only the report that the last frame was written.
+    const auto posted = h.sink->PostedMessages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_LAST_WRITTEN);
 }
 
 // A frame handed over after the last one, while that still waits its turn
