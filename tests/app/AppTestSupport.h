@@ -215,6 +215,31 @@ private:
     bool FDone = false;
 };
 
+// Acts from inside whatever loop runs (a modal window's, a wait's): polls
+// until `ready` is true, then runs `act` once. What a user does the moment
+// something comes about, wherever the program is.
+class WhenTrue {
+public:
+    WhenTrue(std::function<bool()> ready, std::function<void()> act)
+        : FReady(std::move(ready)), FAct(std::move(act)), FOwner(nullptr) {
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 5, .OnTimer = [this](TObject*) {
+                           if (!FReady()) return;
+                           FTimer->SetEnabled(false);
+                           FAct();
+                           FDone = true;
+                       }});
+    }
+    bool Done() const { return FDone; }
+
+private:
+    std::function<bool()> FReady;
+    std::function<void()> FAct;
+    TComponent FOwner;
+    TTimer* FTimer;
+    bool FDone = false;
+};
+
 // Answers the preset dialogs that the top bar's Store and Recall open, as
 // the user does: row `row` of the preset list clicked at its place, then
 // `inName` acting in the name dialog that follows.

@@ -208,6 +208,9 @@ TEST(QuitDuringAStore, TheUserCannotQuitUntilTheStoreIsDone) {
     EXPECT_FALSE(tried.exitShown);
     EXPECT_TRUE(unit.PresetInUse(5)) << "the unit did not store";
     EXPECT_FALSE(fmMain->OperationRuns());
+    // The poll that ends the store may still be on its way.
+    ASSERT_TRUE(TestDriver::WaitFor(
+        [&] { return !scene.sim.Requests().empty() && scene.sim.Requests().back().code == CM_MCS_POLL; }, 10000));
 
     Timeline timeline(unit, "quit-after-a-store");
     TestDriver::Click(fmInGain->Strip(0).mute);

@@ -87,6 +87,20 @@ public:
             return std::find(s.shown.begin(), s.shown.end(), form) != s.shown.end();
         });
     }
+    // Whether `a` and `b` were on screen together in any sample from the
+    // action on: one come over the other.
+    bool EverShownTogether(TForm* a, TForm* b) const {
+        return std::any_of(FSamples.begin() + std::min<size_t>(1, FSamples.size()), FSamples.end(), [&](const Sample_& s) {
+            return std::find(s.shown.begin(), s.shown.end(), a) != s.shown.end() &&
+                   std::find(s.shown.begin(), s.shown.end(), b) != s.shown.end();
+        });
+    }
+    // Whether any sample from the action on shows `text` on screen (a
+    // message box's).
+    bool EverShowed(const std::string& text) const {
+        return std::any_of(FSamples.begin() + std::min<size_t>(1, FSamples.size()), FSamples.end(),
+                           [&](const Sample_& s) { return s.line.find(text) != std::string::npos; });
+    }
     // The requests the unit received, one line each, ms from the action.
     std::string Frames() const {
         std::ostringstream out;

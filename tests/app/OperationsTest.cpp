@@ -1,0 +1,293 @@
+// What the user meets while an operation runs, against the simulated unit,
+// as the user acts: a question the user is answering stays on top of what
+// a timer or an answer would open, a quit never cuts a transfer, two
+// operations never run at once, and a question that no longer matters goes
+// by itself. Each writes what the unit received, in order, and what was on
+// screen every half second to test-output/<name>.txt. The tests that end the
+// program run each in a process of its own.
+
+#include "app/Globals.h"
+#include "device/McsCommands.h"
+#include "device/PresetFiles.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
+#include "tests/app/SlowUnit.h"
+#include "tests/app/Timeline.h"
+#include "tests/sim/SimFailures.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace apptest;
+using namespace std::chrono_literals;
+using tiro::sim::Failure;
+using tiro::sim::FailureRule;
+using TestDriver::Reach;
+namespace fs = std::filesystem;
+
+// The dialogs answer from the seam, none before a test gives one.
+void freshDialogs() {
+    DialogSeam::Reset();
+    DialogSeam::SetHeadless(true);
+}
+
+// The unit's answer to the flags request that starts the read comes 600 ms
+// late, and the request is lost twice first: the editor asks again after
+// each answer time-out, so the read stands still for a few seconds with
+// the connect window gone.
+void slowFlags(tiro::sim::SimUnit& unit) {
+    FailureRule late = FailureRule::On(Failure::Delay, CM_MCS_READ_PRESET_FLAGS);
+    late.delay = 600ms;
+    unit.AddFailure(late);
+    unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(2));
+}
+
+size_t countOf(const std::vector<uint8_t>& codes, uint8_t code) {
+    return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
+}
+
+// ---------------------------------------------------------------- the read's busy window and the quit dialog
+
+// A unit 600 ms late that loses the flags request twice. The quit dialog
+// is up (File > Exit) while the read waits for the flags answer. When the
+// answer comes, the read's busy window is due; the user's click meant for
+// OK is made right then, at OK's place. The busy window waits for the
+// question: the click reaches OK, and the program ends without the read
+// going on.
+TEST(QuitWhileTheReadsBusyWindowIsDue, TheClickMeantForOkQuits) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    SimConnection sim;
+    auto& unit = sim.Start();
+    answerLate(unit, 600ms);
+    unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(2));
+    sim.PressLinkButton();
+    ASSERT_TRUE(fmMain->FLinkUp);
+    ASSERT_FALSE(fmNetwork->Visible());
+
+    Timeline timeline(unit, "quit-while-the-reads-busy-window-is-due");
+    bool flagsUnanswered = false;
+    WhenModal asked(fmExit, [&] {
+        flagsUnanswered = fmMain->FOperation == TfmMain::Operation::Read && !fmMain->FReadRunning;
+        timeline.Action("File > Exit, then OK once the busy window is due", 15s);
+    });
+    Reach ok = Reach::Hidden;
+    WhenTrue click([] { return fmExit->Visible() && fmMain->FReadRunning && !fmMain->tmProcessShow->Enabled(); },
+                   [&] {
+                       TestDriver::MissesExpected elsewhere;
+                       ok = TestDriver::Click(fmExit->btnOK);
+                   });
+    ASSERT_TRUE(ChooseMainMenu(fmMain->Exit));
+    TestDriver::WaitFor([] { return Application->Terminated(); }, 30000);
+    timeline.Ended();
+    timeline.Write();
+
+    EXPECT_TRUE(flagsUnanswered) << "the flags were answered before the quit dialog was up";
+    EXPECT_TRUE(click.Done());
+    EXPECT_EQ(ok, Reach::Target) << "the click meant for OK landed on another window";
+    EXPECT_FALSE(timeline.rescued) << "the program did not end";
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(timeline.EverShownTogether(fmProcess, fmExit)) << "the read's busy window came over the quit dialog";
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
+    const auto codes = timeline.Codes();
+    EXPECT_EQ(codes.back(), CM_MCS_DISCONNECT) << "a request went out after the disconnect";
+    EXPECT_EQ(countOf(codes, CM_MCS_READ_BLOCK), 0u) << "the read went on under the quit";
+}
+
+// ---------------------------------------------------------------- the unlock dialog and the quit dialog
+
+// A locked unit 700 ms late. The quit dialog is up while the unlock dialog
+// is due; the user's click meant for OK comes right after its timer has
+// run. The unlock dialog waits for the question, so the click reaches OK:
+// no code is sent to the unit, and the program ends.
+TEST(QuitWhileTheUnlockDialogIsDue, TheClickMeantForOkQuitsAndSendsNoCode) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    SimConnection sim;
+    tiro::sim::SimUnitConfig config;
+    config.locked = true;
+    auto& unit = sim.Start(config);
+    answerLate(unit, 700ms);
+    sim.PressLinkButton();
+    ASSERT_FALSE(fmNetwork->Visible());
+
+    Timeline timeline(unit, "quit-while-the-unlock-dialog-is-due");
+    WhenModal asked(fmExit, [&] { timeline.Action("File > Exit, then OK once the unlock dialog is due", 15s); });
+    Reach ok = Reach::Hidden;
+    WhenTrue click(
+        [] {
+            return fmExit->Visible() && fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled();
+        },
+        [&] {
+            TestDriver::MissesExpected elsewhere;
+            ok = TestDriver::Click(fmExit->btnOK);
+        });
+    ASSERT_TRUE(ChooseMainMenu(fmMain->Exit));
+    TestDriver::WaitFor([] { return Application->Terminated(); }, 30000);
+    timeline.Ended();
+    timeline.Write();
+
+    EXPECT_TRUE(click.Done());
+    EXPECT_EQ(ok, Reach::Target) << "the click meant for OK landed on another window";
+    EXPECT_FALSE(timeline.rescued) << "the program did not end";
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(timeline.EverShown(fmLockPassWord)) << "the unlock dialog came over the quit dialog";
+    EXPECT_TRUE(sim.Payloads(0x2D).empty()) << "the unit was sent a code";
+    EXPECT_TRUE(DialogSeam::History().empty()) << "a message was shown";
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
+}
+
+// ---------------------------------------------------------------- a download and the close box
+
+// A unit file with two presets, downloaded to a unit that answers 60 ms
+// late; after the fourth block the user presses the main window's close
+// box (the main window is disabled, but the window manager still sends
+// it). Quitting now would leave the unit reset with half a file, so the
+// close box only brings the busy window forward: no quit dialog, the
+// download goes on to the unit's restart and the link closes. Then the
+// close box quits as ever.
+TEST(QuitDuringADownload, TheCloseBoxBringsTheBusyWindowForwardAndTheDownloadEnds) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    SimConnection sim;
+    auto& unit = sim.Connect();
+    answerLate(unit, 60ms);
+    const fs::path file = fs::temp_directory_path() / ("tiro-download-" + std::to_string(::getpid()) + ".unt");
+    {
+        std::vector<uint8_t> bytes = {'*', '*', '*', 'T', 'I', 'R', 'O', '4', '7', 'V', '0', '1', '0', '*', '*', '*'};
+        for (int i = 0; i < 19; ++i) bytes.push_back(static_cast<uint8_t>(0x40 + i));
+        for (int slot = 1; slot <= 12; ++slot) {
+            std::vector<uint8_t> record(files::kUnitRecordSize, files::kUnusedRecordByte);
+            if (slot <= 2) {
+                record[0] = static_cast<uint8_t>(slot);
+                record[1] = 0xFF;
+                for (size_t i = 2; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * (2 * slot + 1));
+            }
+            bytes.insert(bytes.end(), record.begin(), record.end());
+            bytes.push_back(0x0D);
+            bytes.push_back(0x0A);
+        }
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    Timeline timeline(unit, "quit-during-a-download");
+    DialogSeam::SetNextFileName(file.string());
+    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return sim.Payloads(mcs_code::kDownload).size() >= 4; }, 20000));
+
+    timeline.Action("the close box after the fourth block", 30s);
+    EXPECT_EQ(TestDriver::CloseBox(fmMain), Reach::Target) << "the window manager's close box did not reach the main window";
+    const bool askedToQuit = fmExit->Visible();
+    // What the user did then where the close box asked to quit.
+    if (askedToQuit) TestDriver::Click(fmExit->btnOK);
+    TestDriver::WaitFor([] { return Application->Terminated() || !fmMain->AnyLinkOpen(); }, 30000);
+    const bool endedMidway = Application->Terminated();
+    if (!endedMidway) {
+        // The download has ended by itself; now the close box quits.
+        ASSERT_TRUE(TestDriver::CloseBox(fmMain) == Reach::Target && fmExit->Visible());
+        TestDriver::Click(fmExit->btnOK);
+    }
+    timeline.Ended();
+    timeline.Write();
+    fs::remove(file);
+
+    EXPECT_FALSE(askedToQuit) << "the quit dialog was offered in the middle of the download";
+    EXPECT_FALSE(endedMidway) << "the program ended in the middle of the download";
+    EXPECT_FALSE(timeline.rescued);
+    EXPECT_TRUE(Application->Terminated());
+    const auto codes = timeline.Codes();
+    EXPECT_EQ(countOf(codes, CM_MCS_FACTORY_RESET), 1u);
+    EXPECT_EQ(countOf(codes, mcs_code::kDownload), 88u) << "the file did not reach the unit whole";
+    EXPECT_EQ(countOf(codes, mcs_code::kMcuReset), 1u) << "the unit was not restarted";
+}
+
+// ---------------------------------------------------------------- a question that no longer matters
+
+// A unit 900 ms late with six mutes still queued; the quit's wait is a
+// second. "Quit anyway?" is asked after it, and stays on screen while the
+// unit takes the mutes one by one. Once the disconnect behind them is
+// written, nothing is left to decide: the question goes by itself and the
+// program ends.
+TEST(QuitAnywayGoesByItself, OnceTheLastFrameIsWrittenWhileItIsAsked) {
+    useRealLink();
+    fmMain->FTiming.quitWaitMs = 1000;
+    RefreshDefaults();
+    freshDialogs();
+    ShowWindow(fmInGain);
+    SimConnection sim;
+    auto& unit = sim.Connect();
+    answerLate(unit, 900ms);
+    Timeline timeline(unit, "quit-anyway-goes-by-itself");
+    for (int k = 0; k < 6; ++k) TestDriver::Click(fmInGain->Strip(k).mute);
+    DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);
+    ASSERT_EQ(TestDriver::CloseBox(fmMain), Reach::Target);
+    ASSERT_TRUE(fmExit->Visible());
+    timeline.Action("OK with six mutes queued", 15s);
+    TestDriver::Click(fmExit->btnOK);
+    timeline.Ended();
+    timeline.Write();
+
+    EXPECT_FALSE(timeline.rescued) << "the question stayed after everything was written";
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(timeline.EverShowed("Quit anyway?")) << "the question was never asked";
+    EXPECT_TRUE(TestDriver::MessageBoxText().empty());
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
+    EXPECT_EQ(sim.Payloads(mcs_code::kMute).size(), 6u);
+}
+
+// ---------------------------------------------------------------- two operations at once
+
+// The read waits for its flags answer a few seconds after the connect
+// window has gone; the user clicks Recall then, and would recall F00. The
+// read runs alone: Recall only brings up the read's busy window, no recall
+// starts, and every block is asked for once.
+TEST(TwoOperations, RecallDuringTheReadShowsTheReadsBusyWindowAndStartsNothing) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    ShowMainWindow();
+    SimConnection sim;
+    auto& unit = sim.Start();
+    slowFlags(unit);
+    Timeline timeline(unit, "recall-during-the-read");
+    PresetDialogAnswers answers(fmRecallPreset, 1, [] { TestDriver::Click(fmStoreName->btnOK); });
+    bool busyAtClick = true;
+    WhenTrue recall([] { return fmMain->FLinkUp && !fmNetwork->Visible() && !fmProcess->Visible(); },
+                    [&] {
+                        busyAtClick = fmProcess->Visible();
+                        timeline.Action("Recall, F00, OK during the read", 30s);
+                        TestDriver::Click(fmMain->bRecall);  // returns when what it brought up has gone
+                    });
+    sim.PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return recall.Done(); }, 30000));
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->OperationRuns() && !fmProcess->Visible(); }, 30000));
+    timeline.Ended();
+    timeline.Write();
+
+    EXPECT_FALSE(busyAtClick) << "the busy window was up before the click";
+    EXPECT_TRUE(timeline.EverShown(fmProcess)) << "Recall did not show what runs";
+    EXPECT_FALSE(timeline.EverShown(fmRecallPreset)) << "the recall was offered while the read ran";
+    const auto codes = timeline.Codes();
+    EXPECT_EQ(countOf(codes, CM_MCS_RECALL_PRESET), 0u) << "a recall ran beside the read";
+    EXPECT_EQ(countOf(codes, CM_MCS_READ_BLOCK), 45u) << "blocks were asked for twice";
+    EXPECT_EQ(countOf(codes, CM_MCS_READ_PRESET_NAME), 12u);
+    backOffline();
+}
+
+} // namespace
