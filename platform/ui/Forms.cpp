@@ -461,6 +461,23 @@ void TForm::Hide() {
     formImpl()->form->hide();
 }
 
+namespace {
+// Modality counts from a window's show on: one on screen already is shown
+// anew for it, where it is.
+void makeModal(FormImpl* fi) {
+    QWidget* form = fi->form;
+    if (!form->isVisible()) {
+        form->setWindowModality(Qt::ApplicationModal);
+        return;
+    }
+    const QPoint at = form->pos();
+    form->hide();
+    form->setWindowModality(Qt::ApplicationModal);
+    form->move(at);
+    form->show();
+}
+} // namespace
+
 int TForm::ShowModal() {
     if (refusedWhileHeld(this, "shown modally")) return mrRefused;
     if (gHeld == this || FModalDepth > 0) {
@@ -473,7 +490,7 @@ int TForm::ShowModal() {
     QEventLoop* outer = fi->modalLoop;
     fi->modalLoop = &loop;
     ++FModalDepth;
-    fi->form->setWindowModality(Qt::ApplicationModal);
+    makeModal(fi);
     Show();
     if (FModalResult == 0) loop.exec(QEventLoop::DialogExec);
     --FModalDepth;
@@ -508,15 +525,12 @@ int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
 
     auto* fi = formImpl();
     gHeld = this;
-    // Under a modal show of its own the form is application-modal already.
-    // Modality set on a shown window only counts from its next show: one on
-    // screen without it (a busy window shown beside the main window) is
-    // shown anew for the hold, and as it was afterwards.
+    // Under a modal show of its own the form is application-modal already;
+    // one on screen without modality (a busy window shown beside the main
+    // window) is made modal where it is for the hold, and left there as it
+    // was afterwards.
     const bool shownBefore = FModalDepth == 0 && fi->form->isVisible();
-    if (FModalDepth == 0) {
-        if (shownBefore) fi->form->hide();
-        fi->form->setWindowModality(Qt::ApplicationModal);
-    }
+    if (FModalDepth == 0) makeModal(fi);
     Show();
     QEventLoop loop;
     fi->holdLoop = &loop;
@@ -535,9 +549,13 @@ int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
     fi->holdLoop = nullptr;
     gHeld = nullptr;
     if (FModalDepth == 0) {
+        const QPoint at = fi->form->pos();
         fi->form->hide();
         fi->form->setWindowModality(Qt::NonModal);
-        if (shownBefore) fi->form->show();
+        if (shownBefore) {
+            fi->form->move(at);
+            fi->form->show();
+        }
     } else if (FModalResult != 0 && fi->modalLoop) {
         // The show beneath was ended while held: it ends now.
         fi->modalLoop->exit(0);

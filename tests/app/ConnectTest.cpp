@@ -513,6 +513,47 @@ TEST_F(ConnectAnswers, AConnectAnswerNobodyAwaitsConnectsNothing) {
     EXPECT_TRUE(link.frames.empty());
 }
 
+// The answers that move a read on, coming when no read runs (a resend's
+// late answer after the read has ended, a unit that answers twice): they
+// ask the unit for nothing, start no timer and change neither the state
+// nor the model's preset lists.
+TEST_F(ConnectAnswers, AReadsAnswersActOnNothingWhenNoReadRuns) {
+    ASSERT_FALSE(fmMain->AnyLinkOpen());
+    ASSERT_FALSE(fmMain->OperationRuns());
+    fmMain->SetUnitId(1);
+    LinkRecorder link;
+    link.Attach();
+    const std::string fourth = fmRecallPreset->PresetName(4);
+    std::vector<uint8_t> name{3};
+    for (char c : std::string("Late answer   ")) name.push_back(static_cast<uint8_t>(c));
+    const struct {
+        const char* what;
+        uint8_t code;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {"lock status, locked", 0x2C, {0, 0, 0, 0, 0, 1}},
+        {"lock status, unlocked", 0x2C, {0, 0, 0, 0, 0, 0}},
+        {"preset flags", 0x22, std::vector<uint8_t>(12, 0xFF)},
+        {"current preset", 0x14, {4}},
+        {"address", 0xB0, {10, 0, 0, 7}},
+        {"preset name", 0x29, name},
+        {"parameter block", 0x24, std::vector<uint8_t>(51, 5)},
+    };
+    const std::uint32_t ip = fmMain->FUnitIp;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, c.code, c.payload));
+        EXPECT_TRUE(link.frames.empty());
+        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+        EXPECT_FALSE(fmMain->OperationRuns());
+        EXPECT_FALSE(fmMain->FReadRunning);
+        EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
+        EXPECT_FALSE(fmMain->tmUnlock->Enabled());
+    }
+    EXPECT_EQ(fmMain->FUnitIp, ip);
+    EXPECT_EQ(fmRecallPreset->PresetName(4), fourth);
+}
+
 // Answers shorter than their handler reads are dropped whole; the complete
 // answer beside each shows the handler does act on the code. They come
 // while a read runs, which is when the unit sends them.

@@ -63,3 +63,30 @@ TEST_F(InfoWindows, MessageListStartsWithOneLineAndClearEmptiesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A message that comes while another is read (an answer's, say) waits for
+// it: the one up is not written over, and the newer comes once OK has been
+// pressed on the first.
+TEST_F(InfoWindows, ANewerMessageWaitsUntilTheOneUpHasBeenRead) {
+    std::vector<std::string> read;
+    WhenModal first(fmInformation, [&] {
+        read.push_back(fmInformation->lbMessage->Caption());
+        fmMain->ShowInformation("SID_INFO_NO_SAVE_EXIST");
+        read.push_back(fmInformation->lbMessage->Caption());
+        TestDriver::Click(fmInformation->btnOK);
+    });
+    WhenTrue second([&] { return first.Done() && fmInformation->Modal() && fmInformation->Visible(); },
+                    [&] {
+                        read.push_back(fmInformation->lbMessage->Caption());
+                        TestDriver::Click(fmInformation->btnOK);
+                    });
+    ASSERT_TRUE(apptest::ChooseMainMenu({"File", "Upload"}));  // off-line: "You Must Connect First !!"
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return second.Done() && !fmInformation->Visible(); }, 10000));
+    EXPECT_EQ(read, (std::vector<std::string>{"You Must Connect First !!", "You Must Connect First !!",
+                                              "No Saving Preset Exist !!"}));
+    EXPECT_EQ(TurnsWaiting(), 0u);
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
+#include "tests/app/SlowUnit.h"
 #include "tests/app/WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,37 @@ TEST_F(LockFixture, RightCodeTypedInLowerCaseUnlocksAndTheReadGoesOn) {
     EXPECT_EQ(*(submit + 2), CM_MCS_READ_PRESET_NO);
     EXPECT_EQ(sim.Payloads(kPassSubmit), (std::vector<Bytes>{{0, 'A', 'B', '1', '2'}}));
     EXPECT_FALSE(messageShown("Password Error!!"));
+}
+
+// The quit dialog is up (File > Exit) when the unlock dialog comes due:
+// the unlock dialog waits for the question. Cancel, and it comes then; the
+// right code lets the read go on.
+TEST_F(LockFixture, DueWhileTheQuitDialogIsUpItComesOnceTheQuitIsCancelled) {
+    auto& unit = sim.Start({.locked = true});
+    answerLate(unit, std::chrono::milliseconds(300));
+    bool overTheQuitDialog = false;
+    WhenTrue cancel(
+        [] { return fmExit->Visible() && fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled(); },
+        [&] {
+            overTheQuitDialog = fmLockPassWord->Visible();
+            TestDriver::Click(fmExit->btnCancel);
+        });
+    WhenModal unlock(fmLockPassWord, [&] {
+        overTheQuitDialog = overTheQuitDialog || fmExit->Visible();
+        unit.ClearFailures();  // the rest of the read at the unit's own pace
+        TestDriver::TypeText(fmLockPassWord->edName, "0958");
+        TestDriver::KeyDown(fmLockPassWord->edName, VK_RETURN);
+    });
+    WhenTrue exit([] { return fmMain->FOperationState == TfmMain::ssUnlock && !fmNetwork->Visible(); },
+                  [] { ChooseMainMenu(fmMain->Exit); });
+    sim.PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 20000)) << ::testing::PrintToString(sim.Codes());
+    ASSERT_TRUE(SimConnection::WaitReadComplete(30000)) << ::testing::PrintToString(sim.Codes());
+    EXPECT_TRUE(exit.Done());
+    EXPECT_TRUE(cancel.Done());
+    EXPECT_FALSE(overTheQuitDialog) << "the unlock dialog came over the quit dialog";
+    EXPECT_FALSE(unit.Locked());
+    EXPECT_EQ(sim.Payloads(kPassSubmit), (std::vector<Bytes>{{0, '0', '9', '5', '8'}}));
 }
 
 TEST_F(LockFixture, WrongCodeIsReportedAndTheDialogWaitsForAnother) {

@@ -193,8 +193,12 @@ TEST(QuitDuringADownload, TheCloseBoxBringsTheBusyWindowForwardAndTheDownloadEnd
     timeline.Action("the close box after the fourth block", 30s);
     EXPECT_EQ(TestDriver::CloseBox(fmMain), Reach::Target) << "the window manager's close box did not reach the main window";
     const bool askedToQuit = fmExit->Visible();
-    // What the user did then where the close box asked to quit.
-    if (askedToQuit) TestDriver::Click(fmExit->btnOK);
+    // Where the close box asked to quit, the user said OK (from the
+    // keyboard: the busy window, kept on top, lies over the button).
+    if (askedToQuit) {
+        TestDriver::Focus(fmExit->btnOK);
+        TestDriver::KeyDown(fmExit->btnOK, VK_SPACE);
+    }
     TestDriver::WaitFor([] { return Application->Terminated() || !fmMain->AnyLinkOpen(); }, 30000);
     const bool endedMidway = Application->Terminated();
     if (!endedMidway) {
@@ -287,6 +291,138 @@ TEST(TwoOperations, RecallDuringTheReadShowsTheReadsBusyWindowAndStartsNothing) 
     EXPECT_EQ(countOf(codes, CM_MCS_RECALL_PRESET), 0u) << "a recall ran beside the read";
     EXPECT_EQ(countOf(codes, CM_MCS_READ_BLOCK), 45u) << "blocks were asked for twice";
     EXPECT_EQ(countOf(codes, CM_MCS_READ_PRESET_NAME), 12u);
+    backOffline();
+}
+
+// ---------------------------------------------------------------- what the user can still reach
+
+// What the user's hands reach while each operation runs, tried the moment
+// its busy window is up (the unit answering 300 ms late meanwhile): the
+// main window's close box, its File menu, the Store button of its top bar,
+// the mute of an open processing window, and the busy window's own close
+// key. Under a modal busy window (the read, a store, a recall, a preset
+// file, an upload) nothing of the main or the processing windows is
+// reached, and the busy window stays. During a download the busy window
+// stands beside the disabled main window: the close box reaches the main
+// window but only brings the busy window forward, the disabled menus and
+// buttons do nothing, and a processing window stays in reach.
+TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    ShowMainWindow();
+    ShowWindow(fmInGain);
+    SimConnection sim;
+    auto& unit = sim.Start();
+    const fs::path folder = fs::temp_directory_path() / ("tiro-reach-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+
+    struct Tried {
+        bool done = false;
+        Reach closeBox{}, store{}, mute{}, busyCloseKey{};
+        bool quitOffered = true, menuOpened = true, storeOffered = true, muted = false, busyStayed = false;
+    };
+    // The tries, from inside whatever loop runs once the busy window is up;
+    // the unit is prompt again after them.
+    auto tryEverything = [&](Tried& t) {
+        TestDriver::MissesExpected unreachable;
+        const bool muteBefore = fmInGain->Strip(0).mute->Down();
+        t.closeBox = TestDriver::CloseBox(fmMain);
+        t.quitOffered = fmExit->Visible();
+        if (t.quitOffered) fmExit->Hide();
+        t.menuOpened = TestDriver::ClickMenuBar(fmMain, "File") && TestDriver::MenuOpen();
+        TestDriver::CloseMenus();
+        t.store = TestDriver::Click(fmMain->bStore);
+        t.storeOffered = fmStorePreset->Visible();
+        t.mute = TestDriver::Click(fmInGain->Strip(0).mute);
+        t.muted = fmInGain->Strip(0).mute->Down() != muteBefore;
+        t.busyCloseKey = TestDriver::CloseBox(fmProcess);
+        t.busyStayed = fmProcess->Visible();
+        t.done = true;
+        unit.ClearFailures();
+    };
+    auto whenBusy = [&](Tried& t) {
+        answerLate(unit, 300ms);
+        return std::make_unique<WhenTrue>([] { return fmProcess->Visible() && fmProcess->Modal(); }, [&] { tryEverything(t); });
+    };
+    auto expectOutOfReach = [](const char* op, const Tried& t) {
+        SCOPED_TRACE(op);
+        ASSERT_TRUE(t.done) << "the busy window never came up";
+        EXPECT_EQ(t.closeBox, Reach::Blocked);
+        EXPECT_FALSE(t.quitOffered);
+        EXPECT_FALSE(t.menuOpened);
+        EXPECT_EQ(t.store, Reach::Blocked);
+        EXPECT_FALSE(t.storeOffered);
+        EXPECT_EQ(t.mute, Reach::Blocked);
+        EXPECT_FALSE(t.muted);
+        EXPECT_EQ(t.busyCloseKey, Reach::Target);
+        EXPECT_TRUE(t.busyStayed) << "the close key ended the busy window";
+    };
+
+    {  // the read after connecting
+        Tried t;
+        auto when = whenBusy(t);
+        sim.PressLinkButton();
+        ASSERT_TRUE(SimConnection::WaitReadComplete());
+        expectOutOfReach("read", t);
+    }
+    {  // a store to U02
+        Tried t;
+        auto when = whenBusy(t);
+        PresetDialogAnswers answers(fmStorePreset, 2, PresetDialogAnswers::Typing("Reach"));
+        TestDriver::Click(fmMain->bStore);  // returns when the store is done
+        ASSERT_TRUE(answers.Done());
+        expectOutOfReach("store", t);
+    }
+    {  // a recall of F00
+        Tried t;
+        auto when = whenBusy(t);
+        PresetDialogAnswers answers(fmRecallPreset, 1, [] { TestDriver::Click(fmStoreName->btnOK); });
+        TestDriver::Click(fmMain->bRecall);  // returns when the recall is done
+        ASSERT_TRUE(answers.Done());
+        expectOutOfReach("recall", t);
+    }
+    {  // a preset file sent to the unit
+        const fs::path file = folder / "reach.prs";
+        LUnitControl model;
+        const auto bytes = files::PresetFileBytes(model.BuildPresetFile());
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        Tried t;
+        auto when = whenBusy(t);
+        DialogSeam::SetNextFileName(file.string());
+        ASSERT_TRUE(ChooseMainMenu({"File", "Open"}));  // returns when the unit has taken it
+        expectOutOfReach("preset file", t);
+    }
+    {  // an upload of the one preset in use (U02, stored above)
+        Tried t;
+        auto when = whenBusy(t);
+        DialogSeam::SetNextFileName((folder / "reach").string());
+        ASSERT_TRUE(ChooseMainMenu({"File", "Upload"}));  // returns when the file is saved
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return fs::exists(folder / "reach.unt"); }, 10000));
+        expectOutOfReach("upload", t);
+    }
+    {  // a download of that file: the busy window beside the disabled main window
+        Tried t;
+        answerLate(unit, 300ms);
+        WhenTrue when([] { return fmProcess->Visible() && !fmMain->Enabled(); }, [&] { tryEverything(t); });
+        DialogSeam::SetNextFileName((folder / "reach.unt").string());
+        ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+        ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000)) << "the download did not end";
+        SCOPED_TRACE("download");
+        ASSERT_TRUE(t.done) << "the busy window never came up";
+        EXPECT_EQ(t.closeBox, Reach::Target);
+        EXPECT_FALSE(t.quitOffered) << "the quit was offered in the middle of the download";
+        EXPECT_FALSE(t.menuOpened);
+        EXPECT_EQ(t.store, Reach::Target);
+        EXPECT_FALSE(t.storeOffered);
+        EXPECT_EQ(t.mute, Reach::Target);
+        EXPECT_TRUE(t.muted) << "an open processing window is out of reach during a download";
+        EXPECT_EQ(t.busyCloseKey, Reach::Target);
+        EXPECT_TRUE(t.busyStayed) << "the close key ended the download's busy window";
+        EXPECT_EQ(sim.Payloads(mcs_code::kDownload).size(), 44u);
+    }
+    fs::remove_all(folder);
     backOffline();
 }
 

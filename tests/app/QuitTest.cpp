@@ -389,10 +389,21 @@ TEST(QuitSilentUnit, ALinkLostWhileWaitingIsToldAndTheProgramEnds) {
     Timeline timeline(*scene.unit, "quit-link-lost");
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
+    // The message on screen, read as the user reads it, with the link
+    // button beside it; then OK.
+    DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);
+    std::string linkButton;
+    WhenTrue told([] { return !TestDriver::MessageBoxText().empty(); },
+                  [&] {
+                      linkButton = fmMain->rzbMenuLink->Caption();
+                      TestDriver::ClickMessageBoxButton("OK");
+                  });
     exitThroughTheCloseBox(timeline, quitWait());
     timeline.Write();
 
     expectEnded(timeline);
+    EXPECT_TRUE(told.Done());
+    EXPECT_EQ(linkButton, "OffLine") << "the link button still said the editor was on-line";
     EXPECT_FALSE(timeline.EverShown(fmNetwork));
     EXPECT_FALSE(fmNetwork->Visible());
     ASSERT_EQ(DialogSeam::History().size(), 1u);

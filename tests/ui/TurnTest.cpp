@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ struct Desk {
     TfmWindow busy{&owner, "Busy", 0, 200, frProgress};
     TfmWindow other{&owner, "Other", 0, 400};
     Desk() { TestDriver::ShowForm(&main); }
+    ~Desk() { *FHere = false; }
+    // What a turn opened for this desk asks before it opens: a turn still
+    // waiting when the desk goes (its test failed before it came) opens
+    // nothing.
+    std::function<bool()> While(std::function<bool()> wanted = {}) const {
+        return [here = FHere, wanted = std::move(wanted)] { return *here && (!wanted || wanted()); };
+    }
+
+private:
+    std::shared_ptr<bool> FHere = std::make_shared<bool>(true);
 };
 
 // Notes the window operations the layer refuses while it lives.
@@ -172,7 +183,7 @@ TEST_F(Turns, AWindowOpenedMeanwhileWaitsUntilTheQuestionIsAnswered) {
                 openedOverSomething = QuestionUp() || TForm::Held() != nullptr;
                 d.other.Show();
                 ++opened;
-            });
+            }, d.While());
             ranMeanwhile = true;
             questionUpMeanwhile = QuestionUp();
             waitingMeanwhile = TurnsWaiting();
@@ -205,13 +216,13 @@ TEST_F(Turns, WaitingWindowsComeInOrderEachBehindTheQuestionBeforeIt) {
         OpenInTurn([&] {
             opened.push_back("unlock");
             d.question.Show();
-        });
-        OpenInTurn([&] { opened.push_back("reconnect"); }, [&] {
+        }, d.While());
+        OpenInTurn([&] { opened.push_back("reconnect"); }, d.While([&] {
             ++reconnectAsked;
             reconnectAskedWhileAsking = reconnectAskedWhileAsking || QuestionUp();
             return reconnectWanted;
-        });
-        OpenInTurn([&] { opened.push_back("message"); });
+        }));
+        OpenInTurn([&] { opened.push_back("message"); }, d.While());
         EXPECT_EQ(TurnsWaiting(), 3u);
         TestDriver::Click(d.dialog.btnOK);
     });
@@ -250,7 +261,7 @@ TEST_F(Turns, ABusyWindowHoldsNothingBack) {
         auto meanwhile = [&] {
             questionUp = QuestionUp();
             blocksMain = TestDriver::WindowBlocked(&d.main);
-            OpenInTurn([&] { ++opened; });
+            OpenInTurn([&] { ++opened; }, d.While());
             openedWithinTheCall = opened;
         };
         if (c.modal) {
@@ -284,6 +295,27 @@ TEST_F(ShowModalOrRaise, ShowsAFormNotUpModally) {
     EXPECT_TRUE(blocksMain);
     EXPECT_FALSE(d.dialog.Visible());
     EXPECT_EQ(d.dialog.shows, 1);
+}
+
+// A form on screen without modality and then shown modally is modal at
+// once where it stands: the window under it is blocked until it ends.
+TEST_F(ShowModalOrRaise, AFormShownBesideThenModallyBlocksWhereItStands) {
+    Desk d;
+    TestDriver::ShowForm(&d.dialog);
+    const int left = d.dialog.Left(), top = d.dialog.Top();
+    bool blocksMain = false;
+    int leftModal = -1, topModal = -1;
+    Application->Post([&] {
+        blocksMain = TestDriver::WindowBlocked(&d.main);
+        leftModal = d.dialog.Left();
+        topModal = d.dialog.Top();
+        TestDriver::Click(d.dialog.btnOK);
+    });
+    EXPECT_EQ(d.dialog.ShowModal(), mrOk);
+    EXPECT_TRUE(blocksMain);
+    EXPECT_EQ(leftModal, left);
+    EXPECT_EQ(topModal, top);
+    EXPECT_FALSE(TestDriver::WindowBlocked(&d.main));
 }
 
 // A form up already, modal or not, is left as it was: the call returns
@@ -371,6 +403,31 @@ TEST_F(Hold, AFormOnScreenIsModalWhileHeldAndLeftOnScreenAfterwards) {
     EXPECT_EQ(TestDriver::Click(d.busy.btnAct), Reach::Target);
     EXPECT_EQ(d.busy.acted, 1);
 }
+
+// A busy window centred when it came, then moved by the user, is held where
+// the user put it and left there: the hold shows it anew, and must not
+// centre it again.
+TEST_F(Hold, AFormOnScreenKeepsItsPlaceThroughTheHold) {
+    Desk d;
+    d.busy.SetPosition(poScreenCenter);
+    TestDriver::ShowForm(&d.busy);
+    d.busy.SetLeft(10);  // moved away from the centre
+    d.busy.SetTop(300);
+    const int left = d.busy.Left(), top = d.busy.Top();
+    bool done = false;
+    int leftHeld = -1, topHeld = -1;
+    Application->Post([&] {
+        leftHeld = d.busy.Left();
+        topHeld = d.busy.Top();
+        done = true;
+    });
+    EXPECT_EQ(d.busy.ShowModalUntil([&] { return done; }, 5), mrOk);
+    EXPECT_EQ(leftHeld, left);
+    EXPECT_EQ(topHeld, top);
+    EXPECT_EQ(d.busy.Left(), left);
+    EXPECT_EQ(d.busy.Top(), top);
+}
+
 
 // While a form is held, a message that only tells (OK alone) is not
 // refused: it is taken at once and comes on screen as the hold ends,
