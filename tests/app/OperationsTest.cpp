@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,26 @@ size_t countOf(const std::vector<uint8_t>& codes, uint8_t code) {
     return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
 }
 
+// File > Exit; the moment `due` comes true, whatever is up by then, the
+// user clicks where the quit dialog's OK is. Returns where that click went,
+// once the program has ended (or the timeline's rescue has given up on it).
+Reach quitOnceDue(Timeline& timeline, const std::string& what, std::function<bool()> due) {
+    WhenModal asked(fmExit, [&] { timeline.Action(what, 15s); });
+    Reach ok = Reach::Hidden;
+    WhenTrue click([due = std::move(due)] { return fmExit->Visible() && due(); },
+                   [&] {
+                       TestDriver::MissesExpected elsewhere;
+                       ok = TestDriver::Click(fmExit->btnOK);
+                   });
+    EXPECT_TRUE(ChooseMainMenu(fmMain->Exit));
+    TestDriver::WaitFor([] { return Application->Terminated(); }, 30000);
+    timeline.Ended();
+    timeline.Write();
+    EXPECT_TRUE(asked.Done());
+    EXPECT_TRUE(click.Done());
+    return ok;
+}
+
 // ---------------------------------------------------------------- the read's busy window and the quit dialog
 
 // A unit 600 ms late that loses the flags request twice. The quit dialog
@@ -80,23 +101,11 @@ TEST(QuitWhileTheReadsBusyWindowIsDue, TheClickMeantForOkQuits) {
 
     Timeline timeline(unit, "quit-while-the-reads-busy-window-is-due");
     bool flagsUnanswered = false;
-    WhenModal asked(fmExit, [&] {
-        flagsUnanswered = fmMain->FOperation == TfmMain::Operation::Read && !fmMain->FReadRunning;
-        timeline.Action("File > Exit, then OK once the busy window is due", 15s);
-    });
-    Reach ok = Reach::Hidden;
-    WhenTrue click([] { return fmExit->Visible() && fmMain->FReadRunning && !fmMain->tmProcessShow->Enabled(); },
-                   [&] {
-                       TestDriver::MissesExpected elsewhere;
-                       ok = TestDriver::Click(fmExit->btnOK);
-                   });
-    ASSERT_TRUE(ChooseMainMenu(fmMain->Exit));
-    TestDriver::WaitFor([] { return Application->Terminated(); }, 30000);
-    timeline.Ended();
-    timeline.Write();
+    WhenModal asked(fmExit, [&] { flagsUnanswered = fmMain->FOperation == TfmMain::Operation::Read && !fmMain->FReadRunning; });
+    const Reach ok = quitOnceDue(timeline, "File > Exit, then OK once the busy window is due",
+                                 [] { return fmMain->FReadRunning && !fmMain->tmProcessShow->Enabled(); });
 
     EXPECT_TRUE(flagsUnanswered) << "the flags were answered before the quit dialog was up";
-    EXPECT_TRUE(click.Done());
     EXPECT_EQ(ok, Reach::Target) << "the click meant for OK landed on another window";
     EXPECT_FALSE(timeline.rescued) << "the program did not end";
     EXPECT_TRUE(Application->Terminated());
@@ -118,30 +127,15 @@ TEST(QuitWhileTheUnlockDialogIsDue, TheClickMeantForOkQuitsAndSendsNoCode) {
     RefreshDefaults();
     freshDialogs();
     SimConnection sim;
-    tiro::sim::SimUnitConfig config;
-    config.locked = true;
-    auto& unit = sim.Start(config);
-    answerLate(unit, 700ms);
+    auto& unit = startLockedUnit(sim, 700ms);
     sim.PressLinkButton();
     ASSERT_FALSE(fmNetwork->Visible());
 
     Timeline timeline(unit, "quit-while-the-unlock-dialog-is-due");
-    WhenModal asked(fmExit, [&] { timeline.Action("File > Exit, then OK once the unlock dialog is due", 15s); });
-    Reach ok = Reach::Hidden;
-    WhenTrue click(
-        [] {
-            return fmExit->Visible() && fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled();
-        },
-        [&] {
-            TestDriver::MissesExpected elsewhere;
-            ok = TestDriver::Click(fmExit->btnOK);
-        });
-    ASSERT_TRUE(ChooseMainMenu(fmMain->Exit));
-    TestDriver::WaitFor([] { return Application->Terminated(); }, 30000);
-    timeline.Ended();
-    timeline.Write();
+    const Reach ok = quitOnceDue(timeline, "File > Exit, then OK once the unlock dialog is due", [] {
+        return fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled();
+    });
 
-    EXPECT_TRUE(click.Done());
     EXPECT_EQ(ok, Reach::Target) << "the click meant for OK landed on another window";
     EXPECT_FALSE(timeline.rescued) << "the program did not end";
     EXPECT_TRUE(Application->Terminated());

@@ -236,10 +236,7 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
     RefreshDefaults();
     freshDialogs();
     SimConnection sim;
-    tiro::sim::SimUnitConfig config;
-    config.locked = true;
-    auto& unit = sim.Start(config);
-    answerLate(unit, 600ms);
+    auto& unit = startLockedUnit(sim, 600ms);
     sim.PressLinkButton();
     openIn1Gain();
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->tmUnlock->Enabled(); }, 10000));

@@ -7,12 +7,14 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/sim/SimFailures.h"
 #include "tests/sim/SimPty.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -101,6 +103,18 @@ public:
     std::unique_ptr<tiro::sim::SimUnit> unit;
     std::unique_ptr<tiro::sim::SimTcpServer> server;
 };
+
+// A unit with its panel locked behind the code "0958", answering `late`,
+// for the editor to connect to.
+inline tiro::sim::SimUnit& startLockedUnit(SimConnection& sim, std::chrono::milliseconds late) {
+    tiro::sim::SimUnitConfig config;
+    config.locked = true;
+    auto& unit = sim.Start(config);
+    tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay);
+    rule.delay = late;
+    unit.AddFailure(rule);
+    return unit;
+}
 
 // A simulated unit on a serial line (a pseudo-terminal) that the scan finds
 // as its only candidate while this lives: the port is listed to the connect

@@ -3,6 +3,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/ui/ProbeWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+using uitest::Owner;
+using uitest::RefusalCatcher;
 
 // A small dialog declared the way the editor's forms are.
 class TfmProbe : public TForm {
@@ -42,9 +46,6 @@ public:
     bool veto = false;
 };
 
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
 
 TEST(Form, DeclaredRowsAreFoundByNameIgnoringCase) {
     Owner owner;
@@ -99,16 +100,6 @@ TEST(Form, ModalWindowsNest) {
     EXPECT_EQ(innerResult, mrOk);
 }
 
-// Notes the window operations the layer refuses while it lives.
-class RefusalCatcher {
-public:
-    RefusalCatcher() : FSaved(SetModalRefusalHandler([this](const std::string& what) { refused.push_back(what); })) {}
-    ~RefusalCatcher() { SetModalRefusalHandler(FSaved); }
-    std::vector<std::string> refused;
-
-private:
-    ModalRefusalHandler FSaved;
-};
 
 // A form shown modally is not shown modally again from inside its own
 // modal show: the second show returns at once, refused and reported, and

@@ -6,6 +6,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/ui/ProbeWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +17,17 @@
 namespace {
 
 using TestDriver::Reach;
-
-class TfmWindow : public TForm {
-public:
-    TfmWindow(TComponent* owner, const std::string& caption, int width, int height) : TForm(owner) {
-        Apply({.Caption = caption, .ClientWidth = width, .ClientHeight = height, .BorderStyle = bsDialog,
-               .OnClose = [this](TObject*, TCloseAction& action) {
-                   ++closeQueries;
-                   if (veto) action = caNone;
-               }});
-        SetName(caption);
-        btnOK = Add<TButton>("btnOK", {40, 80, 75, 25}, {.Caption = "OK", .ModalResult = mrOk});
-        btnAct = Add<TButton>("btnAct", {130, 80, 75, 25}, {.Caption = "Act", .OnClick = [this](TObject*) { ++acted; }});
-        edText = Add<TEdit>("edText", {10, 10, 120, 22});
-    }
-    TButton* btnOK;
-    TButton* btnAct;
-    TEdit* edText;
-    int acted = 0;
-    int closeQueries = 0;
-    bool veto = true;
-};
-
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
+using uitest::Owner;
+using uitest::TfmWindow;
 
 // A large window at the screen's corner, and a dialog shown modally at the
 // screen's centre over part of it.
 struct Scene {
     Owner owner;
-    TfmWindow main{&owner, "Main", 700, 600};
-    TfmWindow dialog{&owner, "Dialog", 240, 120};
+    TfmWindow main{&owner, "Main", {.width = 700, .height = 600}};
+    TfmWindow dialog{&owner, "Dialog", {}};
     Scene() {
-        main.SetLeft(0);
-        main.SetTop(0);
+        main.veto = true;
         TestDriver::ShowForm(&main);
         dialog.SetPosition(poScreenCenter);
     }

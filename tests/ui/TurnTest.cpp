@@ -8,6 +8,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/ui/ProbeWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +20,22 @@
 namespace {
 
 using TestDriver::Reach;
+using uitest::Owner;
+using uitest::RefusalCatcher;
+using uitest::TfmWindow;
 
 // Far more than anything here takes, on a loaded machine too.
 constexpr int kDeadlineMs = 10000;
-
-class TfmWindow : public TForm {
-public:
-    TfmWindow(TComponent* owner, const std::string& name, int left, int top, TFormRole role = frWindow)
-        : TForm(owner) {
-        Apply({.Caption = name, .ClientWidth = 240, .ClientHeight = 120, .BorderStyle = bsDialog, .Role = role,
-               .OnShow = [this](TObject*) { ++shows; }});
-        SetName(name);
-        SetLeft(left);
-        SetTop(top);
-        btnOK = Add<TButton>("btnOK", {20, 80, 60, 25}, {.Caption = "OK", .ModalResult = mrOk});
-        btnClose = Add<TButton>("btnClose", {90, 80, 60, 25}, {.Caption = "Close", .OnClick = [this](TObject*) { Close(); }});
-        btnAct = Add<TButton>("btnAct", {160, 80, 60, 25}, {.Caption = "Act", .OnClick = [this](TObject*) { ++acted; }});
-    }
-    TButton* btnOK;
-    TButton* btnClose;
-    TButton* btnAct;
-    int shows = 0;
-    int acted = 0;
-};
-
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
 
 // The editor's window on screen, and the windows that come over or beside
 // it, each at its own place so that a click aimed at one lands on it.
 struct Desk {
     Owner owner;
-    TfmWindow main{&owner, "Main", 0, 0};
-    TfmWindow dialog{&owner, "Dialog", 300, 0};
-    TfmWindow question{&owner, "Question", 300, 200, frQuestion};
-    TfmWindow busy{&owner, "Busy", 0, 200, frProgress};
-    TfmWindow other{&owner, "Other", 0, 400};
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0}};
+    TfmWindow dialog{&owner, "Dialog", {.left = 300, .top = 0}};
+    TfmWindow question{&owner, "Question", {.left = 300, .top = 200}, frQuestion};
+    TfmWindow busy{&owner, "Busy", {.left = 0, .top = 200}, frProgress};
+    TfmWindow other{&owner, "Other", {.left = 0, .top = 400}};
     Desk() { TestDriver::ShowForm(&main); }
     ~Desk() { *FHere = false; }
     // What a turn opened for this desk asks before it opens: a turn still
@@ -67,17 +47,6 @@ struct Desk {
 
 private:
     std::shared_ptr<bool> FHere = std::make_shared<bool>(true);
-};
-
-// Notes the window operations the layer refuses while it lives.
-class RefusalCatcher {
-public:
-    RefusalCatcher() : FSaved(SetModalRefusalHandler([this](const std::string& what) { refused.push_back(what); })) {}
-    ~RefusalCatcher() { SetModalRefusalHandler(FSaved); }
-    std::vector<std::string> refused;
-
-private:
-    ModalRefusalHandler FSaved;
 };
 
 // The dialog seam and the turns are the program's own: each test starts
