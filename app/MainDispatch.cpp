@@ -326,8 +326,9 @@ void TfmMain::EndOperation() {
     // disables it, and a closed link must never leave it dead.
     if (FTransfer == Transfer::Download || !Enabled()) SetEnabled(true);
     if (FTransfer != Transfer::UploadSave) FTransfer = Transfer::None;
-    // An upload whose presets are all read goes on to its file.
-    if (FTransfer != Transfer::UploadSave) FOperation = Operation::None;
+    // An upload whose presets are all read goes on to its file; whatever
+    // else ran ends with the link.
+    if (FTransfer != Transfer::UploadSave || FOperation != Operation::Upload) FOperation = Operation::None;
     FOperationState = ssIdle;
     FFollowUp = 0;
     FReadRunning = false;

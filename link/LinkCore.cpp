@@ -214,7 +214,8 @@ void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last)
     if (last) {
         FWireClosed.store(true);
         FLastWritten.store(true);
-        Post(WM_LINK_LAST_WRITTEN, 0, 0);
+        // Told even when the link is being closed meanwhile: it was written.
+        PostFromClose(WM_LINK_LAST_WRITTEN, 0, 0);
     }
 }
 
@@ -255,7 +256,7 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
         return false;
     WriteToPort(frame);
     FLastWritten.store(true);
-    Post(WM_LINK_LAST_WRITTEN, 0, 0);
+    PostFromClose(WM_LINK_LAST_WRITTEN, 0, 0);
     wire.unlock();
     if (trace)
         trace(FormatTraceLine("COM W ", frame));

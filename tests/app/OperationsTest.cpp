@@ -288,6 +288,122 @@ TEST(TwoOperations, RecallDuringTheReadShowsTheReadsBusyWindowAndStartsNothing) 
     backOffline();
 }
 
+// Every other way the user starts something while the read waits for its
+// flags answer: each brings up the read's busy window instead, nothing of
+// it reaches the unit, and its own window never opens.
+TEST(TwoOperations, WhateverTheUserStartsDuringTheReadShowsTheReadsBusyWindow) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        TForm* itsWindow;  // what it would open, if anything
+    };
+    const Case cases[] = {
+        {"Store", [] { TestDriver::Click(fmMain->bStore); }, fmStorePreset},
+        {"File > Open", [] { ChooseMainMenu({"File", "Open"}); }, nullptr},
+        {"File > Save", [] { ChooseMainMenu({"File", "Save"}); }, nullptr},
+        {"File > Upload", [] { ChooseMainMenu({"File", "Upload"}); }, nullptr},
+        {"File > Download", [] { ChooseMainMenu({"File", "Download"}); }, nullptr},
+        {"File > Factory Default", [] { ChooseMainMenu({"File", "Factory Default"}); }, fmFactory},
+        {"Copy", [] { ChooseMainMenu({"Copy"}); }, fmCopy},
+        {"Link", [] { ChooseMainMenu({"Link"}); }, fmLinkSel},
+        {"Lock", [] { ChooseMainMenu({"Lock"}); }, fmLockSetup},
+    };
+    useRealLink();
+    RefreshDefaults();
+    ShowMainWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshDialogs();
+        SimConnection sim;
+        auto& unit = sim.Start();
+        slowFlags(unit);
+        bool busyFirst = true, opened = false;
+        WhenTrue start([] { return fmMain->FLinkUp && !fmNetwork->Visible() && !fmProcess->Visible(); },
+                       [&] {
+                           busyFirst = fmProcess->Visible();
+                           WhenTrue busy([] { return fmProcess->Visible(); }, [&] { opened = c.itsWindow && c.itsWindow->Visible(); });
+                           c.start();  // returns when the busy window it brought up has gone
+                           EXPECT_TRUE(busy.Done()) << "the read's busy window did not come";
+                       });
+        sim.PressLinkButton();
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return start.Done(); }, 30000));
+        ASSERT_TRUE(SimConnection::WaitReadComplete());
+        EXPECT_FALSE(busyFirst);
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(c.itsWindow && c.itsWindow->Visible());
+        EXPECT_TRUE(DialogSeam::History().empty()) << "a file or a message was asked for";
+        const auto codes = sim.Codes();
+        EXPECT_EQ(countOf(codes, CM_MCS_READ_BLOCK), 45u);
+        for (uint8_t foreign : {CM_MCS_FACTORY_RESET, CM_MCS_COPY_CHANNEL, mcs_code::kSetLock, mcs_code::kReadEeprom})
+            EXPECT_EQ(countOf(codes, foreign), 0u) << int(foreign);
+        backOffline();
+    }
+}
+
+// An upload has read its presets and saves them a moment later: meanwhile
+// the close box shows its busy window again instead of the quit dialog, and
+// the file is then asked for and written as ever.
+TEST(UploadNotYetSaved, TheCloseBoxShowsItsBusyWindowAndTheFileIsStillSaved) {
+    useRealLink();
+    fmMain->FTiming.unitFileWriteMs = 3000;
+    RefreshDefaults();
+    freshDialogs();
+    SimConnection sim;
+    auto& unit = sim.Start();
+    unit.StoreImageAsPreset(4, unit.FactoryImage());
+    sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    const fs::path file = fs::temp_directory_path() / ("tiro-upload-" + std::to_string(::getpid()));
+    DialogSeam::SetNextFileName(file.string());
+    ASSERT_TRUE(ChooseMainMenu({"File", "Upload"}));  // returns when its busy window closes
+    ASSERT_TRUE(fmMain->tmUpload->Enabled()) << "the presets are saved at once";
+    bool quitOffered = true, busyShown = false;
+    WhenTrue busy([] { return fmProcess->Visible(); },
+                  [&] {
+                      busyShown = fmProcess->Modal();
+                      quitOffered = fmExit->Visible();
+                  });
+    EXPECT_EQ(TestDriver::CloseBox(fmMain), Reach::Target);  // returns when the busy window has gone
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return fs::exists(file.string() + ".unt"); }, 10000)) << "the file was not saved";
+    EXPECT_TRUE(busy.Done());
+    EXPECT_TRUE(busyShown);
+    EXPECT_FALSE(quitOffered);
+    EXPECT_FALSE(fmExit->Visible());
+    EXPECT_FALSE(fmMain->OperationRuns());
+    fs::remove(file.string() + ".unt");
+    fmMain->FTiming.unitFileWriteMs = tiro::link::LinkTiming{}.unitFileWriteMs;
+    backOffline();
+}
+
+// The link is lost while the user chooses in the store list: the connect
+// window waits until the list is answered, then comes.
+TEST(LostLinkWhileAQuestionIsUp, TheConnectWindowComesOnceItIsAnswered) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    SimConnection sim;
+    auto& unit = sim.Connect();
+    bool waitedBehindTheList = false;
+    WhenModal list(fmStorePreset, [&] {
+        unit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_IN_LEVEL));
+        const bool lost = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
+        waitedBehindTheList = lost && !fmNetwork->Visible() && TurnsWaiting() == 1;
+        TestDriver::Click(fmStorePreset->bnCancel);
+    });
+    bool cameAfter = false;
+    WhenModal connect(fmNetwork, [&] {
+        cameAfter = !fmStorePreset->Visible();
+        if (TestDriver::WaitFor([] { return fmNetwork->btnExit->Enabled(); }, 20000)) TestDriver::Click(fmNetwork->btnExit);
+    });
+    TestDriver::Click(fmMain->bStore);  // returns when the list has been answered
+    ASSERT_TRUE(list.Done());
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return connect.Done() && !fmNetwork->Visible(); }, 20000));
+    EXPECT_TRUE(waitedBehindTheList) << "the connect window came over the store list";
+    EXPECT_TRUE(cameAfter);
+    EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
+    backOffline();
+}
+
 // ---------------------------------------------------------------- what the user can still reach
 
 // What the user's hands reach while each operation runs, tried the moment

@@ -305,6 +305,9 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
     PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
     ASSERT_TRUE(fmMain->FCommProc);
+    // The poll that ends the read may still be on its way.
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !unit.Requests().empty() && unit.Requests().back().code == CM_MCS_POLL; },
+                                    10000));
     answerLate(unit, 300ms);
     Timeline timeline(unit, "quit-link-closes-after-the-disconnect");
     TestDriver::Click(fmInGain->Strip(0).mute);

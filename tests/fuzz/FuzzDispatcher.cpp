@@ -391,6 +391,10 @@ void SetTransfer(int transfer)
     TfmMain& m = Main();
     m.FTransfer = TfmMain::Transfer(transfer % kTransfers);
     const bool download = m.FTransfer == TfmMain::Transfer::Download;
+    // It is the operation that runs.
+    if (download) m.FOperation = TfmMain::Operation::Download;
+    else if (m.FTransfer != TfmMain::Transfer::None) m.FOperation = TfmMain::Operation::Upload;
+    else if (m.Transferring()) m.FOperation = TfmMain::Operation::None;
     m.SetEnabled(!download);
     if (download && m.FDownloadFile.SlotsInUse() == 0) m.FDownloadFile = files::CheckUnitFile(UnitFile(gHeader.presetFlags, 1));
     if (m.FTransfer == TfmMain::Transfer::UploadSave) m.tmUpload->SetEnabled(true);
@@ -438,6 +442,7 @@ void SetScene(const Header& h)
                       fmNetwork->tmRunComConnect, fmNetwork->tmLinkBroken, m.tmLinkBroken})
         t->SetEnabled(false);
     m.FTransfer = TfmMain::Transfer::None;
+    m.FOperation = TfmMain::Operation::None;
     m.FDownloadFile = {};
     m.FDownloadsDone = 0;
     m.FLinkUp = 0;
@@ -500,6 +505,7 @@ void CleanReadAfter()
     FUZZ_CHECK(!AnyModal());
     FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle);
     FUZZ_CHECK(m.FTransfer == TfmMain::Transfer::None);
+    FUZZ_CHECK(!m.OperationRuns());
     FUZZ_CHECK(m.FConnected == 0 && m.FFollowUp == 0);
     FUZZ_CHECK(m.Enabled());
     FUZZ_CHECK(!fmProcess->Visible());
@@ -518,7 +524,7 @@ void CleanReadAfter()
     }
     FUZZ_CHECK(requests < kReadRequestLimit);
     FUZZ_CHECK(gLink.IsOpen() && m.FConnected && m.FLinkUp);
-    FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle && !m.FReadRunning);
+    FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle && !m.FReadRunning && !m.OperationRuns());
     FUZZ_CHECK(m.tmInLevelDet->Enabled());
     const auto model = m.FUnitControl->GetImageBytes();
     FUZZ_CHECK(std::equal(image.begin() + 2, image.end(), model.begin() + 2));
