@@ -104,8 +104,9 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
         Action = caNone;
         // Once OK was pressed the quit is under way: the close box asks
         // nothing more, and the program ends when the quit's wait has.
-        // While a transfer or a store runs the close box only brings its
-        // busy window forward (it is not asked to be cut).
+        // While an operation that changes the unit or writes a file runs
+        // (anything but the read), the close box only brings its busy
+        // window forward: it is never offered to be cut.
         if (!FQuitting && !QuitRefused()) fmExit->Show();
         return;
     }
