@@ -124,9 +124,10 @@ void TfmMain::ExitClick(TObject*) {
 
 void TfmMain::tmStartConnectTimer(TObject*) {
     tmStartConnect->SetEnabled(false);
-    // The user was quicker: the connect window is up already.
-    if (fmNetwork->Visible()) return;
-    rzbMenuLink->Click();
+    // In its turn, as every window a timer opens: not over a question the
+    // user was quick to open, and not once the user has connected (the
+    // connect window up already) or quit.
+    OpenInTurn([this] { rzbMenuLink->Click(); }, [this] { return !FQuitting && !FLinkUp && !fmNetwork->Visible(); });
 }
 
 // ---- unit ID, texts
@@ -165,14 +166,29 @@ void TfmMain::ApplyMenuTexts() {
     rzbMenuLink->SetCaption(GetLangText(FLinkUp == 1 ? "SID_ONLINE" : "SID_OFFLINE"));
 }
 
-void TfmMain::ShowInformation(const std::string& key, std::function<void()> then) {
-    // The text goes with the turn: a message waiting behind another must
-    // not write over the one up.
+namespace {
+void showMessage(const std::string& text) {
+    fmInformation->lbMessage->SetCaption(text);
+    fmInformation->ShowModal();
+}
+} // namespace
+
+void TfmMain::ShowInformation(const std::string& key) {
+    // The text goes with the message: one waiting behind another must not
+    // write over the one up.
+    const std::string text = GetLangText(key);
+    if (fmInformation->Visible() || TForm::Held()) {
+        OpenInTurn([text] { showMessage(text); }, [this] { return !FQuitting; });
+        return;
+    }
+    showMessage(text);
+}
+
+void TfmMain::ShowInformationInTurn(const std::string& key, std::function<void()> then) {
     const std::string text = GetLangText(key);
     OpenInTurn(
         [text, then = std::move(then)] {
-            fmInformation->lbMessage->SetCaption(text);
-            fmInformation->ShowModal();
+            showMessage(text);
             if (then) then();
         },
         [this] { return !FQuitting; });

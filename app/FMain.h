@@ -63,11 +63,14 @@ public:
     int GetDantePresent() const override { return FDantePresent; }
     void FactoryDefault();
     void SetLinkTimeout(unsigned ms);
-    // Shows the message window with a text of the table, in its turn: at
-    // once unless a question is up or a message already is (then once they
-    // have been answered; none is overwritten unread), and not at all when
-    // the program quits meanwhile. `then` runs once it has been closed.
-    void ShowInformation(const std::string& key, std::function<void()> then = {});
+    // Shows the message window with a text of the table, the answer to
+    // what the user just did: at once, over the dialog the user acts in. A
+    // message already up is read first: none is overwritten unread.
+    void ShowInformation(const std::string& key);
+    // The same for a message that an answer of the unit or a timer raises:
+    // in its turn, never over a question the user is answering, and not at
+    // all once the program quits. `then` runs once it has been read.
+    void ShowInformationInTurn(const std::string& key, std::function<void()> then = {});
     // The unit's address, first octet in the top byte: a changed address is
     // taken and sent to the unit; an unchanged one sends nothing.
     void SetUnitIp(std::uint32_t address);

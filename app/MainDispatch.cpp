@@ -173,7 +173,7 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
         fmNetwork->Hide();
         FConnected = 0;
         // The link closes a moment after the message has been read.
-        ShowInformation(error, [this] {
+        ShowInformationInTurn(error, [this] {
             SetTimerMs(tmDisconnect, FTiming.disconnectMs);
             tmDisconnect->SetEnabled(true);
         });

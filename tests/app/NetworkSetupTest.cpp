@@ -144,14 +144,16 @@ TEST_F(NetworkSetupFixture, NewIdIsSentToTheNewIdAndShownEverywhere) {
 }
 
 // An octet typed and applied without leaving its field is taken modulo 256;
-// the ID field left at 0 is refused with the message, and the address is
-// still applied.
+// the ID field left at 0 is refused with the message, over the window the
+// user acts in, and the address is still applied.
 TEST_F(NetworkSetupFixture, BadIdIsRefusedButTheAddressIsStillApplied) {
     LinkRecorder link;
     link.Attach();
     std::string message;
+    bool overTheSetup = false;
     WhenModal info(fmInformation, [&] {
         message = fmInformation->lbMessage->Caption();
+        overTheSetup = fmNetworkSetup->Visible();
         TestDriver::Click(fmInformation->btnOK);
     });
     // A loopback address: the client dials whatever is applied.
@@ -165,6 +167,7 @@ TEST_F(NetworkSetupFixture, BadIdIsRefusedButTheAddressIsStillApplied) {
     });
     EXPECT_TRUE(info.Done());
     EXPECT_EQ(message, "ID Setting Error");
+    EXPECT_TRUE(overTheSetup) << "the message waited until the setup window had gone";
     EXPECT_EQ(fmMain->GetUnitId(), 1);
     EXPECT_EQ(fmNetworkSetup->edId->Text(), "1");
     ASSERT_EQ(link.frames.size(), 1u);
