@@ -587,6 +587,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Application->Post(Tick);
     while (!in.Empty()) Step(in);
     EndModals();
+    // A window that waits its turn (a message an answer raised) comes now;
+    // the input is used up, so Tick ends it as soon as it is up.
+    do Application->ProcessMessages();
+    while (TurnsWaiting() > 0 || AnyModal());
     gPumping = false;
     Application->ProcessMessages();
     gInput = nullptr;
