@@ -68,7 +68,12 @@ void TfmNetwork::StartScan() {
     ScanPorts();
 }
 
+// Demo: the editor stays off-line. A candidate's time limit still running
+// (a link lost during the scan enables the buttons before it runs out) would
+// otherwise close whatever link there is then and dial the next port, with
+// this window gone.
 void TfmNetwork::btnExitClick(TObject*) {
+    for (TTimer* t : {tmWatchDog, tmConnect, tmRunUsbConnect, tmRunNetConnect, tmRunComConnect}) t->SetEnabled(false);
     fmMain->rzbMenuLink->SetEnabled(true);
     fmMain->Connect->SetEnabled(true);
     Close();

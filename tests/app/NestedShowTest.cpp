@@ -42,6 +42,10 @@ TEST(NestedShows, ALinkLostDuringTheScanGoesOnInTheConnectWindowThatIsUp) {
     EXPECT_FALSE(fmNetwork->Modal()) << "a show of the connect window is still running";
     EXPECT_FALSE(fmMain->AnyLinkOpen());
     EXPECT_FALSE(fmMain->IsConnected());
+    // Demo ended the scan: no candidate's time limit is left to dial the next
+    // port behind the user's back.
+    for (TTimer* t : {fmNetwork->tmWatchDog, fmNetwork->tmConnect, fmNetwork->tmRunComConnect})
+        EXPECT_FALSE(t->Enabled()) << t->Name();
 }
 
 } // namespace
