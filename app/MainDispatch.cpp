@@ -308,6 +308,9 @@ void TfmMain::tmProcessShowTimer(TObject*) {
 }
 
 void TfmMain::CloseProgress() {
+    // Its reason has ended: a show still due (a read faster than the delay)
+    // would only wait behind the next question for nothing.
+    tmProcessShow->SetEnabled(false);
     if (!fmProcess) return;
     // Hidden at once even when modal: its modal show may only return after
     // a window opened on top of it (the connect window after a lost link).

@@ -386,8 +386,9 @@ TEST(LostLinkWhileAQuestionIsUp, TheConnectWindowComesOnceItIsAnswered) {
     bool waitedBehindTheList = false;
     WhenModal list(fmStorePreset, [&] {
         unit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_IN_LEVEL));
-        const bool lost = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
-        waitedBehindTheList = lost && !fmNetwork->Visible() && TurnsWaiting() == 1;
+        // The link goes first; the connect window is offered a moment later.
+        const bool offered = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && TurnsWaiting() == 1; }, 20000);
+        waitedBehindTheList = offered && !fmNetwork->Visible();
         TestDriver::Click(fmStorePreset->bnCancel);
     });
     bool cameAfter = false;
