@@ -56,7 +56,18 @@ void TfmNetwork::btnOKClick(TObject*) {
     StartScan();
 }
 
+// Every timer of a scan: a candidate's attempt, its time limit, the close
+// once a unit is found, the report of a lost link.
+void TfmNetwork::StopScan() {
+    for (TTimer* t : {tmWatchDog, tmConnect, tmLinkBroken, tmRunUsbConnect, tmRunNetConnect, tmRunComConnect})
+        t->SetEnabled(false);
+}
+
 void TfmNetwork::StartScan() {
+    // A timer of the scan before still due (the close of this window when
+    // the user scans again at once) would act on this one: take it for a
+    // candidate that failed, close the new link and end in "No Device".
+    StopScan();
     FLeadCount = 0;
     // Nothing is found yet: a result left from the last scan would make this
     // one's time limit take a unit that has not answered for found, close
@@ -73,7 +84,7 @@ void TfmNetwork::StartScan() {
 // otherwise close whatever link there is then and dial the next port, with
 // this window gone.
 void TfmNetwork::btnExitClick(TObject*) {
-    for (TTimer* t : {tmWatchDog, tmConnect, tmRunUsbConnect, tmRunNetConnect, tmRunComConnect}) t->SetEnabled(false);
+    StopScan();
     fmMain->rzbMenuLink->SetEnabled(true);
     fmMain->Connect->SetEnabled(true);
     Close();

@@ -20,6 +20,7 @@ public:
     void btnExitClick(TObject* Sender);
     void btnIdClick(TObject* Sender);
     void StartScan();
+    void StopScan();
     void ScanPorts();
     void SetLinkResult(bool connected);
     void LinkFailed();

@@ -263,6 +263,18 @@ TEST_F(ConnectFixture, AScanTakesNothingFoundFromTheScanBefore) {
     EXPECT_FALSE(fmMain->IsConnected());
 }
 
+// The scan before found a unit a moment ago and the close of its window is
+// still due when the user scans again: the new scan finds the unit and
+// reads it, its link untouched by the old scan's timer.
+TEST_F(ConnectFixture, AScanStartsWithNoTimerOfTheScanBeforeDue) {
+    fmNetwork->SetLinkResult(true);
+    ASSERT_TRUE(fmNetwork->tmConnect->Enabled());
+    StartUnit();
+    PressLinkButton();
+    EXPECT_EQ(scanEndedWithout, "");
+    EXPECT_TRUE(WaitReadComplete()) << ::testing::PrintToString(Codes());
+}
+
 TEST_F(ConnectFixture, LockedUnitAsksForTheCodeAboutOneSecondLater) {
     // Timed from the unit's report of its lock (its arrival at the unit
     // comes before the answer): the link's opening and the read before it
