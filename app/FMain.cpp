@@ -127,7 +127,7 @@ void TfmMain::tmStartConnectTimer(TObject*) {
     // In its turn, as every window a timer opens: not over a question the
     // user was quick to open, and not once the user has connected (the
     // connect window up already) or quit.
-    OpenInTurn([this] { rzbMenuLink->Click(); }, [this] { return !FQuitting && !FLinkUp && !fmNetwork->Visible(); });
+    OpenInTurn([this] { rzbMenuLink->Click(); }, [this] { return !FLinkUp && !fmNetwork->Visible(); });
 }
 
 // ---- unit ID, texts
@@ -178,7 +178,7 @@ void TfmMain::ShowInformation(const std::string& key) {
     // write over the one up.
     const std::string text = GetLangText(key);
     if (fmInformation->Visible() || TForm::Held()) {
-        OpenInTurn([text] { showMessage(text); }, [this] { return !FQuitting; });
+        OpenInTurn([text] { showMessage(text); });
         return;
     }
     showMessage(text);
@@ -186,12 +186,14 @@ void TfmMain::ShowInformation(const std::string& key) {
 
 void TfmMain::ShowInformationInTurn(const std::string& key, std::function<void()> then) {
     const std::string text = GetLangText(key);
-    OpenInTurn(
-        [text, then = std::move(then)] {
-            showMessage(text);
-            if (then) then();
-        },
-        [this] { return !FQuitting; });
+    OpenInTurn([text, then = std::move(then)] {
+        showMessage(text);
+        if (then) then();
+    });
+}
+
+void TfmMain::OpenInTurn(std::function<void()> open, std::function<bool()> wanted) {
+    ::OpenInTurn(std::move(open), [this, wanted = std::move(wanted)] { return !FQuitting && (!wanted || wanted()); });
 }
 
 void TfmMain::SetPresetRow(PresetList list, int row, const std::string& name) {

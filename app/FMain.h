@@ -71,6 +71,9 @@ public:
     // in its turn, never over a question the user is answering, and not at
     // all once the program quits. `then` runs once it has been read.
     void ShowInformationInTurn(const std::string& key, std::function<void()> then = {});
+    // ::OpenInTurn for the main window's own windows and messages: none of
+    // them comes once the program quits, whatever else `wanted` asks.
+    void OpenInTurn(std::function<void()> open, std::function<bool()> wanted = {});
     // The unit's address, first octet in the top byte: a changed address is
     // taken and sent to the unit; an unchanged one sends nothing.
     void SetUnitIp(std::uint32_t address);

@@ -297,14 +297,14 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
 void TfmMain::tmUnlockTimer(TObject*) {
     tmUnlock->SetEnabled(false);
     OpenInTurn([] { fmLockPassWord->ShowModalOrRaise(); },
-               [this] { return !FQuitting && FOperationState == ssUnlock && AnyLinkOpen(); });
+               [this] { return FOperationState == ssUnlock && AnyLinkOpen(); });
 }
 
 void TfmMain::tmProcessShowTimer(TObject*) {
     tmProcessShow->SetEnabled(false);
     // A read that already ended (a fast unit) leaves no window to show.
     OpenInTurn([] { fmProcess->ShowModalOrRaise(); },
-               [this] { return !FQuitting && FReadRunning && FOperation == Operation::Read; });
+               [this] { return FReadRunning && FOperation == Operation::Read; });
 }
 
 void TfmMain::CloseProgress() {

@@ -104,7 +104,7 @@ void TfmMain::HidCtlDeviceDataError(const std::shared_ptr<io::HidDevice>&, int e
         Trace(text);
         return;
     }
-    OpenInTurn([text] { MessageBox(text, "Information", MB_OK | MB_ICONINFORMATION); }, [this] { return !FQuitting; });
+    OpenInTurn([text] { MessageBox(text, "Information", MB_OK | MB_ICONINFORMATION); });
 }
 
 void TfmMain::HidCtlDeviceUnplug(const std::shared_ptr<io::HidDevice>& device) {

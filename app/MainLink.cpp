@@ -339,7 +339,7 @@ void TfmMain::OfferConnectWindow() {
     // all once the program quits or a unit is found meanwhile. A link lost
     // during a scan (the unit answered the connect request, then nothing)
     // finds the connect window up already: it goes on there.
-    OpenInTurn([] { fmNetwork->ShowModalOrRaise(); }, [this] { return !FQuitting && !FConnected; });
+    OpenInTurn([] { fmNetwork->ShowModalOrRaise(); }, [this] { return !FConnected; });
 }
 
 void TfmMain::rzbMenuLinkClick(TObject*) {

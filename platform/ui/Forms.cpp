@@ -463,16 +463,16 @@ void TForm::Hide() {
 
 namespace {
 // Modality counts from a window's show on: one on screen already is shown
-// anew for it, where it is.
-void makeModal(FormImpl* fi) {
+// anew with it, where it is.
+void setModality(FormImpl* fi, Qt::WindowModality modality) {
     QWidget* form = fi->form;
     if (!form->isVisible()) {
-        form->setWindowModality(Qt::ApplicationModal);
+        form->setWindowModality(modality);
         return;
     }
     const QPoint at = form->pos();
     form->hide();
-    form->setWindowModality(Qt::ApplicationModal);
+    form->setWindowModality(modality);
     form->move(at);
     form->show();
 }
@@ -490,7 +490,7 @@ int TForm::ShowModal() {
     QEventLoop* outer = fi->modalLoop;
     fi->modalLoop = &loop;
     ++FModalDepth;
-    makeModal(fi);
+    setModality(fi, Qt::ApplicationModal);
     Show();
     if (FModalResult == 0) loop.exec(QEventLoop::DialogExec);
     --FModalDepth;
@@ -530,7 +530,7 @@ int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
     // window) is made modal where it is for the hold, and left there as it
     // was afterwards.
     const bool shownBefore = FModalDepth == 0 && fi->form->isVisible();
-    if (FModalDepth == 0) makeModal(fi);
+    if (FModalDepth == 0) setModality(fi, Qt::ApplicationModal);
     Show();
     QEventLoop loop;
     fi->holdLoop = &loop;
@@ -549,13 +549,8 @@ int TForm::ShowModalUntil(const std::function<bool()>& done, int pollMs) {
     fi->holdLoop = nullptr;
     gHeld = nullptr;
     if (FModalDepth == 0) {
-        const QPoint at = fi->form->pos();
-        fi->form->hide();
-        fi->form->setWindowModality(Qt::NonModal);
-        if (shownBefore) {
-            fi->form->move(at);
-            fi->form->show();
-        }
+        if (!shownBefore) fi->form->hide();
+        setModality(fi, Qt::NonModal);
     } else if (FModalResult != 0 && fi->modalLoop) {
         // The show beneath was ended while held: it ends now.
         fi->modalLoop->exit(0);
