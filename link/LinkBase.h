@@ -77,6 +77,8 @@ protected:
     // True while a request with one of these command codes waits in the
     // queue, or is on the wire and its answer not yet handed over.
     bool Holds(std::span<const uint8_t> codes) const { return FCore->Holds(codes); }
+    bool HoldsOtherThan(std::span<const uint8_t> codes) const { return FCore->HoldsOtherThan(codes); }
+    bool ReportedLost() const { return FCore->ReportedLost(); }
     void SetPollSuspended(bool suspended) { FCore->SetPollSuspended(suspended); }
     void SetUnitId(int id) { FCore->SetUnitId(id); }
     bool IsBusy() const { return FCore->Busy(); }

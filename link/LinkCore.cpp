@@ -303,6 +303,11 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
             FTransmit[0] = 0;
         }
         FRetryCount = 0;
+        // The owner closes the link on this report, but only once the
+        // report reaches it: an answer that comes late meanwhile must not
+        // move its chain on and send the next request on a link it has
+        // already been told is lost.
+        FReportedLost.store(true);
     }
     Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
 }
@@ -445,7 +450,7 @@ void LinkCore::OnByte(uint8_t byte, std::stop_token stop, bool onOwner)
 
 void LinkCore::Deliver(const Frame& frame, std::stop_token stop, bool onOwner)
 {
-    if (stop.stop_requested() || !FOwner)
+    if (stop.stop_requested() || !FOwner || FReportedLost.load())
         return;
     uint32_t msg = WM_LINK_FRAME;
     if (FKind == LinkKind::Comm) {
@@ -532,6 +537,8 @@ const char* LinkCore::RefusalOf(const Frame& frame) const
         return "the link is closed";
     if (FWireClosed.load() || FLastHandedOver)
         return "after the last frame";
+    if (FReportedLost.load())
+        return "reported lost";
     if (frame.empty() || frame.size() > FTransmit.size())
         return "no frame this link carries";
     return nullptr;
@@ -588,6 +595,14 @@ bool LinkCore::Holds(std::span<const uint8_t> codes) const
         return true;
     // Busy: the request last placed has not had its answer handed over.
     return FQueue.Busy() && FTransmit[0] != 0 && HasCode(std::span(FTransmit).first(FTransmitLength), codes);
+}
+
+bool LinkCore::HoldsOtherThan(std::span<const uint8_t> codes) const
+{
+    io::ReentrantGuard guard(FLock);
+    if (FQueue.HoldsOtherThan(codes))
+        return true;
+    return FQueue.Busy() && FTransmit[0] != 0 && !HasCode(std::span(FTransmit).first(FTransmitLength), codes);
 }
 
 bool LinkCore::Busy() const

@@ -103,6 +103,12 @@ public:
     // True while a request with one of these command codes waits in the
     // queue, or is on the wire and its answer not yet handed over.
     bool Holds(std::span<const uint8_t> codes) const;
+    // True while a request whose command code is none of these waits in the
+    // queue, or is on the wire and its answer not yet handed over.
+    bool HoldsOtherThan(std::span<const uint8_t> codes) const;
+    // True once the link has reported a request that got no answer: from
+    // then on it hands no answer over and takes no frame, until it closes.
+    bool ReportedLost() const { return FReportedLost.load(); }
     void SetPollSuspended(bool suspended) { FPollSuspended.store(suspended); }
     bool PollSuspended() const { return FPollSuspended.load(); }
     void SetUnitId(int id) { FUnitId.store(id); }
@@ -208,6 +214,8 @@ private:
     std::mutex FWireLock;
     std::atomic<bool> FWireClosed{false};
     std::atomic<bool> FLastWritten{false};
+    // Set as the missing answer is reported (OnTimeout).
+    std::atomic<bool> FReportedLost{false};
     // Resends made and further time-outs counted for the request on the
     // wire. Under FWireLock: a new request resets them as it is written, a
     // resend counts as it is written, so a resend of the request before,

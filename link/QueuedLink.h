@@ -33,6 +33,8 @@ public:
     using tiro::link::LinkBase::LastWritten;
     using tiro::link::LinkBase::DropQueued;
     using tiro::link::LinkBase::Holds;
+    using tiro::link::LinkBase::HoldsOtherThan;
+    using tiro::link::LinkBase::ReportedLost;
     // Keep-alive: suspended from construction until the unit has answered.
     using tiro::link::LinkBase::SetPollSuspended;
     using tiro::link::LinkBase::SetUnitId;

@@ -125,4 +125,9 @@ bool SendQueue::Holds(std::span<const uint8_t> codes) const
     return std::any_of(FQueue.begin(), FQueue.end(), [&](const Frame& f) { return HasCode(f, codes); });
 }
 
+bool SendQueue::HoldsOtherThan(std::span<const uint8_t> codes) const
+{
+    return std::any_of(FQueue.begin(), FQueue.end(), [&](const Frame& f) { return !HasCode(f, codes); });
+}
+
 } // namespace tiro::link

@@ -52,6 +52,8 @@ public:
     void Drop(std::span<const uint8_t> codes);
     // True when a waiting frame has one of these command codes.
     bool Holds(std::span<const uint8_t> codes) const;
+    // True when a waiting frame has a command code that is none of these.
+    bool HoldsOtherThan(std::span<const uint8_t> codes) const;
 
     bool Busy() const { return FBusy; }
     size_t Size() const { return FQueue.size(); }

@@ -119,6 +119,10 @@ public:
         if (comm) comm->DropQueued(codes);
     }
     bool Holds(const Bytes& codes) { return usb ? usb->Holds(codes) : net ? net->Holds(codes) : comm->Holds(codes); }
+    bool HoldsOtherThan(const Bytes& codes)
+    {
+        return usb ? usb->HoldsOtherThan(codes) : net ? net->HoldsOtherThan(codes) : comm->HoldsOtherThan(codes);
+    }
     void SetPollSuspended(bool s)
     {
         if (usb) usb->SetPollSuspended(s);

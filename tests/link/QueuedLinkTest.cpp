@@ -234,9 +234,11 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
                 last = Request(1, 0x11);
     h.Send(poll, false);
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 1; }));
+    EXPECT_FALSE(h.HoldsOtherThan(levels)) << "only a level request is under way";
     h.Send(mute, true);
     h.Send(nextPoll, false);
     EXPECT_TRUE(h.Holds({0x43}));
+    EXPECT_TRUE(h.HoldsOtherThan(levels)) << "the mute waits";
     h.DropQueued(levels);
     EXPECT_EQ(h.QueuedCount(), 1u);
     EXPECT_FALSE(h.Holds({0x43}));
@@ -251,6 +253,7 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
     h.Answer(Answer(1, 0x42, Bytes(55, 0)));
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
     EXPECT_FALSE(h.Holds({0x42}));
+    EXPECT_TRUE(h.HoldsOtherThan(levels)) << "the mute on the wire is still unanswered";
     EXPECT_FALSE(h.LastWritten());
     h.Answer(Answer(1, 0x01));
     ASSERT_TRUE(WaitUntil([&] { return h.LastWritten(); }));

@@ -190,6 +190,30 @@ TEST_P(EveryKind, OpensOnceOnly)
     }
 }
 
+// Once the link has reported a request that got no answer, the owner is
+// about to close it: an answer that comes late is not handed over, so that
+// it moves no chain on, and no frame is taken any more.
+TEST_P(EveryKind, AfterAMissingAnswerIsReportedNothingMoves)
+{
+    const auto timing = LinkTiming::Scaled(0.1);
+    LinkHarness<DirectSink> h(GetParam(), timing);
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(1000);
+    h.Base().SetRetries(0);
+    const Bytes block = Request(1, 0x27, {3});
+    h.Send(block, true);
+    ASSERT_TRUE(WaitUntil([&] { return !h.sink->PostedMessages().empty(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(h.usb ? h.usb->ReportedLost() : h.net ? h.net->ReportedLost() : h.comm->ReportedLost());
+    const size_t written = h.port->Count();
+
+    h.Answer(Answer(1, 0x24, Bytes(51, 3)));
+    EXPECT_FALSE(h.Send(Request(1, 0x27, {4}), true)) << "a frame was taken after the report";
+    // Time for a hand-over that should not come.
+    std::this_thread::sleep_for(timing.Real(1000) * 2);
+    EXPECT_EQ(h.sink->FrameCount(), 0u) << "the late answer was handed over";
+    EXPECT_EQ(h.port->Count(), written);
+}
+
 TEST_P(EveryKind, IdleTimeOutResendsTheAnsweredRequest)
 {
     // An answer does not clear the pending frame: a link left silent for
