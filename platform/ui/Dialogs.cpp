@@ -76,6 +76,7 @@ int showBox(const std::string& text, const std::string& caption, int flags, cons
     if (kind == MB_OKCANCEL) box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else if (kind == MB_YESNO) box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     else box.setStandardButtons(QMessageBox::Ok);
+    if (flags & MB_DEFBUTTON2) box.setDefaultButton(kind == MB_YESNO ? QMessageBox::No : QMessageBox::Cancel);
     const int icon = flags & 0xF0;
     box.setIcon(icon == MB_ICONERROR ? QMessageBox::Critical
                 : icon == MB_ICONQUESTION ? QMessageBox::Question

@@ -10,6 +10,8 @@
 
 constexpr int MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20,
               MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40;
+// The second button (Cancel, No) is the one Return presses, not the first.
+constexpr int MB_DEFBUTTON2 = 0x100;
 constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 // The box went by itself: what it asked no longer matters (MessageBoxUntil).
 constexpr int IDMOOT = 100;

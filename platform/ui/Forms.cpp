@@ -261,7 +261,13 @@ void runTurns() {
         turns().pop_front();
         bool wanted = true;
         if (turn.wanted) RunHandler([&] { wanted = turn.wanted(); });
-        if (wanted) RunHandler(turn.open);
+        if (!wanted) continue;
+        // A turn may open a window modally and so not return for a while:
+        // the turns behind it are looked at again from inside that window's
+        // loop, and come as soon as nothing holds them back (a busy window
+        // asks nothing; a dialog does).
+        scheduleTurns();
+        RunHandler(turn.open);
     }
 }
 
@@ -281,6 +287,9 @@ bool TForm::AsksNow() const {
 
 bool QuestionUp() {
     if (gNativeQuestions > 0) return true;
+    // An open menu (or drop-down list) is in the user's hands: a window
+    // coming up now would take the Return or the click meant for its item.
+    if (QApplication::activePopupWidget()) return true;
     for (const TForm* form : liveForms())
         if (form->AsksNow()) return true;
     return false;
@@ -292,6 +301,8 @@ void OpenInTurn(std::function<void()> open, std::function<bool()> wanted) {
 }
 
 std::size_t TurnsWaiting() { return turns().size(); }
+
+void QuestionGone() { scheduleTurns(); }
 
 QuestionScope::QuestionScope() { ++gNativeQuestions; }
 QuestionScope::~QuestionScope() {

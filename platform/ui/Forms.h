@@ -233,6 +233,9 @@ bool QuestionUp();
 void OpenInTurn(std::function<void()> open, std::function<bool()> wanted = {});
 // How many windows wait their turn.
 std::size_t TurnsWaiting();
+// Something that counts as a question and is no form went (a menu closed):
+// the windows waiting their turn may come.
+void QuestionGone();
 // Marks a question up while it lives: a message box or a file dialog, which
 // are not forms.
 class QuestionScope {
@@ -242,6 +245,15 @@ public:
     QuestionScope(const QuestionScope&) = delete;
     QuestionScope& operator=(const QuestionScope&) = delete;
 };
+
+// ---- input while the program is busy
+// While `busy` says so, a press, a key or the wheel aimed at a window that
+// asks nothing (neither modal nor a question, and no busy window) does not
+// reach it: it is eaten, and `refused` runs right after (the busy window
+// brought forward), once per press or key. Questions, message boxes, file
+// dialogs and the busy window itself are answered as ever, and a close box
+// is no press: the window's close handler decides.
+void SetInputRefusal(std::function<bool()> busy, std::function<void()> refused);
 
 // For a test's rescue, never for the program: ends every modal show, hold,
 // message box and file dialog that runs, each as if cancelled, so that a

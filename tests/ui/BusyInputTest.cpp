@@ -1,0 +1,151 @@
+// What the user's hands reach while the program is busy, and what a menu
+// in the user's hands holds back: presses and keys aimed at a window that
+// asks nothing are refused (SetInputRefusal) while questions and the busy
+// window answer as ever; an open menu holds back a window the program opens
+// by itself; and a turn that opens a window modally holds back no turn that
+// may come beside it.
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TestDriver.h"
+#include "tests/ui/ProbeWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using uitest::Owner;
+using uitest::TfmWindow;
+
+constexpr int kDeadlineMs = 10000;
+
+// The layer's refusal is the program's to set: each test leaves none.
+class BusyInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DialogSeam::Reset();
+        DialogSeam::SetHeadless(true);
+    }
+    void TearDown() override {
+        SetInputRefusal({}, {});
+        EXPECT_EQ(TurnsWaiting(), 0u);
+        DialogSeam::Reset();
+        DialogSeam::SetHeadless(true);
+    }
+};
+
+// With the program busy, the window that asks nothing takes no click and no
+// key: each is refused once, and the program is told (it would bring its
+// busy window forward). A question, a dialog shown modally and the busy
+// window take theirs. Once the program is no longer busy the same click acts.
+TEST_F(BusyInput, AWindowThatAsksNothingTakesNoPressOrKeyWhileBusy) {
+    Owner owner;
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0}};
+    TfmWindow question{&owner, "Question", {.left = 300, .top = 0}, frQuestion};
+    TfmWindow busyWindow{&owner, "Busy", {.left = 0, .top = 250}, frProgress};
+    TfmWindow dialog{&owner, "Dialog", {.left = 300, .top = 250}};
+    bool busy = false;
+    int refused = 0;
+    SetInputRefusal([&] { return busy; }, [&] { ++refused; });
+    TestDriver::ShowForm(&main);
+    // The field has the focus when the program gets busy.
+    TestDriver::Click(main.edText);
+    busy = true;
+    TestDriver::TypeText(main.edText, "12");
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return refused >= 1; }, kDeadlineMs));
+    EXPECT_EQ(main.edText->Text(), "") << "the keys reached the field";
+    const int afterKeys = refused;
+    TestDriver::Click(main.btnAct);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return refused == afterKeys + 1; }, kDeadlineMs));
+    EXPECT_EQ(main.acted, 0) << "the click reached the window";
+    TestDriver::ShowForm(&question);
+    TestDriver::ShowForm(&busyWindow);
+
+    TestDriver::Click(question.btnAct);
+    TestDriver::Click(busyWindow.btnAct);
+    EXPECT_EQ(question.acted, 1);
+    EXPECT_EQ(busyWindow.acted, 1);
+    Application->Post([&] {
+        TestDriver::Click(dialog.btnAct);
+        TestDriver::Click(dialog.btnOK);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(dialog.acted, 1);
+    TestDriver::RunPendingEvents();
+    EXPECT_EQ(refused, afterKeys + 1) << "a window that asks was refused";
+
+    busy = false;
+    TestDriver::Click(main.btnAct);
+    EXPECT_EQ(main.acted, 1);
+    EXPECT_EQ(refused, afterKeys + 1);
+}
+
+// A window the program opens by itself while the user has a menu open waits
+// until the menu has closed: the Return or the click meant for the menu's
+// item must not land on it.
+TEST_F(BusyInput, AnOpenMenuHoldsBackAWindowOpenedInTurn) {
+    Owner owner;
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0, .width = 400, .height = 200}};
+    auto* menu = main.AddComponent<TMainMenu>("Menu");
+    TMenuItem* file = menu->AddItem("File", {.Caption = "File"});
+    int chosen = 0;
+    file->AddItem("Open", {.Caption = "Open", .OnClick = [&](TObject*) { ++chosen; }});
+    main.SetMenu(menu);
+    TestDriver::ShowForm(&main);
+
+    ASSERT_TRUE(TestDriver::ClickMenuBar(&main, "File"));
+    ASSERT_TRUE(TestDriver::MenuOpen());
+    EXPECT_TRUE(QuestionUp());
+    int opened = 0;
+    OpenInTurn([&] { ++opened; });
+    TestDriver::RunPendingEvents();
+    EXPECT_EQ(opened, 0) << "it came while the menu was open";
+
+    ASSERT_TRUE(TestDriver::ChooseMenuItem("Open"));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return opened == 1; }, kDeadlineMs)) << "it did not come once the menu closed";
+}
+
+// Two windows wait their turn behind a question; the first that comes is a
+// busy window shown modally, whose show returns only when it goes. It asks
+// nothing, so the second comes while it is up, not after it.
+TEST_F(BusyInput, ATurnThatOpensABusyWindowHoldsBackNoTurnBehindIt) {
+    Owner owner;
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0}};
+    TfmWindow question{&owner, "Question", {.left = 300, .top = 0}, frQuestion};
+    TfmWindow busyWindow{&owner, "Busy", {.left = 0, .top = 250}, frProgress};
+    TestDriver::ShowForm(&main);
+    TestDriver::ShowForm(&question);
+    bool secondCameWhileBusy = false, busyShown = false;
+    OpenInTurn([&] {
+        busyShown = true;
+        busyWindow.ShowModal();
+    });
+    // The second ends the busy window's show, as the end of its operation
+    // would; should it never come, the busy window is ended after a while.
+    OpenInTurn([&] {
+        secondCameWhileBusy = busyWindow.Visible();
+        busyWindow.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(TurnsWaiting(), 2u);
+    TTimer* giveUp = owner.Own<TTimer>(&owner);
+    giveUp->Apply({.Enabled = true, .Interval = kDeadlineMs, .OnTimer = [&](TObject*) {
+                       giveUp->SetEnabled(false);
+                       busyWindow.SetModalResult(mrCancel);
+                   }});
+
+    TestDriver::Click(question.btnClose);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return busyShown && !busyWindow.Visible(); }, 2 * kDeadlineMs));
+    giveUp->SetEnabled(false);
+    EXPECT_TRUE(secondCameWhileBusy) << "the second waited for the busy window to go";
+    EXPECT_EQ(busyWindow.ModalResult(), mrOk);
+}
+
+} // namespace
