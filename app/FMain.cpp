@@ -84,6 +84,12 @@ void TfmMain::FormCreate(TObject*) {
 }
 
 void TfmMain::FormShow(TObject*) {
+    // While an operation runs, a press or key meant for the main window or a
+    // processing window brings the busy window forward instead: no edit
+    // reaches the unit between an operation's frames, and no menu opens.
+    SetInputRefusal([this] { return OperationRuns(); }, [this] {
+        if (OperationRuns() && !FQuitting) ShowBusy();
+    });
     RefreshAllFromModel(FUnitControl.get());
     asScreen->Hide();
     // A plugged-in unit is claimed before the start-up scan looks for it.
@@ -105,9 +111,9 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
         // Once OK was pressed the quit is under way: the close box asks
         // nothing more, and the program ends when the quit's wait has.
         // While an operation that changes the unit or writes a file runs
-        // (anything but the read), the close box only brings its busy
-        // window forward: it is never offered to be cut.
-        if (!FQuitting && !QuitRefused()) fmExit->Show();
+        // (anything but a read), the close box only brings its busy window
+        // forward: it is never offered to be cut.
+        if (!FQuitting && !QuitRefused()) AskToQuit();
         return;
     }
     // The open links are closed and dropped before the window goes:
@@ -120,6 +126,16 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
 
 void TfmMain::ExitClick(TObject*) {
     if (!QuitRefused()) fmExit->ShowModal();
+}
+
+void TfmMain::AskToQuit() {
+    // The quit dialog is modal, as File > Exit shows it: beside a main
+    // window that still took clicks, the user could start an operation
+    // under the open question, which its OK would then cut, or whose busy
+    // window would stand over it with nothing left to answer it by. Its
+    // show returns at once: the close handler must end before OK closes
+    // the main window.
+    fmExit->ShowModalAndReturn();
 }
 
 void TfmMain::tmStartConnectTimer(TObject*) {

@@ -97,6 +97,8 @@ public:
     // Sees every frame handed to the link (or to FLinkWrite) without taking
     // it: tests record what the editor sends while the real link runs.
     std::function<void(const std::vector<std::uint8_t>& frame, SendMode mode)> FSendWatch;
+    // Commands handed to SendCommand so far.
+    std::uint64_t FCommandsHandedOver = 0;
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
     bool IsConnected() const { return FConnected != 0; }
@@ -118,6 +120,8 @@ public:
     // True while the open link holds a request with one of these codes:
     // waiting in its queue, or on the wire with its answer not handed over.
     bool LinkHolds(std::span<const std::uint8_t> codes) const;
+    // True while the open link holds a request whose code is none of these.
+    bool LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const;
     // Runs `fn` on the open link (serial, else USB, else network); false
     // with none.
     template <class Fn>
@@ -233,25 +237,31 @@ public:
 
     // ==== operations, one at a time (app/MainOperations.cpp)
     // What the main window runs on the unit: chains of requests, each with
-    // its busy window. One runs at a time, and holds from its start to its
-    // end:
-    //   Read        from the unit's answer to the connect request (or from a
-    //               factory reset, a copy or a link apply, which read the
-    //               unit back) to the last parameter block: the chain, the
-    //               model being filled, the preset lists, the unlock
-    //               dialog, the busy window from the flags answer on.
-    //   Store       the chain, the current preset's number and name, the
-    //               preset lists, the busy window.
-    //   Recall      the chain, the model read back, the busy window.
-    //   PresetFile  a preset file sent to the unit: the model, the busy
-    //               window until the next level answer.
-    //   Upload      the chain, the unit information and presets read, the
-    //               busy window, then the unit file's save dialog.
-    //   Download    the chain and the unit itself (reset, then rewritten),
-    //               the main window (disabled), the busy window beside it.
-    // The quit (Quitting) comes last and holds everything. A Read may be cut
-    // by the quit (it only fills the editor's model); nothing else can be.
-    enum class Operation { None, Read, Store, Recall, PresetFile, Upload, Download };
+    // its busy window. One runs at a time, and holds from the user's
+    // confirming click (or the unit's answer to the connect request) to the
+    // answer to its own last request:
+    //   Read            from the unit's answer to the connect request to the
+    //                   last parameter block: the chain, the model being
+    //                   filled, the preset lists, the unlock dialog, the busy
+    //                   window from the flags answer on.
+    //   FactoryDefault  the unit's reset, then the read of what it holds now.
+    //   ReadBack        a copy or a link apply made on the unit, then the
+    //                   read of what it holds now.
+    //   Store           the chain, the current preset's number and name, the
+    //                   preset lists, the busy window.
+    //   Recall          the chain, the model read back, the busy window.
+    //   PresetFile      a preset file sent to the unit: the model, the busy
+    //                   window, until the unit has answered its last command.
+    //   Upload          the chain, the unit information and presets read, the
+    //                   busy window, then the unit file's save dialog.
+    //   Download        the chain and the unit itself (reset, then rewritten),
+    //                   the main window (disabled), the busy window beside it.
+    // While one runs, whatever the user starts that would talk to the unit
+    // is refused and the busy window comes forward instead, and no press or
+    // key reaches the main window or a processing window. The quit
+    // (Quitting) comes last and holds everything. A read of any kind may be
+    // cut by the quit (it only fills the editor's model); nothing else can.
+    enum class Operation { None, Read, FactoryDefault, ReadBack, Store, Recall, PresetFile, Upload, Download };
     Operation FOperation = Operation::None;
     // Starts `op` when nothing runs and returns true. Otherwise what runs
     // is shown instead (ShowBusy) and false is returned: `op` is refused.
@@ -259,23 +269,40 @@ public:
     // `op` has ended; the end of another than the one running changes nothing.
     void FinishOperation(Operation op);
     bool OperationRuns() const { return FOperation != Operation::None; }
+    // A read of the unit's parameters runs: after connecting, after a
+    // factory reset, or after a copy or link apply.
+    bool Reading() const {
+        return FOperation == Operation::Read || FOperation == Operation::FactoryDefault ||
+               FOperation == Operation::ReadBack;
+    }
     // Up and download: the unit's presets travel.
     bool Transferring() const { return FOperation == Operation::Upload || FOperation == Operation::Download; }
-    // For whatever the user starts (a menu item, a top-bar button): true,
-    // and what runs is shown, while an operation runs.
+    // The upload has read its presets and saves them when tmUpload fires.
+    bool UploadSaving() const;
+    // For whatever the user starts (a menu item, a top-bar button, a
+    // diagram label): true, and what runs is shown, while an operation runs.
     bool RefusedWhileBusy();
     // The quit is refused while an operation that must not be cut runs:
-    // everything but the read. True, and what runs is shown, then.
+    // everything but a read. True, and what runs is shown, then.
     bool QuitRefused();
     // Brings the running operation's busy window to the front, or up when
     // it is not yet (a read before its flags answer).
     void ShowBusy();
+    // What the operation that runs leaves when the link is lost now, told
+    // once the link has closed (CloseLink), ahead of the connect window;
+    // empty when that is nothing worth telling (a read, an upload that has
+    // read everything). The up- and download's own: app/MainTransfer.cpp.
+    std::string WhatTheCutLeaves() const;
+    std::string UploadLeaves() const;
+    std::string DownloadLeaves() const;
+    // The model as it was when a read or a recall began: a read cut half-way
+    // puts it back, so that it holds what the windows show.
+    std::optional<PresetImage> FModelBeforeRead;
 
     int FOperationState = ssIdle;
     int FFollowUp = 0;
     int FUploadPreset = 0;
     int FDownloadSlot = 0;
-    bool FReadRunning = false;
     TTimer *tmUnlock, *tmProcessShow, *tmUpload;
 
     // ==== unit upload and download (app/MainTransfer.cpp)
@@ -291,12 +318,11 @@ public:
     void DownloadNextSlot();
     void OnDownloadAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     std::optional<std::string> AskUnitFileName() override;
-    // Which transfer runs: their answers are acted on only while it does.
-    enum class Transfer { None, Upload, UploadSave, Download };
-    Transfer FTransfer = Transfer::None;
     // The unit file being downloaded: staged unit information and slots.
     files::UnitFileRead FDownloadFile;
     int FDownloadsDone = 0;
+    // How many commands a preset file sent to the unit.
+    int FPresetFileCommands = 0;
     TOpenDialog* odOpenUnit = nullptr;
     TSaveDialog* sdSaveUnit = nullptr;
 
@@ -350,6 +376,9 @@ public:
     void asScreenClose(TObject* Sender);
     void rzbMenuLinkClick(TObject* Sender);
     void ExitClick(TObject* Sender);
+    // The close box's question: the quit dialog, modally, once the close
+    // event is over.
+    void AskToQuit();
 
     // ---- state
     std::string FLanguage;

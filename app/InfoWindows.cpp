@@ -31,7 +31,8 @@ void TfmAbout::btnOKClick(TObject*) {
 // ---- message list
 
 TfmMemo::TfmMemo(TComponent* owner) : TForm(owner) {
-    Apply({.Caption = "Message List", .ClientWidth = 250, .ClientHeight = 453, .Position = poScreenCenter});
+    Apply({.Caption = "Message List", .ClientWidth = 250, .ClientHeight = 453, .Position = poScreenCenter,
+           .Role = frMonitor});
     Memo = Add<TMemo>("Memo", {0, 0, 250, 417}, {.Lines = {"Memo"}, .ScrollBars = true});
     bnClearMemo = Add<TButton>("bnClearMemo", {88, 423, 75, 25},
                                {.Caption = "Clear", .OnClick = Method(this, &TfmMemo::bnClearMemoClick)});
@@ -42,7 +43,8 @@ void TfmMemo::bnClearMemoClick(TObject*) { Memo->Clear(); }
 // ---- trace window
 
 TfmHidData::TfmHidData(TComponent* owner) : TForm(owner) {
-    Apply({.Caption = "Hid Data", .ClientWidth = 1022, .ClientHeight = 541, .Position = poMainFormCenter});
+    Apply({.Caption = "Hid Data", .ClientWidth = 1022, .ClientHeight = 541, .Position = poMainFormCenter,
+           .Role = frMonitor});
     hbHidData = Add<TListBox>("hbHidData", {4, 4, 1014, 505});
     bnClear = Add<TButton>("bnClear", {943, 512, 75, 25},
                            {.Caption = "Clear", .OnClick = Method(this, &TfmHidData::bnClearClick)});

@@ -18,7 +18,7 @@ void TfmMain::CopyChannel(int src, int dst, bool refresh, CopyReach reach) {
         // Level polling keeps running; with refresh the acknowledge starts the
         // full re-read that brings the copy into the model and the windows.
         if (refresh) {
-            if (!StartOperation(Operation::Read)) return;
+            if (!StartOperation(Operation::ReadBack)) return;
             FOperationState = ssReread;
         }
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_COPY_CHANNEL, static_cast<std::uint8_t>(src), static_cast<std::uint8_t>(dst)),
@@ -39,7 +39,7 @@ void TfmMain::ApplyLinks() {
     }
     // The meters keep their levels; the acknowledge of the poll starts the
     // read of every parameter, which ends with the refresh of all windows.
-    if (!StartOperation(Operation::Read)) return;
+    if (!StartOperation(Operation::ReadBack)) return;
     tmInLevelDet->SetEnabled(false);
     FOperationState = ssReread;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Forced);

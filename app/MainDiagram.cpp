@@ -123,8 +123,10 @@ TPlace cellPlace(const Cell& c, bool output, int W) {
     return {kInputColumn[c.column] + third * c.column / 8, 2, width, 18};
 }
 
+// A processing window opens when no operation runs: while one does, its
+// busy window comes forward instead.
 void openWindow(TForm* form) {
-    if (form) form->Show();
+    if (form && !fmMain->RefusedWhileBusy()) form->Show();
 }
 
 void placeRows(TfmMain* f, bool dante);
@@ -453,7 +455,7 @@ void TfmMain::lbMatrixChNameClick(TObject* Sender) {
     auto* label = senderLabel(Sender);
     if (!label) return;
     const int ch = label->Tag();
-    if (!((ch >= 0 && ch < 16) || (ch >= 18 && ch < 34))) return;
+    if (!((ch >= 0 && ch < 16) || (ch >= 18 && ch < 34)) || RefusedWhileBusy()) return;
     fmChannelName->SetChannel(ch);
     fmChannelName->SetNameText(WideToAnsi(label->Caption()));
     fmChannelName->ShowModal();

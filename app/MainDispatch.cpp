@@ -5,6 +5,7 @@
 #include "app/FMain.h"
 
 #include "app/Globals.h"
+#include "app/MainLevels.h"
 #include "device/McsCommands.h"
 #include "app/ConnectWindow.h"
 
@@ -62,7 +63,11 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
 }
 
 void TfmMain::FollowUpCheck() {
-    if (FFollowUp != 12) return;
+    if (FFollowUp != 12 || FOperation != Operation::PresetFile) return;
+    // Only a level answer to a request handed over after the file's last
+    // command ends it: one asked for before the file started (its answer
+    // late, or still queued) comes while the file's commands still wait.
+    if (LinkHoldsOtherThan(levels::kBackgroundCodes)) return;
     FFollowUp = 0;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
     FinishOperation(Operation::PresetFile);
@@ -155,7 +160,7 @@ void TfmMain::OnConnectAnswer(std::uint8_t, const std::vector<std::uint8_t>&) {
     FAwaitingConnect = 0;
     FConnected = 1;
     // A unit that answers is read: nothing else runs on a link just opened.
-    FOperation = Operation::Read;
+    StartOperation(Operation::Read);
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_VERSION), SendMode::Forced);
     SetKeepAliveSuspended(false);
     SetLinkRetries(FTiming.connectedRetries);
@@ -168,7 +173,10 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
     if (identity.compare(0, 6, "TIRO47") != 0 || identity.size() < 6) error = "SID_INFO_ERROR_UNIT";
     else if (identity.size() < 11 || identity.compare(0, 11, "TIRO47 V010") != 0) error = "SID_INFO_ERROR_VERSION";
     if (error) {
-        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT), SendMode::Forced);
+        // The read ends here, with its message; nothing goes out after the
+        // disconnect.
+        FinishOperation(Operation::Read);
+        SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
         SetKeepAliveSuspended(true);
         fmNetwork->Hide();
         FConnected = 0;
@@ -214,20 +222,19 @@ void TfmMain::OnLockStatusAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 
 void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
     // The start of every full read; anything else is not asked for now.
-    if (FOperation != Operation::Read) return;
+    if (!Reading()) return;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NO), SendMode::Forced);
     FUnitControl->SetPresetUsedFlags(payload);
     FUnitControl->ShowDefaultPresetNames();
     fmProcess->StatusBar->SetSimpleText(GetLangText("SID_UPLOAD_PARAMETER"));
     fmProcess->ProgressBar->SetPosition(0);
     fmProcess->ProgressBar->SetMax(45);
-    FReadRunning = true;
     SetTimerMs(tmProcessShow, FTiming.progressWindowMs);
     tmProcessShow->SetEnabled(true);
 }
 
 void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
-    if (FOperation != Operation::Read) return;
+    if (!Reading()) return;
     // Presets are F00 and U01..U12: a number past them names none, and the
     // preset shown and stored to stays what it was. The read goes on.
     if (preset >= 0 && preset <= static_cast<int>(kPresetCount)) FCurrentPreset = preset;
@@ -236,7 +243,7 @@ void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
 }
 
 void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (FOperation != Operation::Read || payload.size() < 4) return;
+    if (!Reading() || payload.size() < 4) return;
     FUnitIp = static_cast<std::uint32_t>(payload[0]) << 24 | static_cast<std::uint32_t>(payload[1]) << 16 |
               static_cast<std::uint32_t>(payload[2]) << 8 | payload[3];
     char ip[20];
@@ -247,7 +254,7 @@ void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payl
 }
 
 void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (FOperation != Operation::Read || payload.empty()) return;
+    if (!Reading() || payload.empty()) return;
     const int k = payload[0];
     if (k > 11) return;
     FUnitControl->ShowPresetName(k + 1, payload);
@@ -262,7 +269,7 @@ void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 
 void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload) {
     // Blocks are read by the read and the recall, and asked for by nothing else.
-    if ((FOperation != Operation::Read && FOperation != Operation::Recall) || payload.empty()) return;
+    if ((!Reading() && FOperation != Operation::Recall) || payload.empty()) return;
     UseProgramFolder();
     const int n = payload[0];
     FUnitControl->ReceiveUploadBlock(payload);
@@ -278,7 +285,6 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
     }
     fmProcess->ProgressBar->SetPosition(45);
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-    FReadRunning = false;
     FinishOperation(FOperation);
     CloseProgress();
     RefreshAllFromModel(FUnitControl.get());
@@ -303,8 +309,7 @@ void TfmMain::tmUnlockTimer(TObject*) {
 void TfmMain::tmProcessShowTimer(TObject*) {
     tmProcessShow->SetEnabled(false);
     // A read that already ended (a fast unit) leaves no window to show.
-    OpenInTurn([] { fmProcess->ShowModalOrRaise(); },
-               [this] { return FReadRunning && FOperation == Operation::Read; });
+    OpenInTurn([] { fmProcess->ShowModalOrRaise(); }, [this] { return Reading(); });
 }
 
 void TfmMain::CloseProgress() {
@@ -323,18 +328,16 @@ void TfmMain::EndOperation() {
     // answer would hold its progress window for good, and its state would
     // act on the acknowledges of the next unit connected.
     tmProcessShow->SetEnabled(false);
-    // A download disabled the main window; an upload whose presets are all
-    // read still saves them (tmUpload). The window comes back even when
-    // another transfer took the download's place meanwhile: nothing else
-    // disables it, and a closed link must never leave it dead.
-    if (FTransfer == Transfer::Download || !Enabled()) SetEnabled(true);
-    if (FTransfer != Transfer::UploadSave) FTransfer = Transfer::None;
-    // An upload whose presets are all read goes on to its file; whatever
-    // else ran ends with the link.
-    if (FTransfer != Transfer::UploadSave || FOperation != Operation::Upload) FOperation = Operation::None;
+    // A download disabled the main window, and a closed link must never
+    // leave it dead.
+    if (!Enabled()) SetEnabled(true);
+    // A read or a recall cut half-way leaves the model as the windows show it.
+    if (FModelBeforeRead) FUnitControl->GetImage() = *FModelBeforeRead;
+    // An upload whose presets are all read goes on to its file (tmUpload);
+    // whatever else ran ends with the link.
+    if (!UploadSaving()) FinishOperation(FOperation);
     FOperationState = ssIdle;
     FFollowUp = 0;
-    FReadRunning = false;
     CloseProgress();
     // The code it asked for can no longer go anywhere.
     if (fmLockPassWord->Visible()) fmLockPassWord->Close();

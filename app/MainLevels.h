@@ -13,6 +13,9 @@ namespace levels {
 
 // The two requests of the level polling.
 inline constexpr std::array<std::uint8_t, 2> kRequestCodes = {CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL};
+// What goes to the unit by itself, whatever else runs: the level requests
+// and the keep-alive. It changes nothing there.
+inline constexpr std::array<std::uint8_t, 3> kBackgroundCodes = {CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL, CM_MCS_POLL};
 
 inline constexpr std::size_t kValues = 17;
 inline constexpr std::size_t kPayloadSize = 55;

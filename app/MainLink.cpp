@@ -5,6 +5,8 @@
 #include "app/FMain.h"
 
 #include "app/Globals.h"
+#include "app/MainLevels.h"
+#include "platform/ui/Dialogs.h"
 #include "device/McsCommands.h"
 #include "app/ConnectWindow.h"
 #include "link/LinkMessages.h"
@@ -57,6 +59,7 @@ bool handOver(TfmMain& main, const LCmd& cmd, SendMode mode, Hand hand) {
 } // namespace
 
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
+    ++FCommandsHandedOver;
     const bool force = mode == SendMode::Forced;
     // A frame the link refuses (after the quit's last frame, say) is traced
     // by the link; nothing here would send it otherwise.
@@ -75,6 +78,12 @@ bool TfmMain::SendLastCommand(const LCmd& cmd) {
 bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
     bool holds = false;
     WithOpenLink([&](const auto& link) { holds = link.Holds(codes); });
+    return holds;
+}
+
+bool TfmMain::LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const {
+    bool holds = false;
+    WithOpenLink([&](const auto& link) { holds = link.HoldsOtherThan(codes); });
     return holds;
 }
 
@@ -230,6 +239,8 @@ void TfmMain::OpenNetLink() {
 }
 
 void TfmMain::CloseLink() {
+    // Read before the link goes: how much of a preset file it still held.
+    const std::string cutLeaves = FQuitting ? std::string() : WhatTheCutLeaves();
     if (FCommProc) closeAndForget(FCommProc);
     else if (FUsbProc) CloseUsbProc();
     else if (FNetProc) {
@@ -253,6 +264,10 @@ void TfmMain::CloseLink() {
         return;
     }
     EndOperation();
+    // Told first, in its turn: the connect window that follows a lost link
+    // comes after it.
+    if (!cutLeaves.empty())
+        OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();
@@ -343,11 +358,17 @@ void TfmMain::OfferConnectWindow() {
 }
 
 void TfmMain::rzbMenuLinkClick(TObject*) {
+    // A disconnect would cut what runs; a new scan would open a second link.
+    if (RefusedWhileBusy()) return;
     rzbMenuLink->SetEnabled(false);
     Connect->SetEnabled(false);
     rzbMenuLink->SetDown(false);
     if (FLinkUp) {
-        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT), SendMode::Forced);
+        // The disconnect is the last the unit hears on this link: no level
+        // request or keep-alive follows it before the link closes.
+        tmInLevelDet->SetEnabled(false);
+        WithOpenLink([](auto& link) { link.DropQueued(levels::kRequestCodes); });
+        SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
         Connected->SetCaption(GetLangText("SID_CONNECT"));
         tmDisconnect->SetEnabled(true);
         return;

@@ -81,7 +81,7 @@ void TfmMain::FactoryDefaultClick(TObject*) {
 // unit's factory settings into the model and restarts polling at its end;
 // a level answer in between would only show levels of the old settings.
 void TfmMain::FactoryDefault() {
-    if (!StartOperation(Operation::Read)) return;
+    if (!StartOperation(Operation::FactoryDefault)) return;
     FOperationState = ssFactory;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
@@ -91,8 +91,12 @@ void TfmMain::FactoryDefault() {
 
 // ---- dialogs
 
-// On-line a link apply and a copy read the unit back, and the lock closes
-// the link: none of them while an operation runs.
+// Every item that talks to the unit, or changes what its answers mean (the
+// unit ID, the lock, the links), is refused while an operation runs: on-line
+// a link apply and a copy read the unit back, the lock closes the link, the
+// test tone, the channel names, the sub control and the working status send
+// to the unit, and the ID/IP setup can change the ID that answers are taken
+// by. Only About, which talks to nothing, opens meanwhile.
 void TfmMain::LinkClick(TObject*) {
     if (!RefusedWhileBusy()) fmLinkSel->ShowModal();
 }
@@ -102,12 +106,19 @@ void TfmMain::CopyClick(TObject*) {
 void TfmMain::LockClick(TObject*) {
     if (!RefusedWhileBusy()) fmLockSetup->ShowModal();
 }
-void TfmMain::TestToneClick(TObject*) { fmTest->ShowModal(); }
-void TfmMain::ChNameListClick(TObject*) { fmChNameList->ShowModal(); }
-void TfmMain::SubCtrlClick(TObject*) { fmSubCtrl->ShowModal(); }
+void TfmMain::TestToneClick(TObject*) {
+    if (!RefusedWhileBusy()) fmTest->ShowModal();
+}
+void TfmMain::ChNameListClick(TObject*) {
+    if (!RefusedWhileBusy()) fmChNameList->ShowModal();
+}
+void TfmMain::SubCtrlClick(TObject*) {
+    if (!RefusedWhileBusy()) fmSubCtrl->ShowModal();
+}
 void TfmMain::AboutClick(TObject*) { fmAbout->ShowModal(); }
 
 void TfmMain::Rs232CodeClick(TObject*) {
+    if (RefusedWhileBusy()) return;
     if (FLanguage == "English") fmRs232CodeEnglish->ShowModal();
     else fmRs232Code->ShowModal();
 }
@@ -116,7 +127,7 @@ void TfmMain::Rs232CodeClick(TObject*) {
 
 void TfmMain::MemorizeClick(TObject* Sender) {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
-    if (!item) return;
+    if (!item || RefusedWhileBusy()) return;
     Memorize->SetChecked(false);
     Forget->SetChecked(false);
     U01->SetChecked(false);
@@ -146,6 +157,7 @@ bool radioChecked(TForm* form, const char* name) {
 } // namespace
 
 void TfmMain::NetworkSetupClick(TObject*) {
+    if (RefusedWhileBusy()) return;
     const bool online = rzbMenuLink->Caption() == GetLangText("SID_ONLINE");
     // Over USB the unit takes its ID and address whatever its state.
     const bool usb = FUsbProc != nullptr;

@@ -1,25 +1,38 @@
-// One operation at a time: the read, a store, a recall, a preset file sent
-// to the unit, an upload or a download runs alone; whatever the user starts
-// while one runs is refused, and shown what runs instead.
+// One operation at a time: a read, a store, a recall, a preset file sent to
+// the unit, an upload or a download runs alone; whatever the user starts
+// while one runs is refused, and shown what runs instead. An operation cut
+// by a lost link says what it left.
 
 #include "app/FMain.h"
 
 #include "app/Globals.h"
+#include "app/TextTable.h"
+
+#include <cstdio>
 
 namespace {
 // The busy window's text of each operation, for one shown before the
 // operation itself gets to it (a read that has not had its flags answer).
 const char* busyText(TfmMain::Operation op) {
     switch (op) {
-    case TfmMain::Operation::Read: return "SID_UPLOAD_PARAMETER";
+    case TfmMain::Operation::Read:
+    case TfmMain::Operation::FactoryDefault:
+    case TfmMain::Operation::ReadBack: return "SID_UPLOAD_PARAMETER";
     case TfmMain::Operation::Store: return "SID_STORE_PRESET";
-    case TfmMain::Operation::Recall: return "SID_LOAD_PRESET";
+    case TfmMain::Operation::Recall:
+    case TfmMain::Operation::PresetFile: return "SID_LOAD_PRESET";
     case TfmMain::Operation::Upload: return "SID_UPLOAD_PRESET";
     case TfmMain::Operation::Download: return "SID_DOWNLOAD_PRESET";
-    case TfmMain::Operation::PresetFile:
     case TfmMain::Operation::None: break;
     }
     return nullptr;
+}
+
+// F00, U01..U12, as the preset number label shows them.
+std::string presetLabel(int preset) {
+    char label[8];
+    std::snprintf(label, sizeof label, preset == 0 ? "F%02d" : "U%02d", preset);
+    return label;
 }
 } // namespace
 
@@ -29,12 +42,19 @@ bool TfmMain::StartOperation(Operation op) {
         return false;
     }
     FOperation = op;
+    // A read or a recall fills the model block by block: one cut half-way
+    // puts back what the windows still show.
+    if (Reading() || op == Operation::Recall) FModelBeforeRead = FUnitControl->GetImage();
     return true;
 }
 
 void TfmMain::FinishOperation(Operation op) {
-    if (FOperation == op) FOperation = Operation::None;
+    if (FOperation != op) return;
+    FOperation = Operation::None;
+    FModelBeforeRead.reset();
 }
+
+bool TfmMain::UploadSaving() const { return FOperation == Operation::Upload && tmUpload->Enabled(); }
 
 bool TfmMain::RefusedWhileBusy() {
     if (!OperationRuns()) return false;
@@ -43,7 +63,7 @@ bool TfmMain::RefusedWhileBusy() {
 }
 
 bool TfmMain::QuitRefused() {
-    if (!OperationRuns() || FOperation == Operation::Read) return false;
+    if (!OperationRuns() || Reading()) return false;
     ShowBusy();
     return true;
 }
@@ -59,4 +79,33 @@ void TfmMain::ShowBusy() {
     if (!fmProcess->Visible())
         if (const char* key = busyText(FOperation)) fmProcess->StatusBar->SetSimpleText(GetLangText(key));
     fmProcess->ShowModalOrRaise();
+}
+
+std::string TfmMain::WhatTheCutLeaves() const {
+    std::string text;
+    switch (FOperation) {
+    case Operation::FactoryDefault:
+        text = GetLangText(FOperationState == ssFactory ? "SID_CUT_FACTORY_EARLY" : "SID_CUT_FACTORY");
+        break;
+    case Operation::ReadBack: text = GetLangText("SID_CUT_READ_BACK"); break;
+    case Operation::Store: text = texts::Fill(GetLangText("SID_CUT_STORE"), {presetLabel(FCurrentPreset)}); break;
+    case Operation::Recall: text = texts::Fill(GetLangText("SID_CUT_RECALL"), {presetLabel(FCurrentPreset)}); break;
+    case Operation::PresetFile: {
+        // What the link still held was not taken; the command on the wire
+        // may or may not have been.
+        std::size_t waiting = 0;
+        WithOpenLink([&](const auto& link) { waiting = link.QueuedCount(); });
+        const int taken = std::max(0, FPresetFileCommands - static_cast<int>(waiting));
+        text = texts::Fill(GetLangText("SID_CUT_PRESET_FILE"), {std::to_string(taken), std::to_string(FPresetFileCommands)});
+        break;
+    }
+    case Operation::Upload:
+        // One whose presets are all read still saves them.
+        if (!UploadSaving()) text = UploadLeaves();
+        break;
+    case Operation::Download: text = DownloadLeaves(); break;
+    case Operation::Read:
+    case Operation::None: break;  // a read changes nothing on the unit; the connect window tells the link is lost
+    }
+    return text;
 }

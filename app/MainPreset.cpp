@@ -70,26 +70,33 @@ void TfmMain::OpenPresetFile() {
         return;
     }
     const bool online = IsConnected();
-    if (online && !StartOperation(Operation::PresetFile)) return;
-    if (online) {
-        FUnitControl->ApplyPresetFile(read.body);
-    } else {
+    if (!online) {
         // Off-line the preset only goes into the model: a link that is still
         // being opened must not get the preset's commands before the unit
         // has even been identified.
         FUnitControl->SetHost(nullptr);
         FUnitControl->ApplyPresetFile(read.body);
         FUnitControl->SetHost(this);
+        RefreshAllFromModel(FUnitControl.get());
+        return;
     }
+    // From the user's choice of the file on, until the unit has answered
+    // its last command, the file runs alone.
+    if (!StartOperation(Operation::PresetFile)) return;
+    const std::uint64_t before = FCommandsHandedOver;
+    FUnitControl->ApplyPresetFile(read.body);
+    FPresetFileCommands = static_cast<int>(FCommandsHandedOver - before);
     RefreshAllFromModel(FUnitControl.get());
 
-    // The next level answer ends the open (FollowUpCheck).
+    // The first level answer to a request handed over after the file's
+    // last command ends the open (FollowUpCheck).
     FFollowUp = 12;
-    if (!online) return;
     // Without level polling no level answer would come and the progress
     // window could never close: ask for one.
     if (!tmInLevelDet->Enabled()) SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_IN_LEVEL), SendMode::Replaceable);
-    fmProcess->ShowModal();
+    fmProcess->StatusBar->SetSimpleText(GetLangText("SID_LOAD_PRESET"));
+    fmProcess->ProgressBar->SetPosition(0);
+    fmProcess->ShowModalOrRaise();
 }
 
 void TfmMain::SavePresetFile() {

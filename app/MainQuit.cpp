@@ -13,6 +13,12 @@
 namespace {
 // How often the wait looks at the link.
 constexpr int kQuitCheckMs = 20;
+// Requests that change nothing on the unit: the level requests, the
+// keep-alive and those of a read.
+constexpr std::uint8_t kChangesNothing[] = {CM_MCS_READ_IN_LEVEL,     CM_MCS_READ_OUT_LEVEL, CM_MCS_POLL,
+                                            CM_MCS_CONNECT,           CM_MCS_READ_VERSION,   CM_MCS_READ_LOCK,
+                                            CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO, CM_MCS_READ_IP,
+                                            CM_MCS_READ_PRESET_NAME,  CM_MCS_READ_BLOCK};
 } // namespace
 
 TTimer* TfmMain::AddOperationTimer(const char* name, unsigned ms, void (TfmMain::*handler)(TObject*)) {
@@ -34,6 +40,9 @@ void TfmMain::BeginQuitting() {
 void TfmMain::DisconnectBeforeQuit() {
     if (FQuitting) return;
     BeginQuitting();
+    // Only what would change the unit is worth a word when it cannot go
+    // out: a read cut by the quit asks for nothing the user made.
+    const bool changesWaiting = LinkHoldsOtherThan(kChangesNothing);
     if (!SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT))) return;
     const std::string notReached = GetLangText("SID_QUIT_NOT_REACHED");
     for (;;) {
@@ -41,16 +50,21 @@ void TfmMain::DisconnectBeforeQuit() {
         case QuitWait::Written: return;
         case QuitWait::LinkLost:
             // Nothing more can be sent: there is nothing to wait for.
-            MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+            if (changesWaiting) MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
             return;
         case QuitWait::TimedOut: {
+            // With no change on its way nothing is lost by not waiting.
+            if (!changesWaiting) {
+                if (!LastCommandSent()) SendFinalCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
+                return;
+            }
             // The question goes by itself once it no longer matters: the
             // last frame written meanwhile, or the link gone, after which
-            // nothing can go out (what the question says already).
-            const int answer =
-                MessageBoxUntil(notReached + "\n" + GetLangText("SID_QUIT_ANYWAY"), GetLangText("SID_INFO_TITLE"),
-                                MB_YESNO | MB_ICONWARNING, [this] { return LastCommandSent() || !AnyLinkOpen(); },
-                                kQuitCheckMs);
+            // nothing can go out (what the question says already). Return
+            // answers No: waiting is what loses nothing.
+            const int answer = MessageBoxUntil(notReached + "\n" + GetLangText("SID_QUIT_ANYWAY"),
+                                               GetLangText("SID_INFO_TITLE"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
+                                               [this] { return LastCommandSent() || !AnyLinkOpen(); }, kQuitCheckMs);
             if (answer == IDMOOT) return;
             if (answer != IDYES) continue;
             // Quitting anyway: the unit is still told that the editor has

@@ -7,9 +7,11 @@
 #include "app/FMain.h"
 
 #include "app/Globals.h"
+#include "app/TextTable.h"
 #include "device/McsCommands.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -41,7 +43,54 @@ std::uint8_t presetIndexOf(const files::UnitRecord& record, int slot) {
     return static_cast<std::uint8_t>(named >= 1 && named <= kUserPresets ? named - 1 : slot - 1);
 }
 
+// U01..U12.
+std::string userPresetLabel(int preset) {
+    char label[8];
+    std::snprintf(label, sizeof label, "U%02d", preset);
+    return label;
+}
+
+std::string joined(const std::vector<std::string>& labels) {
+    std::string out;
+    for (const std::string& label : labels) out += (out.empty() ? "" : ", ") + label;
+    return out;
+}
+
 } // namespace
+
+// ---- what a cut transfer leaves
+
+std::string TfmMain::UploadLeaves() const {
+    int inUse = 0, read = 0;
+    for (int k = 0; k < kUserPresets; ++k) {
+        if (!FUnitControl->IsPresetUsed(k)) continue;
+        ++inUse;
+        if (k + 1 < FUploadPreset) ++read;
+    }
+    return texts::Fill(GetLangText("SID_CUT_UPLOAD"), {std::to_string(read), std::to_string(inUse)});
+}
+
+std::string TfmMain::DownloadLeaves() const {
+    // Until the unit has confirmed its reset nothing of the file was sent.
+    if (FOperationState == ssDownloadReset) return GetLangText("SID_CUT_DOWNLOAD_EARLY");
+    std::vector<std::string> whole, notWritten;
+    std::string inPart;
+    for (int slot = 1; slot <= kUserPresets; ++slot) {
+        if (!FDownloadFile.SlotInUse(slot)) continue;
+        const std::string label =
+            userPresetLabel(presetIndexOf(FDownloadFile.records[static_cast<std::size_t>(slot - 1)], slot) + 1);
+        if (slot < FDownloadSlot) whole.push_back(label);
+        // Its first block went out once the unit information was written.
+        else if (slot == FDownloadSlot && FOperationState == ssIdle) inPart = label;
+        else notWritten.push_back(label);
+    }
+    std::string text = GetLangText("SID_CUT_DOWNLOAD");
+    text += "\n" + (whole.empty() ? GetLangText("SID_CUT_NONE_WRITTEN")
+                                   : texts::Fill(GetLangText("SID_CUT_WRITTEN"), {joined(whole)}));
+    if (!inPart.empty()) text += "\n" + texts::Fill(GetLangText("SID_CUT_IN_PART"), {inPart});
+    if (!notWritten.empty()) text += "\n" + texts::Fill(GetLangText("SID_CUT_NOT_WRITTEN"), {joined(notWritten)});
+    return text;
+}
 
 // ---- upload
 
@@ -65,7 +114,6 @@ void TfmMain::UploadUnit() {
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
 
-    FTransfer = Transfer::Upload;
     SendCommand(CM_MCS_READ_EEPROM(FUnitId, 0, kUnitInfoSize), SendMode::Forced);
 
     fmProcess->ProgressBar->SetPosition(0);
@@ -75,7 +123,7 @@ void TfmMain::UploadUnit() {
 }
 
 void TfmMain::OnUnitInfoAnswer(const std::vector<std::uint8_t>& payload) {
-    if (FTransfer != Transfer::Upload) return;
+    if (FOperation != Operation::Upload || UploadSaving()) return;
     FUnitControl->SetUnitInfo(payload);
     UploadNextPreset(FUploadPreset);
 }
@@ -88,7 +136,9 @@ void TfmMain::UploadNextPreset(int preset) {
 void TfmMain::OnPresetBlockAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
     // A block for no preset of the unit (the chain already went past the
     // last one) is dropped: it must neither be stored nor move the chain on.
-    if (FTransfer != Transfer::Upload || payload.empty() || FUploadPreset < 1 || FUploadPreset > kUserPresets) return;
+    if (FOperation != Operation::Upload || UploadSaving() || payload.empty() || FUploadPreset < 1 ||
+        FUploadPreset > kUserPresets)
+        return;
     const int n = payload[0];
     FUnitControl->ReceivePresetBlock(FUploadPreset, payload);
     // A block numbered above 44 ends the preset, as block 44 does: the unit
@@ -105,20 +155,18 @@ void TfmMain::OnPresetBlockAnswer(std::uint8_t, const std::vector<std::uint8_t>&
         UploadNextPreset(FUploadPreset);
         return;
     }
-    FTransfer = Transfer::UploadSave;
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-    CloseProgress();
     // The upload runs on until its presets are on disk (tmUploadTimer):
     // meanwhile the close box and the menus show its busy window again.
     SetTimerMs(tmUpload, FTiming.unitFileWriteMs);
     tmUpload->SetEnabled(true);
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+    CloseProgress();
     tmInLevelDet->SetEnabled(true);
 }
 
 void TfmMain::tmUploadTimer(TObject*) {
     tmUpload->SetEnabled(false);
-    if (FTransfer != Transfer::UploadSave) return;
-    FTransfer = Transfer::None;
+    if (FOperation != Operation::Upload) return;
     // Shown again if the user tried something meanwhile.
     CloseProgress();
     const LUnitControl::SaveResult saved = FUnitControl->SaveUnitFile();
@@ -163,7 +211,6 @@ void TfmMain::DownloadUnit() {
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
     SetLinkTimeout(FTiming.longTransferTimeoutMs);
-    FTransfer = Transfer::Download;
     FOperationState = ssDownloadReset;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_FACTORY_RESET), SendMode::Forced);
 
@@ -175,10 +222,9 @@ void TfmMain::DownloadUnit() {
 }
 
 void TfmMain::DownloadNextSlot() {
-    if (FTransfer != Transfer::Download) return;
+    if (FOperation != Operation::Download) return;
     while (FDownloadSlot <= kUserPresets && !FDownloadFile.SlotInUse(FDownloadSlot)) ++FDownloadSlot;
     if (FDownloadSlot > kUserPresets) {
-        FTransfer = Transfer::None;
         FinishOperation(Operation::Download);
         fmProcess->Hide();
         SetEnabled(true);
@@ -195,7 +241,7 @@ void TfmMain::DownloadNextSlot() {
 }
 
 void TfmMain::OnDownloadAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (FTransfer != Transfer::Download || payload.empty()) return;
+    if (FOperation != Operation::Download || payload.empty()) return;
     // Only the answer to a block of the record being written moves the chain
     // on. One that comes while the unit is still being reset, or while the
     // slot names no record in use, is dropped: the chain keeps waiting for

@@ -9,8 +9,8 @@ const TFont kMessageFont{.Name = "Tahoma", .Height = -13, .Color = clWindowText,
 // ---- quit dialog
 
 TfmExit::TfmExit(TComponent* owner) : TForm(owner) {
-    // A question whenever it is up: the close box shows it beside the main
-    // window, without modality.
+    // A question whenever it is up; the close box and File > Exit both show
+    // it modally.
     Apply({.Caption = "Information", .ClientWidth = 265, .ClientHeight = 130, .BorderStyle = bsDialog,
            .BorderIcons = 0, .Position = poScreenCenter, .Role = frQuestion, .OnShow = Method(this, &TfmExit::FormShow)});
     imExit = Add<TImage>("imExit", {12, 12, 32, 32}, {.Picture = ":/art/info.png", .Stretch = true});
@@ -31,6 +31,12 @@ void TfmExit::FormShow(TObject*) {
 void TfmExit::btnOKClick(TObject*) {
     // A second press (a double click, a key held) finds the quit under way.
     if (fmMain->Quitting()) return;
+    // What the close box would not cut now, OK does not cut either: the
+    // question goes, as on Cancel, and the busy window comes forward.
+    if (fmMain->QuitRefused()) {
+        btnExitClick(btnCancel);
+        return;
+    }
     // Off the screen before the wait: once OK is pressed there is nothing
     // left to answer here, and a Cancel after it could only leave an editor
     // whose link takes nothing more.

@@ -39,4 +39,15 @@ std::string Lookup(const std::vector<std::string>& lines, const std::string& key
     return lines.empty() ? std::string() : lines.front();
 }
 
+std::string Fill(std::string text, std::initializer_list<std::string> values) {
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const std::size_t at = text.find("{}", from);
+        if (at == std::string::npos) break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
 } // namespace texts

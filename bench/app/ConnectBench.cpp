@@ -64,7 +64,7 @@ std::optional<Run> connectOnce(tiro::sim::SimUnit& unit) {
     // right after the refresh.
     TTimer* watch = owner.Own<TTimer>(&owner);
     watch->Apply({.Enabled = true, .Interval = 1, .OnTimer = [&](TObject*) {
-                      if (!done && fmMain->FLinkUp && !fmMain->FReadRunning && fmMain->tmInLevelDet->Enabled()) {
+                      if (!done && fmMain->FLinkUp && !fmMain->Reading() && fmMain->tmInLevelDet->Enabled()) {
                           run.refreshed = Clock::now();
                           done = true;
                       }

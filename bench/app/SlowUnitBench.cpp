@@ -88,7 +88,7 @@ int runCell(int argc, char** argv, int delayMs, int idleS) {
     TestDriver::ShowForm(fmInGain);
     apptest::PressLinkButton();
     const bool read = TestDriver::WaitFor(
-        [] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled(); },
+        [] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled(); },
         300000);
     if (!read || !fmMain->FNetProc) {
         std::printf("ERROR the editor did not connect and read the unit\n");

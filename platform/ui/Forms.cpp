@@ -146,6 +146,9 @@ void FormWidget::showEvent(QShowEvent* e) {
 
 void FormWidget::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
+    // A modal show without a loop ends as the form goes (TForm::Show puts
+    // the window's modality back at its next show).
+    if (alive && !isVisible()) FForm->FModalNoLoop = false;
     if (alive && !e->spontaneous()) FForm->DoHide();
     // A question answered may let a window waiting its turn come up.
     scheduleTurns();
@@ -455,6 +458,10 @@ void TForm::Center() {
 void TForm::Show() {
     if (refusedWhileHeld(this, "shown")) return;
     auto* fi = formImpl();
+    // Hidden since a modal show that had no loop: its modality went with it.
+    if (!fi->form->isVisible() && !FModalNoLoop && FModalDepth == 0 && gHeld != this &&
+        fi->form->windowModality() != Qt::NonModal)
+        fi->form->setWindowModality(Qt::NonModal);
     if (FPosition != poDesigned && FPosition != poDefault && !fi->form->isVisible()) Center();
     fi->form->show();
     fi->form->raise();
@@ -512,6 +519,20 @@ int TForm::ShowModal() {
     }
     scheduleTurns();
     return FModalResult;
+}
+
+void TForm::ShowModalAndReturn() {
+    if (refusedWhileHeld(this, "shown modally")) return;
+    auto* fi = formImpl();
+    if (fi->form->isVisible()) {
+        fi->form->raise();
+        fi->form->activateWindow();
+        return;
+    }
+    setModality(fi, Qt::ApplicationModal);
+    FModalResult = 0;
+    FModalNoLoop = true;
+    Show();
 }
 
 int TForm::ShowModalOrRaise() {

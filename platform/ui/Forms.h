@@ -26,6 +26,8 @@ enum TFormRole {
     frWindow,    // a question while shown modally (every dialog), else not
     frQuestion,  // a question whenever it is on screen, modal or not
     frProgress,  // never a question, modal or not: a busy window asks nothing
+    frMonitor,   // a window that only shows what goes on (a trace): as frWindow,
+                 // and it takes the user's input while the program is busy
 };
 
 class TMainMenu;
@@ -79,6 +81,13 @@ public:
     // form shown modally while a form is held (ShowModalUntil). Both return
     // mrRefused at once and are reported (SetModalRefusalHandler).
     int ShowModal();
+    // Shows the form modally, as ShowModal does, but returns at once: while
+    // it is on screen no other window takes a click or a key, and it stays
+    // until it hides or closes, which ends its modality. For a question
+    // asked from a handler that must return before it is answered (the main
+    // window's close handler, which its answer closes again). A form on
+    // screen already is brought to the front instead.
+    void ShowModalAndReturn();
     // The one call for a window that may be up already: shows the form
     // modally and returns its ModalResult; a form on screen already, modal
     // or not, is brought to the front and painted anew instead, and mrNone
@@ -97,7 +106,7 @@ public:
     int ShowModalUntil(const std::function<bool()>& done, int pollMs);
     // The form held by ShowModalUntil, if any.
     static TForm* Held();
-    bool Modal() const { return FModalDepth > 0 || Held() == this; }
+    bool Modal() const { return FModalDepth > 0 || Held() == this || FModalNoLoop; }
     TFormRole Role() const { return FRole; }
     void SetRole(TFormRole role) { FRole = role; }
     // Whether the user is answering this form now (see TFormRole).
@@ -146,6 +155,9 @@ private:
     TFormRole FRole = frWindow;
     int FModalResult = 0;
     int FModalDepth = 0;
+    // Shown by ShowModalAndReturn and not hidden since.
+    bool FModalNoLoop = false;
+    friend class FormWidget;
 };
 
 class TApplication : public TComponent {
@@ -251,8 +263,9 @@ public:
 // asks nothing (neither modal nor a question, and no busy window) does not
 // reach it: it is eaten, and `refused` runs right after (the busy window
 // brought forward), once per press or key. Questions, message boxes, file
-// dialogs and the busy window itself are answered as ever, and a close box
-// is no press: the window's close handler decides.
+// dialogs and the busy window itself are answered as ever; a window's menu
+// bar opens, its items being the program's to refuse one by one; and a
+// close box is no press: the window's close handler decides.
 void SetInputRefusal(std::function<bool()> busy, std::function<void()> refused);
 
 // For a test's rescue, never for the program: ends every modal show, hold,

@@ -75,7 +75,7 @@ protected:
     }
 
     bool WaitReadComplete(int ms = 30000) {
-        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
+        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
                                                fmMain->tmInLevelDet->Enabled(); },
                                    ms);
     }
@@ -558,7 +558,6 @@ TEST_F(ConnectAnswers, AReadsAnswersActOnNothingWhenNoReadRuns) {
         EXPECT_TRUE(link.frames.empty());
         EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
         EXPECT_FALSE(fmMain->OperationRuns());
-        EXPECT_FALSE(fmMain->FReadRunning);
         EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
         EXPECT_FALSE(fmMain->tmUnlock->Enabled());
     }
@@ -574,7 +573,8 @@ TEST_F(ConnectAnswers, ShortAnswersAreIgnored) {
     fmMain->SetUnitId(1);
     LinkRecorder link;
     link.Attach();
-    fmMain->FOperation = TfmMain::Operation::Read;
+    // As the unit's answer to the connect request starts it.
+    ASSERT_TRUE(fmMain->StartOperation(TfmMain::Operation::Read));
     struct Case {
         const char* what;
         uint8_t code;
@@ -788,7 +788,7 @@ TEST_F(ConnectFixture, SerialUnitLostAsTheReadBeginsLeavesNoProgressWindow) {
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_FALSE(TestDriver::ModalFormShowing());
     EXPECT_FALSE(fmMain->AnyLinkOpen());
-    EXPECT_FALSE(fmMain->FReadRunning);
+    EXPECT_FALSE(fmMain->OperationRuns());
     EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
     EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
     const auto asked = serialUnit.Requests();
@@ -870,15 +870,15 @@ TEST_F(LinkOwnership, ClosingAfterAFailedAttemptClearsOnlyTheLinkState) {
 // file's follow-up all end with the link, also after a failed attempt.
 TEST_F(LinkOwnership, ClosingEndsTheRunningOperation) {
     ASSERT_FALSE(fmNetwork->GetLinkResult());
+    ASSERT_TRUE(fmMain->StartOperation(TfmMain::Operation::Read));
     fmMain->FOperationState = TfmMain::ssRecall;
     fmMain->FFollowUp = 12;
-    fmMain->FReadRunning = true;
     fmMain->tmProcessShow->SetInterval(60000);
     fmMain->tmProcessShow->SetEnabled(true);
     fmMain->CloseLink();
     EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
     EXPECT_EQ(fmMain->FFollowUp, 0);
-    EXPECT_FALSE(fmMain->FReadRunning);
+    EXPECT_FALSE(fmMain->OperationRuns());
     EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
     EXPECT_FALSE(fmProcess->Visible());
     fmMain->tmProcessShow->SetInterval(100);

@@ -118,9 +118,9 @@ TEST_F(CopyFixture, ChosenRowsNameTheChannels) {
         EXPECT_EQ(fmMain->FOperationState, TfmMain::ssReread);
         // The read back it starts runs until the unit answers, which no
         // unit does here: it is ended for the next copy.
-        EXPECT_EQ(fmMain->FOperation, TfmMain::Operation::Read);
+        EXPECT_EQ(fmMain->FOperation, TfmMain::Operation::ReadBack);
         fmMain->FOperationState = TfmMain::ssIdle;
-        fmMain->FinishOperation(TfmMain::Operation::Read);
+        fmMain->FinishOperation(TfmMain::Operation::ReadBack);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(CopyFixture, OnlineCopyIsDoneByTheUnitAndReadBack) {
     std::string error;
     ASSERT_TRUE(server->Start("192.168.1.101", 9761, &error)) << error;
     PressLinkButton();
-    auto readDone = [] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled(); };
+    auto readDone = [] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled(); };
     ASSERT_TRUE(TestDriver::WaitFor(readDone, 15000));
     ASSERT_NE(Model().GetGain(25), 123);
     unit->ClearRequests();

@@ -49,7 +49,7 @@ TEST_F(LinkSelFixture, SetCopiesTheLeaderStoresTheMasksAndReadsTheUnitBack) {
         EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());  // polling waits for the read
     });
     // Copy, the two masks, then the poll that starts the read.
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return fmInGain->LoadCount() > levelBefore && !fmMain->FReadRunning; }, 10000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return fmInGain->LoadCount() > levelBefore && !fmMain->Reading(); }, 10000));
     const auto requests = sim.Requests();
     ASSERT_GE(requests.size(), mark + 4);
     const std::vector<std::pair<uint8_t, Bytes>> expected{{CM_MCS_COPY_CHANNEL, {1, 2}},

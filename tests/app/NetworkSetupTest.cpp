@@ -207,7 +207,7 @@ TEST_F(NetworkSetupFixture, NextScanFindsTheUnitAtTheNewAddress) {
     EXPECT_EQ(fmMain->FUnitIp, (127u << 24) | 1u);
     EXPECT_EQ(netsetup::AddressText(fmMain->FUnitIp), fmNetworkSetup->GetUnitIpText());
     PressLinkButton();
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible(); }, 15000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible(); }, 15000));
     EXPECT_EQ(fmMain->lbLinkPort->Caption(), "IP : 127.0.0.1");
     ASSERT_FALSE(sim.Requests().empty());
     EXPECT_EQ(sim.Requests().front().code, 0x10);
@@ -217,7 +217,7 @@ TEST_F(NetworkSetupFixture, NextScanFindsTheUnitAtTheNewAddress) {
 TEST_F(NetworkSetupFixture, OnlineOverTheNetworkEveryFieldIsGreyedAndSetSendsNothing) {
     auto& sim = StartUnit("192.168.1.101");
     PressLinkButton();
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible(); }, 15000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible(); }, 15000));
     std::vector<bool> enabled;
     TColor idColour = clNone;
     WithWindow([&] {
@@ -259,7 +259,7 @@ TEST_F(NetworkSetupFixture, OverUsbTheUnitTakesTheNewIdThenTheNewAddress) {
     fmMain->HidCtl->DeviceChange();
     ASSERT_EQ(fmMain->FHidDevice, device);
     PressLinkButton();
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible(); }, 15000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible(); }, 15000));
     ASSERT_TRUE(fmMain->FUsbProc);
     usbUnit.ClearRequests();
 
@@ -300,7 +300,8 @@ TEST_F(NetworkSetupFixture, AddressAnswerIsShownAndDialled) {
     StartUnit("127.0.0.2");
     LinkRecorder link;
     link.Attach();
-    fmMain->FOperation = TfmMain::Operation::Read;
+    // As the unit's answer to the connect request starts it.
+    ASSERT_TRUE(fmMain->StartOperation(TfmMain::Operation::Read));
     fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, CM_MCS_READ_IP, Bytes{127, 0, 0, 2}));
     EXPECT_EQ(fmMain->FUnitIp, (127u << 24) | 2u);
     EXPECT_EQ(fmNetworkSetup->edIp1->Text(), "127");
@@ -312,6 +313,7 @@ TEST_F(NetworkSetupFixture, AddressAnswerIsShownAndDialled) {
     // The read goes on with the preset names.
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0][5], CM_MCS_READ_PRESET_NAME);
+    fmMain->FinishOperation(TfmMain::Operation::Read);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "tests/app/SimConnection.h"
 #include "tests/app/SlowUnit.h"
 #include "tests/app/Timeline.h"
+#include "tests/app/UnitFiles.h"
 #include "tests/sim/SimFailures.h"
 
 #include <gtest/gtest.h>
@@ -101,9 +102,14 @@ TEST(QuitWhileTheReadsBusyWindowIsDue, TheClickMeantForOkQuits) {
 
     Timeline timeline(unit, "quit-while-the-reads-busy-window-is-due");
     bool flagsUnanswered = false;
-    WhenModal asked(fmExit, [&] { flagsUnanswered = fmMain->FOperation == TfmMain::Operation::Read && !fmMain->FReadRunning; });
-    const Reach ok = quitOnceDue(timeline, "File > Exit, then OK once the busy window is due",
-                                 [] { return fmMain->FReadRunning && !fmMain->tmProcessShow->Enabled(); });
+    // The flags are answered once the busy window's timer has started.
+    WhenModal asked(fmExit, [&] {
+        flagsUnanswered = fmMain->FOperation == TfmMain::Operation::Read && !fmMain->tmProcessShow->Enabled();
+    });
+    const Reach ok = quitOnceDue(timeline, "File > Exit, then OK once the busy window is due", [] {
+        return fmMain->Reading() && fmMain->FOperationState == TfmMain::ssIdle && !fmMain->tmProcessShow->Enabled() &&
+               TurnsWaiting() > 0;
+    });
 
     EXPECT_TRUE(flagsUnanswered) << "the flags were answered before the quit dialog was up";
     EXPECT_EQ(ok, Reach::Target) << "the click meant for OK landed on another window";
@@ -162,23 +168,7 @@ TEST(QuitDuringADownload, TheCloseBoxBringsTheBusyWindowForwardAndTheDownloadEnd
     auto& unit = sim.Connect();
     answerLate(unit, 60ms);
     const fs::path file = fs::temp_directory_path() / ("tiro-download-" + std::to_string(::getpid()) + ".unt");
-    {
-        std::vector<uint8_t> bytes = {'*', '*', '*', 'T', 'I', 'R', 'O', '4', '7', 'V', '0', '1', '0', '*', '*', '*'};
-        for (int i = 0; i < 19; ++i) bytes.push_back(static_cast<uint8_t>(0x40 + i));
-        for (int slot = 1; slot <= 12; ++slot) {
-            std::vector<uint8_t> record(files::kUnitRecordSize, files::kUnusedRecordByte);
-            if (slot <= 2) {
-                record[0] = static_cast<uint8_t>(slot);
-                record[1] = 0xFF;
-                for (size_t i = 2; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * (2 * slot + 1));
-            }
-            bytes.insert(bytes.end(), record.begin(), record.end());
-            bytes.push_back(0x0D);
-            bytes.push_back(0x0A);
-        }
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-    }
+    writeFile(file, unitFile({{1, 0xFF}, {2, 0xFF}}));
     Timeline timeline(unit, "quit-during-a-download");
     DialogSeam::SetNextFileName(file.string());
     ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
@@ -269,7 +259,9 @@ TEST(TwoOperations, RecallDuringTheReadShowsTheReadsBusyWindowAndStartsNothing) 
                     [&] {
                         busyAtClick = fmProcess->Visible();
                         timeline.Action("Recall, F00, OK during the read", 30s);
-                        TestDriver::Click(fmMain->bRecall);  // returns when what it brought up has gone
+                        // The busy program refuses the press: the button never sees it.
+                        TestDriver::MissesExpected refused;
+                        TestDriver::Click(fmMain->bRecall);
                     });
     sim.PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor([&] { return recall.Done(); }, 30000));
@@ -286,58 +278,6 @@ TEST(TwoOperations, RecallDuringTheReadShowsTheReadsBusyWindowAndStartsNothing) 
     EXPECT_EQ(countOf(codes, CM_MCS_READ_BLOCK), 45u) << "blocks were asked for twice";
     EXPECT_EQ(countOf(codes, CM_MCS_READ_PRESET_NAME), 12u);
     backOffline();
-}
-
-// Every other way the user starts something while the read waits for its
-// flags answer: each brings up the read's busy window instead, nothing of
-// it reaches the unit, and its own window never opens.
-TEST(TwoOperations, WhateverTheUserStartsDuringTheReadShowsTheReadsBusyWindow) {
-    struct Case {
-        const char* what;
-        std::function<void()> start;
-        TForm* itsWindow;  // what it would open, if anything
-    };
-    const Case cases[] = {
-        {"Store", [] { TestDriver::Click(fmMain->bStore); }, fmStorePreset},
-        {"File > Open", [] { ChooseMainMenu({"File", "Open"}); }, nullptr},
-        {"File > Save", [] { ChooseMainMenu({"File", "Save"}); }, nullptr},
-        {"File > Upload", [] { ChooseMainMenu({"File", "Upload"}); }, nullptr},
-        {"File > Download", [] { ChooseMainMenu({"File", "Download"}); }, nullptr},
-        {"File > Factory Default", [] { ChooseMainMenu({"File", "Factory Default"}); }, fmFactory},
-        {"Copy", [] { ChooseMainMenu({"Copy"}); }, fmCopy},
-        {"Link", [] { ChooseMainMenu({"Link"}); }, fmLinkSel},
-        {"Lock", [] { ChooseMainMenu({"Lock"}); }, fmLockSetup},
-    };
-    useRealLink();
-    RefreshDefaults();
-    ShowMainWindow();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        freshDialogs();
-        SimConnection sim;
-        auto& unit = sim.Start();
-        slowFlags(unit);
-        bool busyFirst = true, opened = false;
-        WhenTrue start([] { return fmMain->FLinkUp && !fmNetwork->Visible() && !fmProcess->Visible(); },
-                       [&] {
-                           busyFirst = fmProcess->Visible();
-                           WhenTrue busy([] { return fmProcess->Visible(); }, [&] { opened = c.itsWindow && c.itsWindow->Visible(); });
-                           c.start();  // returns when the busy window it brought up has gone
-                           EXPECT_TRUE(busy.Done()) << "the read's busy window did not come";
-                       });
-        sim.PressLinkButton();
-        ASSERT_TRUE(TestDriver::WaitFor([&] { return start.Done(); }, 30000));
-        ASSERT_TRUE(SimConnection::WaitReadComplete());
-        EXPECT_FALSE(busyFirst);
-        EXPECT_FALSE(opened);
-        EXPECT_FALSE(c.itsWindow && c.itsWindow->Visible());
-        EXPECT_TRUE(DialogSeam::History().empty()) << "a file or a message was asked for";
-        const auto codes = sim.Codes();
-        EXPECT_EQ(countOf(codes, CM_MCS_READ_BLOCK), 45u);
-        for (uint8_t foreign : {CM_MCS_FACTORY_RESET, CM_MCS_COPY_CHANNEL, mcs_code::kSetLock, mcs_code::kReadEeprom})
-            EXPECT_EQ(countOf(codes, foreign), 0u) << int(foreign);
-        backOffline();
-    }
 }
 
 // An upload has read its presets and saves them a moment later: meanwhile
@@ -416,7 +356,8 @@ TEST(LostLinkWhileAQuestionIsUp, TheConnectWindowComesOnceItIsAnswered) {
 // reached, and the busy window stays. During a download the busy window
 // stands beside the disabled main window: the close box reaches the main
 // window but only brings the busy window forward, the disabled menus and
-// buttons do nothing, and a processing window stays in reach.
+// buttons do nothing, and a processing window is in sight but takes no
+// edit: its click brings the busy window forward.
 TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
     useRealLink();
     RefreshDefaults();
@@ -495,10 +436,7 @@ TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
     }
     {  // a preset file sent to the unit
         const fs::path file = folder / "reach.prs";
-        LUnitControl model;
-        const auto bytes = files::PresetFileBytes(model.BuildPresetFile());
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        writeFile(file, defaultPresetFile());
         Tried t;
         auto when = whenBusy(t);
         DialogSeam::SetNextFileName(file.string());
@@ -515,6 +453,7 @@ TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
     }
     {  // a download of that file: the busy window beside the disabled main window
         Tried t;
+        const size_t mutesBefore = sim.Payloads(mcs_code::kMute).size();
         answerLate(unit, 300ms);
         WhenTrue when([] { return fmProcess->Visible() && !fmMain->Enabled(); }, [&] { tryEverything(t); });
         DialogSeam::SetNextFileName((folder / "reach.unt").string());
@@ -527,11 +466,13 @@ TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
         EXPECT_FALSE(t.menuOpened);
         EXPECT_EQ(t.store, Reach::Target);
         EXPECT_FALSE(t.storeOffered);
-        EXPECT_EQ(t.mute, Reach::Target);
-        EXPECT_TRUE(t.muted) << "an open processing window is out of reach during a download";
+        // An open processing window is in sight but takes no edit: the
+        // unit is being rewritten, and restarted after.
+        EXPECT_FALSE(t.muted) << "an edit was taken in the middle of the download";
         EXPECT_EQ(t.busyCloseKey, Reach::Target);
         EXPECT_TRUE(t.busyStayed) << "the close key ended the download's busy window";
         EXPECT_EQ(sim.Payloads(mcs_code::kDownload).size(), 44u);
+        EXPECT_EQ(sim.Payloads(mcs_code::kMute).size(), mutesBefore) << "the mute reached the unit";
     }
     fs::remove_all(folder);
     backOffline();

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/UnitFiles.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimTcpServer.h"
@@ -51,11 +52,6 @@ Bytes readFile(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 Bytes imageBytes() {
     auto image = fmMain->FUnitControl->GetImageBytes();
     return Bytes(image.begin(), image.end());
@@ -81,28 +77,6 @@ Bytes stagePresetFile() {
     model.SetMixGain(18, 4, 90);
     model.SetMatrix(18, 0x10011);
     return files::PresetFileBytes(model.BuildPresetFile());
-}
-
-// A unit file whose records are given as (slot, in-use byte); every byte
-// of such a record after the first two is patterned by its slot, the rest of
-// the file is what the editor writes for presets not in use.
-Bytes unitFile(const std::vector<std::pair<int, uint8_t>>& records, size_t size = files::kUnitFileSize) {
-    Bytes file = text("***TIRO47V010***");
-    for (int i = 0; i < 19; ++i) file.push_back(static_cast<uint8_t>(0x40 + i));
-    for (int slot = 1; slot <= 12; ++slot) {
-        Bytes record(files::kUnitRecordSize, files::kUnusedRecordByte);
-        for (const auto& [s, inUse] : records) {
-            if (s != slot) continue;
-            record[0] = static_cast<uint8_t>(slot);
-            record[1] = inUse;
-            for (size_t i = 2; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i * (2 * slot + 1) + slot);
-        }
-        file.insert(file.end(), record.begin(), record.end());
-        file.push_back(0x0D);
-        file.push_back(0x0A);
-    }
-    file.resize(size);
-    return file;
 }
 
 tiro::sim::Image patterned(int step, int factor) {
@@ -136,7 +110,7 @@ protected:
         std::string error;
         EXPECT_TRUE(server->Start(kUnitAddress, 9761, &error)) << error;
         PressLinkButton();
-        EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
+        EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
                                                     fmMain->tmInLevelDet->Enabled(); },
                                         10000));
         // The poll that ends the read may still be on its way.
@@ -320,7 +294,7 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         EXPECT_TRUE(fmMain->rzbMenuLink->Enabled());
         EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
         EXPECT_EQ(fmMain->FFollowUp, 0);
-        EXPECT_FALSE(fmMain->FReadRunning);
+        EXPECT_FALSE(fmMain->OperationRuns());
         EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
         EXPECT_TRUE(fmMain->Enabled()) << "the main window stayed disabled";
         EXPECT_FALSE(fmMain->tmUpload->Enabled()) << "a part-read unit was about to be saved";

@@ -47,13 +47,6 @@ void freshDialogs() {
     DialogSeam::SetHeadless(true);
 }
 
-// In1's gain window, opened as the user does: its block in the diagram.
-void openIn1Gain() {
-    ShowMainWindow();
-    TestDriver::Click(fmMain->Find<TLabel>("lbMatrixGainInA"));
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmInGain->Visible(); }, 10000));
-}
-
 // The quit's wait as the test has set it.
 std::chrono::milliseconds quitWait() { return std::chrono::milliseconds(fmMain->FTiming.quitWaitMs); }
 
@@ -126,12 +119,12 @@ struct ConnectedScene {
 
 // The unit answers 600 ms late and loses the flags request twice, so the
 // editor sends it again. Right after the connect window has gone the user
-// opens In1's gain window from the diagram, mutes In1, and quits with
-// File > Exit while the flags request is still unanswered. Its answer comes
-// in the quit's wait: the read goes no further (its progress window is not
-// opened, no further request is sent), the mute and then the disconnect
-// reach the unit, and the program ends.
-TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
+// quits with File > Exit while the flags request is still unanswered. Its
+// answer comes in the quit's wait: the read goes no further (its progress
+// window is not opened, no further request is sent), the disconnect reaches
+// the unit, and the program ends without asking: a read leaves nothing of
+// the user's to lose.
+TEST(QuitDuringTheRead, TheDisconnectReachesTheUnitAndTheProgramEnds) {
     useRealLink();
     // Well beyond the three seconds the unit's lateness makes, on a loaded
     // machine too: the program must end without asking.
@@ -148,25 +141,21 @@ TEST(QuitDuringTheRead, TheMuteThenTheDisconnectReachTheUnitAndTheProgramEnds) {
     ASSERT_TRUE(fmMain->FLinkUp);
     ASSERT_FALSE(fmNetwork->Visible());
 
-    openIn1Gain();
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_READ_PRESET_FLAGS}); },
                                     10000));
     Timeline timeline(unit, "quit-during-the-read");
-    TestDriver::Click(fmInGain->Strip(0).mute);
-    ASSERT_TRUE(fmInGain->Strip(0).mute->Down());
     exitThroughTheMenu(timeline, quitWait());
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write();
 
     expectEnded(timeline);
-    EXPECT_TRUE(DialogSeam::History().empty()) << "asked, though the unit took everything";
+    EXPECT_TRUE(DialogSeam::History().empty()) << "asked, though nothing of the user's was waiting";
     auto codes = timeline.Codes();
     // The flags request may still be sent again in the wait; nothing of the
     // read after it is.
     codes.erase(std::remove(codes.begin(), codes.end(), CM_MCS_READ_PRESET_FLAGS), codes.end());
-    EXPECT_EQ(codes, (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(codes, (std::vector<uint8_t>{CM_MCS_DISCONNECT}));
     EXPECT_EQ(unit.Requests().back().code, CM_MCS_DISCONNECT) << "a request went out after the disconnect";
-    EXPECT_EQ(sim.Payloads(mcs_code::kMute), std::vector<std::vector<uint8_t>>{kIn1Muted});
     EXPECT_LT(timeline.ActionToEndMs(), quitWait().count());
 }
 
@@ -227,9 +216,9 @@ TEST(QuitDuringAStore, TheUserCannotQuitUntilTheStoreIsDone) {
 // ---------------------------------------------------------------- the unlock dialog
 
 // A locked unit, 600 ms late: the unlock dialog is due (its timer set to
-// 300 ms here) when the user mutes In1 and quits. The timer comes due in
-// the quit's wait: no dialog opens, the program ends once the mute and the
-// disconnect have reached the unit.
+// 300 ms here) when the user quits. The timer comes due in the quit's
+// wait: no dialog opens, the program ends once the disconnect has reached
+// the unit.
 TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
     useRealLink();
     fmMain->FTiming.unlockDialogMs = 300;
@@ -238,10 +227,8 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
     SimConnection sim;
     auto& unit = startLockedUnit(sim, 600ms);
     sim.PressLinkButton();
-    openIn1Gain();
     ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->tmUnlock->Enabled(); }, 10000));
     Timeline timeline(unit, "quit-while-the-unlock-is-due");
-    TestDriver::Click(fmInGain->Strip(0).mute);
     bool unlockDue = false;
     exitThroughTheMenu(timeline, quitWait(), [&] { unlockDue = fmMain->tmUnlock->Enabled(); });
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
@@ -251,7 +238,7 @@ TEST(QuitWhileTheUnlockIsDue, NoUnlockDialogOpensAndTheProgramEnds) {
     EXPECT_TRUE(unlockDue) << "the unlock dialog's timer ran before OK";
     EXPECT_FALSE(timeline.EverShown(fmLockPassWord)) << "the unlock dialog opened over the quit";
     EXPECT_TRUE(DialogSeam::History().empty());
-    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
+    EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{CM_MCS_DISCONNECT}));
     EXPECT_LT(timeline.ActionToEndMs(), quitWait().count());
 }
 
@@ -410,6 +397,43 @@ TEST(QuitSilentUnit, ALinkLostWhileWaitingIsToldAndTheProgramEnds) {
     EXPECT_EQ(DialogSeam::History()[0].text, "The last changes may not have reached the unit.");
     EXPECT_LT(timeline.ActionToEndMs(), quitWait().count()) << "waited out the whole quit wait";
     EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, scene.clicked).has_value());
+}
+
+// The unit stops answering with nothing of the user's on its way (no edit
+// waits, only the level polling): the quit loses nothing by not waiting.
+// Whether the link gives up on the unit within the quit's wait or the wait
+// runs out first, the program ends without a warning or a question.
+struct NothingWaitingCase {
+    const char* name;
+    int answerTimeoutMs;  // the link's, after the type check
+    int quitWaitMs;
+};
+
+void quitASilentUnitWithNothingWaiting(const NothingWaitingCase& c) {
+    ConnectedScene scene([&](tiro::link::LinkTiming& t) {
+        t.otherTypeCheckedTimeoutMs = c.answerTimeoutMs;
+        t.quitWaitMs = c.quitWaitMs;
+    });
+    scene.unit->AddFailure(FailureRule::On(Failure::Silence));
+    // A level request is on the wire, unanswered.
+    auto& link = *fmMain->FNetProc;
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return link.IsBusy() && link.WireRequestCode() && isLevelRequest(*link.WireRequestCode()); },
+                                    10000));
+    Timeline timeline(*scene.unit, c.name);
+    freshDialogs();
+    exitThroughTheCloseBox(timeline, quitWait() + 10s);
+    timeline.Write();
+
+    expectEnded(timeline);
+    EXPECT_TRUE(DialogSeam::History().empty()) << "warned or asked, though nothing of the user's was waiting";
+}
+
+TEST(QuitSilentUnitNothingWaiting, ALinkLostInTheWaitIsNotWarnedAbout) {
+    quitASilentUnitWithNothingWaiting({"quit-silent-unit-link-lost", 200, 20000});
+}
+
+TEST(QuitSilentUnitNothingWaiting, AWaitThatRunsOutAsksNothing) {
+    quitASilentUnitWithNothingWaiting({"quit-silent-unit-wait-runs-out", 60000, 1000});
 }
 
 } // namespace

@@ -426,8 +426,8 @@ TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
     const int states[] = {TfmMain::ssIdle, TfmMain::ssRecall, TfmMain::ssStoreName, TfmMain::ssFactory,
                           TfmMain::ssUploadSelect, TfmMain::ssDownloadBlocks, TfmMain::ssReread,
                           TfmMain::ssUnlock, TfmMain::ssStoreDone, TfmMain::ssDownloadReset};
-    const TfmMain::Transfer transfers[] = {TfmMain::Transfer::None, TfmMain::Transfer::Upload,
-                                           TfmMain::Transfer::Download};
+    const TfmMain::Operation transfers[] = {TfmMain::Operation::None, TfmMain::Operation::Upload,
+                                            TfmMain::Operation::Download};
     // The unit's address answer re-aims the next connect, as it should; the
     // storm's addresses are not the simulated unit's.
     const std::uint32_t ip = fmMain->FUnitIp;
@@ -443,10 +443,11 @@ TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
                 SCOPED_TRACE("state " + std::to_string(state));
                 for (int n = 0; n < 60; ++n) {
                     fmMain->FOperationState = state;
-                    fmMain->FTransfer = transfer;
+                    // The transfer runs again where an answer ended it.
+                    if (transfer != TfmMain::Operation::None && !fmMain->OperationRuns()) fmMain->StartOperation(transfer);
                     // A download's slot, also 0 and one past the twelfth,
                     // which name no record.
-                    if (transfer == TfmMain::Transfer::Download) fmMain->FDownloadSlot = n % 14;
+                    if (transfer == TfmMain::Operation::Download) fmMain->FDownloadSlot = n % 14;
                     std::vector<std::uint8_t> payload(rng() % 64);
                     for (auto& b : payload) b = byte();
                     const std::uint8_t code = n % 8 == 7 ? byte() : codes[rng() % std::size(codes)];

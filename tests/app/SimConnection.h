@@ -56,7 +56,7 @@ public:
     void PressLinkButton() { apptest::PressLinkButton(); }
 
     static bool WaitReadComplete(int ms = 30000) {
-        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
+        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
                                                fmMain->tmInLevelDet->Enabled(); },
                                    ms);
     }

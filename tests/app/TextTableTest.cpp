@@ -36,7 +36,7 @@ TEST(TextTable, EveryKeyHasATextLine) {
         ++i;  // its text
         ++keys;
     }
-    EXPECT_EQ(keys, 102);  // 100 keys, two of them twice
+    EXPECT_EQ(keys, 115);  // 113 keys, two of them twice
 }
 
 TEST(TextTable, MenuCaptionsComeFromTheTable) {

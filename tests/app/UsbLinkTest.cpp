@@ -286,7 +286,7 @@ TEST_F(UsbFixture, ClaimedUnitIsReadOverUsbAndItsUnplugEndsTheLink) {
     ASSERT_EQ(fmMain->FHidDevice, device);
 
     PressLinkButton();
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->FReadRunning && !fmProcess->Visible() &&
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
                                                 fmMain->tmInLevelDet->Enabled(); },
                                     15000))
         << "scan ended: " << scanEndedWithout;

@@ -389,15 +389,16 @@ void LinkEvent(fuzz::Input& in)
 void SetTransfer(int transfer)
 {
     TfmMain& m = Main();
-    m.FTransfer = TfmMain::Transfer(transfer % kTransfers);
-    const bool download = m.FTransfer == TfmMain::Transfer::Download;
+    // None, upload, upload saving, download.
+    const int t = transfer % kTransfers;
+    const bool download = t == 3;
     // It is the operation that runs.
     if (download) m.FOperation = TfmMain::Operation::Download;
-    else if (m.FTransfer != TfmMain::Transfer::None) m.FOperation = TfmMain::Operation::Upload;
+    else if (t != 0) m.FOperation = TfmMain::Operation::Upload;
     else if (m.Transferring()) m.FOperation = TfmMain::Operation::None;
     m.SetEnabled(!download);
     if (download && m.FDownloadFile.SlotsInUse() == 0) m.FDownloadFile = files::CheckUnitFile(UnitFile(gHeader.presetFlags, 1));
-    if (m.FTransfer == TfmMain::Transfer::UploadSave) m.tmUpload->SetEnabled(true);
+    m.tmUpload->SetEnabled(t == 2);
 }
 
 void SetState(fuzz::Input& in)
@@ -441,7 +442,6 @@ void SetScene(const Header& h)
     for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect,
                       fmNetwork->tmRunComConnect, fmNetwork->tmLinkBroken, m.tmLinkBroken})
         t->SetEnabled(false);
-    m.FTransfer = TfmMain::Transfer::None;
     m.FOperation = TfmMain::Operation::None;
     m.FDownloadFile = {};
     m.FDownloadsDone = 0;
@@ -504,7 +504,6 @@ void CleanReadAfter()
     for (int t = 0; t < kTimers; ++t) RunOut(t);
     FUZZ_CHECK(!AnyModal());
     FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle);
-    FUZZ_CHECK(m.FTransfer == TfmMain::Transfer::None);
     FUZZ_CHECK(!m.OperationRuns());
     FUZZ_CHECK(m.FConnected == 0 && m.FFollowUp == 0);
     FUZZ_CHECK(m.Enabled());
@@ -524,7 +523,7 @@ void CleanReadAfter()
     }
     FUZZ_CHECK(requests < kReadRequestLimit);
     FUZZ_CHECK(gLink.IsOpen() && m.FConnected && m.FLinkUp);
-    FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle && !m.FReadRunning && !m.OperationRuns());
+    FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle && !m.OperationRuns());
     FUZZ_CHECK(m.tmInLevelDet->Enabled());
     const auto model = m.FUnitControl->GetImageBytes();
     FUZZ_CHECK(std::equal(image.begin() + 2, image.end(), model.begin() + 2));

@@ -11,12 +11,14 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/Vendor.h"
 #include "tests/ui/ProbeWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -51,6 +53,10 @@ TEST_F(BusyInput, AWindowThatAsksNothingTakesNoPressOrKeyWhileBusy) {
     TfmWindow question{&owner, "Question", {.left = 300, .top = 0}, frQuestion};
     TfmWindow busyWindow{&owner, "Busy", {.left = 0, .top = 250}, frProgress};
     TfmWindow dialog{&owner, "Dialog", {.left = 300, .top = 250}};
+    int muted = 0;
+    auto* mute = main.Add<TRzBmpButton>("mute", {160, 40, 60, 25},
+                                        {.Caption = "Mute", .GroupIndex = 1, .AllowAllUp = true,
+                                         .OnClick = [&](TObject*) { ++muted; }});
     bool busy = false;
     int refused = 0;
     SetInputRefusal([&] { return busy; }, [&] { ++refused; });
@@ -58,13 +64,24 @@ TEST_F(BusyInput, AWindowThatAsksNothingTakesNoPressOrKeyWhileBusy) {
     // The field has the focus when the program gets busy.
     TestDriver::Click(main.edText);
     busy = true;
-    TestDriver::TypeText(main.edText, "12");
+    {
+        TestDriver::MissesExpected unseenKeys;
+        TestDriver::TypeText(main.edText, "12");
+    }
     ASSERT_TRUE(TestDriver::WaitFor([&] { return refused >= 1; }, kDeadlineMs));
     EXPECT_EQ(main.edText->Text(), "") << "the keys reached the field";
     const int afterKeys = refused;
+    // The window never sees what it refuses.
+    std::optional<TestDriver::MissesExpected> unseen(std::in_place);
     TestDriver::Click(main.btnAct);
     ASSERT_TRUE(TestDriver::WaitFor([&] { return refused == afterKeys + 1; }, kDeadlineMs));
     EXPECT_EQ(main.acted, 0) << "the click reached the window";
+    // A drawn button acts as its press is released: the release of a press
+    // that was eaten is eaten too.
+    TestDriver::Click(mute);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return refused == afterKeys + 2; }, kDeadlineMs));
+    EXPECT_EQ(muted, 0) << "the release reached the button";
+    unseen.reset();
     TestDriver::ShowForm(&question);
     TestDriver::ShowForm(&busyWindow);
 
@@ -79,18 +96,23 @@ TEST_F(BusyInput, AWindowThatAsksNothingTakesNoPressOrKeyWhileBusy) {
     EXPECT_EQ(dialog.ShowModal(), mrOk);
     EXPECT_EQ(dialog.acted, 1);
     TestDriver::RunPendingEvents();
-    EXPECT_EQ(refused, afterKeys + 1) << "a window that asks was refused";
+    EXPECT_EQ(refused, afterKeys + 2) << "a window that asks was refused";
 
     busy = false;
     TestDriver::Click(main.btnAct);
+    TestDriver::Click(mute);
     EXPECT_EQ(main.acted, 1);
-    EXPECT_EQ(refused, afterKeys + 1);
+    EXPECT_EQ(muted, 1);
+    EXPECT_EQ(refused, afterKeys + 2);
 }
 
 // A window the program opens by itself while the user has a menu open waits
 // until the menu has closed: the Return or the click meant for the menu's
-// item must not land on it.
+// item must not land on it. The menu bar opens while the program is busy:
+// its items are the program's to refuse.
 TEST_F(BusyInput, AnOpenMenuHoldsBackAWindowOpenedInTurn) {
+    int refused = 0;
+    SetInputRefusal([] { return true; }, [&] { ++refused; });
     Owner owner;
     TfmWindow main{&owner, "Main", {.left = 0, .top = 0, .width = 400, .height = 200}};
     auto* menu = main.AddComponent<TMainMenu>("Menu");
@@ -110,6 +132,7 @@ TEST_F(BusyInput, AnOpenMenuHoldsBackAWindowOpenedInTurn) {
 
     ASSERT_TRUE(TestDriver::ChooseMenuItem("Open"));
     EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(refused, 0);
     EXPECT_TRUE(TestDriver::WaitFor([&] { return opened == 1; }, kDeadlineMs)) << "it did not come once the menu closed";
 }
 
@@ -146,6 +169,43 @@ TEST_F(BusyInput, ATurnThatOpensABusyWindowHoldsBackNoTurnBehindIt) {
     giveUp->SetEnabled(false);
     EXPECT_TRUE(secondCameWhileBusy) << "the second waited for the busy window to go";
     EXPECT_EQ(busyWindow.ModalResult(), mrOk);
+}
+
+} // namespace
+
+namespace {
+
+// A modal show that returns at once (the main window's quit question, asked
+// from its close handler): while it is up no other window takes a click,
+// it goes as any window goes, and its modality goes with it.
+TEST_F(BusyInput, AModalShowThatReturnsBlocksTheOtherWindowsUntilItGoes) {
+    Owner owner;
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0}};
+    TfmWindow question{&owner, "Question", {.left = 300, .top = 0}, frQuestion};
+    TestDriver::ShowForm(&main);
+
+    question.ShowModalAndReturn();
+    EXPECT_TRUE(question.Visible());
+    EXPECT_TRUE(question.Modal());
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return TestDriver::WindowBlocked(&main); }, kDeadlineMs));
+    {
+        TestDriver::MissesExpected blocked;
+        EXPECT_EQ(TestDriver::Click(main.btnAct), TestDriver::Reach::Blocked);
+    }
+    EXPECT_EQ(main.acted, 0);
+
+    TestDriver::Click(question.btnClose);
+    EXPECT_FALSE(question.Visible());
+    EXPECT_FALSE(question.Modal());
+    TestDriver::Click(main.btnAct);
+    EXPECT_EQ(main.acted, 1);
+
+    // Shown again without modality, it blocks nothing.
+    TestDriver::ShowForm(&question);
+    EXPECT_FALSE(question.Modal());
+    TestDriver::Click(main.btnAct);
+    EXPECT_EQ(main.acted, 2);
+    question.Hide();
 }
 
 } // namespace
