@@ -274,6 +274,25 @@ void runTurns() {
     }
 }
 
+// A popup (a menu, a drop-down list) that goes may let a window waiting its
+// turn come: it is no form, so its hiding is watched here.
+class PopupWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Hide && !turns().empty())
+            if (auto* w = qobject_cast<QWidget*>(watched); w && w->windowType() == Qt::Popup) scheduleTurns();
+        return false;
+    }
+};
+
+void watchPopups() {
+    static PopupWatch* watch = nullptr;
+    if (watch || !QCoreApplication::instance()) return;
+    watch = new PopupWatch;
+    watch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
 void scheduleTurns() {
     if (turns().empty() || gTurnsScheduled) return;
     gTurnsScheduled = true;
@@ -299,13 +318,13 @@ bool QuestionUp() {
 }
 
 void OpenInTurn(std::function<void()> open, std::function<bool()> wanted) {
+    watchPopups();
     turns().push_back({std::move(open), std::move(wanted)});
     runTurns();
 }
 
 std::size_t TurnsWaiting() { return turns().size(); }
 
-void QuestionGone() { scheduleTurns(); }
 
 QuestionScope::QuestionScope() { ++gNativeQuestions; }
 QuestionScope::~QuestionScope() {

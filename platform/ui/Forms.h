@@ -245,9 +245,6 @@ bool QuestionUp();
 void OpenInTurn(std::function<void()> open, std::function<bool()> wanted = {});
 // How many windows wait their turn.
 std::size_t TurnsWaiting();
-// Something that counts as a question and is no form went (a menu closed):
-// the windows waiting their turn may come.
-void QuestionGone();
 // Marks a question up while it lives: a message box or a file dialog, which
 // are not forms.
 class QuestionScope {

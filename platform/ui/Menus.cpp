@@ -34,8 +34,6 @@ QStyle* menuStyle() {
 QMenu* newMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setStyle(menuStyle());
-    // A window waiting its turn held back while the menu was open.
-    QObject::connect(menu, &QMenu::aboutToHide, [] { QuestionGone(); });
     return menu;
 }
 } // namespace
