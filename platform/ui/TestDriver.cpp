@@ -603,6 +603,12 @@ void DisarmRescue() {
     DialogSeam::SetRescuing(false);
 }
 
+std::optional<std::chrono::milliseconds> RescueDueIn() {
+    const QPointer<QTimer>& timer = rescueTimer();
+    if (!timer || !timer->isActive() || !timer->isSingleShot()) return std::nullopt;
+    return std::chrono::milliseconds(timer->remainingTime());
+}
+
 void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text) {
     TCanvas& c = bitmap.Canvas();
     QPainter* p = bitmap.impl()->painter.get();

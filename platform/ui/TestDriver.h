@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,5 +238,8 @@ std::string WindowsOnScreen();
 // each half second. Disarmed by the next Arm or by Disarm.
 void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::string& windows)> fail);
 void DisarmRescue();
+// How long until the rescue is due; none when it is disarmed or already
+// ending waits.
+std::optional<std::chrono::milliseconds> RescueDueIn();
 
 } // namespace TestDriver
