@@ -278,13 +278,16 @@ TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton butto
     if (!grabbed && (!target || !aim.widget->isVisible()))
         return tell(TestDriver::Reach::Hidden, aim.what + " went nowhere: it is not on screen");
     const QPointF global = aim.widget->mapToGlobal(QPointF(aim.local));
+    // A disabled control takes nothing, however the pointer gets to it.
+    std::optional<std::pair<TestDriver::Reach, std::string>> met;
+    if (!aim.widget->isEnabled())
+        met = std::pair{TestDriver::Reach::Disabled, aim.what + " did nothing: " + nameOf(aim.widget) + " is disabled"};
     // A pointer that does not move, or a button released that is not held,
     // is nothing a window system hands over.
-    if (type == QEvent::MouseMove && global == QGuiApplicationPrivate::lastCursorPosition &&
-        buttons == QGuiApplicationPrivate::mouse_buttons)
-        return TestDriver::Reach::Target;
-    if (type == QEvent::MouseButtonRelease && !(QGuiApplicationPrivate::mouse_buttons & button))
-        return TestDriver::Reach::Target;
+    if ((type == QEvent::MouseMove && global == QGuiApplicationPrivate::lastCursorPosition &&
+         buttons == QGuiApplicationPrivate::mouse_buttons) ||
+        (type == QEvent::MouseButtonRelease && !(QGuiApplicationPrivate::mouse_buttons & button)))
+        return met ? tell(met->first, met->second) : TestDriver::Reach::Target;
     QWindow* window = target;
     TestDriver::Reach reach = TestDriver::Reach::Target;
     if (grabbed) {
@@ -300,6 +303,12 @@ TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton butto
         activateOnClick(window);
     }
     if (type == QEvent::MouseButtonRelease && buttons == Qt::NoButton) gGrab.clear();
+    // In its own window a press, or a move with no button held, goes to the
+    // control that shows at the point; what it meets is judged as it is
+    // handed over, before what it sets off changes the window.
+    if (!grabbed && reach == TestDriver::Reach::Target &&
+        (type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && buttons == Qt::NoButton)))
+        met = metAt(aim, window, global);
     Arrival arrival(window, {type});
     WSI::handleMouseEvent<WSI::SynchronousDelivery>(window, tick(), window->mapFromGlobal(global), global, buttons, button,
                                                     type, QGuiApplication::keyboardModifiers());
@@ -307,10 +316,7 @@ TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton butto
         tick(static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1);
     if (!arrival.arrived) return tell(TestDriver::Reach::Blocked, aim.what + wentNowhere(window));
     if (reach == TestDriver::Reach::Elsewhere) return tell(reach, aim.what + " landed on " + nameOf(window));
-    // In its own window a press, or a move with no button held, goes to the
-    // control that shows at the point.
-    if (type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && buttons == Qt::NoButton))
-        if (auto met = metAt(aim, window, global)) return tell(met->first, met->second);
+    if (met) return tell(met->first, met->second);
     return reach;
 }
 
@@ -484,6 +490,7 @@ Reach Wheel(TControl* c, int x, int y, int delta) {
         window = over;
         reach = Reach::Elsewhere;
     }
+    const auto met = reach == Reach::Target ? metAt(aim, window, global) : std::nullopt;
     Arrival arrival(window, {QEvent::Wheel});
     WSI::handleWheelEvent(window, tick(), window->mapFromGlobal(global), global, QPoint(), QPoint(0, delta),
                           QGuiApplication::keyboardModifiers());
@@ -491,7 +498,7 @@ Reach Wheel(TControl* c, int x, int y, int delta) {
     QApplication::processEvents();
     if (!arrival.arrived) return miss(Reach::Blocked, aim.what + wentNowhere(window));
     if (reach == Reach::Elsewhere) return miss(reach, aim.what + " landed on " + nameOf(window));
-    if (auto met = metAt(aim, window, global)) return miss(met->first, met->second);
+    if (met) return miss(met->first, met->second);
     return reach;
 }
 

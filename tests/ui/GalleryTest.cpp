@@ -451,9 +451,12 @@ TEST_F(Gallery, ControlThatLosesTheMouseIsTold) {
     TestDriver::MouseDown(f.ipComp, 100, 100);
     f.ipComp->SetEnabled(false);              // taken away before the release
     EXPECT_EQ(f.log, (std::vector<std::string>{"released", "lost"}));
-    // The user lets go in the end: the button is no longer held for the
-    // window system when the next test moves the mouse.
-    TestDriver::MouseUp(f.ipComp, 100, 100);
+    // The user lets go in the end, which the disabled control does not
+    // see: the button is no longer held for the window system when the next
+    // test moves the mouse.
+    TestDriver::MissesExpected disabled;
+    EXPECT_EQ(TestDriver::MouseUp(f.ipComp, 100, 100), TestDriver::Reach::Disabled);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"released", "lost"}));
 }
 
 // ---- form

@@ -134,6 +134,7 @@ TEST(Reach, EveryHandOnADisabledControlIsAMiss) {
         TWinControl* (*aim)(TfmWindow&);
         Reach (*act)(TfmWindow&);
         bool (*acted)(TfmWindow&);
+        size_t misses = 1;
     };
     auto button = [](TfmWindow& w) -> TWinControl* { return w.btnAct; };
     auto field = [](TfmWindow& w) -> TWinControl* { return w.edText; };
@@ -141,13 +142,14 @@ TEST(Reach, EveryHandOnADisabledControlIsAMiss) {
     auto typed = [](TfmWindow& w) { return !w.edText->Text().empty(); };
     const Case cases[] = {
         {"a click on the button", button, [](TfmWindow& w) { return TestDriver::Click(w.btnAct); }, clicked},
-        {"a press on the button", button,
+        {"a press, a drag and a release on the button", button,
          [](TfmWindow& w) {
              const Reach reach = TestDriver::MouseDown(w.btnAct, 5, 5);
-             TestDriver::MouseUp(w.btnAct, 5, 5);
+             TestDriver::MouseMove(w.btnAct, 9, 9);
+             TestDriver::MouseUp(w.btnAct, 9, 9);
              return reach;
          },
-         clicked},
+         clicked, 3},
         {"Space to the button", button, [](TfmWindow& w) { return TestDriver::KeyDown(w.btnAct, VK_SPACE); }, clicked},
         {"keys typed into the field", field, [](TfmWindow& w) { return TestDriver::TypeText(w.edText, "7"); }, typed},
         {"the focus put in the field", field, [](TfmWindow& w) { return TestDriver::Focus(w.edText); },
@@ -163,8 +165,8 @@ TEST(Reach, EveryHandOnADisabledControlIsAMiss) {
         {
             TestDriver::MissesExpected disabled;
             EXPECT_EQ(c.act(s.main), Reach::Disabled);
-            ASSERT_EQ(disabled.misses.size(), 1u);
-            EXPECT_NE(disabled.misses[0].find("is disabled"), std::string::npos) << disabled.misses[0];
+            EXPECT_EQ(disabled.misses.size(), c.misses);
+            for (const std::string& miss : disabled.misses) EXPECT_NE(miss.find("is disabled"), std::string::npos) << miss;
         }
         EXPECT_FALSE(c.acted(s.main));
         c.aim(s.main)->SetEnabled(true);
