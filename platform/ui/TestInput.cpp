@@ -12,6 +12,7 @@
 
 #include "platform/ui/private/FormImpl.h"
 #include "platform/ui/private/TestInput.h"
+#include "platform/ui/private/TestWindowManager.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QStyleHints>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -145,79 +144,12 @@ QWindow* windowOver(QWindow* target, QPointF global) {
     return nullptr;
 }
 
-// ---- what the window manager does
-
-// The window system makes `top` the active window. The offscreen platform
-// keeps a window it hid as its focus window, so that window, shown again,
-// is not activated through it: the application is told directly then.
-void windowSystemActivates(QWidget* top) {
-    if (QApplication::activeWindow() == top) return;
-    if (QWindow* window = top->windowHandle(); window && QGuiApplication::focusWindow() != window)
-        WSI::handleWindowActivated<WSI::SynchronousDelivery>(window, Qt::ActiveWindowFocusReason);
-    if (QApplication::activeWindow() != top) QApplication::setActiveWindow(top);
-}
-
-bool ordinaryWindow(const QWidget* widget) {
-    return widget->isWindow() && widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip;
-}
-
-// When the active window goes off screen, a window manager makes another
-// the active one: the modal window still up, else the window that was
-// active before. The offscreen platform leaves none active; this does what
-// the window manager would, on the next turn of the event loop and at the
-// latest before the user's next action. It watches from the driver's first
-// action on.
-class WindowManager : public QObject {
-public:
-    static WindowManager& Get() {
-        static QPointer<WindowManager> manager;
-        if (!manager) {
-            manager = new WindowManager(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(manager);
-        }
-        return *manager;
-    }
-    // Does now what is due.
-    void Settle() {
-        if (!FDue) return;
-        FDue = false;
-        if (QApplication::activeWindow() || QApplication::activePopupWidget()) return;
-        QWidget* next = QApplication::activeModalWidget();
-        for (auto it = FRecent.begin(); !next && it != FRecent.end(); ++it)
-            if (*it && (*it)->isVisible()) next = *it;
-        if (next) windowSystemActivates(next);
-    }
-
-private:
-    explicit WindowManager(QObject* parent) : QObject(parent) {}
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if ((e->type() != QEvent::WindowActivate && e->type() != QEvent::Hide) || !watched->isWidgetType()) return false;
-        auto* widget = static_cast<QWidget*>(watched);
-        if (!ordinaryWindow(widget)) return false;
-        if (e->type() == QEvent::WindowActivate) {
-            std::erase_if(FRecent, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
-            FRecent.insert(FRecent.begin(), widget);
-        } else if (!FDue) {
-            FDue = true;
-            QTimer::singleShot(0, this, [this] { Settle(); });
-        }
-        return false;
-    }
-    std::vector<QPointer<QWidget>> FRecent;  // most recently active first
-    bool FDue = false;
-};
-
 // Before each of the user's actions the window manager has done its part.
-void settled() { WindowManager::Get().Settle(); }
+void settled() { testdriver_wm::Settle(); }
 
-// The window manager makes the window a click lands on the active one; a
-// window that a modal window blocks stays as it is (the modal one keeps the
-// activation), and an open popup keeps the mouse to itself.
 void activateOnClick(QWindow* window) {
-    if (!window || QApplication::activePopupWidget() || QGuiApplicationPrivate::instance()->isWindowBlocked(window)) return;
-    if (QWidget* top = widgetOf(window); top && ordinaryWindow(top)) windowSystemActivates(top);
+    if (QWidget* top = window ? widgetOf(window) : nullptr) testdriver_wm::ActivateOnClick(top);
 }
-
 
 // Notes whether an event of a type reached a window.
 class Arrival : public QObject {
@@ -424,7 +356,7 @@ TestDriver::Reach typeText(TWinControl* c, const QString& text) {
 void activate(QWidget* window) {
     settled();
     QApplication::processEvents();
-    windowSystemActivates(window);
+    testdriver_wm::Activate(window);
 }
 
 } // namespace
