@@ -45,7 +45,7 @@ void typeInto(QWidget* target, const QString& text) {
     for (const QChar ch : text) {
         const int key = ch.unicode() < 0x80 ? QTest::asciiToKey(ch.toLatin1()) : Qt::Key_unknown;
         testdriver_input::KeyTo(target, QTest::Click, key, QString(ch), Qt::NoModifier, "a key typed as the window opened",
-                                false);
+                                false, true);
     }
     QApplication::processEvents();
 }
@@ -138,7 +138,6 @@ bool ChooseItem(TComboBox* c, int index) {
     int activations = 0;
     auto counted = QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), [&](int) { ++activations; });
     // Opened as the user opens it: a click on the box.
-    activate(cb->window());
     const QPoint opened = cb->rect().center();
     if (testdriver_input::ClickWidget(cb, opened, "a click on the list box " + c->Name()) != Reach::Target) {
         QObject::disconnect(counted);
@@ -487,7 +486,7 @@ void TapAlt(TForm* form) {
     // the key goes straight to the focused control, once the window is
     // known to take keys at all.
     QWidget* target = keyTarget(form);
-    if (testdriver_input::Blocked(target, "Alt")) return;
+    if (testdriver_input::Unreached(target, "Alt")) return;
     QTest::keyPress(target, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(target, Qt::Key_Alt, Qt::NoModifier);
     QApplication::processEvents();
@@ -550,12 +549,12 @@ std::string MessageBoxText() {
 }
 
 Reach ClickMessageBoxButton(const std::string& caption) {
+    const std::string what = "a click on the message box's " + caption;
     QMessageBox* box = messageBoxUp();
-    if (box)
-        for (QAbstractButton* button : box->buttons())
-            if (plainText(button->text()) == caption)
-                return testdriver_input::ClickWidget(button, button->rect().center(), "a click on the message box's " + caption);
-    return Reach::Hidden;
+    if (!box) return testdriver_input::Miss(Reach::Hidden, what + " went nowhere: no message box is up");
+    for (QAbstractButton* button : box->buttons())
+        if (plainText(button->text()) == caption) return testdriver_input::ClickWidget(button, button->rect().center(), what);
+    return testdriver_input::Miss(Reach::Hidden, what + " went nowhere: \"" + box->text().toStdString() + "\" has no such button");
 }
 
 std::string WindowsOnScreen() {
@@ -602,6 +601,12 @@ void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::st
 void DisarmRescue() {
     if (auto& timer = rescueTimer()) timer->stop();
     DialogSeam::SetRescuing(false);
+}
+
+std::optional<std::chrono::milliseconds> RescueDueIn() {
+    const QPointer<QTimer>& timer = rescueTimer();
+    if (!timer || !timer->isActive() || !timer->isSingleShot()) return std::nullopt;
+    return std::chrono::milliseconds(timer->remainingTime());
 }
 
 void TextOutPlain(TBitmap& bitmap, int x, int y, const std::string& text) {

@@ -8,13 +8,15 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace TestDriver {
 
 // Makes a form exist on screen (offscreen under test) without running the
-// program's message loop: shows it and lets pending events run.
+// program's message loop: shows it, lets pending events run, and makes it
+// the active window, as the window system makes a window that comes up.
 void ShowForm(TForm* form);
 // Runs the event loop for `ms` milliseconds (timers fire, posted messages run).
 void Wait(int ms);
@@ -39,14 +41,20 @@ std::vector<std::string> PaintsDuring(const std::function<void()>& act);
 // gets its close box. A click lands on the window that shows where it is
 // aimed: a window kept on top, or a modal window over the window it blocks,
 // takes it (other windows lie under the one aimed at: the user brought it
-// to the front). A key goes to the control that has the focus in the
-// window. While a button is held, the window that took its press has the
-// pointer. Each action tells where it went.
+// to the front). The window a press lands on becomes the active one, as a
+// window manager makes the window clicked into; when the active window
+// goes, the modal window still up, else the window active before it, is
+// made the active one. Keys go to the active window only, to the control
+// that has the focus there. While a button is held, the window that took
+// its press has the pointer. Each action tells where it went.
 enum class Reach {
     Target,    // where it was aimed
     Blocked,   // nowhere: a modal window blocks the window it was aimed at
     Hidden,    // nowhere: what it was aimed at is not on screen
     Elsewhere, // to another window over the point, or another control that has the focus
+    Disabled,  // what it was aimed at is disabled: a click on it does nothing, a key goes to
+               // the control that has the focus
+    Inactive,  // nowhere: a key aimed at a window that is not the active one; none is sent
 };
 // An action that did not reach its target is reported here (always on
 // standard error too), unless a MissesExpected lives: tests make it a
@@ -88,9 +96,12 @@ Reach Hover(TControl* c, int x, int y);
 Reach ClickUpDown(TUpDown* c, int half);
 Reach MouseUp(TControl* c, int x, int y, TMouseButton b = mbLeft);
 Reach Wheel(TControl* c, int x, int y, int delta);
-// Puts the focus on `c` as a click into it does, its window made active.
+// Puts the focus on `c` as a click into it does, its window made active;
+// where a click would miss it (a window kept on top or a modal window over
+// its place, a modal window blocking its window, a disabled control) the
+// focus stays where it was and nothing is clicked.
 Reach Focus(TWinControl* c);
-// Types text as key presses; `c` must have the focus in its window.
+// Types text as key presses; `c` must have the focus in the active window.
 Reach TypeText(TWinControl* c, const std::string& text);
 // Pastes text into the focused control `c` as the user does: puts it on
 // the clipboard and presses Ctrl+V.
@@ -149,11 +160,12 @@ bool ChooseMenuItem(const std::string& caption);
 // Clicks through the menus: the bar entry path[0], then path[1] of the menu
 // it opened, and so on. False as soon as a step finds nothing to click.
 bool ChooseMenu(TForm* form, const std::vector<std::string>& path);
-// Presses and releases Alt alone in the form, which puts its menu bar in
-// keyboard mode (or out of it).
+// Presses and releases Alt alone in the form (the active window), which
+// puts its menu bar in keyboard mode (or out of it).
 void TapAlt(TForm* form);
 // A key press as the keyboard delivers it while a menu is in use: to the
-// open menu, else to the widget that has the focus in the form.
+// open menu, else to the widget that has the focus in the form, which must
+// be the active window.
 void MenuKey(TForm* form, uint16_t vk, TShiftState shift = 0);
 // The caption of the highlighted entry of the form's menu bar, or "".
 std::string MenuBarHighlight(TForm* form);
@@ -211,7 +223,7 @@ bool ModalFormShowing();
 // The text of the message box on screen (DialogSeam::kOnScreen), or "".
 std::string MessageBoxText();
 // Clicks the button of that message box that reads `caption` ("Yes",
-// "No", "OK") at its place. Blocked when no such box or button is up.
+// "No", "OK") at its place. A miss (Hidden) when no such box or button is up.
 Reach ClickMessageBoxButton(const std::string& caption);
 
 // The windows on screen, in the order created, modal ones and the held one
@@ -226,5 +238,8 @@ std::string WindowsOnScreen();
 // each half second. Disarmed by the next Arm or by Disarm.
 void ArmRescue(std::chrono::milliseconds after, std::function<void(const std::string& windows)> fail);
 void DisarmRescue();
+// How long until the rescue is due; none when it is disarmed or already
+// ending waits.
+std::optional<std::chrono::milliseconds> RescueDueIn();
 
 } // namespace TestDriver

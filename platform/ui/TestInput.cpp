@@ -4,13 +4,15 @@
 // window blocks gets no mouse, key, wheel or close event, a popup takes the
 // mouse, a disabled window still gets its close box. What the driver adds is
 // what the window manager does: it puts a click where the pointer is, on the
-// window that shows there, and keeps the pointer with the window that took a
-// press until the button is released.
+// window that shows there, makes that window the active one, keeps the
+// pointer with the window that took a press until the button is released,
+// and hands keys to the active window only.
 
 #include "platform/ui/TestDriver.h"
 
 #include "platform/ui/private/FormImpl.h"
 #include "platform/ui/private/TestInput.h"
+#include "platform/ui/private/TestWindowManager.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,6 +26,8 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -87,6 +91,20 @@ std::string wentNowhere(QWindow* window) {
     return " went nowhere: " + nameOf(window) + " is blocked by " + nameOf(blocker);
 }
 
+// Why no key reaches the window of `widget`, reported: a modal window blocks
+// it, or it is not the active window, which alone has the keyboard. Nothing
+// while a popup is open: it takes every key.
+std::optional<TestDriver::Reach> noKeys(QWidget* widget, const std::string& what) {
+    QWidget* top = widget->window();
+    QWindow* window = top->windowHandle();
+    if (!window || QApplication::activePopupWidget()) return std::nullopt;
+    if (QGuiApplicationPrivate::instance()->isWindowBlocked(window)) return miss(TestDriver::Reach::Blocked, what + wentNowhere(window));
+    if (QWidget* active = QApplication::activeWindow(); active != top)
+        return miss(TestDriver::Reach::Inactive, what + " went nowhere: " + nameOf(top) + " is not the active window (" +
+                                                     (active ? nameOf(active) : std::string("none")) + " is)");
+    return std::nullopt;
+}
+
 // ---- where an event lands
 
 // The events' own clock. A release moves it a double-click time on, so that
@@ -126,6 +144,13 @@ QWindow* windowOver(QWindow* target, QPointF global) {
     return nullptr;
 }
 
+// Before each of the user's actions the window manager has done its part.
+void settled() { testdriver_wm::Settle(); }
+
+void activateOnClick(QWindow* window) {
+    if (QWidget* top = window ? widgetOf(window) : nullptr) testdriver_wm::ActivateOnClick(top);
+}
+
 // Notes whether an event of a type reached a window.
 class Arrival : public QObject {
 public:
@@ -155,12 +180,28 @@ struct Aim {
 
 Aim aimAt(TControl* c, QPoint local, const char* action) { return {w(c), local, std::string(action) + " on " + nameOf(c)}; }
 
+// In its own window, what a press at `global` meets: the control that shows
+// there, which may not be the one aimed at (the point lies beside it, or
+// another control covers it), or may be disabled. Nothing when it is the
+// aim, enabled.
+std::optional<std::pair<TestDriver::Reach, std::string>> metAt(const Aim& aim, QWindow* window, QPointF global) {
+    QWidget* shown = widgetOf(window);
+    if (!shown || QApplication::activePopupWidget()) return std::nullopt;
+    QWidget* under = shown->childAt(shown->mapFromGlobal(global.toPoint()));
+    if (!under) under = shown;
+    if (under != aim.widget && !aim.widget->isAncestorOf(under))
+        return std::pair{TestDriver::Reach::Elsewhere, aim.what + " landed on " + nameOf(under)};
+    if (!under->isEnabled()) return std::pair{TestDriver::Reach::Disabled, aim.what + " did nothing: " + nameOf(under) + " is disabled"};
+    return std::nullopt;
+}
+
 // A mouse event where the pointer is over `aim`: to the window that has the
 // pointer (the one that took a held button's press), else to the window
 // that shows at that point. Returns where it went.
 TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
                         bool report = true) {
     auto tell = [report](TestDriver::Reach reach, const std::string& what) { return report ? miss(reach, what) : reach; };
+    settled();
     QWidget* top = aim.widget->window();
     QWindow* target = top->windowHandle();
     const bool grabbed = gGrab && type != QEvent::MouseButtonPress;
@@ -169,13 +210,16 @@ TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton butto
     if (!grabbed && (!target || !aim.widget->isVisible()))
         return tell(TestDriver::Reach::Hidden, aim.what + " went nowhere: it is not on screen");
     const QPointF global = aim.widget->mapToGlobal(QPointF(aim.local));
+    // A disabled control takes nothing, however the pointer gets to it.
+    std::optional<std::pair<TestDriver::Reach, std::string>> met;
+    if (!aim.widget->isEnabled())
+        met = std::pair{TestDriver::Reach::Disabled, aim.what + " did nothing: " + nameOf(aim.widget) + " is disabled"};
     // A pointer that does not move, or a button released that is not held,
     // is nothing a window system hands over.
-    if (type == QEvent::MouseMove && global == QGuiApplicationPrivate::lastCursorPosition &&
-        buttons == QGuiApplicationPrivate::mouse_buttons)
-        return TestDriver::Reach::Target;
-    if (type == QEvent::MouseButtonRelease && !(QGuiApplicationPrivate::mouse_buttons & button))
-        return TestDriver::Reach::Target;
+    if ((type == QEvent::MouseMove && global == QGuiApplicationPrivate::lastCursorPosition &&
+         buttons == QGuiApplicationPrivate::mouse_buttons) ||
+        (type == QEvent::MouseButtonRelease && !(QGuiApplicationPrivate::mouse_buttons & button)))
+        return met ? tell(met->first, met->second) : TestDriver::Reach::Target;
     QWindow* window = target;
     TestDriver::Reach reach = TestDriver::Reach::Target;
     if (grabbed) {
@@ -186,8 +230,17 @@ TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton butto
     }
     // The window that takes a press has the pointer until the last button
     // is released; the release itself still goes to it.
-    if (type == QEvent::MouseButtonPress) gGrab = window;
+    if (type == QEvent::MouseButtonPress) {
+        gGrab = window;
+        activateOnClick(window);
+    }
     if (type == QEvent::MouseButtonRelease && buttons == Qt::NoButton) gGrab.clear();
+    // In its own window a press, or a move with no button held, goes to the
+    // control that shows at the point; what it meets is judged as it is
+    // handed over, before what it sets off changes the window.
+    if (!grabbed && reach == TestDriver::Reach::Target &&
+        (type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && buttons == Qt::NoButton)))
+        met = metAt(aim, window, global);
     Arrival arrival(window, {type});
     WSI::handleMouseEvent<WSI::SynchronousDelivery>(window, tick(), window->mapFromGlobal(global), global, buttons, button,
                                                     type, QGuiApplication::keyboardModifiers());
@@ -195,17 +248,7 @@ TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton butto
         tick(static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1);
     if (!arrival.arrived) return tell(TestDriver::Reach::Blocked, aim.what + wentNowhere(window));
     if (reach == TestDriver::Reach::Elsewhere) return tell(reach, aim.what + " landed on " + nameOf(window));
-    // In its own window a press, or a move with no button held, goes to the
-    // control that shows at the point, which may not be the one aimed at
-    // (the point lies beside it, or another control covers it).
-    if (type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && buttons == Qt::NoButton)) {
-        if (QWidget* shown = widgetOf(window); shown && !QApplication::activePopupWidget()) {
-            QWidget* under = shown->childAt(shown->mapFromGlobal(global.toPoint()));
-            if (!under) under = shown;
-            if (under != aim.widget && !aim.widget->isAncestorOf(under))
-                return tell(TestDriver::Reach::Elsewhere, aim.what + " landed on " + nameOf(under));
-        }
-    }
+    if (met) return tell(met->first, met->second);
     return reach;
 }
 
@@ -281,11 +324,15 @@ TestDriver::Reach key(TWinControl* c, QTest::KeyAction action, Qt::Key k, const 
     QWidget* top = widget->window();
     QWindow* window = top->windowHandle();
     const std::string aim = std::string(what) + " to " + nameOf(c);
+    settled();
     if (!window || !widget->isVisible()) return miss(TestDriver::Reach::Hidden, aim + " went nowhere: it is not on screen");
+    if (auto none = noKeys(widget, aim)) return *none;
     QWidget* focused = top->focusWidget();
     Arrival arrival(window, {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride});
     sendKeys(window, action, k, text, mods);
     if (!arrival.arrived) return miss(TestDriver::Reach::Blocked, aim + wentNowhere(window));
+    if (!widget->isEnabled())
+        return miss(TestDriver::Reach::Disabled, aim + " went to " + nameOf(focused) + ": " + nameOf(c) + " is disabled");
     if (!hasFocus(widget, focused)) return miss(TestDriver::Reach::Elsewhere, aim + " went to " + nameOf(focused) + ", which has the focus");
     return TestDriver::Reach::Target;
 }
@@ -304,13 +351,12 @@ TestDriver::Reach typeText(TWinControl* c, const QString& text) {
     return reach;
 }
 
-// A window shown again after it was hidden is not made active by the
-// offscreen platform, as a window system would make it; its OnActivate and
-// the focus moves inside it (so OnExit) need an active window.
+// A window that comes up is made the active one, as a window system makes
+// it; its OnActivate and the focus moves inside it (so OnExit) need that.
 void activate(QWidget* window) {
-    window->activateWindow();
+    settled();
     QApplication::processEvents();
-    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+    testdriver_wm::Activate(window);
 }
 
 } // namespace
@@ -366,6 +412,7 @@ Reach ClickUpDown(TUpDown* c, int half) {
 
 Reach Wheel(TControl* c, int x, int y, int delta) {
     const Aim aim = aimAt(c, QPoint(x, y), "a wheel turn");
+    settled();
     QWindow* target = aim.widget->window()->windowHandle();
     if (!target || !aim.widget->isVisible()) return miss(Reach::Hidden, aim.what + " went nowhere: it is not on screen");
     const QPointF global = aim.widget->mapToGlobal(QPointF(aim.local));
@@ -375,6 +422,7 @@ Reach Wheel(TControl* c, int x, int y, int delta) {
         window = over;
         reach = Reach::Elsewhere;
     }
+    const auto met = reach == Reach::Target ? metAt(aim, window, global) : std::nullopt;
     Arrival arrival(window, {QEvent::Wheel});
     WSI::handleWheelEvent(window, tick(), window->mapFromGlobal(global), global, QPoint(), QPoint(0, delta),
                           QGuiApplication::keyboardModifiers());
@@ -382,16 +430,25 @@ Reach Wheel(TControl* c, int x, int y, int delta) {
     QApplication::processEvents();
     if (!arrival.arrived) return miss(Reach::Blocked, aim.what + wentNowhere(window));
     if (reach == Reach::Elsewhere) return miss(reach, aim.what + " landed on " + nameOf(window));
+    if (met) return miss(met->first, met->second);
     return reach;
 }
 
 Reach Focus(TWinControl* c) {
     QWidget* widget = w(c);
-    if (testdriver_input::Blocked(widget, "the focus for " + nameOf(c))) return Reach::Blocked;
-    activate(widget->window());
+    const Aim aim = aimAt(c, widget->rect().center(), "the focusing click");
+    settled();
+    QWindow* window = widget->window()->windowHandle();
+    if (!window || !widget->isVisible()) return miss(Reach::Hidden, aim.what + " went nowhere: it is not on screen");
+    // Where a click into the control would not reach it, nothing is clicked.
+    const QPointF global = widget->mapToGlobal(QPointF(aim.local));
+    if (QWindow* over = windowOver(window, global)) return miss(Reach::Elsewhere, aim.what + " would land on " + nameOf(over));
+    if (QGuiApplicationPrivate::instance()->isWindowBlocked(window)) return miss(Reach::Blocked, aim.what + wentNowhere(window));
+    if (auto met = metAt(aim, window, global)) return miss(met->first, met->second);
+    activateOnClick(window);
     widget->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
-    // A disabled control, or one that takes no focus, leaves it where it was.
+    // A control that takes no focus leaves it where it was.
     if (!hasFocus(widget, widget->window()->focusWidget()))
         return miss(Reach::Elsewhere, "the focus for " + nameOf(c) + " stayed on " + nameOf(widget->window()->focusWidget()));
     return Reach::Target;
@@ -419,7 +476,6 @@ Reach KeyUp(TWinControl* c, uint16_t vk, TShiftState shift) {
 }
 
 Reach Tab(TWinControl* from) {
-    activate(w(from)->window());
     return key(from, QTest::Click, Qt::Key_Tab, QStringLiteral("\t"), Qt::NoModifier, "Tab");
 }
 
@@ -427,6 +483,7 @@ Reach CloseBox(TForm* form) {
     QWidget* top = form->formImpl()->form;
     QWindow* window = top->windowHandle();
     const std::string aim = "the close box of " + nameOf(top);
+    settled();
     if (!window || !top->isVisible()) return miss(Reach::Hidden, aim + " went nowhere: the window is not on screen");
     Arrival arrival(window, {QEvent::Close});
     WSI::handleCloseEvent<WSI::SynchronousDelivery>(window);
@@ -455,22 +512,24 @@ TestDriver::Reach MoveOver(QWidget* widget, QPoint local, const std::string& wha
 }
 
 TestDriver::Reach KeyTo(QWidget* widget, QTest::KeyAction action, int key, const QString& text,
-                        Qt::KeyboardModifiers mods, const std::string& what, bool settle) {
+                        Qt::KeyboardModifiers mods, const std::string& what, bool settle, bool asItOpens) {
+    settled();
     QWindow* window = widget->window()->windowHandle();
     if (!window) return miss(TestDriver::Reach::Hidden, what + " went nowhere: its window is not on screen");
+    if (!asItOpens)
+        if (auto none = noKeys(widget, what)) return *none;
     Arrival arrival(window, {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride});
     sendKeys(window, action, key, text, mods, settle);
     if (!arrival.arrived) return miss(TestDriver::Reach::Blocked, what + wentNowhere(window));
     return TestDriver::Reach::Target;
 }
 
-bool Blocked(QWidget* widget, const std::string& what) {
-    QWindow* window = widget->window()->windowHandle();
-    if (!window || QApplication::activePopupWidget() || !QGuiApplicationPrivate::instance()->isWindowBlocked(window))
-        return false;
-    miss(TestDriver::Reach::Blocked, what + wentNowhere(window));
-    return true;
+bool Unreached(QWidget* widget, const std::string& what) {
+    settled();
+    return noKeys(widget, what).has_value();
 }
+
+TestDriver::Reach Miss(TestDriver::Reach reach, const std::string& what) { return miss(reach, what); }
 
 void Activate(QWidget* window) { activate(window); }
 

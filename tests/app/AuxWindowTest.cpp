@@ -75,7 +75,10 @@ TEST_F(AuxFixture, InputSelectsFollowTheBusAndTheEnableButtons) {
     EXPECT_FALSE(Mix().enables[2]->Enabled());
     EXPECT_TRUE(Mix().enables[2]->Down());  // kept while disabled
     link.frames.clear();
-    TestDriver::Click(Mix().enables[2]);    // takes no click
+    {  // takes no click
+        TestDriver::MissesExpected disabled;
+        EXPECT_EQ(TestDriver::Click(Mix().enables[2]), TestDriver::Reach::Disabled);
+    }
     EXPECT_TRUE(Mix().enables[2]->Down());
     EXPECT_TRUE(link.frames.empty());
     TestDriver::Click(fmAux->FStrip->rzbMute);

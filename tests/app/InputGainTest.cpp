@@ -114,9 +114,10 @@ TEST_F(InputGain, LineMicStepsAndPhantomPowerAreSentForEveryMember) {
          {{kLineMicCode, {3, 0}}, {kLineMicCode, {3, 1}}}, [] { EXPECT_EQ(mic(3).micGain->Caption(), "0 "); }},
         {"at line level the arrows and +48V take no click", [](PresetImage&) {},
          [] {
-             TestDriver::ClickUpDown(mic(5).steps, kUp);
-             TestDriver::ClickUpDown(mic(5).steps, kDown);
-             TestDriver::Click(mic(5).phantom);
+             TestDriver::MissesExpected disabled;
+             EXPECT_EQ(TestDriver::ClickUpDown(mic(5).steps, kUp), TestDriver::Reach::Disabled);
+             EXPECT_EQ(TestDriver::ClickUpDown(mic(5).steps, kDown), TestDriver::Reach::Disabled);
+             EXPECT_EQ(TestDriver::Click(mic(5).phantom), TestDriver::Reach::Disabled);
          },
          {}, [] { EXPECT_FALSE(mic(5).phantom->Down()); }},
     };

@@ -119,8 +119,10 @@ TEST_F(LinkSelFixture, ALeaderJoiningAnotherGroupReleasesItsMembers) {
     WithDialog([] {
         EXPECT_TRUE(In(3, 2)->Active());
         EXPECT_FALSE(In(5, 3)->Enabled());
-        // A disabled button takes no click.
-        TestDriver::Click(In(5, 3));
+        {  // A disabled button takes no click.
+            TestDriver::MissesExpected disabled;
+            EXPECT_EQ(TestDriver::Click(In(5, 3)), TestDriver::Reach::Disabled);
+        }
         EXPECT_FALSE(In(5, 3)->Active());
         EXPECT_TRUE(In(5, 5)->Active());
         // In3 joins In1: In4 and In5 lead alone, their columns open.

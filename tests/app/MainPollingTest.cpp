@@ -261,7 +261,7 @@ TEST_F(DiagramLabels, ChannelNameOpensTheRenameDialogForThatChannel) {
         WhenModal rename(fmChannelName, [&] {
             shown = fmChannelName->lbChannel->Caption();
             text = fmChannelName->edName->Text();
-            fmChannelName->SetModalResult(mrCancel);
+            TestDriver::Click(fmChannelName->bnCancel);
         });
         TestDriver::Click(label);
         EXPECT_TRUE(rename.Done()) << c.label;
@@ -288,14 +288,16 @@ TEST_F(MainMenu, EachItemOpensItsDialog) {
         {fmMain->NetworkSetup, fmNetworkSetup}, {fmMain->TestTone, fmTest}, {fmMain->ChNameList, fmChNameList},
         {fmMain->SubCtrl, fmSubCtrl},     {fmMain->About, fmAbout},       {fmMain->Exit, fmExit},
     };
+    // Each closed as the user closes any window: the window manager's close
+    // (its box, or its key where the window shows none).
     for (const auto& c : cases) {
         EXPECT_TRUE(c.item->OnClick != nullptr) << c.item->Name();
-        WhenModal close(c.dialog, [&] { c.dialog->SetModalResult(mrCancel); });
+        WhenModal close(c.dialog, [&] { EXPECT_EQ(TestDriver::CloseBox(c.dialog), TestDriver::Reach::Target); });
         EXPECT_TRUE(apptest::ChooseMainMenu(c.item)) << c.item->Name();
         EXPECT_TRUE(close.Done()) << c.item->Name() << " did not open " << c.dialog->Name();
     }
     // No mouse or key reaches the code table (its Help menu is hidden): its item's handler alone.
-    WhenModal close(fmRs232CodeEnglish, [&] { fmRs232CodeEnglish->SetModalResult(mrCancel); });
+    WhenModal close(fmRs232CodeEnglish, [&] { TestDriver::CloseBox(fmRs232CodeEnglish); });
     fmMain->Rs232Code->Click();
     EXPECT_TRUE(close.Done());
     for (TMenuItem* item : {fmMain->Open, fmMain->Save, fmMain->Upload, fmMain->Download, fmMain->Exit})
@@ -347,7 +349,7 @@ TEST_F(MainMenu, NetworkSetupEnablesFieldsByLinkAndState) {
                                                                       [](std::span<const uint8_t>) {}, 1);
         autoAddress->SetChecked(c.automatic);
         manual->SetChecked(!c.automatic);
-        WhenModal close(dlg, [&] { dlg->SetModalResult(mrCancel); });
+        WhenModal close(dlg, [&] { TestDriver::Click(fmNetworkSetup->bnExit); });
         EXPECT_TRUE(apptest::ChooseMainMenu({"Setting ID/IP"}));
         EXPECT_TRUE(close.Done()) << c.what;
         for (const char* g : {"gbIpSetting", "gbIdSetting", "rbManualSetting", "rbAutoSetting"})
@@ -368,14 +370,14 @@ TEST_F(MainMenu, PresetButtonsTitleTheirList) {
     std::string title;
     WhenModal store(fmStorePreset, [&] {
         title = fmStorePreset->lPresetSelect->Caption();
-        fmStorePreset->SetModalResult(mrCancel);
+        TestDriver::Click(fmStorePreset->bnCancel);
     });
     TestDriver::Click(fmMain->bStore);
     EXPECT_TRUE(store.Done());
     EXPECT_EQ(title, "Store Preset");
     WhenModal recall(fmRecallPreset, [&] {
         title = fmRecallPreset->lPresetSelect->Caption();
-        fmRecallPreset->SetModalResult(mrCancel);
+        TestDriver::Click(fmRecallPreset->bnCancel);
     });
     TestDriver::Click(fmMain->bRecall);
     EXPECT_TRUE(recall.Done());

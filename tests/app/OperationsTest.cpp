@@ -177,11 +177,11 @@ TEST(QuitDuringADownload, TheCloseBoxBringsTheBusyWindowForwardAndTheDownloadEnd
     timeline.Action("the close box after the fourth block", 30s);
     EXPECT_EQ(TestDriver::CloseBox(fmMain), Reach::Target) << "the window manager's close box did not reach the main window";
     const bool askedToQuit = fmExit->Visible();
-    // Where the close box asked to quit, the user said OK (from the
-    // keyboard: the busy window, kept on top, lies over the button).
+    // Where the close box asked to quit, the user clicks OK; the busy
+    // window, kept on top, takes the click where it lies over the button.
     if (askedToQuit) {
-        TestDriver::Focus(fmExit->btnOK);
-        TestDriver::KeyDown(fmExit->btnOK, VK_SPACE);
+        TestDriver::MissesExpected underTheBusyWindow;
+        TestDriver::Click(fmExit->btnOK);
     }
     TestDriver::WaitFor([] { return Application->Terminated() || !fmMain->AnyLinkOpen(); }, 30000);
     const bool endedMidway = Application->Terminated();
@@ -381,7 +381,7 @@ TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
         const bool muteBefore = fmInGain->Strip(0).mute->Down();
         t.closeBox = TestDriver::CloseBox(fmMain);
         t.quitOffered = fmExit->Visible();
-        if (t.quitOffered) fmExit->Hide();
+        if (t.quitOffered) TestDriver::Click(fmExit->btnCancel);
         t.menuOpened = TestDriver::ClickMenuBar(fmMain, "File") && TestDriver::MenuOpen();
         TestDriver::CloseMenus();
         t.store = TestDriver::Click(fmMain->bStore);
@@ -464,7 +464,7 @@ TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
         EXPECT_EQ(t.closeBox, Reach::Target);
         EXPECT_FALSE(t.quitOffered) << "the quit was offered in the middle of the download";
         EXPECT_FALSE(t.menuOpened);
-        EXPECT_EQ(t.store, Reach::Target);
+        EXPECT_EQ(t.store, Reach::Disabled);
         EXPECT_FALSE(t.storeOffered);
         // An open processing window is in sight but takes no edit: the
         // unit is being rewritten, and restarted after.

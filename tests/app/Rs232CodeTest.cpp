@@ -68,7 +68,7 @@ TEST_F(Rs232Document, EnglishOpensFromTheMenuAndScrolls) {
         leftAt850 = doc->RTFLabel->Left();
         EXPECT_EQ(doc->AdvOfficeImage[9]->Left(), leftAt850);
         TestDriver::RenderToPng(doc, outputPath("rs232-code-english-wide.png"));
-        doc->Close();
+        TestDriver::CloseBox(doc);
     });
     // Its Help menu is hidden, so no mouse or key reaches it: the item's handler.
     fmMain->Rs232Code->Click();
@@ -110,7 +110,7 @@ TEST_F(Rs232Document, MaximisedWindowOpensNextTimeAtItsUsualSize) {
         state = doc->WindowState();
         width = doc->ClientWidth();
         height = doc->ClientHeight();
-        doc->Close();
+        TestDriver::CloseBox(doc);
     });
     doc->ShowModal();
     ASSERT_TRUE(second.Done());

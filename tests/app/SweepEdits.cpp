@@ -73,8 +73,25 @@ void DragHandle(LMyFFTDrawPhase* plot, int slot, int dx, int dy) {
 // ---- equaliser windows (inputs, outputs, the buses)
 
 // The equaliser and crossover fields store and send every commit, also an
-// unchanged one: the focus goes on to the window's keyboard sink, so that
-// the field is not left, and committed again, by the next edit.
+// unchanged one, and a field commits whenever the focus leaves it: after
+// typing, the user clicks the view's Mag button (the view shown: it changes
+// nothing), so that the next edit does not leave the field and commit it
+// again.
+void LeaveTheField(TPeqWindow* w) { TestDriver::Click(w->rbShowGain); }
+
+// The plot's keyboard sink, the first stop of the window's tab order, as
+// the user reaches it from Mag: back past Show All on the inputs and
+// outputs, round from the last stop on the buses. (A click on a band's
+// handle gives the plot the keys too, but the random models put most
+// handles off the plot.)
+void GiveThePlotTheKeys(TPeqWindow* w) {
+    LeaveTheField(w);
+    const bool magLast = w == fmPeqAux || w == fmPeqEff;
+    for (int k = 0; k < 2 && !w->edFocus->Focused(); ++k)
+        if (TWinControl* at = apptest::FocusedControl(w)) TestDriver::KeyDown(at, VK_TAB, magLast ? 0 : ssShift);
+    EXPECT_TRUE(w->edFocus->Focused()) << "Tab did not bring the keys to the plot of " << w->Caption();
+}
+
 const Edit kBandFrequency{
     "a band chosen from the list, its frequency typed", {mcs_code::kPeq}, BandsOf,
     [](TForm* f, std::mt19937& rng) {
@@ -83,7 +100,7 @@ const Edit kBandFrequency{
         Choose(w->cbPeqBand, band);
         const bool at1k = Model().GetPeqBand(static_cast<ChannelIndex>(w->FChannel), band).Freq == 170;
         TypeAndEnter(w->edPeqFrequency, Unless(at1k, "1k", "100hz"));
-        TestDriver::Focus(w->edFocus);
+        LeaveTheField(w);
         return w->FChannel;
     }};
 const Edit kBandGainStep{"the band's gain stepped up by its arrow", {mcs_code::kPeq}, BandsOf,
@@ -96,7 +113,7 @@ const Edit kBandQTyped{"the band's Q typed", {mcs_code::kPeq}, BandsOf,
                        [](TForm* f, std::mt19937& rng) {
                            auto* w = As<TPeqWindow>(f);
                            TypeAndEnter(w->edPeqQ, rng() % 2 ? "2.5" : "0.7");
-                           TestDriver::Focus(w->edFocus);
+                           LeaveTheField(w);
                            return w->FChannel;
                        }};
 // The plot's keyboard sink steps the selected band: the arrows its frequency
@@ -105,7 +122,7 @@ const Edit kBandNudge{"the band nudged by a key on the plot", {mcs_code::kPeq}, 
                       [](TForm* f, std::mt19937& rng) {
                           auto* w = As<TPeqWindow>(f);
                           const std::uint16_t keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_ADD, VK_SUBTRACT};
-                          TestDriver::Focus(w->edFocus);
+                          GiveThePlotTheKeys(w);
                           TestDriver::KeyDown(w->edFocus, keys[rng() % std::size(keys)]);
                           return w->FChannel;
                       }};
@@ -134,7 +151,7 @@ const Edit kHighPassTyped{"the high-pass frequency typed", {mcs_code::kHighPass}
                           [](TForm* f, std::mt19937& rng) {
                               auto* w = As<TPeqWindow>(f);
                               TypeAndEnter(w->FXover.Controls(XoverSide::HighPass).Edit, rng() % 2 ? "120" : "2k");
-                              TestDriver::Focus(w->edFocus);
+                              LeaveTheField(w);
                               return w->FChannel;
                           }};
 const Edit kLowPassSlope{"another low-pass slope chosen", {mcs_code::kLowPass}, CrossoverOf,

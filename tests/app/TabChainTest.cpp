@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ Names tabChain(TForm* form, const std::string& start, std::size_t most = 200) {
         if (at == first) break;
     }
     form->Hide();
+    return names;
+}
+
+// The equalisers' round, walked from the band frequency field and written
+// from the plot's keyboard sink, where it starts: the sink lies under the
+// plot, out of a click's reach.
+Names fromTheSink(TForm* form) {
+    Names names = tabChain(form, "edPeqFrequency");
+    const auto sink = std::find(names.begin(), names.end(), "edFocus");
+    std::rotate(names.begin(), sink, names.end());
     return names;
 }
 
@@ -70,10 +81,10 @@ TEST_F(TabChain, EqualiserAndCrossoverWindows) {
                     "udPeqGain", "edPeqQ",    "udPeqQ",         "cbPeqType",      "rzbBypass",
                     "vrbEqBypass", "vrbEqReset", "vrbEqShowAll", "rbShowGain"};
     const Names dante{"edLowFrequency", "cbLowType", "edUpFrequency", "udUpFrequency", "cbUpType"};
-    for (auto* w : fmPeqIn) EXPECT_EQ(tabChain(w, "edFocus"), input) << w->Caption();
-    for (auto* w : fmPeqOut) EXPECT_EQ(tabChain(w, "edFocus"), output) << w->Caption();
+    for (auto* w : fmPeqIn) EXPECT_EQ(fromTheSink(w), input) << w->Caption();
+    for (auto* w : fmPeqOut) EXPECT_EQ(fromTheSink(w), output) << w->Caption();
     for (TForm* w : {static_cast<TForm*>(fmPeqAux), static_cast<TForm*>(fmPeqEff)})
-        EXPECT_EQ(tabChain(w, "edFocus"), bus) << w->Caption();
+        EXPECT_EQ(fromTheSink(w), bus) << w->Caption();
     for (auto* w : fmPeqOutDante) EXPECT_EQ(tabChain(w, "edLowFrequency"), dante) << w->Caption();
 
     // With "Phase" chosen, Tab stops at "Phase" in place of "Mag".
@@ -82,7 +93,7 @@ TEST_F(TabChain, EqualiserAndCrossoverWindows) {
     TestDriver::Click(in7->rbShowPhase);
     Names phase = input;
     phase[2] = "rbShowPhase";
-    EXPECT_EQ(tabChain(in7, "edFocus"), phase);
+    EXPECT_EQ(fromTheSink(in7), phase);
     ShowWindow(in7);
     TestDriver::Click(in7->rbShowGain);
     in7->Hide();

@@ -8,7 +8,8 @@
 // A wait that does not end by its own rule fails fast: once the action's
 // own bound and a margin have passed, the test fails naming the windows on
 // screen and what the unit received, and every wait is ended (the hold of a
-// quit too), so that the test goes on to its end instead of hanging.
+// quit too), so that the test goes on to its end instead of hanging. Once
+// the action has ended, the rescue of the whole test takes over again.
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -16,6 +17,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SlowUnit.h"
 #include "tests/sim/SimUnit.h"
+#include "tests/ui/RescueListener.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,7 @@ public:
     void Ended() {
         FEnd = Clock::now();
         FTimer->SetEnabled(false);
-        TestDriver::DisarmRescue();
+        testrescue::ArmForTheTest();
         Sample();
     }
 

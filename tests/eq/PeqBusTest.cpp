@@ -576,7 +576,8 @@ TEST_F(PeqBus, EffBandThreeTypedToPlusThreeReachesTheUnit) {
 
 TEST_F(PeqBus, FocusKeysStepFrequencyAndQ) {
     open(kEff, 2);
-    TestDriver::Focus(w->edFocus);
+    ASSERT_TRUE(clickBandHandle(*w, 2));
+    EXPECT_EQ(w->cbPeqBand->ItemIndex(), 2);
     TestDriver::KeyDown(w->edFocus, VK_RIGHT);
     TestDriver::KeyDown(w->edFocus, VK_ADD);
     const auto sent = rec.Of(mcs_code::kPeq);

@@ -44,6 +44,20 @@ inline std::optional<int> columnForIndex(const TPeqWindow& w, int index) {
     return std::nullopt;
 }
 
+// The plot's keys, given as the user gives them: a press and a release,
+// with no move between, on band `band`'s handle (the plot selects the band
+// it catches there, and sends nothing). False when the plot does not hold
+// the keys after it: the handle lies off the plot, or a corner's handle
+// over it took the press.
+inline bool clickBandHandle(TPeqWindow& w, int band) {
+    const TRect area = w.fftDraw->PlotRect();
+    const TPoint at = handleAt(w, band);
+    if (at.X < area.Left || at.X >= area.Right || at.Y < area.Top || at.Y >= area.Bottom) return false;
+    TestDriver::MouseDown(w.fftDraw, at.X, at.Y);
+    TestDriver::MouseUp(w.fftDraw, at.X, at.Y);
+    return w.edFocus->Focused();
+}
+
 // Band 1's handle pressed, moved 30 pixels past the plot's top-left corner,
 // then past its bottom-right one, and released there: on the way the fields
 // show the ends of the frequency and gain ranges.

@@ -2,6 +2,7 @@
 // and nudging the selected band from the keyboard sink under the plot.
 
 #include "tests/app/SimConnection.h"
+#include "tests/eq/PeqPlotPoints.h"
 #include "tests/eq/PeqTestSupport.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST_F(PeqSteps, EveryKeyOfTheTableStepsAsItsArrow) {
         storeBand(24, 0, {120, 150, 40, 0});
         rec.Clear();
         open(24);
-        TestDriver::Focus(w->edFocus);
+        ASSERT_TRUE(clickBandHandle(*w, 0));
         TestDriver::KeyDown(w->edFocus, c.key, c.shift);
         const auto sent = rec.Of(mcs_code::kPeq);
         ASSERT_EQ(sent.size(), 1u) << c.key;
@@ -157,7 +158,7 @@ TEST_F(PeqSteps, EveryKeyOfTheTableStepsAsItsArrow) {
     // Other keys do nothing.
     rec.Clear();
     open(24);
-    TestDriver::Focus(w->edFocus);
+    ASSERT_TRUE(clickBandHandle(*w, 0));
     for (uint16_t key : {uint16_t{'A'}, uint16_t{VK_HOME}, uint16_t{VK_SPACE}}) TestDriver::KeyDown(w->edFocus, key);
     EXPECT_TRUE(rec.NothingSent());
 }

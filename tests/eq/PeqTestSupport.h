@@ -138,9 +138,10 @@ inline std::vector<uint8_t> imageBytes() {
 // its text the next time the focus moves, so a field left focused by one
 // test would send in the next. The focus goes back to the control the
 // window chose when it was first shown in this run, the first of its tab
-// order, wherever an earlier test may have left it. Putting it back passes
-// it through the field that has it, which commits once more, after whatever
-// the test checked.
+// order, wherever an earlier test may have left it, as the program puts it
+// (the equalisers' first, the plot's keyboard sink, lies out of a click's
+// reach). Putting it back passes it through the field that has it, which
+// commits once more, after whatever the test checked.
 //
 // The pointer over the plot: the window takes a move to where the last one
 // went as no move at all, so a drag the next test makes to the same place
@@ -205,8 +206,8 @@ private:
         return nullptr;
     }
     static void PutBack(Shown& s) {
-        if (s.focus && !s.focus->Focused()) TestDriver::Focus(s.focus);
-        EXPECT_TRUE(s.focus && s.focus->Focused()) << "focus not put back in " << s.form->Caption();
+        if (s.focus && !s.focus->Focused()) s.focus->SetFocus();
+        EXPECT_TRUE(s.focus && (s.focus->Focused() || !s.form->Active())) << "focus not put back in " << s.form->Caption();
         if (LMyFFTDrawPhase* plot = PlotOf(s.form)) {
             TestDriver::MouseUp(plot, 0, 0);
             TestDriver::MouseMoveWith(plot, 0, 0, 0);

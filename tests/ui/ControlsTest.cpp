@@ -104,7 +104,8 @@ TEST(BmpButton, ToggleAndPushButtons) {
     f.rzbPush->SetDown(true);  // a push button never stays down
     EXPECT_FALSE(f.rzbPush->Down());
     f.rzbToggle->SetEnabled(false);
-    TestDriver::Click(f.rzbToggle);
+    TestDriver::MissesExpected disabled;
+    EXPECT_EQ(TestDriver::Click(f.rzbToggle), TestDriver::Reach::Disabled);
     EXPECT_FALSE(f.rzbToggle->Down());
 }
 

@@ -233,7 +233,8 @@ TEST_F(Gallery, UpDownDisabledOrWheeledDoesNothing) {
     TestDriver::Wheel(f.udValue, 8, 5, 120);
     TestDriver::Wheel(f.udValue, 8, 15, -120);
     f.udValue->SetEnabled(false);
-    TestDriver::ClickUpDown(f.udValue, +1);
+    TestDriver::MissesExpected disabled;
+    EXPECT_EQ(TestDriver::ClickUpDown(f.udValue, +1), TestDriver::Reach::Disabled);
     EXPECT_TRUE(f.log.empty());
     EXPECT_EQ(f.udValue->Position(), 0);
 }
@@ -349,11 +350,11 @@ TEST_F(Gallery, ReleaseOutsideIsNoClick) {
 // Space meant for it goes to the control that keeps the focus.
 TEST_F(Gallery, DisabledLampButtonTakesNoClicks) {
     auto* lamp = f.Lamp(2);
-    TestDriver::Click(lamp);
     TestDriver::MissesExpected unreachable;
-    EXPECT_EQ(TestDriver::Focus(lamp), TestDriver::Reach::Elsewhere);
-    EXPECT_EQ(TestDriver::KeyDown(lamp, VK_SPACE), TestDriver::Reach::Elsewhere);
-    EXPECT_EQ(unreachable.misses.size(), 2u);
+    EXPECT_EQ(TestDriver::Click(lamp), TestDriver::Reach::Disabled);
+    EXPECT_EQ(TestDriver::Focus(lamp), TestDriver::Reach::Disabled);
+    EXPECT_EQ(TestDriver::KeyDown(lamp, VK_SPACE), TestDriver::Reach::Disabled);
+    EXPECT_EQ(unreachable.misses.size(), 3u);
     EXPECT_FALSE(lamp->Active());
     EXPECT_TRUE(f.log.empty());
 }
@@ -450,9 +451,12 @@ TEST_F(Gallery, ControlThatLosesTheMouseIsTold) {
     TestDriver::MouseDown(f.ipComp, 100, 100);
     f.ipComp->SetEnabled(false);              // taken away before the release
     EXPECT_EQ(f.log, (std::vector<std::string>{"released", "lost"}));
-    // The user lets go in the end: the button is no longer held for the
-    // window system when the next test moves the mouse.
-    TestDriver::MouseUp(f.ipComp, 100, 100);
+    // The user lets go in the end, which the disabled control does not
+    // see: the button is no longer held for the window system when the next
+    // test moves the mouse.
+    TestDriver::MissesExpected disabled;
+    EXPECT_EQ(TestDriver::MouseUp(f.ipComp, 100, 100), TestDriver::Reach::Disabled);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"released", "lost"}));
 }
 
 // ---- form

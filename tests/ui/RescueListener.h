@@ -16,13 +16,17 @@ namespace testrescue {
 // sanitizers; a test that needs longer arms its own (TestDriver::ArmRescue).
 inline constexpr std::chrono::seconds kTestBound{240};
 
+// Arms the rescue of a whole test, from now on. A wait of the test's own
+// that armed a tighter rescue hands it back here when it ends, so that a
+// hang later in the same test is still caught.
+inline void ArmForTheTest() {
+    TestDriver::ArmRescue(kTestBound, [](const std::string& windows) {
+        ADD_FAILURE() << "still running after " << kTestBound.count() << " s: every wait ended; on screen: " << windows;
+    });
+}
+
 class RescueListener : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override {
-        TestDriver::ArmRescue(kTestBound, [](const std::string& windows) {
-            ADD_FAILURE() << "still running after " << kTestBound.count()
-                          << " s: every wait ended; on screen: " << windows;
-        });
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { ArmForTheTest(); }
     void OnTestEnd(const ::testing::TestInfo&) override { TestDriver::DisarmRescue(); }
 };
 

@@ -136,9 +136,9 @@ TEST_F(NumberField, NumbersOfHundredsOfDigitsEndAtTheTop) {
 }
 
 TEST_F(NumberField, LeavingTheWindowCommitsNothing) {
+    Type("-3");
     TfmField other(&owner);
     TestDriver::ShowForm(&other);
-    Type("-3");
     TestDriver::Focus(other.edOther);
     ASSERT_TRUE(other.edOther->Focused());
     EXPECT_EQ(f.commits, 0);

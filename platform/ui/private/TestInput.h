@@ -17,11 +17,17 @@ TestDriver::Reach ClickWidget(QWidget* widget, QPoint local, const std::string& 
 TestDriver::Reach MoveOver(QWidget* widget, QPoint local, const std::string& what);
 // A key to the window of `widget`, which gives it to its focused control
 // (or to the popup open, which takes every key); what is due then runs
-// unless `settle` is false.
+// unless `settle` is false. The window must be the active one, unless the
+// key is typed `asItOpens`: as the window system hands the keys typed while
+// a window comes up to that window, ahead of its activation.
 TestDriver::Reach KeyTo(QWidget* widget, QTest::KeyAction action, int key, const QString& text,
-                        Qt::KeyboardModifiers mods, const std::string& what, bool settle = true);
-// True, and reported, when a modal window blocks the window of `widget`.
-bool Blocked(QWidget* widget, const std::string& what);
+                        Qt::KeyboardModifiers mods, const std::string& what, bool settle = true,
+                        bool asItOpens = false);
+// True, and reported, when no key would reach the window of `widget`: a
+// modal window blocks it, or it is not the active window.
+bool Unreached(QWidget* widget, const std::string& what);
+// Reports a miss as every action does.
+TestDriver::Reach Miss(TestDriver::Reach reach, const std::string& what);
 // Makes the window the active one, as a window system makes a window that comes up.
 void Activate(QWidget* window);
 } // namespace testdriver_input
