@@ -557,6 +557,14 @@ Reach ClickMessageBoxButton(const std::string& caption) {
     return testdriver_input::Miss(Reach::Hidden, what + " went nowhere: \"" + box->text().toStdString() + "\" has no such button");
 }
 
+Reach MessageBoxKey(uint16_t vk) {
+    const std::string what = "a key in the message box";
+    QMessageBox* box = messageBoxUp();
+    if (!box) return testdriver_input::Miss(Reach::Hidden, what + " went nowhere: no message box is up");
+    QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+    return testdriver_input::KeyTo(target, QTest::Click, qtKeyOf(vk), QString(), Qt::NoModifier, what);
+}
+
 std::string WindowsOnScreen() {
     std::string out;
     auto add = [&out](const std::string& line) { out += (out.empty() ? "" : ", ") + line; };

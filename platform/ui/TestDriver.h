@@ -225,6 +225,10 @@ std::string MessageBoxText();
 // Clicks the button of that message box that reads `caption` ("Yes",
 // "No", "OK") at its place. A miss (Hidden) when no such box or button is up.
 Reach ClickMessageBoxButton(const std::string& caption);
+// Presses and releases a key in that message box (Return, Escape): it goes
+// to the box's focused button, as the keyboard's would. A miss (Hidden)
+// when no box is up.
+Reach MessageBoxKey(uint16_t vk);
 
 // The windows on screen, in the order created, modal ones and the held one
 // marked: "fmMain, fmProcess (held)"; a message box or file dialog by its

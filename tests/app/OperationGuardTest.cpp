@@ -239,14 +239,13 @@ TEST(EditDuringTheRead, IsRefusedAndTheBusyWindowComes) {
 // no key meant for the menu lands in it and no code is sent.
 TEST(WindowDueWhileAMenuIsOpen, WaitsUntilTheMenuCloses) {
     useRealLink();
-    fmMain->FTiming.unlockDialogMs = 300;
     RefreshDefaults();
     freshDialogs();
     ShowMainWindow();
     SimConnection sim;
     startLockedUnit(sim, 100ms);
     bool waitedForTheMenu = false;
-    WhenTrue menuOpen([] { return fmMain->tmUnlock->Enabled(); },
+    WhenTrue menuOpen([] { return fmMain->tmUnlock->Enabled() && !fmNetwork->Visible(); },
                       [&] {
                           ASSERT_TRUE(TestDriver::ClickMenuBar(fmMain, "File"));
                           const bool due = TestDriver::WaitFor([] { return !fmMain->tmUnlock->Enabled(); }, 10000);

@@ -208,4 +208,24 @@ TEST_F(BusyInput, AModalShowThatReturnsBlocksTheOtherWindowsUntilItGoes) {
     question.Hide();
 }
 
+// A question whose second button is the default one (the quit's "Quit
+// anyway?", where waiting loses nothing): Return answers it, not Yes.
+TEST_F(BusyInput, ReturnPressesTheSecondButtonWhereItIsTheDefault) {
+    struct Case {
+        int flags;
+        int answer;
+    };
+    for (const Case c : {Case{MB_YESNO, IDYES}, Case{MB_YESNO | MB_DEFBUTTON2, IDNO},
+                         Case{MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}}) {
+        DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);
+        TestDriver::Reach key = TestDriver::Reach::Hidden;
+        Application->Post([&] {
+            if (TestDriver::WaitFor([] { return !TestDriver::MessageBoxText().empty(); }, kDeadlineMs))
+                key = TestDriver::MessageBoxKey(VK_RETURN);
+        });
+        EXPECT_EQ(MessageBox("Quit anyway?", "Information", c.flags | MB_ICONWARNING), c.answer) << c.flags;
+        EXPECT_EQ(key, TestDriver::Reach::Target);
+    }
+}
+
 } // namespace

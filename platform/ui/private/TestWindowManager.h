@@ -1,8 +1,8 @@
 #pragma once
 // What a window manager does around the test driver's hands, which the
-// offscreen platform leaves undone: the window clicked into, or one that
-// comes up, becomes the active one, and when the active window goes another
-// is made active (platform/ui/TestInput.cpp).
+// offscreen platform leaves undone: the window clicked into, or a modal one
+// that comes up, becomes the active one, and when the active window goes
+// another is made active (platform/ui/TestInput.cpp).
 
 #include <QApplication>
 #include <QPointer>
@@ -52,6 +52,14 @@ public:
     void Settle() {
         if (!FDue) return;
         FDue = false;
+        // A modal window that came up takes the activation, as a window
+        // system gives it (a message box, a dialog shown modally).
+        if (QWidget* shown = FShownModal; shown && shown->isVisible() && shown->isModal() && !QApplication::activePopupWidget()) {
+            FShownModal = nullptr;
+            if (QApplication::activeWindow() != shown) Activate(shown);
+            return;
+        }
+        FShownModal = nullptr;
         if (QApplication::activeWindow() || QApplication::activePopupWidget()) return;
         QWidget* next = QApplication::activeModalWidget();
         for (auto it = FRecent.begin(); !next && it != FRecent.end(); ++it)
@@ -62,10 +70,19 @@ public:
 private:
     explicit Manager(QObject* parent) : QObject(parent) {}
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if ((e->type() != QEvent::WindowActivate && e->type() != QEvent::Hide) || !watched->isWidgetType()) return false;
+        const QEvent::Type type = e->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::Hide && type != QEvent::Show) || !watched->isWidgetType())
+            return false;
         auto* widget = static_cast<QWidget*>(watched);
         if (!Ordinary(widget)) return false;
-        if (e->type() == QEvent::WindowActivate) {
+        if (type == QEvent::Show) {
+            if (!widget->isModal()) return false;
+            FShownModal = widget;
+            if (!FDue) {
+                FDue = true;
+                QTimer::singleShot(0, this, [this] { Settle(); });
+            }
+        } else if (type == QEvent::WindowActivate) {
             std::erase_if(FRecent, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
             FRecent.insert(FRecent.begin(), widget);
         } else if (!FDue) {
@@ -75,6 +92,7 @@ private:
         return false;
     }
     std::vector<QPointer<QWidget>> FRecent;  // most recently active first
+    QPointer<QWidget> FShownModal;           // came up modal, not yet made active
     bool FDue = false;
 };
 
