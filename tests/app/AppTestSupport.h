@@ -320,6 +320,12 @@ inline void NoUsbUnit() {
     fmHidData->hbHidData->Clear();
 }
 
+// The dialogs answer from the seam, none before a test gives one.
+inline void freshDialogs() {
+    DialogSeam::Reset();
+    DialogSeam::SetHeadless(true);
+}
+
 // ---- the editor as a test found it
 
 // Every window of the program.

@@ -141,8 +141,7 @@ TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
                     &fmMain->FTiming.longTransferTimeoutMs})
         *ms = 300;
     RefreshDefaults();
-    DialogSeam::Reset();
-    DialogSeam::SetHeadless(true);
+    freshDialogs();
     ShowMainWindow();
     const fs::path folder = fs::temp_directory_path() / ("tiro-cut-" + std::to_string(::getpid()));
     fs::create_directories(folder);

@@ -150,17 +150,13 @@ TEST(MainMenuAndTopBar, DuringTheReadEachItemThatTalksToTheUnitShowsTheBusyWindo
     std::string table = "during the read, before its busy window:\n";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DialogSeam::Reset();
-        DialogSeam::SetHeadless(true);
+        freshDialogs();
         SimConnection sim;
         auto& unit = sim.Start();
-        FailureRule late = FailureRule::On(Failure::Delay, CM_MCS_READ_PRESET_FLAGS);
-        late.delay = 600ms;
-        unit.AddFailure(late);
-        unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(2));
+        flagsLateAndLostTwice(unit);
         Outcome o;
         bool tried = false, busyBefore = true;
-        WhenTrue gap([] { return fmMain->FLinkUp && !fmNetwork->Visible() && fmMain->Reading() && !fmProcess->Visible(); },
+        WhenTrue gap(ReadBeforeItsBusyWindow,
                      [&] {
                          busyBefore = fmProcess->Visible();
                          Watch watch(o);

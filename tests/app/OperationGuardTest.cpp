@@ -37,10 +37,6 @@ using TestDriver::Reach;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-void freshDialogs() {
-    DialogSeam::Reset();
-    DialogSeam::SetHeadless(true);
-}
 
 // Answers the connect window with "Demo" whenever it comes back.
 class DemoWhenOffered {
@@ -212,12 +208,9 @@ TEST(EditDuringTheRead, IsRefusedAndTheBusyWindowComes) {
     ShowWindow(fmInGain);
     SimConnection sim;
     auto& unit = sim.Start();
-    FailureRule late = FailureRule::On(Failure::Delay, CM_MCS_READ_PRESET_FLAGS);
-    late.delay = 600ms;
-    unit.AddFailure(late);
-    unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(2));
+    flagsLateAndLostTwice(unit);
     bool tried = false, mutedAtOnce = true, busyCame = false;
-    WhenTrue gap([] { return fmMain->FLinkUp && !fmNetwork->Visible() && fmMain->Reading() && !fmProcess->Visible(); },
+    WhenTrue gap(ReadBeforeItsBusyWindow,
                  [&] {
                      WhenTrue busy([] { return fmProcess->Visible(); }, [&] { busyCame = true; });
                      {

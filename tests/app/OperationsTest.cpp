@@ -39,22 +39,7 @@ using tiro::sim::FailureRule;
 using TestDriver::Reach;
 namespace fs = std::filesystem;
 
-// The dialogs answer from the seam, none before a test gives one.
-void freshDialogs() {
-    DialogSeam::Reset();
-    DialogSeam::SetHeadless(true);
-}
 
-// The unit's answer to the flags request that starts the read comes 600 ms
-// late, and the request is lost twice first: the editor asks again after
-// each answer time-out, so the read stands still for a few seconds with
-// the connect window gone.
-void slowFlags(tiro::sim::SimUnit& unit) {
-    FailureRule late = FailureRule::On(Failure::Delay, CM_MCS_READ_PRESET_FLAGS);
-    late.delay = 600ms;
-    unit.AddFailure(late);
-    unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(2));
-}
 
 size_t countOf(const std::vector<uint8_t>& codes, uint8_t code) {
     return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
@@ -251,7 +236,7 @@ TEST(TwoOperations, RecallDuringTheReadShowsTheReadsBusyWindowAndStartsNothing) 
     ShowMainWindow();
     SimConnection sim;
     auto& unit = sim.Start();
-    slowFlags(unit);
+    flagsLateAndLostTwice(unit);
     Timeline timeline(unit, "recall-during-the-read");
     PresetDialogAnswers answers(fmRecallPreset, 1, [] { TestDriver::Click(fmStoreName->btnOK); });
     bool busyAtClick = true;

@@ -41,11 +41,6 @@ using tiro::sim::FailureRule;
 
 const std::vector<uint8_t> kIn1Muted{0, 1};
 
-// The dialogs answer from the seam, none before a test gives one.
-void freshDialogs() {
-    DialogSeam::Reset();
-    DialogSeam::SetHeadless(true);
-}
 
 // The quit's wait as the test has set it.
 std::chrono::milliseconds quitWait() { return std::chrono::milliseconds(fmMain->FTiming.quitWaitMs); }

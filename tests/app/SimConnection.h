@@ -39,6 +39,12 @@ inline bool WaitEverythingSent(const tiro::sim::SimUnit& unit, int ms = 20000) {
     return TestDriver::WaitFor([&] { return polls() >= before + 2; }, ms);
 }
 
+// The read runs, the connect window has gone and the read's busy window is
+// not up yet: where the user can still reach the main window.
+inline bool ReadBeforeItsBusyWindow() {
+    return fmMain->FLinkUp && !fmNetwork->Visible() && fmMain->Reading() && !fmProcess->Visible();
+}
+
 class SimConnection {
 public:
     ~SimConnection() { Stop(); }

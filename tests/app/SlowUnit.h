@@ -37,4 +37,15 @@ inline std::optional<tiro::sim::RecordedRequest> firstSince(const tiro::sim::Sim
     return std::nullopt;
 }
 
+// The unit's answer to the flags request that starts the read comes 600 ms
+// late, and the request is lost twice first: the editor asks again after
+// each answer time-out, so the read stands still for a few seconds with the
+// connect window gone and its busy window not up yet.
+inline void flagsLateAndLostTwice(tiro::sim::SimUnit& unit) {
+    tiro::sim::FailureRule late = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, CM_MCS_READ_PRESET_FLAGS);
+    late.delay = std::chrono::milliseconds(600);
+    unit.AddFailure(late);
+    unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(2));
+}
+
 } // namespace apptest
