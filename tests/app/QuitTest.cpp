@@ -329,8 +329,9 @@ TEST(QuitSlowUnit, TheQueuedEditReachesTheUnitBeforeTheDisconnect) {
 }
 
 // The unit stops answering; the close box, then OK. When the wait runs out
-// the user is asked: "wait" waits another while and asks again; "quit
-// anyway" ends the program, the unit still told the editor has gone.
+// the user is asked: Return (the answer that loses nothing) waits another
+// while and asks again; "quit anyway" ends the program, the unit still told
+// the editor has gone.
 TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
     ConnectedScene scene([](tiro::link::LinkTiming& t) { t.quitWaitMs = 2000; });
     scene.unit->AddFailure(FailureRule::On(Failure::Silence));
@@ -338,7 +339,9 @@ TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
     Timeline timeline(*scene.unit, "quit-silent-unit");
     ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
     freshDialogs();
-    DialogSeam::SetNextAnswer(IDNO);   // wait
+    DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);  // Return: wait
+    WhenTrue returnPressed([] { return !TestDriver::MessageBoxText().empty(); },
+                           [] { TestDriver::MessageBoxKey(VK_RETURN); });
     DialogSeam::SetNextAnswer(IDYES);  // quit anyway
     exitThroughTheCloseBox(timeline, 2 * wait);
     // The disconnect written on "quit anyway" arrives as the connection closes.
@@ -347,6 +350,7 @@ TEST(QuitSilentUnit, AskedThenWaitWaitsAndQuitAnywayEnds) {
 
     expectEnded(timeline);
     EXPECT_TRUE(timeline.EverShown(fmProcess));
+    EXPECT_TRUE(returnPressed.Done());
     const auto& asked = DialogSeam::History();
     ASSERT_EQ(asked.size(), 2u);
     for (const auto& a : asked)
