@@ -1,5 +1,10 @@
 // The user's presses and keys while the program is busy: eaten before they
 // reach a window that asks nothing (see SetInputRefusal).
+//
+// They are taken where the window system hands them to the window, before
+// Qt hands them on to a widget: by then a press would already have moved
+// the focus, and a field that loses it commits what it holds, which would
+// send it to the unit in the middle of the operation.
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/private/FormImpl.h"
@@ -10,8 +15,25 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
+
+// The form whose window is `window`, if it is one of the program's.
+FormWidget* formOf(const QWindow* window) {
+    for (TForm* form : LiveForms()) {
+        FormWidget* widget = form->formImpl()->form;
+        if (widget->alive && widget->windowHandle() == window) return widget;
+    }
+    return nullptr;
+}
+
+// Whether the point of the form's window lies on its menu bar.
+bool onMenuBar(FormWidget* form, QPointF at) {
+    for (QWidget* w = form->childAt(at.toPoint()); w && w != form; w = w->parentWidget())
+        if (qobject_cast<QMenuBar*>(w)) return true;
+    return false;
+}
 
 class InputRefusal : public QObject {
 public:
@@ -21,36 +43,40 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         const QEvent::Type type = e->type();
+        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                           type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
+        if (!mouse && type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::Wheel) return false;
+        // A shortcut is looked for with the focused widget before the key
+        // reaches the window: it is refused there.
+        if (type == QEvent::ShortcutOverride) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            auto* form = widget ? dynamic_cast<FormWidget*>(widget->window()) : nullptr;
+            if (!form || !form->alive || !refusedNow(form)) return false;
+            e->accept();
+            return true;
+        }
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (!window) return false;
         // The rest of a press that was eaten is eaten too: a control that
         // acts on the release must not act on half a click.
         if (FEatenButtons && (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove)) {
-            const auto* mouse = static_cast<QMouseEvent*>(e);
             if (type == QEvent::MouseButtonRelease) {
-                if (!(FEatenButtons & mouse->button())) return false;
-                FEatenButtons &= ~mouse->button();
+                const auto button = static_cast<QMouseEvent*>(e)->button();
+                if (!(FEatenButtons & button)) return false;
+                FEatenButtons &= ~button;
             }
             return true;
         }
-        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-                           type == QEvent::KeyPress || type == QEvent::ContextMenu;
-        const bool quiet = type == QEvent::Wheel || type == QEvent::ShortcutOverride;
-        if (!press && !quiet) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
+        if (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) return false;
+        FormWidget* form = formOf(window);
+        if (!form) return false;
         // A window's menu bar opens as ever: its items are the program's to
         // refuse one by one.
-        if (!widget || qobject_cast<QMenuBar*>(widget)) return false;
-        auto* form = dynamic_cast<FormWidget*>(widget->window());
-        if (!form || !form->alive) return false;
-        const TForm* target = form->FForm;
-        if (target->AsksNow() || target->Role() == frProgress || target->Role() == frMonitor) return false;
-        bool refuse = false;
-        if (busy) RunHandler([&] { refuse = busy(); });
-        if (!refuse) return false;
-        // Accepted, so that no shortcut acts on a key it overrides.
+        if (mouse && onMenuBar(form, static_cast<QMouseEvent*>(e)->position())) return false;
+        if (!refusedNow(form)) return false;
         e->accept();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-            FEatenButtons |= static_cast<QMouseEvent*>(e)->button();
-        if (press && !FRefusedDue) {
+        if (mouse) FEatenButtons |= static_cast<QMouseEvent*>(e)->button();
+        if (type != QEvent::Wheel && !FRefusedDue) {
             FRefusedDue = true;
             // After the event: what `refused` shows may run a loop of its own.
             QTimer::singleShot(0, this, [this] {
@@ -62,6 +88,16 @@ protected:
     }
 
 private:
+    bool refusedNow(const FormWidget* form) {
+        // A disabled window takes nothing anyway.
+        if (!form->isEnabled()) return false;
+        const TForm* target = form->FForm;
+        if (target->AsksNow() || target->Role() == frProgress || target->Role() == frMonitor) return false;
+        bool refuse = false;
+        if (busy) RunHandler([&] { refuse = busy(); });
+        return refuse;
+    }
+
     bool FRefusedDue = false;
     Qt::MouseButtons FEatenButtons;
 };

@@ -61,7 +61,10 @@ TEST_F(BusyInput, AWindowThatAsksNothingTakesNoPressOrKeyWhileBusy) {
     int refused = 0;
     SetInputRefusal([&] { return busy; }, [&] { ++refused; });
     TestDriver::ShowForm(&main);
-    // The field has the focus when the program gets busy.
+    // The field has the focus when the program gets busy; it keeps it: a
+    // field that lost it would commit what it holds.
+    int exits = 0;
+    main.edText->OnExit = [&](TObject*) { ++exits; };
     TestDriver::Click(main.edText);
     busy = true;
     {
@@ -81,6 +84,8 @@ TEST_F(BusyInput, AWindowThatAsksNothingTakesNoPressOrKeyWhileBusy) {
     TestDriver::Click(mute);
     ASSERT_TRUE(TestDriver::WaitFor([&] { return refused == afterKeys + 2; }, kDeadlineMs));
     EXPECT_EQ(muted, 0) << "the release reached the button";
+    EXPECT_TRUE(main.edText->Focused()) << "a refused press took the focus";
+    EXPECT_EQ(exits, 0);
     unseen.reset();
     TestDriver::ShowForm(&question);
     TestDriver::ShowForm(&busyWindow);
