@@ -12,7 +12,7 @@ constexpr int kHeight = 190;
 TfmNetwork::TfmNetwork(TComponent* owner) : TForm(owner) {
     Apply({.Caption = "Connect", .ClientWidth = kWidth, .ClientHeight = kHeight, .BorderStyle = bsDialog,
            .BorderIcons = 0, .Position = poScreenCenter, .FormStyle = fsStayOnTop,
-           .OnShow = Method(this, &TfmNetwork::FormShow)});
+           .OnShow = Method(this, &TfmNetwork::FormShow), .OnClose = Method(this, &TfmNetwork::FormClose)});
     imBase = Add<TImage>("imBase", {0, 0, kWidth, kHeight}, {.Picture = ":/art/about_background.jpg", .Stretch = true});
     lblScan = Add<TLabel>("lblScan", {20, 28, 340, 18}, {.Font = kScanFont, .Caption = "", .AutoSize = false});
     lblDeviceID = Add<TLabel>("lblDeviceID", {20, 54, 120, 18}, {.Font = kScanFont, .Caption = "", .AutoSize = false});
@@ -83,11 +83,16 @@ void TfmNetwork::StartScan() {
 // (a link lost during the scan enables the buttons before it runs out) would
 // otherwise close whatever link there is then and dial the next port, with
 // this window gone.
-void TfmNetwork::btnExitClick(TObject*) {
+void TfmNetwork::btnExitClick(TObject*) { Close(); }
+
+void TfmNetwork::FormClose(TObject*, TCloseAction& Action) {
+    if (!btnExit->Enabled()) {
+        Action = caNone;
+        return;
+    }
     StopScan();
     fmMain->rzbMenuLink->SetEnabled(true);
     fmMain->Connect->SetEnabled(true);
-    Close();
 }
 
 void TfmNetwork::btnIdClick(TObject*) { fmMain->NetworkSetup->Click(); }
@@ -180,7 +185,8 @@ void TfmNetwork::tmLinkBrokenTimer(TObject*) {
 void TfmNetwork::tmConnectTimer(TObject*) {
     tmConnect->SetEnabled(false);
     if (FLinkResult == 1) {
-        Close();
+        // A unit was found: the window goes, the scan done (no Demo).
+        Hide();
         return;
     }
     fmMain->CloseLink();

@@ -18,6 +18,9 @@ public:
     void FormShow(TObject* Sender);
     void btnOKClick(TObject* Sender);
     void btnExitClick(TObject* Sender);
+    // The window system's close key: "Demo" when Demo may be pressed;
+    // refused while the scan runs, which it would leave running unseen.
+    void FormClose(TObject* Sender, TCloseAction& Action);
     void btnIdClick(TObject* Sender);
     void StartScan();
     void StopScan();

@@ -261,6 +261,51 @@ TEST(WindowDueWhileAMenuIsOpen, WaitsUntilTheMenuCloses) {
     backOffline();
 }
 
+// The window system's close key on the connect window while it scans
+// (the unit answers the connect request 700 ms late): the scan would run on unseen, and the
+// user could edit between the connect request and the read it starts. The
+// close is refused; the window goes once the unit is found, and the read
+// runs. Once a scan has ended without a unit, the close key is "Demo".
+TEST(ConnectWindow, TheCloseKeyLeavesNoScanRunningUnseen) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    ShowMainWindow();
+    {
+        SimConnection sim;
+        FailureRule late = FailureRule::On(Failure::Delay, CM_MCS_CONNECT);
+        late.delay = 700ms;
+        sim.Start().AddFailure(late);
+        bool stayed = false;
+        WhenModal scanning(fmNetwork, [&] {
+            TestDriver::CloseBox(fmNetwork);
+            TestDriver::RunPendingEvents();
+            stayed = fmNetwork->Visible() && !fmNetwork->btnExit->Enabled();
+        });
+        TestDriver::Click(fmMain->rzbMenuLink);  // returns when the connect window has gone
+        EXPECT_TRUE(scanning.Done());
+        EXPECT_TRUE(stayed) << "the close key ended the connect window while it scanned";
+        EXPECT_TRUE(SimConnection::WaitReadComplete()) << "the unit found was not read";
+        backOffline();
+    }
+    // No unit: the scan ends with "No Device found.", and the close key
+    // leaves as Demo does.
+    bool left = false;
+    WhenModal noUnit(fmNetwork, [&] {
+        ASSERT_TRUE(TestDriver::WaitFor([] { return fmNetwork->btnExit->Enabled(); }, 30000));
+        TestDriver::CloseBox(fmNetwork);
+        left = TestDriver::WaitFor([] { return !fmNetwork->Visible(); }, 10000);
+    });
+    TestDriver::Click(fmMain->rzbMenuLink);
+    EXPECT_TRUE(noUnit.Done());
+    EXPECT_TRUE(left);
+    for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect, fmNetwork->tmRunComConnect,
+                      fmNetwork->tmLinkBroken, fmNetwork->tmRunUsbConnect})
+        EXPECT_FALSE(t->Enabled()) << t->Name() << " still runs";
+    EXPECT_TRUE(fmMain->rzbMenuLink->Enabled());
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+}
+
 // The link button with the level polling running: the disconnect is the
 // last the unit hears on that connection, though the link closes only a
 // moment later, time enough for the next level request.

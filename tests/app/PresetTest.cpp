@@ -210,7 +210,11 @@ TEST_F(PresetFixture, RecallOfF00ReadsTheFactoryPresetIntoTheModel) {
     EXPECT_FALSE(editable);
 
     ASSERT_TRUE(TestDriver::WaitFor([&] { return Requests().size() >= 47; }, 10000));
-    const auto requests = Requests();
+    auto requests = Requests();
+    // A keep-alive the link sent while a loaded machine held the level
+    // polling back for a while is no part of the recall.
+    while (!requests.empty() && requests.front().code == CM_MCS_POLL) requests.erase(requests.begin());
+    ASSERT_GE(requests.size(), 47u);
     EXPECT_EQ(requests[0].code, CM_MCS_RECALL_PRESET);
     EXPECT_EQ(requests[0].payload, Bytes{0});
     for (int n = 0; n < 45; ++n) {
