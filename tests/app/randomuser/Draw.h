@@ -1,0 +1,69 @@
+#pragma once
+// What the random user does next, drawn from what is on screen: the main
+// menu's entries and the rows they open, the controls of the windows shown,
+// the close boxes, the keys, the answers to the message box up, a window
+// dragged aside. A seed gives the same draws; what they pick depends on the
+// screen at that moment, and the step is noted as it was taken.
+//
+// The user is in a hurry: the questions up (a message box, a dialog, the
+// quit dialog beside the main window) and the menus are tried often, a busy
+// window is dragged aside to reach what it covers, and the pauses are short.
+
+#include "platform/ui/TestDriver.h"
+#include "tests/app/randomuser/Steps.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace randomuser {
+
+// The same numbers for a seed on every machine and compiler.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : FState(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 .. n-1; 0 when n is 0.
+    int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+    int Between(int low, int high) { return low + Below(high - low + 1); }
+    // Index of one of `weights`, each as likely as its weight.
+    int Pick(const std::vector<int>& weights);
+
+private:
+    std::uint64_t FState;
+};
+
+UnitVariant DrawUnit(Rng& rng);
+
+class Drawer {
+public:
+    explicit Drawer(std::uint64_t seed) : FRng(seed) {}
+
+    // How many steps a sequence has.
+    int SequenceLength() { return FRng.Between(15, 40); }
+    // The pause before the next step.
+    int Pause();
+    // The answer the next file dialog gets (one of kFileAnswers).
+    std::string FileAnswer();
+    // The next step, from the screen as it is now. A menu step names only
+    // the bar's entry: its row is drawn once the menu is open (Row).
+    Step Next();
+    // A row of the menu open now; -1 leaves it.
+    int Row(const std::string& entry, const std::vector<TestDriver::MenuRow>& rows);
+
+    Rng& Random() { return FRng; }
+
+private:
+    Rng FRng;
+    // How many rows each entry of the menu bar opened when last tried: an
+    // entry with more behind it is tried more often.
+    std::map<std::string, int> FRowsBehind;
+};
+
+} // namespace randomuser

@@ -1,0 +1,35 @@
+#pragma once
+// One sequence of the random user, in this process: the simulated unit at
+// the unit's address, the editor started as a user starts it (its connect
+// window comes up and finds the unit), the steps, drawn from a seed or
+// replayed from a list, then the way out; the rules of Operations.h are
+// held after every step and every tick of the way out. The program ends
+// with the sequence, so a process runs one.
+
+#include "tests/app/randomuser/Steps.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace randomuser {
+
+struct Plan {
+    std::uint64_t seed = 0;            // the draws, when nothing is replayed
+    std::optional<StepList> replay;    // the steps to replay
+    std::string report;                // where the report is written too
+};
+
+struct Verdict {
+    bool ok = true;
+    std::string rule;  // the rule broken (Operations.h, rule::)
+    std::string why;
+};
+
+// Runs the sequence and returns its verdict once the program has ended.
+// A broken rule or a lock-out is reported (standard output and the report
+// file) and ends the process at once with status 1: the windows may be
+// inside loops that nothing ends any more.
+Verdict RunSession(const Plan& plan);
+
+} // namespace randomuser

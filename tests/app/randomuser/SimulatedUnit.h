@@ -1,0 +1,39 @@
+#pragma once
+// The simulated unit of one sequence, at the unit's default address (loopback
+// in the process's own network namespace), made as the variant says: late,
+// locked, losing the first flags requests, going silent, dropping the
+// connection once, or absent.
+
+#include "tests/app/randomuser/Operations.h"
+#include "tests/app/randomuser/Steps.h"
+#include "tests/sim/SimTcpServer.h"
+#include "tests/sim/SimUnit.h"
+
+#include <memory>
+#include <vector>
+
+namespace randomuser {
+
+class SimulatedUnit {
+public:
+    ~SimulatedUnit();
+    void Start(const UnitVariant& variant);
+    // For the way out: the unit answers at once again, but a silent unit
+    // stays silent and a locked one refuses the codes it refused; so that
+    // the way out does not sit through a download of hundreds of frames
+    // each answered late, which nothing it checks depends on.
+    void Relent();
+    // Every request the unit received, in order.
+    std::vector<Frame> Received() const;
+    // How many of them were not polls.
+    std::size_t FramesBesidePolls() const;
+
+private:
+    void AddStayingRules();
+
+    UnitVariant FVariant;
+    std::unique_ptr<tiro::sim::SimUnit> FUnit;
+    std::unique_ptr<tiro::sim::SimTcpServer> FServer;
+};
+
+} // namespace randomuser
