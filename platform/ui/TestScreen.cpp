@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QThread>
 
@@ -53,12 +54,17 @@ TForm* ActiveForm() {
 
 bool MessageBoxActive() { return qobject_cast<QMessageBox*>(QApplication::activeWindow()) != nullptr; }
 
-std::vector<std::string> MenuBarEntries(TForm* form) {
-    std::vector<std::string> entries;
+std::vector<MenuEntry> MenuBarEntries(TForm* form) {
+    std::vector<MenuEntry> entries;
     QMenuBar* bar = form->formImpl()->menuBar;
     if (!bar || !bar->isVisible()) return entries;
-    for (QAction* a : bar->actions())
-        if (a->isVisible() && !a->isSeparator()) entries.push_back(readable(a->text()));
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        MenuEntry entry{readable(a->text())};
+        if (QMenu* menu = a->menu())
+            for (QAction* row : menu->actions()) entry.rows += row->isVisible() && !row->isSeparator();
+        entries.push_back(entry);
+    }
     return entries;
 }
 
@@ -93,6 +99,19 @@ TestDriver::Reach DragWindowBy(TForm* form, int dx, int dy) {
     window->move(window->pos() + QPoint(dx, dy));
     QApplication::processEvents();
     return TestDriver::Reach::Target;
+}
+
+TForm* KeptOnTopOver(TControl* control) {
+    QWidget* widget = control->impl()->widget.data();
+    if (!widget || !widget->isVisible()) return nullptr;
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    QWidget* own = widget->window();
+    for (TForm* f : LiveForms()) {
+        QWidget* window = f->formImpl()->form;
+        if (window == own || !window->isVisible() || !(window->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+        if (window->frameGeometry().contains(centre)) return f;
+    }
+    return nullptr;
 }
 
 Box WindowBox(TForm* form) {

@@ -24,9 +24,16 @@ TForm* ActiveForm();
 // Whether the active window is a message box.
 bool MessageBoxActive();
 
-// The entries of the form's menu bar the user sees, left to right, as
-// typed (access-key marks taken out); none when it shows no bar.
-std::vector<std::string> MenuBarEntries(TForm* form);
+// An entry of a menu bar as the user knows it: its caption as typed
+// (access-key marks taken out) and how many rows the menu it opens shows,
+// separators left out (0: the entry acts by itself).
+struct MenuEntry {
+    std::string caption;
+    int rows = 0;
+};
+// The entries of the form's menu bar the user sees, left to right; none
+// when it shows no bar.
+std::vector<MenuEntry> MenuBarEntries(TForm* form);
 
 // The form's controls a user can see and use now: shown all the way up to
 // their window, which is on screen, enabled all the way up, and with a
@@ -42,6 +49,10 @@ TestDriver::Reach KeyToActiveWindow(uint16_t vk, TShiftState shift = 0);
 // manager moves it whatever the program is doing: a window that a modal
 // window blocks moves too. Hidden when the window is not on screen.
 TestDriver::Reach DragWindowBy(TForm* form, int dx, int dy);
+
+// The window kept on top that shows over the control's centre, when it is
+// not the control's own window: a click aimed there would land on it.
+TForm* KeptOnTopOver(TControl* control);
 
 // Where the window lies on the screen, its frame left out.
 struct Box {

@@ -19,6 +19,8 @@ struct Weights {
     int answerBox = 30;       // a button of the message box up
     int keyToBox = 4;         // Return or Escape to it
     int modalQuestion = 30;   // a control of a modal window (it blocks the rest)
+    int leaveModal = 25;      // ... its answer buttons or its close box: the user wants on
+    int menuBlocked = 3;      // the menu bar of a main window a modal window blocks
     int questionWhileBusy = 22;  // a question beside the others while a busy window is up
     int questionBeside = 5;   // ... while nothing is busy: the run should not end at its start
     int menu = 22;
@@ -30,6 +32,23 @@ struct Weights {
     int wait = 3;
 };
 constexpr Weights kWeights;
+
+// The rows the user in a hurry reaches for: the file loads start an
+// operation with no question first, mostly with a file of the kind their
+// dialog lists, and the quit. Every other row is as likely as any other.
+struct Hurry {
+    const char* row;
+    int weight;
+    const char* file;  // mostly answered with, if anything
+};
+constexpr Hurry kHurry[] = {
+    {"Open", 6, "good.prs"}, {"Download", 6, "good.unt"}, {"Upload", 1, "new"}, {"Save", 1, "new"}, {"Exit", 2, nullptr},
+};
+const Hurry* hurryOf(const std::string& row) {
+    for (const Hurry& h : kHurry)
+        if (row == h.row) return &h;
+    return nullptr;
+}
 
 // Numbers a user types: plain, signed, fractional, out of every range,
 // and the unit's lock code.
@@ -108,32 +127,36 @@ int Rng::Pick(const std::vector<int>& weights) {
 
 UnitVariant DrawUnit(Rng& rng) {
     UnitVariant u;
-    const int kind = rng.Below(100);
-    if (kind < 8) return u;  // prompt
-    if (kind < 20) {
-        u.lateMs = rng.Between(1, 8) * 50;
-    } else if (kind < 38) {
+    switch (rng.Pick({6, 10, 26, 14, 18, 4, 9, 8, 5})) {
+    case 0: break;  // prompt
+    case 1: u.lateMs = rng.Between(1, 8) * 50; break;
+    case 2:
         // Prompt through the read, late once the user can act.
-        u.lateMs = rng.Between(2, 19) * 50;
+        u.lateMs = rng.Between(2, 13) * 50;
         u.lateFrom = 70;
-    } else if (kind < 52) {
+        break;
+    case 3:
         u.lateMs = rng.Between(6, 19) * 50;
         u.flagsLost = 2;
-    } else if (kind < 70) {
+        break;
+    case 4:
         u.locked = true;
         u.lateMs = rng.Between(6, 19) * 50;
-    } else if (kind < 75) {
+        break;
+    case 5:
         u.locked = true;
         u.refusesCodes = true;
         u.lateMs = rng.Between(0, 6) * 50;
-    } else if (kind < 85) {
+        break;
+    case 6:
         u.silentAfter = rng.Between(20, 500);
         u.lateMs = rng.Between(0, 4) * 50;
-    } else if (kind < 95) {
+        break;
+    case 7:
         u.lostAt = rng.Between(20, 500);
         u.lateMs = rng.Between(0, 4) * 50;
-    } else {
-        u.present = false;
+        break;
+    default: u.present = false; break;
     }
     return u;
 }
@@ -149,19 +172,25 @@ int Drawer::Pause() {
     }
 }
 
-std::string Drawer::FileAnswer() { return kFileAnswers[static_cast<std::size_t>(FRng.Pick({35, 35, 8, 7, 10, 5}))]; }
+std::string Drawer::FileAnswer(const std::string& row) {
+    const Hurry* hurry = hurryOf(row);
+    if (hurry && hurry->file && FRng.Below(4) != 0) return hurry->file;
+    return kFileAnswers[static_cast<std::size_t>(FRng.Pick({30, 30, 10, 10, 10, 10}))];
+}
 
 Step Drawer::Next() {
     const std::vector<TForm*> forms = FormsOnScreen();
     const std::vector<std::string> box = TestScreen::MessageBoxButtons();
     TForm* main = LiveForms().front();
     const bool busy = std::any_of(forms.begin(), forms.end(), ShowsBusy);
+    // A question beside the others is answered by its own option only, so
+    // that how often it is weighs as the screen says.
     std::vector<TForm*> modal, beside, usable;
     for (TForm* f : forms) {
         if (UsableControls(f).empty()) continue;
-        usable.push_back(f);
         if (f->Modal()) modal.push_back(f);
         else if (Asks(f)) beside.push_back(f);
+        if (f->Modal() || !Asks(f)) usable.push_back(f);
     }
 
     std::vector<int> weights;
@@ -177,15 +206,25 @@ Step Drawer::Next() {
     option(!modal.empty(), kWeights.modalQuestion, [&] { return onControl(FRng, pickFrom(FRng, modal)); });
     option(!beside.empty(), busy ? kWeights.questionWhileBusy : kWeights.questionBeside,
            [&] { return onControl(FRng, pickFrom(FRng, beside)); });
-    option(main->Visible(), kWeights.menu, [&] {
-        std::vector<std::string> entries = TestScreen::MenuBarEntries(main);
+    option(!modal.empty(), kWeights.leaveModal, [&] {
+        TForm* f = pickFrom(FRng, modal);
+        const std::vector<TControl*> answers = AnswerButtons(f);
+        if (answers.empty() || FRng.Below(4) == 0) return Step{.kind = Step::Kind::CloseBox, .form = f->Name()};
+        TControl* c = pickFrom(FRng, answers);
+        return Step{.kind = Step::Kind::Click, .form = f->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+    });
+    option(main->Visible(), TestDriver::WindowBlocked(main) ? kWeights.menuBlocked : kWeights.menu, [&] {
+        const std::vector<TestScreen::MenuEntry> entries = TestScreen::MenuBarEntries(main);
         if (entries.empty()) return Step{.kind = Step::Kind::Wait};
+        // An entry with more behind it is tried more often.
         std::vector<int> behind;
-        for (const std::string& e : entries) behind.push_back(std::max(1, FRowsBehind[e]));
-        return Step{.kind = Step::Kind::Menu, .menu = {entries[static_cast<std::size_t>(FRng.Pick(behind))]}};
+        for (const auto& e : entries) behind.push_back(1 + e.rows);
+        return Step{.kind = Step::Kind::Menu, .menu = {entries[static_cast<std::size_t>(FRng.Pick(behind))].caption}};
     });
     option(!usable.empty(), kWeights.control, [&] {
-        return onControl(FRng, pickForm(FRng, usable, [&](TForm* f) { return f == main || Asks(f) ? 3 : 1; }));
+        return onControl(FRng, pickForm(FRng, usable, [&](TForm* f) {
+                             return TestDriver::WindowBlocked(f) ? 1 : f == main || Asks(f) ? 3 : 2;
+                         }));
     });
     option(!forms.empty(), kWeights.closeBox, [&] {
         TForm* f = pickForm(FRng, forms, [&](TForm* f) { return f == main ? 4 : Asks(f) || ShowsBusy(f) ? 2 : 1; });
@@ -205,13 +244,16 @@ Step Drawer::Next() {
     return makes[static_cast<std::size_t>(FRng.Pick(weights))]();
 }
 
-int Drawer::Row(const std::string& entry, const std::vector<TestDriver::MenuRow>& rows) {
-    std::vector<int> enabled;
+int Drawer::Row(const std::vector<TestDriver::MenuRow>& rows) {
+    std::vector<int> enabled, weights;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].separator && rows[i].enabled) enabled.push_back(static_cast<int>(i));
-    FRowsBehind[entry] = static_cast<int>(enabled.size());
+        if (!rows[i].separator && rows[i].enabled) {
+            enabled.push_back(static_cast<int>(i));
+            const Hurry* hurry = hurryOf(rows[i].caption);
+            weights.push_back(hurry ? hurry->weight : 1);
+        }
     if (enabled.empty() || FRng.Below(20) == 0) return -1;
-    return enabled[static_cast<std::size_t>(FRng.Below(static_cast<int>(enabled.size())))];
+    return enabled[static_cast<std::size_t>(FRng.Pick(weights))];
 }
 
 } // namespace randomuser

@@ -13,7 +13,6 @@
 #include "tests/app/randomuser/Steps.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -49,21 +48,19 @@ public:
     int SequenceLength() { return FRng.Between(15, 40); }
     // The pause before the next step.
     int Pause();
-    // The answer the next file dialog gets (one of kFileAnswers).
-    std::string FileAnswer();
+    // The answer the next file dialog gets (one of kFileAnswers); after a
+    // menu row, the one that row's dialog mostly gets.
+    std::string FileAnswer(const std::string& row = {});
     // The next step, from the screen as it is now. A menu step names only
     // the bar's entry: its row is drawn once the menu is open (Row).
     Step Next();
     // A row of the menu open now; -1 leaves it.
-    int Row(const std::string& entry, const std::vector<TestDriver::MenuRow>& rows);
+    int Row(const std::vector<TestDriver::MenuRow>& rows);
 
     Rng& Random() { return FRng; }
 
 private:
     Rng FRng;
-    // How many rows each entry of the menu bar opened when last tried: an
-    // entry with more behind it is tried more often.
-    std::map<std::string, int> FRowsBehind;
 };
 
 } // namespace randomuser

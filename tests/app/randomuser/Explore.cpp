@@ -50,8 +50,8 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// A candidate still fails when it breaks the rule the run broke.
-bool stillFails(const Outcome& o, const std::string& rule) { return !o.ok && o.rule == rule; }
+// A candidate still fails when it breaks the rule the run broke, by the same.
+bool stillFails(const Outcome& o, const Outcome& first) { return !o.ok && o.rule == first.rule && o.detail == first.detail; }
 
 // The steps kept (by index into `all`); a dropped step's pause goes to the
 // next one kept, so the steps keep their times.
@@ -72,7 +72,7 @@ StepList keep(const StepList& all, const std::vector<std::size_t>& kept) {
     return list;
 }
 
-StepList shrink(const Options& opt, Runner& runner, const StepList& failing, const std::string& rule) {
+StepList shrink(const Options& opt, Runner& runner, const StepList& failing, const Outcome& first) {
     const auto until = Clock::now() + std::chrono::seconds(opt.shrinkSeconds);
     std::vector<std::size_t> all(failing.steps.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -87,8 +87,8 @@ StepList shrink(const Options& opt, Runner& runner, const StepList& failing, con
             const std::vector<Outcome> outcomes = runner.Replay(batch);
             tried += static_cast<int>(batch.size());
             for (std::size_t i = 0; i < outcomes.size(); ++i)
-                if (stillFails(outcomes[i], rule)) {
-                    std::printf("  shrinking: %zu steps still break %s\n", batch[i].steps.size(), rule.c_str());
+                if (stillFails(outcomes[i], first)) {
+                    std::printf("  shrinking: %zu steps still break %s\n", batch[i].steps.size(), first.rule.c_str());
                     std::fflush(stdout);
                     return from + i;
                 }
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     std::printf("random user: %d sequences, %d steps, %lld s; %d skipped (no network namespace here)\n", found.sequences,
                 found.steps, static_cast<long long>(found.elapsed.count()), found.skipped);
     std::map<std::string, int> rules;
-    for (const Outcome& o : found.failures) ++rules[o.rule];
+    for (const Outcome& o : found.failures) ++rules[o.rule + (o.detail.empty() ? "" : " (" + o.detail + ")")];
     for (const auto& [rule, count] : rules) std::printf("  %s: %d\n", rule.c_str(), count);
     if (found.failures.empty()) return 0;
     if (opt.keepGoing) return 1;
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     StepList steps = first.steps;
     if (first.rule != "crash" && !first.steps.steps.empty()) {
         const Outcome again = runner.Replay({first.steps}).front();
-        if (stillFails(again, first.rule)) steps = shrink(opt, runner, first.steps, first.rule);
+        if (stillFails(again, first)) steps = shrink(opt, runner, first.steps, first);
         else std::printf("  the steps as taken did not break it again when replayed: not shrunk\n");
     }
     const Outcome last = runner.Replay({steps}).front();

@@ -70,6 +70,7 @@ Reach drag(TControl* c, const Step& s) {
 Reach onControl(Step& s) {
     TControl* c = controlOf(s);
     if (!c) return Reach::Hidden;
+    Uncover(c);
     switch (s.kind) {
     case Step::Kind::Click: return TestDriver::ClickAt(c, s.x, s.y);
     case Step::Kind::Type:
@@ -88,6 +89,14 @@ Reach onControl(Step& s) {
 }
 
 } // namespace
+
+bool Uncover(TControl* control) {
+    TForm* over = TestScreen::KeptOnTopOver(control);
+    TForm* own = dynamic_cast<TForm*>(control->Owner());
+    if (!over || !own) return false;
+    const TestScreen::Box target = TestScreen::WindowBox(own), cover = TestScreen::WindowBox(over);
+    return TestScreen::DragWindowBy(over, 0, target.top + target.height + 20 - cover.top) == Reach::Target;
+}
 
 uint16_t KeyCode(const std::string& name) {
     if (name == "Escape") return VK_ESCAPE;

@@ -23,6 +23,10 @@ struct MenuChoice {
 };
 TestDriver::Reach Perform(Step& step, const MenuChoice& menu = {});
 
+// A window kept on top over the control is dragged below the control's
+// window, as a user moves what covers the thing aimed at. True when one was.
+bool Uncover(TControl* control);
+
 // The key a step names ("Return", "Escape", "Tab").
 uint16_t KeyCode(const std::string& name);
 

@@ -89,15 +89,17 @@ private:
         }
         if (f.code == CM_MCS_DISCONNECT) {
             if (op.kind != OpKind::Read)
-                Broken(rule::kCutByDisconnect, "the disconnect (0x11) reached the unit in the middle of the " +
-                                                   std::string(OpName(op.kind)) + ", after " + std::to_string(op.frames) +
-                                                   " of its frames");
+                Broken(rule::kCutByDisconnect,
+                       "the disconnect (0x11) reached the unit in the middle of the " + std::string(OpName(op.kind)) +
+                           ", after " + std::to_string(op.frames) + " of its frames",
+                       std::string("the ") + OpName(op.kind));
             Close(Operation::End::Cut);
             return;
         }
-        Broken(rule::kForeignFrame, FrameText(f) + " reached the unit in the middle of the " + OpName(op.kind) +
-                                        ", after " + std::to_string(op.frames) + " of its frames (the last " +
-                                        FrameText(FFrames[op.last]) + ")");
+        Broken(rule::kForeignFrame,
+               FrameText(f) + " reached the unit in the middle of the " + OpName(op.kind) + ", after " +
+                   std::to_string(op.frames) + " of its frames (the last " + FrameText(FFrames[op.last]) + ")",
+               hex(f.code) + " in the " + OpName(op.kind));
     }
 
     void Idle(std::size_t i) {
@@ -151,14 +153,17 @@ private:
             return Idle(i);
         }
         if (f.code == CM_MCS_DISCONNECT) {
-            Broken(rule::kCutByDisconnect, "the disconnect (0x11) reached the unit in the middle of the preset file, after " +
-                                               std::to_string(op.frames) + " of its " + std::to_string(FFile.size()) +
-                                               " frames");
+            Broken(rule::kCutByDisconnect,
+                   "the disconnect (0x11) reached the unit in the middle of the preset file, after " +
+                       std::to_string(op.frames) + " of its " + std::to_string(FFile.size()) + " frames",
+                   "the preset file");
             Close(Operation::End::Cut);
             return;
         }
-        Broken(rule::kForeignFrame, FrameText(f) + " reached the unit in the middle of the preset file, after " +
-                                        std::to_string(op.frames) + " of its " + std::to_string(FFile.size()) + " frames");
+        Broken(rule::kForeignFrame,
+               FrameText(f) + " reached the unit in the middle of the preset file, after " + std::to_string(op.frames) +
+                   " of its " + std::to_string(FFile.size()) + " frames",
+               hex(f.code) + " in the preset file");
     }
 
     void Close(Operation::End end) {
@@ -167,7 +172,9 @@ private:
         FOpen.reset();
     }
 
-    void Broken(const char* rule, std::string text) { FOut.broken.push_back({rule, std::move(text)}); }
+    void Broken(const char* rule, std::string text, std::string detail) {
+        FOut.broken.push_back({rule, std::move(text), std::move(detail)});
+    }
 
     const std::vector<Frame>& FFrames;
     const std::vector<std::uint8_t>& FFile;
@@ -236,7 +243,8 @@ std::vector<Violation> StartedDuringAnother(const std::vector<Frame>& handed, co
                            "the " + std::string(OpName(started.kind)) + " (" + FrameText(handed[started.first]) +
                                ") was started by step " + std::to_string(step + 1) + " (" +
                                steps[static_cast<std::size_t>(step)].text + "), taken while the " + OpName(other.kind) +
-                               " ran (" + std::to_string(other.frames) + " of its frames had reached the unit by its end)"});
+                               " ran (" + std::to_string(other.frames) + " of its frames had reached the unit by its end)",
+                           std::string("the ") + OpName(started.kind) + " during the " + OpName(other.kind)});
             break;
         }
     }
@@ -255,7 +263,8 @@ std::vector<Violation> DownloadsLeftUntold(const std::vector<Frame>& received,
         if (!told)
             out.push_back({rule::kDownloadUntold, "a download reset the unit and ended after " + std::to_string(op.frames) +
                                                       " of its frames (the last " + FrameText(received[op.last]) +
-                                                      ") without its restart (0x04), and no message told the user"});
+                                                      ") without its restart (0x04), and no message told the user",
+                                                  {}});
     }
     return out;
 }
@@ -267,7 +276,7 @@ std::vector<Violation> AfterDisconnect(const std::vector<Frame>& received) {
         const Frame& next = received[i + 1];
         if (next.code == CM_MCS_CONNECT || next.code == CM_MCS_DISCONNECT) continue;
         out.push_back({rule::kAfterDisconnect,
-                       FrameText(next) + " reached the unit after the disconnect (0x11), before any new connect"});
+                       FrameText(next) + " reached the unit after the disconnect (0x11), before any new connect", hex(next.code)});
         break;
     }
     return out;

@@ -43,6 +43,9 @@ struct Operation {
 struct Violation {
     std::string rule;
     std::string text;
+    // What the rule was broken by, in a few words ("0x6A in the read"): a
+    // shrunk step list must still break the rule by the same.
+    std::string detail;
 };
 
 namespace rule {

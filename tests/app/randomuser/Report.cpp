@@ -30,7 +30,8 @@ bool levelPoll(std::uint8_t code) { return code == CM_MCS_READ_IN_LEVEL || code 
 
 std::string ReportText(const ReportContents& r) {
     std::ostringstream out;
-    out << kVerdict << (r.verdict.ok ? "pass" : "fail " + r.verdict.rule) << "\n";
+    out << kVerdict << (r.verdict.ok ? "pass" : "fail " + r.verdict.rule) << (r.verdict.detail.empty() ? "" : " (" + r.verdict.detail + ")")
+        << "\n";
     if (!r.verdict.ok) out << kWhy << r.verdict.why << "\n";
     if (r.seed) out << "seed: " << *r.seed << "\n";
     out << kSteps << "\n" << FormatSteps(r.taken);
@@ -39,23 +40,33 @@ std::string ReportText(const ReportContents& r) {
     if (!r.notes.empty()) out << "--- notes\n";
     for (const std::string& line : r.notes) out << line << "\n";
     // The steps (and the way out's actions) where they fell among the
-    // frames; level polls are counted, not listed.
-    out << "--- the unit received (ms from the start; level polls left out)\n";
+    // frames; level polls one after another on one line.
+    out << "--- the unit received (ms from the start)\n";
     std::size_t mark = 0, polls = 0;
+    Clock::time_point firstPoll;
+    auto pollsUpTo = [&] {
+        if (polls == 0) return;
+        out << stamp(msFrom(r.start, firstPoll)) << "level polls (0x42, 0x43) x" << polls << "\n";
+        polls = 0;
+    };
     auto marksUpTo = [&](Clock::time_point at) {
-        for (; mark < r.marks.size() && r.marks[mark].at <= at; ++mark)
-            if (!r.marks[mark].text.empty()) out << stamp(msFrom(r.start, r.marks[mark].at)) << "----- " << r.marks[mark].text << "\n";
+        for (; mark < r.marks.size() && r.marks[mark].at <= at; ++mark) {
+            if (r.marks[mark].text.empty()) continue;
+            pollsUpTo();
+            out << stamp(msFrom(r.start, r.marks[mark].at)) << "----- " << r.marks[mark].text << "\n";
+        }
     };
     for (const Frame& f : r.frames) {
         marksUpTo(f.at);
         if (levelPoll(f.code)) {
-            ++polls;
+            if (polls++ == 0) firstPoll = f.at;
             continue;
         }
+        pollsUpTo();
         out << stamp(msFrom(r.start, f.at)) << FrameText(f) << "\n";
     }
+    pollsUpTo();
     marksUpTo(Clock::time_point::max());
-    out << "(" << polls << " level polls)\n";
     return out.str();
 }
 
@@ -77,7 +88,14 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
             const std::string v = line.substr(std::string(kVerdict).size());
             verdict = true;
             r.ok = v == "pass";
-            if (!r.ok && v.rfind("fail ", 0) == 0) r.rule = v.substr(5);
+            if (!r.ok && v.rfind("fail ", 0) == 0) {
+                // "fail rule (detail)"
+                const std::string broken = v.substr(5);
+                const size_t open = broken.find(" (");
+                r.rule = broken.substr(0, open);
+                if (open != std::string::npos && broken.back() == ')')
+                    r.detail = broken.substr(open + 2, broken.size() - open - 3);
+            }
         } else if (line.rfind(kWhy, 0) == 0) {
             r.why = line.substr(std::string(kWhy).size());
         } else if (line == kSteps) {

@@ -34,6 +34,7 @@ void WriteReport(const ReportContents& report, const std::string& path);
 struct ReadReport {
     bool ok = false;
     std::string rule;
+    std::string detail;
     std::string why;
     StepList steps;
     // The report's own lines from the steps on, for printing.

@@ -102,6 +102,7 @@ Outcome Runner::Read(const Child& child, int status) const {
     if (report) {
         o.ok = report->ok;
         o.rule = report->rule;
+        o.detail = report->detail;
         o.why = report->why;
         o.steps = report->steps;
         o.report = readFile(child.report);
@@ -111,6 +112,7 @@ Outcome Runner::Read(const Child& child, int status) const {
     if (!sanitizer.empty() || !clean || !report) {
         o.ok = false;
         o.rule = "crash";
+        o.detail.clear();
         o.why = !sanitizer.empty() ? sanitizer
                 : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
                 : !report             ? "ended without a report, status " + std::to_string(WEXITSTATUS(status))
@@ -177,7 +179,8 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             ++found.sequences;
             found.steps += static_cast<int>(c.outcome.steps.steps.size());
             std::printf("  seed %llu: %s (%zu steps%s)\n", static_cast<unsigned long long>(c.seed),
-                        c.outcome.ok ? "ok" : ("broke " + c.outcome.rule).c_str(), c.outcome.steps.steps.size(),
+                        c.outcome.ok ? "ok" : ("broke " + c.outcome.rule + " (" + c.outcome.detail + ")").c_str(),
+                        c.outcome.steps.steps.size(),
                         c.outcome.ok ? "" : (": " + c.outcome.why).c_str());
             std::fflush(stdout);
             if (!c.outcome.ok) found.failures.push_back(c.outcome);

@@ -19,7 +19,7 @@ namespace randomuser {
 struct Outcome {
     bool ok = true;
     bool skipped = false;  // no network namespace could be made
-    std::string rule, why;
+    std::string rule, detail, why;
     std::uint64_t seed = 0;
     StepList steps;
     std::string report;  // the report's text, or the log's end when there is none

@@ -64,6 +64,15 @@ std::string TextsOn(TForm* form) {
     return texts;
 }
 
+std::vector<TControl*> AnswerButtons(TForm* form) {
+    std::vector<TControl*> buttons;
+    for (TControl* c : UsableControls(form))
+        if (KindOf(c) == ControlKind::Button &&
+            std::find(kAnswerCaptions.begin(), kAnswerCaptions.end(), c->Caption()) != kAnswerCaptions.end())
+            buttons.push_back(c);
+    return buttons;
+}
+
 bool Asks(TForm* form) { return form->Visible() && (form->Modal() || form->AsksNow()); }
 
 bool ShowsBusy(TForm* form) { return form->Visible() && UsableControls(form).empty(); }

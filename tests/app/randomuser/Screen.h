@@ -39,6 +39,13 @@ std::vector<TControl*> UsableControls(TForm* form);
 // window tells.
 std::string TextsOn(TForm* form);
 
+// The captions of the buttons that answer a question and so take it off
+// the screen, in the order a user who wants out tries them: whatever
+// leaves things as they are first, what goes ahead last.
+inline const std::vector<std::string> kAnswerCaptions{"Cancel", "No", "Demo", "Close", "Exit", "OK", "Yes"};
+// The form's buttons in use that read one of kAnswerCaptions.
+std::vector<TControl*> AnswerButtons(TForm* form);
+
 // A window that asks the user something now: modal, or a question beside
 // the others.
 bool Asks(TForm* form);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace randomuser {
@@ -93,7 +94,9 @@ private:
             }
         } else {
             s = FDraw.Next();
-            if (!FSeam.FileAnswerWaiting()) s.file = FDraw.FileAnswer();
+            // A menu row's file is chosen with the row (below); an answer no
+            // dialog took stays for the next.
+            if (s.kind != Step::Kind::Menu && !FSeam.FileAnswerWaiting()) s.file = FDraw.FileAnswer();
         }
         s.afterMs = FNextPause;
         s.onScreen = Signature();
@@ -106,11 +109,13 @@ private:
         FSteps.After(FNextPause, [this] { StepTick(); });
 
         MenuChoice menu;
-        if (!FPlan.replay)
-            menu.chooseRow = [this, entry = s.menu.empty() ? std::string() : s.menu[0]](const auto& rows) {
-                return FDraw.Row(entry, rows);
-            };
+        if (!FPlan.replay) menu.chooseRow = [this](const auto& rows) { return FDraw.Row(rows); };
         menu.beforeRow = [this, index, &s] {
+            if (!FPlan.replay) {
+                s.file = FDraw.FileAnswer(s.menu.back());
+                FSeam.AnswerNextFileWith(s.file);
+                FTaken.steps[static_cast<std::size_t>(index)].file = s.file;
+            }
             FTaken.steps[static_cast<std::size_t>(index)].menu = s.menu;
             FMarks[static_cast<std::size_t>(index)].text = FormatStep(s);
         };
@@ -125,8 +130,9 @@ private:
         const auto& t = fmMain->FTiming;
         const auto real = [&t](long long ms) { return std::chrono::duration_cast<std::chrono::milliseconds>(t.Real(static_cast<int>(ms))); };
         // An operation waits at most its longest answer time-out, sent again
-        // as often as the link retries, before the link fails.
-        const auto stall = real(static_cast<long long>(t.longTransferTimeoutMs) * (t.connectedRetries + 1) + t.linkBrokenMs) + 15s;
+        // as often as the link retries and, on a network link, four times
+        // more, before the link fails.
+        const auto stall = real(static_cast<long long>(t.longTransferTimeoutMs) * (t.connectedRetries + 1 + 4) + t.linkBrokenMs) + 15s;
         const auto quit = 2 * real(t.quitWaitMs) + 15s;
         FWayOut.emplace(WayOut::Bounds{stall, quit, 10min}, [this] { return FUnit.FramesBesidePolls(); });
         WayOutTick();
@@ -145,7 +151,7 @@ private:
         FActing.pop_back();
         // A tick that did nothing leaves no mark.
         if (FMarks[mark].text.empty() && mark + 1 == FMarks.size()) FMarks.pop_back();
-        if (state == WayOut::State::LockedOut) Fail({false, rule::kLockOut, "the user could not get out: " + FWayOut->Why()});
+        if (state == WayOut::State::LockedOut) Fail({false, rule::kLockOut, {}, "the user could not get out: " + FWayOut->Why()});
     }
 
     // ---- what the editor hands over, what the user is shown
@@ -198,7 +204,7 @@ private:
             const auto untold = DownloadsLeftUntold(received, FFileCodes, FMessages);
             broken.insert(broken.end(), untold.begin(), untold.end());
         }
-        if (!broken.empty()) Fail({false, broken.front().rule, broken.front().text});
+        if (!broken.empty()) Fail({false, broken.front().rule, broken.front().detail, broken.front().text});
     }
 
     [[noreturn]] void Fail(const Verdict& verdict) {

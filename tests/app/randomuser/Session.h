@@ -22,7 +22,8 @@ struct Plan {
 
 struct Verdict {
     bool ok = true;
-    std::string rule;  // the rule broken (Operations.h, rule::)
+    std::string rule;    // the rule broken (Operations.h, rule::)
+    std::string detail;  // by what, in a few words
     std::string why;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TestScreen.h"
+#include "tests/app/randomuser/Hands.h"
 #include "tests/app/randomuser/Screen.h"
 
 #include <algorithm>
@@ -13,13 +14,9 @@ namespace {
 
 using TestDriver::Reach;
 
-// The answers a user gives to get out, in the order tried: whatever leaves
-// things as they are first, what goes ahead last.
-const std::vector<std::string> kOrder{"Cancel", "No", "Demo", "Close", "Exit", "OK", "Yes"};
-
 int rank(const std::string& caption) {
-    const auto at = std::find(kOrder.begin(), kOrder.end(), caption);
-    return static_cast<int>(at - kOrder.begin());
+    const auto at = std::find(kAnswerCaptions.begin(), kAnswerCaptions.end(), caption);
+    return static_cast<int>(at - kAnswerCaptions.begin());
 }
 
 // The answer to give to a question asked `times` times before: the next in
@@ -27,7 +24,7 @@ int rank(const std::string& caption) {
 // None when no button answers (a window of settings is left by its close
 // box).
 std::string answerTo(std::vector<std::string> captions, int times) {
-    std::erase_if(captions, [](const std::string& c) { return rank(c) == static_cast<int>(kOrder.size()); });
+    std::erase_if(captions, [](const std::string& c) { return rank(c) == static_cast<int>(kAnswerCaptions.size()); });
     if (captions.empty()) return {};
     std::stable_sort(captions.begin(), captions.end(),
                      [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
@@ -49,9 +46,19 @@ WayOut::WayOut(Bounds bounds, std::function<std::size_t()> progress)
     : FBounds(bounds), FProgress(std::move(progress)), FStart(Clock::now()), FMoved(FStart) {}
 
 void WayOut::Act(const std::string& what) {
-    FDone.push_back("+" + std::to_string(msSince(FStart)) + " ms: " + what);
+    // The same action tried again and again is noted once, with a count.
+    if (what == FLastAct && !FDone.empty()) {
+        FDone.back() = FLastLine + " (" + std::to_string(++FRepeats + 1) + " times)";
+        return;
+    }
+    FLastAct = what;
+    FRepeats = 0;
+    FLastLine = "+" + std::to_string(msSince(FStart)) + " ms: " + what;
+    FDone.push_back(FLastLine);
     if (OnAct) OnAct(what);
 }
+
+
 
 WayOut::State WayOut::LockedOut(const std::string& why) {
     FWhy = why + "; on screen: " + TestDriver::WindowsOnScreen();
@@ -80,11 +87,10 @@ bool WayOut::AnswerQuestion() {
     for (TForm* f : asking) {
         std::vector<std::string> captions;
         std::map<std::string, TControl*> byCaption;
-        for (TControl* c : UsableControls(f))
-            if (KindOf(c) == ControlKind::Button && !c->Caption().empty()) {
-                captions.push_back(c->Caption());
-                byCaption.emplace(c->Caption(), c);
-            }
+        for (TControl* c : AnswerButtons(f)) {
+            captions.push_back(c->Caption());
+            byCaption.emplace(c->Caption(), c);
+        }
         // The quit dialog that File > Exit brought: its OK.
         const bool quitDialog = FQuitting && byCaption.contains("OK") &&
                                 std::find(FBeforeExit.begin(), FBeforeExit.end(), f) == FBeforeExit.end();
@@ -97,6 +103,7 @@ bool WayOut::AnswerQuestion() {
             continue;
         }
         Act("\"" + answer + "\" in " + f->Name());
+        if (Uncover(byCaption[answer])) Act("the window over it dragged aside");
         if (TestDriver::Click(byCaption[answer]) != Reach::Target) continue;
         if (quitDialog && FOkAt == Clock::time_point{}) FOkAt = Clock::now();
         return true;

@@ -56,6 +56,8 @@ private:
     int FQuitAnswers = 0;
     std::string FWhy;
     std::vector<std::string> FDone;
+    std::string FLastAct, FLastLine;
+    int FRepeats = 0;
 };
 
 } // namespace randomuser
