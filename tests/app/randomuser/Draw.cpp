@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
 
 namespace randomuser {
 
@@ -22,8 +21,8 @@ struct Weights {
     int leaveModal = 25;      // ... its answer buttons or its close box: the user wants on
     int menuBlocked = 3;      // the menu bar of a main window a modal window blocks
     int questionWhileBusy = 22;  // a question beside the others while a busy window is up
-    int questionBeside = 5;   // ... while nothing is busy: the run should not end at its start
-    int menu = 22;
+    int questionBeside = 3;   // ... while nothing is busy: the run should not end at its start
+    int menu = 28;
     int control = 26;
     int closeBox = 10;
     int key = 6;
@@ -115,24 +114,14 @@ Step onControl(Rng& rng, TForm* form) {
 
 } // namespace
 
-int Rng::Pick(const std::vector<int>& weights) {
-    const int total = std::accumulate(weights.begin(), weights.end(), 0);
-    int at = Below(total);
-    for (std::size_t i = 0; i < weights.size(); ++i) {
-        if (at < weights[i]) return static_cast<int>(i);
-        at -= weights[i];
-    }
-    return 0;
-}
-
 UnitVariant DrawUnit(Rng& rng) {
     UnitVariant u;
-    switch (rng.Pick({6, 10, 26, 14, 18, 4, 9, 8, 5})) {
+    switch (rng.Pick({6, 10, 30, 14, 18, 4, 7, 6, 5})) {
     case 0: break;  // prompt
     case 1: u.lateMs = rng.Between(1, 8) * 50; break;
     case 2:
         // Prompt through the read, late once the user can act.
-        u.lateMs = rng.Between(2, 13) * 50;
+        u.lateMs = rng.Between(3, 13) * 50;
         u.lateFrom = 70;
         break;
     case 3:

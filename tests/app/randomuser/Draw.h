@@ -10,33 +10,13 @@
 // window is dragged aside to reach what it covers, and the pauses are short.
 
 #include "platform/ui/TestDriver.h"
+#include "tests/app/randomuser/Rng.h"
 #include "tests/app/randomuser/Steps.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace randomuser {
-
-// The same numbers for a seed on every machine and compiler.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : FState(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (FState += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // 0 .. n-1; 0 when n is 0.
-    int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-    int Between(int low, int high) { return low + Below(high - low + 1); }
-    // Index of one of `weights`, each as likely as its weight.
-    int Pick(const std::vector<int>& weights);
-
-private:
-    std::uint64_t FState;
-};
 
 UnitVariant DrawUnit(Rng& rng);
 
@@ -45,7 +25,7 @@ public:
     explicit Drawer(std::uint64_t seed) : FRng(seed) {}
 
     // How many steps a sequence has.
-    int SequenceLength() { return FRng.Between(15, 40); }
+    int SequenceLength() { return FRng.Between(20, 50); }
     // The pause before the next step.
     int Pause();
     // The answer the next file dialog gets (one of kFileAnswers); after a

@@ -18,6 +18,7 @@
 #include "tests/app/randomuser/Shrink.h"
 #include "tests/app/randomuser/Steps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,15 +44,11 @@ struct Options {
     std::uint64_t seed = 0;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A candidate still fails when it breaks the rule the run broke first, by the same.
+bool stillFails(const Outcome& o, const Outcome& first) {
+    const std::string target = first.broken.empty() ? first.rule : first.broken.front();
+    return !o.ok && std::find(o.broken.begin(), o.broken.end(), target) != o.broken.end();
 }
-
-// A candidate still fails when it breaks the rule the run broke, by the same.
-bool stillFails(const Outcome& o, const Outcome& first) { return !o.ok && o.rule == first.rule && o.detail == first.detail; }
 
 // The steps kept (by index into `all`); a dropped step's pause goes to the
 // next one kept, so the steps keep their times.
@@ -119,7 +116,7 @@ bool parse(int argc, char** argv, Options& opt) {
 }
 
 int replayOnce(const Options& opt, Runner& runner) {
-    const auto list = ParseSteps(readFile(opt.steps));
+    const auto list = ParseSteps(ReadText(opt.steps));
     if (!list) {
         std::fprintf(stderr, "explore: %s is no step list\n", opt.steps.c_str());
         return 2;
@@ -147,9 +144,15 @@ int main(int argc, char** argv) {
     const Exploration found = runner.Explore(opt.seed, std::chrono::seconds(opt.seconds), opt.keepGoing);
     std::printf("random user: %d sequences, %d steps, %lld s; %d skipped (no network namespace here)\n", found.sequences,
                 found.steps, static_cast<long long>(found.elapsed.count()), found.skipped);
-    std::map<std::string, int> rules;
-    for (const Outcome& o : found.failures) ++rules[o.rule + (o.detail.empty() ? "" : " (" + o.detail + ")")];
-    for (const auto& [rule, count] : rules) std::printf("  %s: %d\n", rule.c_str(), count);
+    // Each rule, by what broke it: how many sequences, the first when.
+    std::map<std::string, std::pair<int, long long>> rules;
+    for (const Outcome& o : found.failures)
+        for (const std::string& b : o.broken) {
+            auto [it, fresh] = rules.try_emplace(b, 0, o.at.count());
+            ++it->second.first;
+        }
+    for (const auto& [rule, seen] : rules)
+        std::printf("  %s: %d, the first after %lld s\n", rule.c_str(), seen.first, seen.second);
     if (found.failures.empty()) return 0;
     if (opt.keepGoing) return 1;
 

@@ -22,7 +22,7 @@ bool background(std::uint8_t code) { return among(code, {CM_MCS_POLL, CM_MCS_REA
 bool ownCode(OpKind kind, std::uint8_t code) {
     switch (kind) {
     case OpKind::Read:
-        return among(code, {CM_MCS_CONNECT, CM_MCS_READ_VERSION, CM_MCS_READ_LOCK, mcs_code::kPassSubmit,
+        return among(code, {CM_MCS_CONNECT, CM_MCS_FACTORY_RESET, CM_MCS_READ_VERSION, CM_MCS_READ_LOCK, mcs_code::kPassSubmit,
                             CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO, CM_MCS_READ_IP, CM_MCS_READ_PRESET_NAME,
                             CM_MCS_READ_BLOCK});
     case OpKind::FactoryReset: return code == CM_MCS_FACTORY_RESET;
@@ -50,8 +50,8 @@ std::string hex(std::uint8_t code) {
 
 class Parser {
 public:
-    Parser(const std::vector<Frame>& frames, const std::vector<std::uint8_t>& fileCodes)
-        : FFrames(frames), FFile(fileCodes) {}
+    Parser(const std::vector<Frame>& frames, const Reading& reading)
+        : FFrames(frames), FFile(reading.presetFileCodes), FResets(reading.resets) {}
 
     Parse Run() {
         for (std::size_t i = 0; i < FFrames.size(); ++i) Take(i);
@@ -88,7 +88,7 @@ private:
             return Idle(i);
         }
         if (f.code == CM_MCS_DISCONNECT) {
-            if (op.kind != OpKind::Read)
+            if (op.kind != OpKind::Read && op.kind != OpKind::FactoryReset)
                 Broken(rule::kCutByDisconnect,
                        "the disconnect (0x11) reached the unit in the middle of the " + std::string(OpName(op.kind)) +
                            ", after " + std::to_string(op.frames) + " of its frames",
@@ -112,6 +112,7 @@ private:
         else if (f.code == mcs_code::kReadEeprom) starts = OpKind::Upload;
         else if (!FFile.empty() && f.code == FFile[0]) starts = OpKind::PresetFile;
         if (!starts) return;
+        if (*starts == OpKind::FactoryReset && FResetsSeen < FResets.size()) starts = FResets[FResetsSeen++];
         FOpen = Operation{.kind = *starts, .first = i, .last = i, .end = Operation::End::Running, .frames = 0};
         FReadPastConnect = false;
         FUploadAtEnd = false;
@@ -178,6 +179,8 @@ private:
 
     const std::vector<Frame>& FFrames;
     const std::vector<std::uint8_t>& FFile;
+    const std::vector<OpKind>& FResets;
+    std::size_t FResetsSeen = 0;
     Parse FOut;
     std::optional<Operation> FOpen;
     bool FReadPastConnect = false;  // a read's connect request may go out again until answered
@@ -222,16 +225,28 @@ std::string FrameText(const Frame& frame) {
     return text;
 }
 
-Parse ParseOperations(const std::vector<Frame>& frames, const std::vector<std::uint8_t>& presetFileCodes) {
-    return Parser(frames, presetFileCodes).Run();
+std::vector<OpKind> ResetsAsHanded(const std::vector<Frame>& handed) {
+    std::vector<OpKind> resets;
+    for (std::size_t i = 0; i < handed.size(); ++i) {
+        if (handed[i].code != CM_MCS_FACTORY_RESET) continue;
+        OpKind kind = OpKind::FactoryReset;
+        for (std::size_t j = i + 1; j < handed.size() && kind == OpKind::FactoryReset; ++j) {
+            if (handed[j].code == mcs_code::kWriteEeprom) kind = OpKind::Download;
+            else if (handed[j].code == CM_MCS_READ_PRESET_FLAGS) kind = OpKind::Read;
+            else if (handed[j].code == CM_MCS_FACTORY_RESET || handed[j].code == CM_MCS_CONNECT) break;
+        }
+        resets.push_back(kind);
+    }
+    return resets;
 }
 
+Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading) { return Parser(frames, reading).Run(); }
+
 std::vector<Violation> StartedDuringAnother(const std::vector<Frame>& handed, const std::vector<Frame>& received,
-                                            const std::vector<std::uint8_t>& presetFileCodes,
-                                            const std::vector<StepMark>& steps) {
+                                            const Reading& reading, const std::vector<StepMark>& steps) {
     std::vector<Violation> out;
-    const Parse ran = ParseOperations(received, presetFileCodes);
-    for (const Operation& started : ParseOperations(handed, presetFileCodes).ops) {
+    const Parse ran = ParseOperations(received, reading);
+    for (const Operation& started : ParseOperations(handed, reading).ops) {
         const int step = handed[started.first].step;
         if (step < 0 || step >= static_cast<int>(steps.size())) continue;
         const Clock::time_point at = steps[static_cast<std::size_t>(step)].at;
@@ -251,11 +266,10 @@ std::vector<Violation> StartedDuringAnother(const std::vector<Frame>& handed, co
     return out;
 }
 
-std::vector<Violation> DownloadsLeftUntold(const std::vector<Frame>& received,
-                                           const std::vector<std::uint8_t>& presetFileCodes,
+std::vector<Violation> DownloadsLeftUntold(const std::vector<Frame>& received, const Reading& reading,
                                            const std::vector<Message>& messages) {
     std::vector<Violation> out;
-    for (const Operation& op : ParseOperations(received, presetFileCodes).ops) {
+    for (const Operation& op : ParseOperations(received, reading).ops) {
         if (op.kind != OpKind::Download || op.end == Operation::End::Done) continue;
         const Clock::time_point left = received[op.last].at;
         const bool told = std::any_of(messages.begin(), messages.end(),

@@ -4,7 +4,8 @@
 // link) cut into operations by their command codes, and the rules the
 // random user holds every run to:
 //   - no frame of one operation, and no edit, between the frames of
-//     another; a disconnect cuts no operation but the read;
+//     another; a disconnect cuts no operation but the read (a factory
+//     default's too);
 //   - no operation is started by a user's action made while another ran;
 //   - a download that reset the unit reaches its restart, or the user was
 //     told what it left;
@@ -64,10 +65,22 @@ struct Parse {
     std::vector<Violation> broken;
 };
 
-// `presetFileCodes`: the command codes a preset file sends, in order,
-// starting with the preset load (0x68); its frames are told from edits by
-// their place in that order.
-Parse ParseOperations(const std::vector<Frame>& frames, const std::vector<std::uint8_t>& presetFileCodes);
+// What the frames are read against.
+struct Reading {
+    // The command codes a preset file sends, in order, starting with the
+    // preset load (0x68): its frames are told from edits by their place in
+    // that order.
+    std::vector<std::uint8_t> presetFileCodes;
+    // What each factory reset (0x23) the editor handed over was for, in
+    // order: a download or a read, as the frame it handed over next says
+    // (it hands that over even when the link takes nothing more); a reset
+    // with none after it stays a factory reset. A download cut right after
+    // its reset is still a download.
+    std::vector<OpKind> resets;
+};
+std::vector<OpKind> ResetsAsHanded(const std::vector<Frame>& handed);
+
+Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading);
 
 // A user's step: when it was taken and what it was.
 struct StepMark {
@@ -79,8 +92,7 @@ struct StepMark {
 // ran: from its first frame the unit received to its last (its end, or the
 // last before the link went).
 std::vector<Violation> StartedDuringAnother(const std::vector<Frame>& handed, const std::vector<Frame>& received,
-                                            const std::vector<std::uint8_t>& presetFileCodes,
-                                            const std::vector<StepMark>& steps);
+                                            const Reading& reading, const std::vector<StepMark>& steps);
 
 // A message the user saw, and when.
 struct Message {
@@ -90,8 +102,7 @@ struct Message {
 // At the end of a run: every download that factory-reset the unit and did
 // not reach its restart (0x04) was followed by a message that tells of the
 // download, the reset or the restart.
-std::vector<Violation> DownloadsLeftUntold(const std::vector<Frame>& received,
-                                           const std::vector<std::uint8_t>& presetFileCodes,
+std::vector<Violation> DownloadsLeftUntold(const std::vector<Frame>& received, const Reading& reading,
                                            const std::vector<Message>& messages);
 
 // After a disconnect (0x11) the unit receives nothing but a new connect or

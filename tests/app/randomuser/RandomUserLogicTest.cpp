@@ -19,8 +19,9 @@ using namespace randomuser;
 using namespace std::chrono_literals;
 
 // A preset file of five frames, for the tables: load, name, two gains, a mute.
-const std::vector<std::uint8_t> kFile{CM_MCS_PRESET_LOAD, mcs_code::kPresetName, mcs_code::kGain, mcs_code::kGain,
-                                      mcs_code::kMute};
+const std::vector<std::uint8_t> kFileCodes{CM_MCS_PRESET_LOAD, mcs_code::kPresetName, mcs_code::kGain, mcs_code::kGain,
+                                           mcs_code::kMute};
+const Reading kFile{kFileCodes, {}};
 
 // Frames 10 ms apart; a code written as {code, first payload byte}.
 struct Code {
@@ -92,6 +93,22 @@ TEST(OperationRules, WhatMayComeBetweenAnOperationsFrames) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(rules(ParseOperations(frames(c.codes), kFile).broken), c.broken);
     }
+}
+
+// The quit's disconnect reached the unit right after a factory reset, before
+// anything else: what the reset was for decides, as the editor's own frames
+// after it tell (the download's next one is handed over though the link
+// takes nothing after the disconnect).
+TEST(OperationRules, ADisconnectRightAfterAResetCutsADownloadButNotAFactoryDefault) {
+    const auto received = frames({{CM_MCS_FACTORY_RESET}, {CM_MCS_DISCONNECT}});
+    const auto download = frames({{CM_MCS_FACTORY_RESET}, {CM_MCS_DISCONNECT}, {mcs_code::kWriteEeprom}});
+    const auto factoryDefault = frames({{CM_MCS_FACTORY_RESET}, {CM_MCS_DISCONNECT}, {CM_MCS_READ_PRESET_FLAGS}});
+    const Reading asDownload{kFileCodes, ResetsAsHanded(download)};
+    EXPECT_EQ(rules(ParseOperations(received, asDownload).broken), std::vector<std::string>{rule::kCutByDisconnect});
+    EXPECT_EQ(rules(DownloadsLeftUntold(received, asDownload, {})), std::vector<std::string>{rule::kDownloadUntold});
+    const Reading asRead{kFileCodes, ResetsAsHanded(factoryDefault)};
+    EXPECT_TRUE(ParseOperations(received, asRead).broken.empty());
+    EXPECT_TRUE(ParseOperations(received, kFile).broken.empty()) << "nothing says what the reset was for";
 }
 
 // ---------------------------------------------------------------- a second operation, then or later

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 namespace randomuser {
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr const char* kVerdict = "verdict: ";
 constexpr const char* kWhy = "why: ";
+constexpr const char* kAlso = "also: ";
 constexpr const char* kSteps = "--- steps";
 
 long long msFrom(Clock::time_point start, Clock::time_point at) {
@@ -24,6 +27,13 @@ std::string stamp(long long ms) {
     return text;
 }
 
+// "rule (detail)", or "rule" alone.
+std::pair<std::string, std::string> ruleAndDetail(const std::string& text) {
+    const size_t open = text.find(" (");
+    if (open == std::string::npos || text.back() != ')') return {text, {}};
+    return {text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
+}
+
 bool levelPoll(std::uint8_t code) { return code == CM_MCS_READ_IN_LEVEL || code == CM_MCS_READ_OUT_LEVEL; }
 
 } // namespace
@@ -33,6 +43,8 @@ std::string ReportText(const ReportContents& r) {
     out << kVerdict << (r.verdict.ok ? "pass" : "fail " + r.verdict.rule) << (r.verdict.detail.empty() ? "" : " (" + r.verdict.detail + ")")
         << "\n";
     if (!r.verdict.ok) out << kWhy << r.verdict.why << "\n";
+    for (const Violation& v : r.verdict.also)
+        out << kAlso << v.rule << (v.detail.empty() ? "" : " (" + v.detail + ")") << ": " << v.text << "\n";
     if (r.seed) out << "seed: " << *r.seed << "\n";
     out << kSteps << "\n" << FormatSteps(r.taken);
     out << "--- the way out\n";
@@ -89,13 +101,14 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
             verdict = true;
             r.ok = v == "pass";
             if (!r.ok && v.rfind("fail ", 0) == 0) {
-                // "fail rule (detail)"
-                const std::string broken = v.substr(5);
-                const size_t open = broken.find(" (");
-                r.rule = broken.substr(0, open);
-                if (open != std::string::npos && broken.back() == ')')
-                    r.detail = broken.substr(open + 2, broken.size() - open - 3);
+                std::tie(r.rule, r.detail) = ruleAndDetail(v.substr(5));
+                r.broken.push_back({r.rule, r.detail});
             }
+        } else if (line.rfind(kAlso, 0) == 0) {
+            const std::string broken = line.substr(std::string(kAlso).size());
+            const size_t detailed = broken.find("): ");
+            r.broken.push_back(ruleAndDetail(detailed != std::string::npos ? broken.substr(0, detailed + 1)
+                                                                            : broken.substr(0, broken.find(": "))));
         } else if (line.rfind(kWhy, 0) == 0) {
             r.why = line.substr(std::string(kWhy).size());
         } else if (line == kSteps) {
@@ -105,7 +118,8 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
         } else if (inSteps) {
             steps += line + "\n";
         }
-        if (verdict && line.rfind(kVerdict, 0) != 0 && line.rfind(kWhy, 0) != 0) rest << line << "\n";
+        if (verdict && line.rfind(kVerdict, 0) != 0 && line.rfind(kWhy, 0) != 0 && line.rfind(kAlso, 0) != 0)
+            rest << line << "\n";
     }
     const auto list = ParseSteps(steps);
     if (!verdict || !list) return std::nullopt;

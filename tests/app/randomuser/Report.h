@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace randomuser {
@@ -36,6 +37,8 @@ struct ReadReport {
     std::string rule;
     std::string detail;
     std::string why;
+    // Every rule broken, by what: the first, then the others.
+    std::vector<std::pair<std::string, std::string>> broken;
     StepList steps;
     // The report's own lines from the steps on, for printing.
     std::string rest;

@@ -1,6 +1,7 @@
 #include "tests/app/randomuser/Runner.h"
 
 #include "tests/app/randomuser/Report.h"
+#include "tests/app/randomuser/Rng.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,19 +27,9 @@ constexpr auto kHang = 30min;
 // The isolation script's status where no namespace can be made.
 constexpr int kSkipped = 77;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-std::uint64_t seedOf(std::uint64_t base, int k) {
-    std::uint64_t z = base + 0x9E3779B97F4A7C15ull * static_cast<std::uint64_t>(k + 1);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return (z ^ (z >> 31)) % 1000000000000ull;
-}
+
+
 
 // The first line of a sanitizer's report in a log, if any.
 std::string sanitizerLine(const std::string& log) {
@@ -56,6 +47,13 @@ std::string tail(const std::string& text, std::size_t lines) {
 }
 
 } // namespace
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 Runner::Runner(std::string session, std::string isolate, std::filesystem::path out, int jobs)
     : FSession(std::move(session)), FIsolate(std::move(isolate)), FOut(std::move(out)), FJobs(jobs) {}
@@ -93,19 +91,20 @@ Runner::Child Runner::Spawn(const std::string& name, const std::vector<std::stri
 Outcome Runner::Read(const Child& child, int status) const {
     Outcome o;
     o.seed = child.seed;
-    const std::string log = readFile(child.log);
+    const std::string log = ReadText(child.log);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kSkipped && log.find("SKIPPED") != std::string::npos) {
         o.skipped = true;
         return o;
     }
-    const auto report = ParseReport(readFile(child.report));
+    const auto report = ParseReport(ReadText(child.report));
     if (report) {
         o.ok = report->ok;
         o.rule = report->rule;
         o.detail = report->detail;
         o.why = report->why;
+        for (const auto& [rule, detail] : report->broken) o.broken.push_back(rule + (detail.empty() ? "" : " (" + detail + ")"));
         o.steps = report->steps;
-        o.report = readFile(child.report);
+        o.report = ReadText(child.report);
     }
     const std::string sanitizer = sanitizerLine(log);
     const bool clean = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (report && !report->ok));
@@ -113,6 +112,7 @@ Outcome Runner::Read(const Child& child, int status) const {
         o.ok = false;
         o.rule = "crash";
         o.detail.clear();
+        o.broken.push_back(o.rule);
         o.why = !sanitizer.empty() ? sanitizer
                 : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
                 : !report             ? "ended without a report, status " + std::to_string(WEXITSTATUS(status))
@@ -138,6 +138,7 @@ bool Runner::Reap(std::vector<Child>& children) {
             c.outcome = Read(c, status);
             c.outcome.ok = false;
             c.outcome.rule = "crash";
+            c.outcome.broken = {"crash"};
             c.outcome.why = "still running after " + std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kHang).count()) +
                             " minutes: killed";
             any = true;
@@ -152,6 +153,8 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
     const auto start = std::chrono::steady_clock::now();
     std::vector<Child> children;
     int next = 0;
+    // Twelve digits: short enough to type again.
+    Rng seeds(seed);
     auto running = [&] {
         int n = 0;
         for (const Child& c : children) n += !c.done;
@@ -160,7 +163,8 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
     for (;;) {
         const bool timeLeft = std::chrono::steady_clock::now() - start < budget;
         while (timeLeft && (keepGoing || found.failures.empty()) && running() < FJobs) {
-            const std::uint64_t s = seedOf(seed, next++);
+            const std::uint64_t s = seeds.Next() % 1000000000000ull;
+            ++next;
             Child c = Spawn("seed-" + std::to_string(s), {"TIRO_RANDOM_USER_SEED=" + std::to_string(s)});
             c.seed = s;
             std::printf("  sequence %d: seed %llu\n", next, static_cast<unsigned long long>(s));
@@ -178,7 +182,9 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             }
             ++found.sequences;
             found.steps += static_cast<int>(c.outcome.steps.steps.size());
-            std::printf("  seed %llu: %s (%zu steps%s)\n", static_cast<unsigned long long>(c.seed),
+            c.outcome.at = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+            std::printf("  +%lld s seed %llu: %s (%zu steps%s)\n", static_cast<long long>(c.outcome.at.count()),
+                        static_cast<unsigned long long>(c.seed),
                         c.outcome.ok ? "ok" : ("broke " + c.outcome.rule + " (" + c.outcome.detail + ")").c_str(),
                         c.outcome.steps.steps.size(),
                         c.outcome.ok ? "" : (": " + c.outcome.why).c_str());

@@ -19,7 +19,11 @@ namespace randomuser {
 struct Outcome {
     bool ok = true;
     bool skipped = false;  // no network namespace could be made
-    std::string rule, detail, why;
+    std::string rule, detail, why;  // the first rule broken
+    // Every rule broken, by what ("rule (detail)").
+    std::vector<std::string> broken;
+    // When it ended, from the start of the exploration.
+    std::chrono::seconds at{0};
     std::uint64_t seed = 0;
     StepList steps;
     std::string report;  // the report's text, or the log's end when there is none
@@ -30,6 +34,9 @@ struct Exploration {
     std::chrono::seconds elapsed{0};
     std::vector<Outcome> failures;
 };
+
+// A file's whole text; empty when it cannot be read.
+std::string ReadText(const std::filesystem::path& path);
 
 class Runner {
 public:

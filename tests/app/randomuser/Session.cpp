@@ -151,7 +151,10 @@ private:
         FActing.pop_back();
         // A tick that did nothing leaves no mark.
         if (FMarks[mark].text.empty() && mark + 1 == FMarks.size()) FMarks.pop_back();
-        if (state == WayOut::State::LockedOut) Fail({false, rule::kLockOut, {}, "the user could not get out: " + FWayOut->Why()});
+        if (state == WayOut::State::LockedOut) {
+            Note({rule::kLockOut, "the user could not get out: " + FWayOut->Why(), {}});
+            Fail();
+        }
     }
 
     // ---- what the editor hands over, what the user is shown
@@ -175,6 +178,7 @@ private:
             if (!FBackInRun && Clock::now() - FEndedAt > kUnwindWait) {
                 FNotes.push_back("a loop went on after the program had ended");
                 Check(true);
+                if (!FBroken.empty()) Fail();
                 Finish({});
                 std::fflush(nullptr);
                 std::_Exit(0);
@@ -197,18 +201,28 @@ private:
 
     void Check(bool atTheEnd) {
         const std::vector<Frame> received = FUnit.Received();
-        std::vector<Violation> broken = ParseOperations(received, FFileCodes).broken;
-        for (auto more : {StartedDuringAnother(FHanded, received, FFileCodes, FMarks), AfterDisconnect(received)})
+        const Reading reading{FFileCodes, ResetsAsHanded(FHanded)};
+        std::vector<Violation> broken = ParseOperations(received, reading).broken;
+        for (auto more : {StartedDuringAnother(FHanded, received, reading, FMarks), AfterDisconnect(received)})
             broken.insert(broken.end(), more.begin(), more.end());
         if (atTheEnd) {
-            const auto untold = DownloadsLeftUntold(received, FFileCodes, FMessages);
+            const auto untold = DownloadsLeftUntold(received, reading, FMessages);
             broken.insert(broken.end(), untold.begin(), untold.end());
         }
-        if (!broken.empty()) Fail({false, broken.front().rule, broken.front().detail, broken.front().text});
+        for (const Violation& v : broken) Note(v);
+        if (atTheEnd && !FBroken.empty()) Fail();
     }
 
-    [[noreturn]] void Fail(const Verdict& verdict) {
-        Finish(verdict);
+    // A rule broken, once for each thing that broke it.
+    void Note(const Violation& v) {
+        for (const Violation& seen : FBroken)
+            if (seen.rule == v.rule && seen.detail == v.detail) return;
+        FBroken.push_back(v);
+    }
+
+    [[noreturn]] void Fail() {
+        const Violation& first = FBroken.front();
+        Finish({false, first.rule, first.detail, first.text, {FBroken.begin() + 1, FBroken.end()}});
         std::fflush(nullptr);
         std::_Exit(1);
     }
@@ -249,6 +263,7 @@ private:
     std::size_t FBoxesNoted = 0;
     std::map<TForm*, bool> FUp;
     std::vector<std::string> FNotes;
+    std::vector<Violation> FBroken;
     Clock::time_point FEndedAt{};
     bool FBackInRun = false;
 };

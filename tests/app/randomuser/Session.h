@@ -6,11 +6,13 @@
 // held after every step and every tick of the way out. The program ends
 // with the sequence, so a process runs one.
 
+#include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace randomuser {
 
@@ -22,15 +24,19 @@ struct Plan {
 
 struct Verdict {
     bool ok = true;
-    std::string rule;    // the rule broken (Operations.h, rule::)
+    std::string rule;    // the first rule broken (Operations.h, rule::)
     std::string detail;  // by what, in a few words
     std::string why;
+    // Rules broken after it, each by something else.
+    std::vector<Violation> also;
 };
 
 // Runs the sequence and returns its verdict once the program has ended.
-// A broken rule or a lock-out is reported (standard output and the report
-// file) and ends the process at once with status 1: the windows may be
-// inside loops that nothing ends any more.
+// A broken rule is noted and the sequence goes on, so that what it leads
+// to is seen too; at the end, or at a lock-out, the rules broken are
+// reported (standard output and the report file) and the process ends at
+// once with status 1: the windows may be inside loops that nothing ends
+// any more.
 Verdict RunSession(const Plan& plan);
 
 } // namespace randomuser
