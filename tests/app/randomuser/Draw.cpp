@@ -24,7 +24,7 @@ struct Weights {
     int questionBeside = 3;   // ... while nothing is busy: the run should not end at its start
     int menu = 28;
     int control = 26;
-    int closeBox = 10;
+    int closeBox = 12;
     int key = 6;
     int moveWhileBusy = 10;   // a busy window kept on top covers what the user wants
     int move = 3;
@@ -41,7 +41,7 @@ struct Hurry {
     const char* file;  // mostly answered with, if anything
 };
 constexpr Hurry kHurry[] = {
-    {"Open", 6, "good.prs"}, {"Download", 6, "good.unt"}, {"Upload", 1, "new"}, {"Save", 1, "new"}, {"Exit", 2, nullptr},
+    {"Open", 8, "good.prs"}, {"Download", 8, "good.unt"}, {"Upload", 1, "new"}, {"Save", 1, "new"}, {"Exit", 2, nullptr},
 };
 const Hurry* hurryOf(const std::string& row) {
     for (const Hurry& h : kHurry)
@@ -193,8 +193,17 @@ Step Drawer::Next() {
     option(!box.empty(), kWeights.keyToBox,
            [&] { return Step{.kind = Step::Kind::Key, .text = FRng.Below(2) ? "Return" : "Escape"}; });
     option(!modal.empty(), kWeights.modalQuestion, [&] { return onControl(FRng, pickFrom(FRng, modal)); });
-    option(!beside.empty(), busy ? kWeights.questionWhileBusy : kWeights.questionBeside,
-           [&] { return onControl(FRng, pickFrom(FRng, beside)); });
+    // Answered with its own buttons; while a busy window is up the user in
+    // a hurry goes ahead more often than not.
+    option(!beside.empty(), busy ? kWeights.questionWhileBusy : kWeights.questionBeside, [&] {
+        TForm* f = pickFrom(FRng, beside);
+        const std::vector<TControl*> answers = AnswerButtons(f);
+        if (answers.empty()) return onControl(FRng, f);
+        std::vector<int> weights;
+        for (TControl* c : answers) weights.push_back(busy && (c->Caption() == "OK" || c->Caption() == "Yes") ? 3 : 1);
+        TControl* c = answers[static_cast<std::size_t>(FRng.Pick(weights))];
+        return Step{.kind = Step::Kind::Click, .form = f->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+    });
     option(!modal.empty(), kWeights.leaveModal, [&] {
         TForm* f = pickFrom(FRng, modal);
         const std::vector<TControl*> answers = AnswerButtons(f);
@@ -216,7 +225,7 @@ Step Drawer::Next() {
                          }));
     });
     option(!forms.empty(), kWeights.closeBox, [&] {
-        TForm* f = pickForm(FRng, forms, [&](TForm* f) { return f == main ? 4 : Asks(f) || ShowsBusy(f) ? 2 : 1; });
+        TForm* f = pickForm(FRng, forms, [&](TForm* f) { return f == main ? 6 : Asks(f) || ShowsBusy(f) ? 2 : 1; });
         return Step{.kind = Step::Kind::CloseBox, .form = f->Name()};
     });
     option(true, kWeights.key, [&] {

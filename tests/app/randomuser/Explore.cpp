@@ -8,10 +8,12 @@
 //
 //   tiro-explore --session BIN --isolate SCRIPT --out DIR --seconds S
 //                [--seed N] [--jobs J] [--shrink-seconds T] [--steps FILE]
-//                [--keep-going 1]
+//                [--keep-going 1] [--shrink REPORT [--broken "RULE (DETAIL)"]]
 //
 // With --steps it replays that list once instead. With --keep-going it
 // runs on after a broken rule, shrinks nothing and counts what broke what.
+// With --shrink it shrinks the steps of a sequence's report, by the rule
+// it broke first or by --broken.
 
 #include "tests/app/randomuser/Runner.h"
 #include "tests/app/randomuser/Report.h"
@@ -38,15 +40,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Options {
-    std::string session, isolate, out, steps;
+    std::string session, isolate, out, steps, shrinkReport, broken;
     int seconds = 60, jobs = 2, shrinkSeconds = 600;
     bool keepGoing = false;
     std::uint64_t seed = 0;
 };
 
-// A candidate still fails when it breaks the rule the run broke first, by the same.
-bool stillFails(const Outcome& o, const Outcome& first) {
-    const std::string target = first.broken.empty() ? first.rule : first.broken.front();
+// A candidate still fails when it breaks the rule aimed at ("rule (detail)").
+bool stillFails(const Outcome& o, const std::string& target) {
     return !o.ok && std::find(o.broken.begin(), o.broken.end(), target) != o.broken.end();
 }
 
@@ -69,7 +70,7 @@ StepList keep(const StepList& all, const std::vector<std::size_t>& kept) {
     return list;
 }
 
-StepList shrink(const Options& opt, Runner& runner, const StepList& failing, const Outcome& first) {
+StepList shrink(const Options& opt, Runner& runner, const StepList& failing, const std::string& target) {
     const auto until = Clock::now() + std::chrono::seconds(opt.shrinkSeconds);
     std::vector<std::size_t> all(failing.steps.size());
     for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -84,8 +85,8 @@ StepList shrink(const Options& opt, Runner& runner, const StepList& failing, con
             const std::vector<Outcome> outcomes = runner.Replay(batch);
             tried += static_cast<int>(batch.size());
             for (std::size_t i = 0; i < outcomes.size(); ++i)
-                if (stillFails(outcomes[i], first)) {
-                    std::printf("  shrinking: %zu steps still break %s\n", batch[i].steps.size(), first.rule.c_str());
+                if (stillFails(outcomes[i], target)) {
+                    std::printf("  shrinking: %zu steps still break %s\n", batch[i].steps.size(), target.c_str());
                     std::fflush(stdout);
                     return from + i;
                 }
@@ -110,6 +111,8 @@ bool parse(int argc, char** argv, Options& opt) {
         else if (key == "--shrink-seconds") opt.shrinkSeconds = std::atoi(value.c_str());
         else if (key == "--seed") opt.seed = std::strtoull(value.c_str(), nullptr, 10);
         else if (key == "--keep-going") opt.keepGoing = value == "1";
+        else if (key == "--shrink") opt.shrinkReport = value;
+        else if (key == "--broken") opt.broken = value;
         else return false;
     }
     return !opt.session.empty() && !opt.out.empty() && argc % 2 == 1;
@@ -126,18 +129,49 @@ int replayOnce(const Options& opt, Runner& runner) {
     return o.ok ? 0 : 1;
 }
 
+// Replays the steps; when they break `target` again, shrinks them; prints
+// the steps kept and their replay, and writes them to OUT/NAME.steps.
+void shrinkAndPrint(const Options& opt, Runner& runner, const StepList& taken, const std::string& target,
+                    const std::string& name, const std::string& comment) {
+    StepList steps = taken;
+    if (target != "crash" && !taken.steps.empty()) {
+        const Outcome again = runner.Replay({taken}).front();
+        if (stillFails(again, target)) steps = shrink(opt, runner, taken, target);
+        else std::printf("  the steps as taken did not break %s again when replayed: not shrunk\n", target.c_str());
+    }
+    const Outcome last = runner.Replay({steps}).front();
+    const fs::path kept = fs::path(opt.out) / (name + ".steps");
+    std::ofstream(kept) << comment << ": " << target << "\n" << FormatSteps(steps);
+    std::printf("\n== the steps (%zu), kept in %s:\n%s\n== their replay:\n%s", steps.steps.size(), kept.c_str(),
+                FormatSteps(steps).c_str(), last.report.c_str());
+}
+
+int shrinkReport(const Options& opt, Runner& runner) {
+    const auto report = ParseReport(ReadText(opt.shrinkReport));
+    if (!report || report->ok) {
+        std::fprintf(stderr, "explore: %s is no report of a broken rule\n", opt.shrinkReport.c_str());
+        return 2;
+    }
+    const std::string target =
+        !opt.broken.empty() ? opt.broken : report->rule + (report->detail.empty() ? "" : " (" + report->detail + ")");
+    shrinkAndPrint(opt, runner, report->steps, target, fs::path(opt.shrinkReport).stem().string() + "-shrunk",
+                   "# shrunk from " + fs::path(opt.shrinkReport).filename().string());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) {
         std::fprintf(stderr, "usage: tiro-explore --session BIN --isolate SCRIPT --out DIR --seconds S [--seed N] [--jobs J] "
-                             "[--shrink-seconds T] [--steps FILE]\n");
+                             "[--shrink-seconds T] [--steps FILE] [--keep-going 1] [--shrink REPORT [--broken \"RULE (DETAIL)\"]]\n");
         return 2;
     }
     fs::create_directories(opt.out);
     Runner runner(opt.session, opt.isolate, opt.out, opt.jobs);
     if (!opt.steps.empty()) return replayOnce(opt, runner);
+    if (!opt.shrinkReport.empty()) return shrinkReport(opt, runner);
 
     std::printf("random user: seed %llu, %d s, %d at once\n", static_cast<unsigned long long>(opt.seed), opt.seconds, opt.jobs);
     std::fflush(stdout);
@@ -160,16 +194,7 @@ int main(int argc, char** argv) {
     const Outcome& first = found.failures.front();
     std::printf("\n== seed %llu broke %s: %s\n", static_cast<unsigned long long>(first.seed), first.rule.c_str(),
                 first.why.c_str());
-    StepList steps = first.steps;
-    if (first.rule != "crash" && !first.steps.steps.empty()) {
-        const Outcome again = runner.Replay({first.steps}).front();
-        if (stillFails(again, first)) steps = shrink(opt, runner, first.steps, first);
-        else std::printf("  the steps as taken did not break it again when replayed: not shrunk\n");
-    }
-    const Outcome last = runner.Replay({steps}).front();
-    const fs::path kept = fs::path(opt.out) / ("found-" + first.rule + "-" + std::to_string(first.seed) + ".steps");
-    std::ofstream(kept) << "# seed " << first.seed << ": " << first.rule << ": " << first.why << "\n" << FormatSteps(steps);
-    std::printf("\n== the steps (%zu), kept in %s:\n%s\n== their replay:\n%s", steps.steps.size(), kept.c_str(),
-                FormatSteps(steps).c_str(), last.report.c_str());
+    shrinkAndPrint(opt, runner, first.steps, first.broken.empty() ? first.rule : first.broken.front(),
+                   "found-" + first.rule + "-" + std::to_string(first.seed), "# seed " + std::to_string(first.seed));
     return 1;
 }

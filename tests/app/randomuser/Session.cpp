@@ -126,7 +126,6 @@ private:
     }
 
     void StartWayOut() {
-        FUnit.Relent();
         const auto& t = fmMain->FTiming;
         const auto real = [&t](long long ms) { return std::chrono::duration_cast<std::chrono::milliseconds>(t.Real(static_cast<int>(ms))); };
         // An operation waits at most its longest answer time-out, sent again
@@ -135,6 +134,10 @@ private:
         const auto stall = real(static_cast<long long>(t.longTransferTimeoutMs) * (t.connectedRetries + 1 + 4) + t.linkBrokenMs) + 15s;
         const auto quit = 2 * real(t.quitWaitMs) + 15s;
         FWayOut.emplace(WayOut::Bounds{stall, quit, 10min}, [this] { return FUnit.FramesBesidePolls(); });
+        // Only what the editor shows it is busy with is waited out quicker:
+        // an operation that runs on without its busy window meets the quit
+        // with the unit as slow as ever.
+        FWayOut->OnWaitForBusy = [this] { FUnit.Relent(); };
         WayOutTick();
     }
 
@@ -167,6 +170,22 @@ private:
         // opened ran meanwhile.
         if (!FActing.empty() && FActing.back().depth == TestScreen::EventLoopDepth()) step = FActing.back().index;
         FHanded.push_back({Clock::now(), parsed->code, parsed->payload, step});
+        // A reset right after the user chose a unit file is a download's,
+        // whatever the editor hands over after it (nothing, once the quit
+        // has begun).
+        const auto& shown = FSeam.Shown();
+        if (parsed->code == CM_MCS_FACTORY_RESET)
+            FResetForDownload.push_back(shown.size() > FShownAtLastHanded && shown.back().kind == "file" &&
+                                        shown.back().text.find(".unt") != std::string::npos);
+        FShownAtLastHanded = shown.size();
+    }
+
+    // What each reset handed over was for.
+    std::vector<OpKind> Resets() const {
+        std::vector<OpKind> resets = ResetsAsHanded(FHanded);
+        for (std::size_t i = 0; i < resets.size() && i < FResetForDownload.size(); ++i)
+            if (FResetForDownload[i]) resets[i] = OpKind::Download;
+        return resets;
     }
 
     void Watch() {
@@ -201,7 +220,7 @@ private:
 
     void Check(bool atTheEnd) {
         const std::vector<Frame> received = FUnit.Received();
-        const Reading reading{FFileCodes, ResetsAsHanded(FHanded)};
+        const Reading reading{FFileCodes, Resets()};
         std::vector<Violation> broken = ParseOperations(received, reading).broken;
         for (auto more : {StartedDuringAnother(FHanded, received, reading, FMarks), AfterDisconnect(received)})
             broken.insert(broken.end(), more.begin(), more.end());
@@ -259,6 +278,8 @@ private:
     std::vector<Acting> FActing;
     std::vector<StepMark> FMarks;
     std::vector<Frame> FHanded;
+    std::vector<bool> FResetForDownload;
+    std::size_t FShownAtLastHanded = 0;
     std::vector<Message> FMessages;
     std::size_t FBoxesNoted = 0;
     std::map<TForm*, bool> FUp;

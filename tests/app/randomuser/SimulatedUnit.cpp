@@ -41,6 +41,8 @@ void SimulatedUnit::Start(const UnitVariant& variant) {
 }
 
 void SimulatedUnit::Relent() {
+    if (FRelented) return;
+    FRelented = true;
     FUnit->ClearFailures();
     AddStayingRules();
 }

@@ -18,10 +18,10 @@ class SimulatedUnit {
 public:
     ~SimulatedUnit();
     void Start(const UnitVariant& variant);
-    // For the way out: the unit answers at once again, but a silent unit
-    // stays silent and a locked one refuses the codes it refused; so that
-    // the way out does not sit through a download of hundreds of frames
-    // each answered late, which nothing it checks depends on.
+    // For the way out, waiting for a busy window: the unit answers at once
+    // again, but a silent unit stays silent and a locked one refuses the
+    // codes it refused; so that the way out does not sit through a
+    // download of hundreds of frames each answered late. Once.
     void Relent();
     // Every request the unit received, in order.
     std::vector<Frame> Received() const;
@@ -32,6 +32,7 @@ private:
     void AddStayingRules();
 
     UnitVariant FVariant;
+    bool FRelented = false;
     std::unique_ptr<tiro::sim::SimUnit> FUnit;
     std::unique_ptr<tiro::sim::SimTcpServer> FServer;
 };

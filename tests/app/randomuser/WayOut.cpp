@@ -136,7 +136,10 @@ WayOut::State WayOut::Tick() {
     if (AnswerBox() || AnswerQuestion()) return State::Going;
     TForm* main = LiveForms().front();
     const auto forms = FormsOnScreen();
-    if (std::any_of(forms.begin(), forms.end(), ShowsBusy)) return State::Going;
+    if (std::any_of(forms.begin(), forms.end(), ShowsBusy)) {
+        if (OnWaitForBusy) OnWaitForBusy();
+        return State::Going;
+    }
     if (main->Visible() && main->Enabled() && !TestDriver::WindowBlocked(main)) {
         FQuitting = true;
         FBeforeExit = forms;

@@ -38,6 +38,8 @@ public:
     const std::vector<std::string>& Done() const { return FDone; }
     // Told of each action right before it is taken.
     std::function<void(const std::string& what)> OnAct;
+    // Told when it waits for a busy window to go.
+    std::function<void()> OnWaitForBusy;
 
 private:
     using Clock = std::chrono::steady_clock;
