@@ -133,7 +133,8 @@ private:
         // more, before the link fails.
         const auto stall = real(static_cast<long long>(t.longTransferTimeoutMs) * (t.connectedRetries + 1 + 4) + t.linkBrokenMs) + 15s;
         const auto quit = 2 * real(t.quitWaitMs) + 15s;
-        FWayOut.emplace(WayOut::Bounds{stall, quit, 10min}, [this] { return FUnit.FramesBesidePolls(); });
+        const auto busyLong = real(t.quitWaitMs) + 3s;
+        FWayOut.emplace(WayOut::Bounds{stall, quit, 10min, busyLong}, [this] { return FUnit.FramesBesidePolls(); });
         // Only what the editor shows it is busy with is waited out quicker:
         // an operation that runs on without its busy window meets the quit
         // with the unit as slow as ever.

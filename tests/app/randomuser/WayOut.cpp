@@ -137,9 +137,12 @@ WayOut::State WayOut::Tick() {
     TForm* main = LiveForms().front();
     const auto forms = FormsOnScreen();
     if (std::any_of(forms.begin(), forms.end(), ShowsBusy)) {
-        if (OnWaitForBusy) OnWaitForBusy();
+        // Up longer than the quit's own wait shows it: an operation.
+        if (FBusySince == Clock::time_point{}) FBusySince = now;
+        if (now - FBusySince > FBounds.busyLong && OnWaitForBusy) OnWaitForBusy();
         return State::Going;
     }
+    FBusySince = {};
     if (main->Visible() && main->Enabled() && !TestDriver::WindowBlocked(main)) {
         FQuitting = true;
         FBeforeExit = forms;

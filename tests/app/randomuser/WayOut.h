@@ -23,6 +23,9 @@ public:
         std::chrono::milliseconds stall;  // the longest an operation waits for the unit, and a margin
         std::chrono::milliseconds quit;   // from OK to the program's end
         std::chrono::milliseconds whole;  // the whole way out
+        // A busy window up longer than this shows an operation (the quit's
+        // own wait asks before it), which OnWaitForBusy is told of.
+        std::chrono::milliseconds busyLong;
     };
     // `progress` counts what the unit has received beside the polls.
     WayOut(Bounds bounds, std::function<std::size_t()> progress);
@@ -38,7 +41,7 @@ public:
     const std::vector<std::string>& Done() const { return FDone; }
     // Told of each action right before it is taken.
     std::function<void(const std::string& what)> OnAct;
-    // Told when it waits for a busy window to go.
+    // Told while it waits for a busy window that has been up long.
     std::function<void()> OnWaitForBusy;
 
 private:
@@ -50,7 +53,7 @@ private:
 
     Bounds FBounds;
     std::function<std::size_t()> FProgress;
-    Clock::time_point FStart, FMoved, FOkAt{};
+    Clock::time_point FStart, FMoved, FOkAt{}, FBusySince{};
     std::vector<std::string> FSeen;
     std::size_t FFrames = 0;
     bool FQuitting = false;  // File > Exit chosen: the question that comes is the quit's
