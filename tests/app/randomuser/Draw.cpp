@@ -122,7 +122,7 @@ UnitVariant DrawUnit(Rng& rng) {
     case 2:
         // Prompt through the read, late once the user can act.
         u.lateMs = rng.Between(3, 13) * 50;
-        u.lateFrom = 70;
+        u.lateFrom = 60;
         break;
     case 3:
         u.lateMs = rng.Between(6, 19) * 50;

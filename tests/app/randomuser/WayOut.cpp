@@ -128,6 +128,12 @@ WayOut::State WayOut::Tick() {
                          std::to_string(FBounds.stall.count()) + " ms, while the way out answered what was up");
     if (now - FStart > FBounds.whole)
         return LockedOut("the way out had not ended the program after " + std::to_string(FBounds.whole.count()) + " ms");
+    const auto forms = FormsOnScreen();
+    // A busy window up with nothing asked meanwhile, longer than the quit's
+    // own wait lasts before it asks: an operation's.
+    const bool busy = std::any_of(forms.begin(), forms.end(), ShowsBusy) && TestScreen::MessageBoxButtons().empty();
+    if (!busy) FBusySince = {};
+    else if (FBusySince == Clock::time_point{}) FBusySince = now;
     if (TestDriver::MenuOpen()) {
         Act("Escape: the menu closes");
         TestDriver::CloseMenus();
@@ -135,14 +141,10 @@ WayOut::State WayOut::Tick() {
     }
     if (AnswerBox() || AnswerQuestion()) return State::Going;
     TForm* main = LiveForms().front();
-    const auto forms = FormsOnScreen();
-    if (std::any_of(forms.begin(), forms.end(), ShowsBusy)) {
-        // Up longer than the quit's own wait shows it: an operation.
-        if (FBusySince == Clock::time_point{}) FBusySince = now;
+    if (busy) {
         if (now - FBusySince > FBounds.busyLong && OnWaitForBusy) OnWaitForBusy();
         return State::Going;
     }
-    FBusySince = {};
     if (main->Visible() && main->Enabled() && !TestDriver::WindowBlocked(main)) {
         FQuitting = true;
         FBeforeExit = forms;
