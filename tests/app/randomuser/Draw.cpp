@@ -116,7 +116,7 @@ Step onControl(Rng& rng, TForm* form) {
 
 UnitVariant DrawUnit(Rng& rng) {
     UnitVariant u;
-    switch (rng.Pick({6, 10, 30, 14, 18, 4, 7, 6, 5})) {
+    switch (rng.Pick({6, 10, 32, 14, 18, 4, 6, 5, 5})) {
     case 0: break;  // prompt
     case 1: u.lateMs = rng.Between(1, 8) * 50; break;
     case 2:

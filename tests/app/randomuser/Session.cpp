@@ -128,10 +128,14 @@ private:
     void StartWayOut() {
         const auto& t = fmMain->FTiming;
         const auto real = [&t](long long ms) { return std::chrono::duration_cast<std::chrono::milliseconds>(t.Real(static_cast<int>(ms))); };
-        // An operation waits at most its longest answer time-out, sent again
-        // as often as the link retries and, on a network link, four times
-        // more, before the link fails.
-        const auto stall = real(static_cast<long long>(t.longTransferTimeoutMs) * (t.connectedRetries + 1 + 4) + t.linkBrokenMs) + 15s;
+        // An operation waits for a unit that stopped answering at most its
+        // longest answer time-out, sent again as often as the link retries
+        // and, on a network link, four times more, before the link fails.
+        // A unit that answers everything keeps nothing waiting longer than
+        // the quit's wait, asked twice.
+        const auto stall = FUnit.StopsAnswering()
+                               ? real(static_cast<long long>(t.longTransferTimeoutMs) * (t.connectedRetries + 1 + 4) + t.linkBrokenMs) + 15s
+                               : real(2LL * t.quitWaitMs) + 15s;
         const auto quit = 2 * real(t.quitWaitMs) + 15s;
         const auto busyLong = real(t.quitWaitMs) + 3s;
         FWayOut.emplace(WayOut::Bounds{stall, quit, 10min, busyLong}, [this] { return FUnit.FramesBesidePolls(); });

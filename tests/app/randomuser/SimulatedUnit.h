@@ -27,6 +27,9 @@ public:
     std::vector<Frame> Received() const;
     // How many of them were not polls.
     std::size_t FramesBesidePolls() const;
+    // Whether it stops answering at some point (silent, or the link
+    // dropped unnoticed): the editor then waits out its every time-out.
+    bool StopsAnswering() const { return FVariant.silentAfter >= 0 || FVariant.lostAt >= 0; }
 
 private:
     void AddStayingRules();
