@@ -39,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+constexpr int kReplayTries = 3;
+
 struct Options {
     std::string session, isolate, out, steps, shrinkReport, broken;
     int seconds = 60, jobs = 2, shrinkSeconds = 600;
@@ -135,11 +137,16 @@ void shrinkAndPrint(const Options& opt, Runner& runner, const StepList& taken, c
                     const std::string& name, const std::string& comment) {
     StepList steps = taken;
     if (target != "crash" && !taken.steps.empty()) {
-        const Outcome again = runner.Replay({taken}).front();
-        if (stillFails(again, target)) steps = shrink(opt, runner, taken, target);
+        // A replay meets the unit's answers a little earlier or later than
+        // the run did: a few tries before the steps count as not breaking it.
+        bool again = false;
+        for (int tries = 0; tries < kReplayTries && !again; ++tries) again = stillFails(runner.Replay({taken}).front(), target);
+        if (again) steps = shrink(opt, runner, taken, target);
         else std::printf("  the steps as taken did not break %s again when replayed: not shrunk\n", target.c_str());
     }
     const Outcome last = runner.Replay({steps}).front();
+    // As the last replay took them: each step with the windows it met.
+    if (stillFails(last, target)) steps = last.steps;
     const fs::path kept = fs::path(opt.out) / (name + ".steps");
     std::ofstream(kept) << comment << ": " << target << "\n" << FormatSteps(steps);
     std::printf("\n== the steps (%zu), kept in %s:\n%s\n== their replay:\n%s", steps.steps.size(), kept.c_str(),
