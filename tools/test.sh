@@ -12,15 +12,19 @@
 #                            which has the windows for the dispatcher's target)
 #                            with stack frames kept after return; the non-GUI
 #                            tests under AddressSanitizer+UBSan; the link tests
-#                            under ThreadSanitizer; and every fuzz target for
-#                            60 s (tools/fuzz.sh). Each stage's time is listed
-#                            at the end.
+#                            under ThreadSanitizer; the random user for 300 s
+#                            in the fuzzing build (tools/explore.sh); and every
+#                            fuzz target for 60 s (tools/fuzz.sh). Each stage's
+#                            time is listed at the end.
 set -e
 cd "$(dirname "$0")/.."
 sh tools/deps.sh
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 SHUFFLE_SEED=3
+# How long CI's random user runs, and may then shrink what it found.
+EXPLORE_SECONDS=300
+EXPLORE_SHRINK_SECONDS=300
 export QT_QPA_PLATFORM=offscreen
 
 TIMES=""
@@ -70,6 +74,12 @@ if [ "$1" = "--full" ]; then
   ASAN_OPTIONS="detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/qt-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
     ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -L gui -E '^package_tests$' --timeout 900
+  stage_end
+  # The random user (tools/explore.sh) in the same build, for a bounded
+  # time from a seed that changes with each commit and is printed; a
+  # sequence that breaks a rule is shrunk before the run fails.
+  stage_start "$dir: random user, $EXPLORE_SECONDS s"
+  EXPLORE_BUILD=$dir EXPLORE_JOBS=$JOBS EXPLORE_SHRINK_SECONDS=$EXPLORE_SHRINK_SECONDS sh tools/explore.sh "$EXPLORE_SECONDS"
   stage_end
   stage_start "$dir: fuzz targets, 60 s each"
   sh tools/fuzz.sh 60 2

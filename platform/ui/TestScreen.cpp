@@ -1,0 +1,125 @@
+#include "platform/ui/TestScreen.h"
+
+#include "platform/ui/private/ControlImpl.h"
+#include "platform/ui/private/FormImpl.h"
+#include "platform/ui/private/TestInput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+QMessageBox* boxUp() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// A caption as the user reads it: a single "&" marks the access key and
+// does not show; "&&" shows as one "&".
+std::string readable(QString text) {
+    text.replace(QStringLiteral("&&"), QChar(0x1));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1), QLatin1Char('&'));
+    return text.toStdString();
+}
+
+} // namespace
+
+namespace TestScreen {
+
+std::vector<std::string> MessageBoxButtons() {
+    std::vector<std::string> captions;
+    QMessageBox* box = boxUp();
+    if (!box) return captions;
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* b : box->buttons())
+        if (b->isVisible()) buttons.push_back(b);
+    std::sort(buttons.begin(), buttons.end(),
+              [](QAbstractButton* a, QAbstractButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+    for (QAbstractButton* b : buttons) captions.push_back(readable(b->text()));
+    return captions;
+}
+
+TForm* ActiveForm() {
+    for (TForm* f : LiveForms())
+        if (f->formImpl()->form == QApplication::activeWindow()) return f;
+    return nullptr;
+}
+
+bool MessageBoxActive() { return qobject_cast<QMessageBox*>(QApplication::activeWindow()) != nullptr; }
+
+std::vector<MenuEntry> MenuBarEntries(TForm* form) {
+    std::vector<MenuEntry> entries;
+    QMenuBar* bar = form->formImpl()->menuBar;
+    if (!bar || !bar->isVisible()) return entries;
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator()) continue;
+        MenuEntry entry{readable(a->text())};
+        if (QMenu* menu = a->menu())
+            for (QAction* row : menu->actions()) entry.rows += row->isVisible() && !row->isSeparator();
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<TControl*> ControlsInUse(TForm* form) {
+    std::vector<TControl*> shown;
+    QWidget* window = form->formImpl()->form;
+    if (!window->isVisible()) return shown;
+    for (const auto& c : form->Components()) {
+        auto* control = dynamic_cast<TControl*>(c.get());
+        if (!control || control == form || !control->impl()) continue;
+        QWidget* widget = control->impl()->widget.data();
+        if (widget && widget->isVisible() && widget->isEnabled() && widget->width() > 0 && widget->height() > 0)
+            shown.push_back(control);
+    }
+    return shown;
+}
+
+TestDriver::Reach KeyToActiveWindow(uint16_t vk, TShiftState shift) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) {
+        QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible()) return TestDriver::Reach::Hidden;
+        target = active->focusWidget() ? active->focusWidget() : active;
+    }
+    const QtKeyStroke k = qtKeyStrokeOf(vk, shift);
+    return testdriver_input::KeyTo(target, QTest::Click, k.key, k.text, k.mods, "a key to the active window");
+}
+
+TestDriver::Reach DragWindowBy(TForm* form, int dx, int dy) {
+    QWidget* window = form->formImpl()->form;
+    if (!window->isVisible()) return TestDriver::Reach::Hidden;
+    window->move(window->pos() + QPoint(dx, dy));
+    QApplication::processEvents();
+    return TestDriver::Reach::Target;
+}
+
+TForm* KeptOnTopOver(TControl* control) {
+    QWidget* widget = control->impl()->widget.data();
+    if (!widget || !widget->isVisible()) return nullptr;
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    QWidget* own = widget->window();
+    for (TForm* f : LiveForms()) {
+        QWidget* window = f->formImpl()->form;
+        if (window == own || !window->isVisible() || !(window->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+        if (window->frameGeometry().contains(centre)) return f;
+    }
+    return nullptr;
+}
+
+Box WindowBox(TForm* form) {
+    const QWidget* window = form->formImpl()->form;
+    const QPoint at = window->mapToGlobal(QPoint(0, 0));
+    return {at.x(), at.y(), window->width(), window->height()};
+}
+
+int EventLoopDepth() { return QThread::currentThread()->loopLevel(); }
+
+} // namespace TestScreen

@@ -1,0 +1,33 @@
+#pragma once
+// The random user's hands: a step carried out through the test driver, as a
+// user does it. A step whose window or control is not on screen, or that a
+// window over it takes, does nothing; whatever reach the driver reports
+// other than the target counts as nothing done.
+
+#include "platform/ui/TestDriver.h"
+#include "tests/app/randomuser/Steps.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace randomuser {
+
+// Carries out `step`. A menu step clicks the bar's entry and, when that
+// opened a menu, the row `chooseRow` picks from the rows shown (its index;
+// -1 closes the menu); the chosen row's caption is added to the step's
+// path before it is clicked, and `beforeRow` runs right then.
+struct MenuChoice {
+    std::function<int(const std::vector<TestDriver::MenuRow>& rows)> chooseRow;
+    std::function<void()> beforeRow;
+};
+TestDriver::Reach Perform(Step& step, const MenuChoice& menu = {});
+
+// A window kept on top over the control is dragged below the control's
+// window, as a user moves what covers the thing aimed at. True when one was.
+bool Uncover(TControl* control);
+
+// The key a step names ("Return", "Escape", "Tab").
+uint16_t KeyCode(const std::string& name);
+
+} // namespace randomuser

@@ -1,0 +1,48 @@
+#pragma once
+// A sequence's report: its verdict, its seed, the steps as taken (a step
+// list that replays it), what the way out did, and what the unit received
+// with the steps between, in milliseconds from the start. Written to
+// standard output and to a file the explorer reads back.
+
+#include "tests/app/randomuser/Operations.h"
+#include "tests/app/randomuser/Session.h"
+#include "tests/app/randomuser/Steps.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace randomuser {
+
+struct ReportContents {
+    Verdict verdict;
+    std::optional<std::uint64_t> seed;
+    StepList taken;
+    std::vector<StepMark> marks;
+    std::vector<Frame> frames;
+    Clock::time_point start;
+    std::vector<std::string> wayOut;
+    std::vector<std::string> notes;
+};
+
+std::string ReportText(const ReportContents& report);
+// To standard output, and to `path` unless it is empty.
+void WriteReport(const ReportContents& report, const std::string& path);
+
+// What the explorer reads back.
+struct ReadReport {
+    bool ok = false;
+    std::string rule;
+    std::string detail;
+    std::string why;
+    // Every rule broken, by what: the first, then the others.
+    std::vector<std::pair<std::string, std::string>> broken;
+    StepList steps;
+    // The report's own lines from the steps on, for printing.
+    std::string rest;
+};
+std::optional<ReadReport> ParseReport(const std::string& text);
+
+} // namespace randomuser

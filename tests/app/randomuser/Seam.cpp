@@ -1,0 +1,121 @@
+#include "tests/app/randomuser/Seam.h"
+
+#include "device/Lunitcontrol.h"
+#include "device/PresetFiles.h"
+#include "tests/sim/SimFrame.h"
+
+#include <array>
+#include <fstream>
+
+namespace randomuser {
+
+namespace {
+
+// Queued ahead: boxes that come one right after another still find an
+// answer waiting that shows them.
+constexpr std::size_t kBoxesAhead = 8;
+
+void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Twelve presets in use, each with bytes of its own: a download writes
+// every slot.
+std::vector<std::uint8_t> unitFile() {
+    std::array<std::uint8_t, kPresetCount> used{};
+    std::array<PresetCell, kPresetCount> cells{};
+    for (std::size_t k = 0; k < kPresetCount; ++k) {
+        used[k] = 1;
+        cells[k].Number = static_cast<std::uint8_t>(k + 1);
+        for (std::size_t i = 0; i < kPresetSlotSize; ++i) cells[k].Slot[i] = static_cast<std::uint8_t>(k * 7 + i);
+        cells[k].Slot[0] = files::kPresetInUse;
+    }
+    const std::array<std::uint8_t, kUnitInfoSize> info{'T', 'I', 'R', 'O', '4', '7'};
+    return files::BuildUnitFile(info, used, cells);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PresetFileCodes() {
+    struct Recorder : LDeviceHost {
+        std::vector<std::uint8_t> codes;
+        std::uint8_t GetUnitId() const override { return 1; }
+        bool IsLoading() const override { return false; }
+        void SendCommand(const LCmd& cmd, SendMode) override {
+            if (const auto frame = tiro::sim::ParseFrame(cmd.GetPacket())) codes.push_back(frame->code);
+        }
+        void SetPresetRow(PresetList, int, const std::string&) override {}
+    } recorder;
+    LUnitControl model(&recorder);
+    model.ApplyPresetFile(files::CheckPresetFile(files::PresetFileBytes(LUnitControl().BuildPresetFile())).body);
+    return recorder.codes;
+}
+
+Seam::Seam(std::filesystem::path folder) : FFolder(std::move(folder)) {
+    std::filesystem::create_directories(FFolder);
+    LUnitControl model;
+    write(FFolder / "good.prs", files::PresetFileBytes(model.BuildPresetFile()));
+    write(FFolder / "good.unt", unitFile());
+    write(FFolder / "bad.prs", std::vector<std::uint8_t>(300, 0x5A));
+    for (const char* good : {"good.prs", "good.unt"})
+        std::filesystem::permissions(FFolder / good, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::others_read);
+    DialogSeam::Reset();
+    DialogSeam::SetHeadless(true);
+    Keep();
+}
+
+Seam::~Seam() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FFolder, ignored);
+}
+
+void Seam::Note() {
+    const auto& history = DialogSeam::History();
+    for (; FHistorySeen < history.size(); ++FHistorySeen) {
+        FShown.push_back(history[FHistorySeen]);
+        if (history[FHistorySeen].kind == "file") ++FFileDialogsSeen;
+        else if (FBoxesQueued > 0) --FBoxesQueued;
+    }
+}
+
+void Seam::Keep() {
+    Note();
+    for (; FBoxesQueued < kBoxesAhead; ++FBoxesQueued) DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);
+}
+
+bool Seam::FileAnswerWaiting() {
+    Note();
+    return FFilesGiven > FFileDialogsSeen;
+}
+
+void Seam::AnswerNextFileWith(const std::string& answer) {
+    if (FileAnswerWaiting()) {
+        // The seam takes answers in turn: the one waiting goes, and with it
+        // the boxes' answers, queued again right after.
+        DialogSeam::Reset();
+        DialogSeam::SetHeadless(true);
+        FHistorySeen = 0;
+        FBoxesQueued = 0;
+        FFilesGiven = FFileDialogsSeen;
+    }
+    DialogSeam::SetNextFileName(PathOf(answer));
+    ++FFilesGiven;
+    Keep();
+}
+
+const std::vector<DialogSeam::Shown>& Seam::Shown() {
+    Note();
+    return FShown;
+}
+
+std::string Seam::PathOf(const std::string& answer) {
+    if (answer == "cancel") return {};
+    if (answer == "bad") return (FFolder / "bad.prs").string();
+    if (answer == "missing") return (FFolder / "missing.prs").string();
+    if (answer == "new") return (FFolder / ("new-" + std::to_string(++FNewFiles))).string();
+    return (FFolder / answer).string();
+}
+
+} // namespace randomuser

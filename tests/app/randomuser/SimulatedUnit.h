@@ -1,0 +1,43 @@
+#pragma once
+// The simulated unit of one sequence, at the unit's default address (loopback
+// in the process's own network namespace), made as the variant says: late,
+// locked, losing the first flags requests, going silent, dropping the
+// connection once, or absent.
+
+#include "tests/app/randomuser/Operations.h"
+#include "tests/app/randomuser/Steps.h"
+#include "tests/sim/SimTcpServer.h"
+#include "tests/sim/SimUnit.h"
+
+#include <memory>
+#include <vector>
+
+namespace randomuser {
+
+class SimulatedUnit {
+public:
+    ~SimulatedUnit();
+    void Start(const UnitVariant& variant);
+    // For the way out, waiting for a busy window: the unit answers at once
+    // again, but a silent unit stays silent and a locked one refuses the
+    // codes it refused; so that the way out does not sit through a
+    // download of hundreds of frames each answered late. Once.
+    void Relent();
+    // Every request the unit received, in order.
+    std::vector<Frame> Received() const;
+    // How many of them were not polls.
+    std::size_t FramesBesidePolls() const;
+    // Whether it stops answering at some point (silent, or the link
+    // dropped unnoticed): the editor then waits out its every time-out.
+    bool StopsAnswering() const { return FVariant.silentAfter >= 0 || FVariant.lostAt >= 0; }
+
+private:
+    void AddStayingRules();
+
+    UnitVariant FVariant;
+    bool FRelented = false;
+    std::unique_ptr<tiro::sim::SimUnit> FUnit;
+    std::unique_ptr<tiro::sim::SimTcpServer> FServer;
+};
+
+} // namespace randomuser

@@ -1,0 +1,80 @@
+#pragma once
+// The random user's steps as text: one line per step, readable and
+// replayable. A line reads
+//
+//   after 120 | on fmMain fmExit | menu File > Download | file good.unt
+//
+// the pause before the step, the windows on screen when it was taken (a
+// message box as "box"), what the user did, and the answer given to the
+// next file dialog from then on (when the step drew one). A step list
+// starts with the unit it ran against:
+//
+//   unit late=600 from=0 flags-lost=2
+//
+// Lines starting with "#" are comments.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace randomuser {
+
+// What the simulated unit is like for one sequence.
+struct UnitVariant {
+    bool present = true;   // false: nothing answers at the unit's address
+    int lateMs = 0;        // every answer this late ...
+    int lateFrom = 0;      // ... from this request on (counted from 0)
+    bool locked = false;   // its panel locked behind "0958"
+    bool refusesCodes = false;  // every unlock code refused
+    int flagsLost = 0;     // the first flags requests go unanswered
+    int silentAfter = -1;  // no answer to any request from this one on
+    int lostAt = -1;       // the connection dropped at this request, once
+
+    bool operator==(const UnitVariant&) const = default;
+};
+
+std::string FormatUnit(const UnitVariant& unit);
+std::optional<UnitVariant> ParseUnit(const std::string& line);
+
+struct Step {
+    enum class Kind {
+        Menu,      // menu: the bar's entry, then the row of the menu it opened
+        Click,     // click: a control at a point
+        Type,      // type: a field clicked into, emptied, a number typed, then a key
+        Drag,      // drag: pressed at one point, moved, released at another
+        Wheel,     // wheel: turned over a control
+        Choose,    // choose: item of a drop-down list
+        UpDown,    // updown: the upper or lower half of an up-down
+        CloseBox,  // closebox: a window's close box
+        Key,       // key: Return, Escape or Tab to the active window
+        Answer,    // answer: a button of the message box up
+        MoveWindow,  // move: a window dragged aside by its title bar
+        Wait,      // wait: nothing but the pause
+    };
+    int afterMs = 0;
+    std::vector<std::string> onScreen;
+    Kind kind = Kind::Wait;
+    std::vector<std::string> menu;  // Menu
+    std::string form;               // the window acted on
+    std::string control;            // the control acted on
+    int x = 0, y = 0, x2 = 0, y2 = 0;  // points in the control; Wheel: x, y and x2 the turn; MoveWindow: x, y
+    std::string text;               // Type: the text and then "Return"/"Tab"; Key, Answer: the key or caption
+    int item = 0;                   // Choose: the item; UpDown: +1 or -1
+    std::string file;               // the next file dialog's answer from this step on, if drawn
+
+    bool operator==(const Step&) const = default;
+};
+
+std::string FormatStep(const Step& step);
+std::optional<Step> ParseStep(const std::string& line);
+
+struct StepList {
+    UnitVariant unit;
+    std::vector<Step> steps;
+};
+
+std::string FormatSteps(const StepList& list);
+// Nothing when a line is neither a comment, the unit, nor a step.
+std::optional<StepList> ParseSteps(const std::string& text);
+
+} // namespace randomuser

@@ -1,0 +1,157 @@
+#include "tests/app/randomuser/WayOut.h"
+
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TestScreen.h"
+#include "tests/app/randomuser/Hands.h"
+#include "tests/app/randomuser/Screen.h"
+
+#include <algorithm>
+#include <map>
+
+namespace randomuser {
+
+namespace {
+
+using TestDriver::Reach;
+
+int rank(const std::string& caption) {
+    const auto at = std::find(kAnswerCaptions.begin(), kAnswerCaptions.end(), caption);
+    return static_cast<int>(at - kAnswerCaptions.begin());
+}
+
+// The answer to give to a question asked `times` times before: the next in
+// the order, so that one asked again gets another answer than the last.
+// None when no button answers (a window of settings is left by its close
+// box).
+std::string answerTo(std::vector<std::string> captions, int times) {
+    std::erase_if(captions, [](const std::string& c) { return rank(c) == static_cast<int>(kAnswerCaptions.size()); });
+    if (captions.empty()) return {};
+    std::stable_sort(captions.begin(), captions.end(),
+                     [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+    return captions[static_cast<std::size_t>(times) % captions.size()];
+}
+
+std::map<std::string, int>& timesAsked() {
+    static std::map<std::string, int> asked;
+    return asked;
+}
+
+long long msSince(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count();
+}
+
+} // namespace
+
+WayOut::WayOut(Bounds bounds, std::function<std::size_t()> progress)
+    : FBounds(bounds), FProgress(std::move(progress)), FStart(Clock::now()), FMoved(FStart) {}
+
+void WayOut::Act(const std::string& what) {
+    // The same action tried again and again is noted once, with a count.
+    if (what == FLastAct && !FDone.empty()) {
+        FDone.back() = FLastLine + " (" + std::to_string(++FRepeats + 1) + " times)";
+        return;
+    }
+    FLastAct = what;
+    FRepeats = 0;
+    FLastLine = "+" + std::to_string(msSince(FStart)) + " ms: " + what;
+    FDone.push_back(FLastLine);
+    if (OnAct) OnAct(what);
+}
+
+
+
+WayOut::State WayOut::LockedOut(const std::string& why) {
+    FWhy = why + "; on screen: " + TestDriver::WindowsOnScreen();
+    return State::LockedOut;
+}
+
+bool WayOut::AnswerBox() {
+    const std::vector<std::string> buttons = TestScreen::MessageBoxButtons();
+    if (buttons.empty()) return false;
+    const std::string text = TestDriver::MessageBoxText();
+    std::string answer = answerTo(buttons, timesAsked()[text]++);
+    if (answer.empty()) answer = buttons.front();
+    Act("\"" + answer + "\" to \"" + text + "\"");
+    TestDriver::ClickMessageBoxButton(answer);
+    return true;
+}
+
+bool WayOut::AnswerQuestion() {
+    std::vector<TForm*> asking;
+    for (TForm* f : FormsOnScreen())
+        if (Asks(f) && !ShowsBusy(f)) asking.push_back(f);
+    // The active window first, then the newest: the one a user sees on top.
+    std::reverse(asking.begin(), asking.end());
+    TForm* active = TestScreen::ActiveForm();
+    std::stable_partition(asking.begin(), asking.end(), [active](TForm* f) { return f == active; });
+    for (TForm* f : asking) {
+        std::vector<std::string> captions;
+        std::map<std::string, TControl*> byCaption;
+        for (TControl* c : AnswerButtons(f)) {
+            captions.push_back(c->Caption());
+            byCaption.emplace(c->Caption(), c);
+        }
+        // The quit dialog that File > Exit brought: its OK.
+        const bool quitDialog = FQuitting && byCaption.contains("OK") &&
+                                std::find(FBeforeExit.begin(), FBeforeExit.end(), f) == FBeforeExit.end();
+        std::string answer;
+        if (quitDialog) answer = "OK";
+        else if (!captions.empty()) answer = answerTo(captions, 0);
+        if (answer.empty()) {
+            Act("the close box of " + f->Name());
+            if (TestDriver::CloseBox(f) == Reach::Target) return true;
+            continue;
+        }
+        Act("\"" + answer + "\" in " + f->Name());
+        if (Uncover(byCaption[answer])) Act("the window over it dragged aside");
+        if (TestDriver::Click(byCaption[answer]) != Reach::Target) continue;
+        if (quitDialog && FOkAt == Clock::time_point{}) FOkAt = Clock::now();
+        return true;
+    }
+    return false;
+}
+
+WayOut::State WayOut::Tick() {
+    if (Application->Terminated()) return State::Out;
+    const auto now = Clock::now();
+    const std::vector<std::string> seen = Signature();
+    const std::size_t frames = FProgress();
+    if (seen != FSeen || frames != FFrames) {
+        FSeen = seen;
+        FFrames = frames;
+        FMoved = now;
+    }
+    if (FOkAt != Clock::time_point{} && now - FOkAt > FBounds.quit)
+        return LockedOut("the program had not ended " + std::to_string(FBounds.quit.count()) + " ms after the quit dialog's OK");
+    if (now - FMoved > FBounds.stall)
+        return LockedOut("nothing came or went on screen and the unit received nothing but polls for " +
+                         std::to_string(FBounds.stall.count()) + " ms, while the way out answered what was up");
+    if (now - FStart > FBounds.whole)
+        return LockedOut("the way out had not ended the program after " + std::to_string(FBounds.whole.count()) + " ms");
+    const auto forms = FormsOnScreen();
+    // A busy window up with nothing asked meanwhile, longer than the quit's
+    // own wait lasts before it asks: an operation's.
+    const bool busy = std::any_of(forms.begin(), forms.end(), ShowsBusy) && TestScreen::MessageBoxButtons().empty();
+    if (!busy) FBusySince = {};
+    else if (FBusySince == Clock::time_point{}) FBusySince = now;
+    if (TestDriver::MenuOpen()) {
+        Act("Escape: the menu closes");
+        TestDriver::CloseMenus();
+        return State::Going;
+    }
+    if (AnswerBox() || AnswerQuestion()) return State::Going;
+    TForm* main = LiveForms().front();
+    if (busy) {
+        if (now - FBusySince > FBounds.busyLong && OnWaitForBusy) OnWaitForBusy();
+        return State::Going;
+    }
+    if (main->Visible() && main->Enabled() && !TestDriver::WindowBlocked(main)) {
+        FQuitting = true;
+        FBeforeExit = forms;
+        Act("File > Exit");
+        TestDriver::ChooseMenu(main, {"File", "Exit"});
+    }
+    return State::Going;
+}
+
+} // namespace randomuser

@@ -1,0 +1,68 @@
+#pragma once
+// The way out after every sequence: what a user does to leave the program,
+// whatever the sequence left on screen. Each question up is answered with
+// its own buttons, Cancel or No first (the quit's "Quit anyway?" No once,
+// then Yes); a busy window is waited for; once the main window is idle,
+// File > Exit and OK. A state from which this does not end the program is a
+// lock-out: nothing moved (no window came or went, the unit received
+// nothing but polls) for longer than any operation waits for an answer, or
+// the program did not end within the quit's bound after OK.
+
+#include "platform/ui/Forms.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace randomuser {
+
+class WayOut {
+public:
+    struct Bounds {
+        std::chrono::milliseconds stall;  // the longest an operation waits for the unit, and a margin
+        std::chrono::milliseconds quit;   // from OK to the program's end
+        std::chrono::milliseconds whole;  // the whole way out
+        // A busy window up longer than this shows an operation (the quit's
+        // own wait asks before it), which OnWaitForBusy is told of.
+        std::chrono::milliseconds busyLong;
+    };
+    // `progress` counts what the unit has received beside the polls.
+    WayOut(Bounds bounds, std::function<std::size_t()> progress);
+
+    enum class State { Going, Out, LockedOut };
+    // One look at the screen and at most one action; called every tick,
+    // from whatever loop runs. An action may not return before a window it
+    // opened closes: the next tick comes from inside it.
+    State Tick();
+    // Why the user is locked out: what was on screen, what was tried.
+    const std::string& Why() const { return FWhy; }
+    // What the way out did, one line each.
+    const std::vector<std::string>& Done() const { return FDone; }
+    // Told of each action right before it is taken.
+    std::function<void(const std::string& what)> OnAct;
+    // Told while it waits for a busy window that has been up long.
+    std::function<void()> OnWaitForBusy;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void Act(const std::string& what);
+    bool AnswerBox();
+    bool AnswerQuestion();
+    State LockedOut(const std::string& why);
+
+    Bounds FBounds;
+    std::function<std::size_t()> FProgress;
+    Clock::time_point FStart, FMoved, FOkAt{}, FBusySince{};
+    std::vector<std::string> FSeen;
+    std::size_t FFrames = 0;
+    bool FQuitting = false;  // File > Exit chosen: the question that comes is the quit's
+    std::vector<TForm*> FBeforeExit;  // on screen as it was chosen
+    int FQuitAnswers = 0;
+    std::string FWhy;
+    std::vector<std::string> FDone;
+    std::string FLastAct, FLastLine;
+    int FRepeats = 0;
+};
+
+} // namespace randomuser
