@@ -12,7 +12,7 @@
 # Without SEED, one is made from the commit checked out (or the time, out of
 # git). EXPLORE_BUILD names the build (build), EXPLORE_JOBS how many run at
 # once (2), EXPLORE_SHRINK_SECONDS how long shrinking may take (600); the
-# reports go to $EXPLORE_BUILD/explore/.
+# reports go to EXPLORE_OUT ($EXPLORE_BUILD/explore/).
 set -e
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
@@ -44,5 +44,5 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/qt-leaks.supp${LSAN_OPTIONS:+:
 export ASAN_OPTIONS="detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 echo "random user: seed $SEED (tools/explore.sh $SECS $SEED runs it again)"
 exec "$BUILD/tests/app/tiro-explore" --session "$BUILD/tests/app/random_user_tests" \
-  --isolate "$PWD/tools/isolate.sh" --out "$BUILD/explore" --seconds "$SECS" --seed "$SEED" \
+  --isolate "$PWD/tools/isolate.sh" --out "${EXPLORE_OUT:-$BUILD/explore}" --seconds "$SECS" --seed "$SEED" \
   --jobs "$JOBS" --shrink-seconds "$SHRINK"
