@@ -392,6 +392,8 @@ public:
     std::uint8_t FLinkUp = 0;
     std::uint8_t FConnected = 0;
     int FCurrentPreset = 0;
+    // F00, U01..U12, as the preset number label shows them.
+    static std::string PresetLabel(int preset);
     int FRoutingDraws = 0;
 
     // ---- controls

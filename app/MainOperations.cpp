@@ -8,7 +8,6 @@
 #include "app/Globals.h"
 #include "app/TextTable.h"
 
-#include <cstdio>
 
 namespace {
 // The busy window's text of each operation, for one shown before the
@@ -26,13 +25,6 @@ const char* busyText(TfmMain::Operation op) {
     case TfmMain::Operation::None: break;
     }
     return nullptr;
-}
-
-// F00, U01..U12, as the preset number label shows them.
-std::string presetLabel(int preset) {
-    char label[8];
-    std::snprintf(label, sizeof label, preset == 0 ? "F%02d" : "U%02d", preset);
-    return label;
 }
 } // namespace
 
@@ -88,8 +80,8 @@ std::string TfmMain::WhatTheCutLeaves() const {
         text = GetLangText(FOperationState == ssFactory ? "SID_CUT_FACTORY_EARLY" : "SID_CUT_FACTORY");
         break;
     case Operation::ReadBack: text = GetLangText("SID_CUT_READ_BACK"); break;
-    case Operation::Store: text = texts::Fill(GetLangText("SID_CUT_STORE"), {presetLabel(FCurrentPreset)}); break;
-    case Operation::Recall: text = texts::Fill(GetLangText("SID_CUT_RECALL"), {presetLabel(FCurrentPreset)}); break;
+    case Operation::Store: text = texts::Fill(GetLangText("SID_CUT_STORE"), {PresetLabel(FCurrentPreset)}); break;
+    case Operation::Recall: text = texts::Fill(GetLangText("SID_CUT_RECALL"), {PresetLabel(FCurrentPreset)}); break;
     case Operation::PresetFile: {
         // What the link still held was not taken; the command on the wire
         // may or may not have been.

@@ -14,6 +14,12 @@ namespace {
 constexpr int kUserPresets = static_cast<int>(kPresetCount);
 } // namespace
 
+std::string TfmMain::PresetLabel(int preset) {
+    char label[8];
+    std::snprintf(label, sizeof label, preset == 0 ? "F%02d" : "U%02d", preset);
+    return label;
+}
+
 // ---- store and recall
 
 void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name) {
@@ -25,9 +31,7 @@ void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>
     FCurrentPreset = k + 1;
     FUnitControl->SetPresetUsed(k);
     FUnitControl->SetPresetName(name);
-    char number[8];
-    std::snprintf(number, sizeof number, "U%02d", k + 1);
-    lbPstNum->SetCaption(number);
+    lbPstNum->SetCaption(PresetLabel(k + 1));
     lbPstName->SetCaption(FUnitControl->GetPresetNameText());
 
     FOperationState = ssStoreName;

@@ -11,7 +11,6 @@
 #include "device/McsCommands.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -43,13 +42,6 @@ std::uint8_t presetIndexOf(const files::UnitRecord& record, int slot) {
     return static_cast<std::uint8_t>(named >= 1 && named <= kUserPresets ? named - 1 : slot - 1);
 }
 
-// U01..U12.
-std::string userPresetLabel(int preset) {
-    char label[8];
-    std::snprintf(label, sizeof label, "U%02d", preset);
-    return label;
-}
-
 std::string joined(const std::vector<std::string>& labels) {
     std::string out;
     for (const std::string& label : labels) out += (out.empty() ? "" : ", ") + label;
@@ -78,7 +70,7 @@ std::string TfmMain::DownloadLeaves() const {
     for (int slot = 1; slot <= kUserPresets; ++slot) {
         if (!FDownloadFile.SlotInUse(slot)) continue;
         const std::string label =
-            userPresetLabel(presetIndexOf(FDownloadFile.records[static_cast<std::size_t>(slot - 1)], slot) + 1);
+            PresetLabel(presetIndexOf(FDownloadFile.records[static_cast<std::size_t>(slot - 1)], slot) + 1);
         if (slot < FDownloadSlot) whole.push_back(label);
         // Its first block went out once the unit information was written.
         else if (slot == FDownloadSlot && FOperationState == ssIdle) inPart = label;

@@ -158,7 +158,7 @@ TEST(PresetFile, WithALevelRequestInFlightItRunsAloneToItsLastCommand) {
         [&] { return link.IsBusy() && link.WireRequestCode() && isLevelRequest(*link.WireRequestCode()); }, 10000));
 
     const auto start = Clock::now();
-    Reach recall = Reach::Target, menu = Reach::Target;
+    Reach recall = Reach::Target;
     bool menuOpened = true, tried = false;
     WhenTrue meanwhile([] { return fmProcess->Visible() && fmProcess->Modal(); },
                        [&] {

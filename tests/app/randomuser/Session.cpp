@@ -66,8 +66,9 @@ public:
         FSteps.After(FNextPause, [this] { StepTick(); });
         TestDriver::WaitFor([] { return Application->Terminated(); }, 60 * 60 * 1000);
         FBackInRun = true;
-        // What a closing link still writes arrives a moment later.
-        TestDriver::Wait(1000);
+        // What a closing link still writes has come once the unit sees the
+        // link closed.
+        TestDriver::WaitFor([this] { return FUnit.Unconnected(); }, 10000);
         FSteps.Stop();
         FWatch.Stop();
         fmMain->FSendWatch = nullptr;

@@ -30,6 +30,8 @@ public:
     // Whether it stops answering at some point (silent, or the link
     // dropped unnoticed): the editor then waits out its every time-out.
     bool StopsAnswering() const { return FVariant.silentAfter >= 0 || FVariant.lostAt >= 0; }
+    // Whether no connection to it is open: all a closed link wrote has come.
+    bool Unconnected() const { return !FServer || FServer->OpenConnections() == 0; }
 
 private:
     void AddStayingRules();
