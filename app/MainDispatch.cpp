@@ -160,6 +160,10 @@ void TfmMain::OnConnectAnswer(std::uint8_t, const std::vector<std::uint8_t>&) {
     FAwaitingConnect = 0;
     FConnected = 1;
     // A unit that answers is read: nothing else runs on a link just opened.
+    // An upload that lost its link after reading every preset still waits
+    // to save them (tmUpload): they are saved now, before the new unit's
+    // read takes the operation's place.
+    if (UploadSaving()) tmUploadTimer(nullptr);
     StartOperation(Operation::Read);
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_VERSION), SendMode::Forced);
     SetKeepAliveSuspended(false);

@@ -300,6 +300,37 @@ TEST(UploadNotYetSaved, TheCloseBoxShowsItsBusyWindowAndTheFileIsStillSaved) {
     backOffline();
 }
 
+// An upload has read every preset and waits to save them when the unit
+// drops the link; the user connects again at once, before the save is due.
+// The presets read are saved then, and the unit found is read as ever.
+TEST(UploadNotYetSaved, AUnitConnectedBeforeTheSaveGetsItsReadAndTheFileIsSaved) {
+    useRealLink();
+    fmMain->FTiming.unitFileWriteMs = 60000;
+    RefreshDefaults();
+    freshDialogs();
+    SimConnection sim;
+    auto& unit = sim.Start();
+    unit.StoreImageAsPreset(4, unit.FactoryImage());
+    sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    const fs::path file = fs::temp_directory_path() / ("tiro-upload-again-" + std::to_string(::getpid()));
+    DialogSeam::SetNextFileName(file.string());
+    ASSERT_TRUE(ChooseMainMenu({"File", "Upload"}));  // returns when its busy window closes
+    ASSERT_TRUE(fmMain->UploadSaving());
+
+    unit.AddFailure(FailureRule::On(Failure::Disconnect, CM_MCS_READ_IN_LEVEL).Times(1));
+    WhenModal connect(fmNetwork, [] {
+        if (TestDriver::WaitFor([] { return fmNetwork->btnOK->Enabled(); }, 20000)) TestDriver::Click(fmNetwork->btnOK);
+    });
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return connect.Done() && !fmNetwork->Visible(); }, 60000));
+    EXPECT_TRUE(SimConnection::WaitReadComplete()) << "the unit found was not read";
+    EXPECT_TRUE(fs::exists(file.string() + ".unt")) << "the presets read were not saved";
+    EXPECT_FALSE(fmMain->OperationRuns());
+    fs::remove(file.string() + ".unt");
+    fmMain->FTiming.unitFileWriteMs = tiro::link::LinkTiming{}.unitFileWriteMs;
+    backOffline();
+}
+
 // The link is lost while the user chooses in the store list: the connect
 // window waits until the list is answered, then comes.
 TEST(LostLinkWhileAQuestionIsUp, TheConnectWindowComesOnceItIsAnswered) {

@@ -390,7 +390,11 @@ void SetTransfer(int transfer)
 {
     TfmMain& m = Main();
     // None, upload, upload saving, download.
-    const int t = transfer % kTransfers;
+    int t = transfer % kTransfers;
+    // An upload reading its presets and a download run on a connected link
+    // only (a closed link ends them); off-line, what is left of a transfer
+    // is an upload saving what it read.
+    if (!m.FConnected && (t == 1 || t == 3)) t = 0;
     const bool download = t == 3;
     // It is the operation that runs.
     if (download) m.FOperation = TfmMain::Operation::Download;
