@@ -306,22 +306,33 @@ struct Hand {
     int holdMs = 0;
     unsigned pressesBefore = 0;
     bool pressReturned = false;
+    bool started = false;  // a step after the press has run
+    int armed = 0;         // the timer last armed; earlier ones do nothing
     bool released = false;
     size_t nextMove = 0;
     QPointF lastGlobal;
 };
 
+void handStep(const std::shared_ptr<Hand>& hand);
+
+void handNext(const std::shared_ptr<Hand>& hand, int ms) {
+    const int timer = ++hand->armed;
+    QTimer::singleShot(ms, qApp, [hand, timer] {
+        if (timer == hand->armed) handStep(hand);
+    });
+}
+
 void handStep(const std::shared_ptr<Hand>& hand) {
-    auto next = [hand](int ms) { QTimer::singleShot(ms, qApp, [hand] { handStep(hand); }); };
     // The press itself may still be on its way to Qt.
-    if (!hand->pressReturned && gPressesHandedOver == hand->pressesBefore) return next(1);
+    if (!hand->pressReturned && gPressesHandedOver == hand->pressesBefore) return handNext(hand, 1);
+    hand->started = true;
     if (hand->nextMove < hand->moves.size()) {
         const QPoint to = hand->moves[hand->nextMove++];
         if (hand->widget) {
             hand->lastGlobal = hand->widget->mapToGlobal(QPointF(to));
             mouse({hand->widget, to, "a drag on " + hand->what}, QEvent::MouseMove, Qt::NoButton, gHeld, false);
         }
-        return next(hand->holdMs);
+        return handNext(hand, hand->holdMs);
     }
     const QPoint at = hand->moves.empty() ? hand->at : hand->moves.back();
     if (hand->widget) hand->lastGlobal = hand->widget->mapToGlobal(QPointF(at));
@@ -345,10 +356,13 @@ TestDriver::Reach handPress(TControl* c, QPoint at, std::vector<QPoint> moves, i
     hand->pressesBefore = gPressesHandedOver;
     hand->lastGlobal = w(c)->mapToGlobal(QPointF(at));
     // Armed before the press: a press whose own handling runs a loop gets
-    // the rest of the hand inside it.
-    QTimer::singleShot(hand->holdMs, qApp, [hand] { handStep(hand); });
+    // the rest of the hand inside it. Where none ran, the hold counts from
+    // the press's return, so that what the press set off to run next (a
+    // window shown from a 0 ms timer) comes first however long it took.
+    handNext(hand, hand->holdMs);
     const TestDriver::Reach reach = press({w(c), at, "a press on " + hand->what}, Qt::LeftButton);
     hand->pressReturned = true;
+    if (!hand->started) handNext(hand, hand->holdMs);
     if (!TestDriver::WaitFor([&] { return hand->released; }, kReleaseDeadlineMs))
         miss(TestDriver::Reach::Hidden, "the release of a press on " + hand->what + " was never handed over");
     QApplication::processEvents();
