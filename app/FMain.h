@@ -22,6 +22,7 @@
 #include "windows/common/MainServices.h"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -321,6 +322,14 @@ public:
     // The unit file being downloaded: staged unit information and slots.
     files::UnitFileRead FDownloadFile;
     int FDownloadsDone = 0;
+    // What the download knows of each slot's record: whether a block of it
+    // went to the link, and which blocks the unit's answers named as
+    // written. A cut download tells of each preset from these alone.
+    struct SlotWritten {
+        bool handedOver = false;
+        std::bitset<44> acknowledged;
+    };
+    std::array<SlotWritten, kPresetCount> FDownloadWritten{};
     // How many commands a preset file sent to the unit.
     int FPresetFileCommands = 0;
     TOpenDialog* odOpenUnit = nullptr;
