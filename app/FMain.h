@@ -323,8 +323,8 @@ public:
     files::UnitFileRead FDownloadFile;
     int FDownloadsDone = 0;
     // What the download knows of each slot's record: whether a block of it
-    // went to the link, and which blocks the unit's answers named as
-    // written. A cut download tells of each preset from these alone.
+    // went to the link, and which of its 44 blocks the unit's answers named
+    // as written. A cut download tells of each preset from these alone.
     struct SlotWritten {
         bool handedOver = false;
         std::bitset<44> acknowledged;
