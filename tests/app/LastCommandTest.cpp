@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ constexpr auto kLate = 600ms;
 const std::string kNotReached = "The last changes may not have reached the unit.";
 
 std::chrono::milliseconds quitWait() { return std::chrono::milliseconds(fmMain->FTiming.quitWaitMs); }
+
+// The editor on its own link, its timing changed by `timing` first,
+// connected to the simulated unit through the link button, the read ended.
+tiro::sim::SimUnit& connect(SimConnection& sim, const std::function<void(tiro::link::LinkTiming&)>& timing = {}) {
+    useRealLink();
+    if (timing) timing(fmMain->FTiming);
+    RefreshDefaults();
+    freshDialogs();
+    return sim.Connect();
+}
 
 // Waits until a level request of the polling has just gone out: the unit
 // read it within the last 150 ms, it is the request on the wire, nothing
@@ -136,11 +147,8 @@ class LastCommandBeforeTheClose : public ::testing::TestWithParam<LastCommandCas
 
 TEST_P(LastCommandBeforeTheClose, ReachesTheUnitBehindALateLevelAnswer) {
     const LastCommandCase& c = GetParam();
-    useRealLink();
-    RefreshDefaults();
-    freshDialogs();
     SimConnection sim;
-    auto& unit = sim.Connect();
+    auto& unit = connect(sim);
     if (c.secondConnection) {
         // The first connection ends by the link button; the prompt unit
         // takes its disconnect at once. Then the user connects again.
@@ -188,14 +196,12 @@ class QuitAfterAnUnansweredEdit : public ::testing::TestWithParam<UnansweredEdit
 
 TEST_P(QuitAfterAnUnansweredEdit, TellsThatItMayNotHaveReachedTheUnit) {
     const UnansweredEditCase& c = GetParam();
-    useRealLink();
-    fmMain->FTiming.otherTypeCheckedTimeoutMs = c.answerTimeoutMs;
-    fmMain->FTiming.quitWaitMs = 30000;
-    RefreshDefaults();
-    freshDialogs();
     TestDriver::ShowForm(fmInGain);
     SimConnection sim;
-    auto& unit = sim.Connect();
+    auto& unit = connect(sim, [&](tiro::link::LinkTiming& t) {
+        t.otherTypeCheckedTimeoutMs = c.answerTimeoutMs;
+        t.quitWaitMs = 30000;
+    });
     unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence, mcs_code::kMute));
     const auto clicked = Clock::now();
     ASSERT_EQ(TestDriver::Click(fmInGain->Strip(0).mute), TestDriver::Reach::Target);
@@ -251,13 +257,9 @@ class LastCommandLinkLostFirst : public ::testing::TestWithParam<LostFirstCase> 
 
 TEST_P(LastCommandLinkLostFirst, TellsThatTheCommandDidNotReachTheUnit) {
     const LostFirstCase& c = GetParam();
-    useRealLink();
-    // The link gives up on a silent unit within three seconds.
-    fmMain->FTiming.otherTypeCheckedTimeoutMs = 400;
-    RefreshDefaults();
-    freshDialogs();
     SimConnection sim;
-    auto& unit = sim.Connect();
+    // The link gives up on a silent unit within three seconds.
+    auto& unit = connect(sim, [](tiro::link::LinkTiming& t) { t.otherTypeCheckedTimeoutMs = 400; });
     const auto silentFrom = Clock::now();
     unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
     // A level request the unit will never answer is on the wire.
@@ -322,13 +324,9 @@ INSTANTIATE_TEST_SUITE_P(SilentUnit, LastCommandLinkLostFirst, ::testing::Values
 // and the user has the main window back.
 TEST(DownloadEnd, HoldsUntilTheLinkHasClosedAfterTheRestart) {
     namespace fs = std::filesystem;
-    useRealLink();
-    fmMain->FTiming.disconnectMs = 1500;
-    RefreshDefaults();
-    freshDialogs();
     TestDriver::ShowForm(fmInGain);
     SimConnection sim;
-    auto& unit = sim.Connect();
+    auto& unit = connect(sim, [](tiro::link::LinkTiming& t) { t.disconnectMs = 1500; });
     const fs::path file = fs::temp_directory_path() / ("tiro-download-end-" + std::to_string(::getpid()) + ".unt");
     writeFile(file, unitFile({{3, 0xFF}}));
     struct Tried {
