@@ -133,6 +133,10 @@ public:
     // True while a last command handed to the open link waits to be written
     // and that link can still write it.
     bool LastCommandAwaited() const;
+    // True while a last command that a link of the editor's own took (or
+    // refused, having given up on the unit) has not been written: a link
+    // closed now closes before it, and it never reaches the unit.
+    bool LastCommandUnwritten() const { return FLastCommandToken != 0 && !LastCommandSent(); }
     // The least wait of the close that follows the user's last command has
     // passed (the lock dialog's tmClose, tmDisconnect after the link button,
     // a download's restart request or a unit refused for its type): the
@@ -166,9 +170,11 @@ public:
     void OpenCommLink();
     void OpenUsbLink();
     void OpenNetLink();
-    // Closes the link and puts the main window off-line. A close that
-    // waited for the last command (CloseLinkOnceWritten) and finds it not
-    // written ends here: its user is told, and it runs what follows it.
+    // Closes the link and puts the main window off-line. The close that
+    // follows the last command (CloseLinkOnceWritten) ends here, however
+    // the link goes: with the command written it runs what follows it, and
+    // with the command lost its user is told that it did not reach the
+    // unit.
     void CloseLink();
     // The close itself: the link, what the operation it cut leaves, and the
     // main window off-line.

@@ -83,23 +83,30 @@ bool TfmMain::SendLastCommand(const LCmd& cmd, std::optional<LastCommandClose> c
         FLastCommandClose = std::move(close);
         FLastCommandCloseDue = false;
     }
+    const bool earlierAwaited = LastCommandAwaited();
     // A token of its own: the report of a link closed before, or of a last
     // command before this one, never counts for it.
     const std::uintptr_t token = ++FLastCommandsHandedOver;
     const bool taken = handOver(*this, cmd, SendMode::Forced,
                                 [token](auto& link, const auto& packet) { return link.SendLast(packet, token); });
-    // Refused behind a last command still on its way on this link: the
-    // close waits for that one.
-    if (taken || !LastCommandAwaited()) FLastCommandToken = taken ? token : 0;
+    const bool ownLink = !FLinkWrite && WithOpenLink([](const auto&) {});
+    if (taken) FLastCommandToken = token;
+    // No link of the editor's own to wait for (none, or a test's tap).
+    else if (!ownLink) FLastCommandToken = 0;
+    // Refused by a link that has given up on the unit: it is never written.
+    // Refused behind a last command still on its way, the close waits for
+    // that one.
+    else if (!earlierAwaited) FLastCommandToken = token;
     return taken;
 }
 
 bool TfmMain::LastCommandAwaited() const {
     if (FLastCommandToken == 0 || LastCommandSent()) return false;
     bool writable = false;
-    WithOpenLink([&](const auto& link) { writable = !link.ReportedLost(); });
+    WithOpenLink([&](const auto& link) { writable = link.Running() && !link.ReportedLost(); });
     return writable;
 }
+
 
 // ---- the close that follows the user's last command
 
@@ -113,19 +120,10 @@ void TfmMain::CloseIfLastCommandWritten() {
     if (!FLastCommandClose || !FLastCommandCloseDue || FQuitting) return;
     // The link's report that it wrote the command closes it.
     if (LastCommandAwaited()) return;
-    // The link has given up on the unit with the command still unwritten:
-    // it goes as a link lost (CloseLink tells what did not reach the unit).
-    if (FLastCommandToken != 0 && !LastCommandSent() && AnyLinkOpen()) {
-        if (FConnected) CloseLostLink();
-        else CloseLink();
-        return;
-    }
-    LastCommandClose close = std::move(*FLastCommandClose);
-    FLastCommandClose.reset();
-    FLastCommandCloseDue = false;
-    if (close.written) close.written();
-    CloseLink();
-    if (close.closed) close.closed();
+    // A link that has given up on the unit with the command unwritten goes
+    // as a link lost.
+    if (LastCommandUnwritten() && FConnected) CloseLostLink();
+    else CloseLink();
 }
 
 bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
@@ -312,23 +310,22 @@ void TfmMain::ForgetLinkBefore() {
 }
 
 void TfmMain::CloseLink() {
-    // A close that still waits for the last command it follows ends here:
-    // the link goes before that command was written, so it never reached
-    // the unit.
-    std::optional<LastCommandClose> unwritten;
-    if (FLastCommandClose && !LastCommandSent()) {
-        unwritten = std::move(FLastCommandClose);
-        FLastCommandClose.reset();
-        FLastCommandCloseDue = false;
-    }
+    // The close that follows the last command ends with the link, however
+    // the link goes: due, lost, or closed by a scan. A command the link took
+    // and never wrote did not reach the unit.
+    std::optional<LastCommandClose> close;
+    close.swap(FLastCommandClose);
+    FLastCommandCloseDue = false;
+    const bool lost = close && LastCommandUnwritten();
+    if (close && !lost && close->written && !FQuitting) close->written();
     ShutLink();
-    if (!unwritten || FQuitting) return;
-    // After what the cut operation left, before the connect window.
-    if (!unwritten->notReachedKey.empty())
-        OpenInTurn([text = GetLangText(unwritten->notReachedKey), title = GetLangText("SID_INFO_TITLE")] {
+    if (!close || FQuitting) return;
+    // After what a cut operation left, before the connect window.
+    if (lost && !close->notReachedKey.empty())
+        OpenInTurn([text = GetLangText(close->notReachedKey), title = GetLangText("SID_INFO_TITLE")] {
             MessageBox(text, title, MB_OK | MB_ICONWARNING);
         });
-    if (unwritten->closed) unwritten->closed();
+    if (close->closed) close->closed();
 }
 
 void TfmMain::ShutLink() {

@@ -366,4 +366,38 @@ TEST(DownloadEnd, HoldsUntilTheLinkHasClosedAfterTheRestart) {
     EXPECT_EQ(codes.back(), mcs_code::kMcuReset) << "a request went out after the restart";
 }
 
+// A unit that drops its serial line as it takes the restart request: the
+// link is lost right after writing it, before its close is due. The
+// download ended with its restart written: it is not told as cut, and the
+// user has the main window back (the connect window offers itself, as
+// after any lost link).
+TEST(DownloadEnd, AUnitThatDropsItsLineOnTheRestartIsNotToldCut) {
+    namespace fs = std::filesystem;
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    tiro::sim::SimUnit unit;
+    unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Disconnect, mcs_code::kMcuReset));
+    SerialUnitOnly serial(unit);
+    ASSERT_TRUE(serial.started);
+    PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    ASSERT_TRUE(fmMain->FCommProc);
+    const fs::path file = fs::temp_directory_path() / ("tiro-download-dropped-" + std::to_string(::getpid()) + ".unt");
+    writeFile(file, unitFile({{5, 0xFF}}));
+    WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
+                  [] { TestDriver::Click(fmNetwork->btnExit); });
+    DialogSeam::SetNextFileName(file.string());
+    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Visible(); }, 30000))
+        << "on screen: " << TestDriver::WindowsOnScreen();
+    fs::remove(file);
+
+    EXPECT_TRUE(serial.port.Closed()) << "the unit did not take the restart";
+    EXPECT_TRUE(messagesShown().empty()) << messagesShown().front();
+    EXPECT_FALSE(fmMain->OperationRuns());
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_TRUE(fmMain->Enabled());
+}
+
 } // namespace
