@@ -1,10 +1,12 @@
 // What the user asks for last on a link (Lock Setting's OK, the link
 // button's disconnect, the quit's disconnect) reaches the unit before the
 // link closes, also when a slow unit still has a level request of the
-// polling to answer first. And an edit the unit never answered counts as
-// not reached when the link is given up before the quit or in its wait.
-// Against the simulated unit over TCP; each test runs in a process of its
-// own (the quits end the program).
+// polling to answer first; a link lost first is told; a download holds
+// until its link has closed after its restart request. And an edit the
+// unit never answered counts as not reached when the link is given up
+// before the quit or in its wait. Against the simulated unit over TCP (and
+// a serial line); each test runs in a process of its own (the quits end
+// the program).
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
@@ -14,9 +16,8 @@
 #include "tests/app/SimConnection.h"
 #include "tests/app/SlowUnit.h"
 #include "tests/app/Timeline.h"
-#include "tests/sim/SimFailures.h"
-
 #include "tests/app/UnitFiles.h"
+#include "tests/sim/SimFailures.h"
 
 #include <gtest/gtest.h>
 
