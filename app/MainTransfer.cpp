@@ -221,12 +221,12 @@ void TfmMain::DownloadNextSlot() {
     if (FOperation != Operation::Download) return;
     while (FDownloadSlot <= kUserPresets && !FDownloadFile.SlotInUse(FDownloadSlot)) ++FDownloadSlot;
     if (FDownloadSlot > kUserPresets) {
-        FinishOperation(Operation::Download);
-        fmProcess->Hide();
-        SetEnabled(true);
-        fmProcess->StatusBar->SetSimpleText("");
-        SetFocus();
-        SendCommand(CM_MCS_MCU_RESET(FUnitId), SendMode::Forced);
+        // The download holds, its busy window up and the main window
+        // disabled, until its link has closed after the restart request was
+        // written: nothing the user starts slips in between. A link lost
+        // before says what the cut download left.
+        SendLastCommand(CM_MCS_MCU_RESET(FUnitId), LastCommandClose{.written = [this] { EndDownload(); },
+                                                                    .closed = [] { fmNetwork->LinkFailed(); }});
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);
         tmDisconnect->SetEnabled(true);
         return;
@@ -235,6 +235,14 @@ void TfmMain::DownloadNextSlot() {
     FDownloadWritten[static_cast<std::size_t>(FDownloadSlot - 1)].handedOver = true;
     SendCommand(CM_MCS_DOWNLOAD(FUnitId, presetIndexOf(record, FDownloadSlot), 0, downloadBlockData(record, 0)),
                 SendMode::Forced);
+}
+
+void TfmMain::EndDownload() {
+    FinishOperation(Operation::Download);
+    fmProcess->Hide();
+    SetEnabled(true);
+    fmProcess->StatusBar->SetSimpleText("");
+    SetFocus();
 }
 
 void TfmMain::OnDownloadAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
