@@ -92,6 +92,8 @@ public:
     // counts as an open link until the main window closes its link.
     std::optional<tiro::link::LinkKind> FLinkTapKind;
     std::function<std::optional<std::uint8_t>()> FLinkTapRequest;
+    // And the frames its link holds waiting behind the request on the wire.
+    std::function<std::vector<std::vector<std::uint8_t>>()> FLinkTapQueue;
     // The kind of the open link, or of the link the tap plays; none off-line.
     std::optional<tiro::link::LinkKind> OpenLinkKind() const;
     // Sees every frame handed to the link (or to FLinkWrite) without taking
@@ -216,6 +218,18 @@ public:
     // The command code of the request the answer being handled answers, as
     // the open link knows it; none without a link of the editor's own.
     std::optional<std::uint8_t> AnsweredRequestCode() const;
+    // Whether the acknowledge being handled ends step `state` of the
+    // operation: it answers that step's own request (app/MainDispatch.cpp
+    // holds the table of what ends each step).
+    bool AcknowledgesStep(int state) const;
+    // The codes of the requests the link holds waiting in its queue, behind
+    // the one on the wire (or those the tap's link holds), oldest first.
+    std::vector<std::uint8_t> QueuedCodes() const;
+    bool LinkQueues(std::uint8_t code) const;
+    bool LinkQueuesOtherThan(std::span<const std::uint8_t> codes) const;
+    // The unlock dialog took the right code: the read held by the unlock
+    // goes on at the preset flags.
+    void UnlockAccepted();
     void OnConnectAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void OnVersionAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void OnLockStatusAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
@@ -275,6 +289,9 @@ public:
         return FOperation == Operation::Read || FOperation == Operation::FactoryDefault ||
                FOperation == Operation::ReadBack;
     }
+    // A read that takes the answers of its chain: one held by the unlock
+    // takes none until the code is accepted.
+    bool ReadGoesOn() const { return Reading() && FOperationState != ssUnlock; }
     // Up and download: the unit's presets travel.
     bool Transferring() const { return FOperation == Operation::Upload || FOperation == Operation::Download; }
     // The upload has read its presets and saves them when tmUpload fires.

@@ -9,6 +9,8 @@
 #include "device/McsCommands.h"
 #include "app/ConnectWindow.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 using tiro::link::LinkKind;
@@ -67,7 +69,7 @@ void TfmMain::FollowUpCheck() {
     // Only a level answer to a request handed over after the file's last
     // command ends it: one asked for before the file started (its answer
     // late, or still queued) comes while the file's commands still wait.
-    if (LinkHoldsOtherThan(levels::kBackgroundCodes)) return;
+    if (LinkQueuesOtherThan(levels::kBackgroundCodes)) return;
     FFollowUp = 0;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
     FinishOperation(Operation::PresetFile);
@@ -75,25 +77,79 @@ void TfmMain::FollowUpCheck() {
 }
 
 namespace {
-// The request whose acknowledge moves each operation on. The unit
-// acknowledges most requests alike: an operation started while an earlier
+// What ends each step of an operation: the unit's acknowledge of the step's
+// own request, named by that request's code, and nothing else. The unit
+// acknowledges most requests alike, so a step started while an earlier
 // request (a poll, a parameter) was still unanswered must not take that
-// request's acknowledge for its own, or a recall would read the unit before
-// it had recalled and a store would end before the unit had stored.
-bool acknowledgesStep(int state, std::uint8_t request) {
-    switch (state) {
-    case TfmMain::ssRecall: return request == CM_MCS_RECALL_PRESET;
-    case TfmMain::ssStoreName: return request == mcs_code::kPresetName;
-    case TfmMain::ssStoreDone: return request == CM_MCS_STORE_PRESET;
-    case TfmMain::ssFactory:
-    case TfmMain::ssDownloadReset: return request == CM_MCS_FACTORY_RESET;
-    case TfmMain::ssReread: return request == CM_MCS_COPY_CHANNEL || request == CM_MCS_POLL;
-    case TfmMain::ssUploadSelect: return request == CM_MCS_SELECT_PRESET;
-    case TfmMain::ssDownloadBlocks: return request == mcs_code::kWriteEeprom;
-    default: return true;
-    }
+// request's acknowledge for its own: a recall would read the unit before it
+// had recalled, a store would end before the unit had stored. A step with no
+// request of its own ends by no acknowledge at all: idle waits for nothing,
+// and the unlock waits for the user, whose dialog ends it (UnlockAccepted)
+// unless the link goes first. So the keep-alive's acknowledge, a level
+// answer and the late acknowledge of an earlier request leave every step
+// where it is.
+struct StepEnd {
+    int state;
+    std::array<std::uint8_t, 2> requests;  // codes whose acknowledge ends it; 0: none
+};
+constexpr StepEnd kStepEnds[] = {
+    {TfmMain::ssIdle, {}},
+    {TfmMain::ssRecall, {CM_MCS_RECALL_PRESET}},
+    {TfmMain::ssStoreName, {mcs_code::kPresetName}},
+    {TfmMain::ssFactory, {CM_MCS_FACTORY_RESET}},
+    {TfmMain::ssUploadSelect, {CM_MCS_SELECT_PRESET}},
+    {TfmMain::ssDownloadBlocks, {mcs_code::kWriteEeprom}},
+    // A copy made on the unit, or a link apply, which asks with a poll.
+    {TfmMain::ssReread, {CM_MCS_COPY_CHANNEL, CM_MCS_POLL}},
+    {TfmMain::ssUnlock, {}},
+    {TfmMain::ssStoreDone, {CM_MCS_STORE_PRESET}},
+    {TfmMain::ssDownloadReset, {CM_MCS_FACTORY_RESET}},
+};
+
+const StepEnd* stepEnd(int state) {
+    for (const StepEnd& row : kStepEnds)
+        if (row.state == state) return &row;
+    return nullptr;
 }
 } // namespace
+
+bool TfmMain::AcknowledgesStep(int state) const {
+    const StepEnd* row = stepEnd(state);
+    if (!row || row->requests[0] == 0) return false;
+    const std::optional<std::uint8_t> answered = AnsweredRequestCode();
+    // A tap that names no request stands in for a unit that answers only
+    // what the step asked.
+    if (!answered) return true;
+    if (std::find(row->requests.begin(), row->requests.end(), *answered) == row->requests.end()) return false;
+    // A request of that code still waiting behind the one answered is the
+    // step's own: the answer is that of one handed over before it (the
+    // keep-alive's poll on the wire as a link apply asked with its poll).
+    return !LinkQueues(*answered);
+}
+
+std::vector<std::uint8_t> TfmMain::QueuedCodes() const {
+    std::vector<std::vector<std::uint8_t>> queued;
+    if (FLinkWrite) {
+        if (FLinkTapQueue) queued = FLinkTapQueue();
+    } else {
+        WithOpenLink([&](const auto& link) { queued = link.QueuedFrames(); });
+    }
+    std::vector<std::uint8_t> codes;
+    for (const auto& frame : queued)
+        if (frame.size() > 5) codes.push_back(frame[5]);
+    return codes;
+}
+
+bool TfmMain::LinkQueues(std::uint8_t code) const {
+    const std::vector<std::uint8_t> codes = QueuedCodes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool TfmMain::LinkQueuesOtherThan(std::span<const std::uint8_t> codes) const {
+    for (std::uint8_t queued : QueuedCodes())
+        if (std::find(codes.begin(), codes.end(), queued) == codes.end()) return true;
+    return false;
+}
 
 std::optional<std::uint8_t> TfmMain::AnsweredRequestCode() const {
     if (FLinkWrite) return FLinkTapRequest ? FLinkTapRequest() : std::nullopt;
@@ -105,8 +161,7 @@ std::optional<std::uint8_t> TfmMain::AnsweredRequestCode() const {
 
 void TfmMain::OnAcknowledge(std::uint8_t) {
     const int state = FOperationState;
-    const std::optional<std::uint8_t> answered = AnsweredRequestCode();
-    if (answered && !acknowledgesStep(state, *answered)) return;
+    if (!AcknowledgesStep(state)) return;
     FOperationState = ssIdle;
     switch (state) {
     case ssRecall:
@@ -143,9 +198,13 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
     case ssDownloadBlocks:
         DownloadNextSlot();
         break;
-    default:  // idle and unlock
-        break;
+    default: break;
     }
+}
+
+void TfmMain::UnlockAccepted() {
+    if (FOperationState == ssUnlock) FOperationState = ssIdle;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_FLAGS), SendMode::Replaceable);
 }
 
 // ---- the connect chain
@@ -225,8 +284,9 @@ void TfmMain::OnLockStatusAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 }
 
 void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    // The start of every full read; anything else is not asked for now.
-    if (!Reading()) return;
+    // The start of every full read; anything else is not asked for now. A
+    // read held by the unlock goes on only once the code is accepted.
+    if (!ReadGoesOn()) return;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NO), SendMode::Forced);
     FUnitControl->SetPresetUsedFlags(payload);
     FUnitControl->ShowDefaultPresetNames();
@@ -238,7 +298,7 @@ void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>&
 }
 
 void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
-    if (!Reading()) return;
+    if (!ReadGoesOn()) return;
     // Presets are F00 and U01..U12: a number past them names none, and the
     // preset shown and stored to stays what it was. The read goes on.
     if (preset >= 0 && preset <= static_cast<int>(kPresetCount)) FCurrentPreset = preset;
@@ -247,7 +307,7 @@ void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
 }
 
 void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (!Reading() || payload.size() < 4) return;
+    if (!ReadGoesOn() || payload.size() < 4) return;
     FUnitIp = static_cast<std::uint32_t>(payload[0]) << 24 | static_cast<std::uint32_t>(payload[1]) << 16 |
               static_cast<std::uint32_t>(payload[2]) << 8 | payload[3];
     char ip[20];
@@ -258,7 +318,7 @@ void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payl
 }
 
 void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (!Reading() || payload.empty()) return;
+    if (!ReadGoesOn() || payload.empty()) return;
     const int k = payload[0];
     if (k > 11) return;
     FUnitControl->ShowPresetName(k + 1, payload);
@@ -273,7 +333,7 @@ void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 
 void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload) {
     // Blocks are read by the read and the recall, and asked for by nothing else.
-    if ((!Reading() && FOperation != Operation::Recall) || payload.empty()) return;
+    if ((!ReadGoesOn() && FOperation != Operation::Recall) || payload.empty()) return;
     UseProgramFolder();
     const int n = payload[0];
     FUnitControl->ReceiveUploadBlock(payload);
