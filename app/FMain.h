@@ -209,9 +209,15 @@ public:
     std::shared_ptr<tiro::link::HidWritePort> FHidPort;
 
     // ==== connect sequence and answer dispatcher (app/MainDispatch.cpp)
+    // The step an operation is at, for the unit's acknowledges: what ends
+    // each one is the table in app/MainDispatch.cpp. ssReread: a copy made
+    // on the unit awaits its acknowledge, then reads back; ssLinksApplied:
+    // the same for a link apply, which asks with a poll. ssClosingPoll: the
+    // operation has done all it had to and awaits the answer to the poll
+    // it sent last, which ends it (CompleteOperation).
     enum OperationState {
         ssIdle = 0, ssRecall = 1, ssStoreName = 2, ssFactory = 3, ssUploadSelect = 4, ssDownloadBlocks = 5,
-        ssReread = 6, ssUnlock = 8, ssStoreDone = 9, ssDownloadReset = 10,
+        ssReread = 6, ssLinksApplied = 7, ssUnlock = 8, ssStoreDone = 9, ssDownloadReset = 10, ssClosingPoll = 11,
     };
     void OnDeviceAnswer(const std::vector<std::uint8_t>& frame);
     void OnAcknowledge(std::uint8_t unitId);
@@ -244,6 +250,15 @@ public:
     void tmUploadTimer(TObject* Sender);
     // Closes the progress window, modal or not.
     void CloseProgress();
+    // The last request of a read, a recall, a store, an upload or a preset
+    // file: the poll that tells the unit the operation is over. The
+    // operation holds until its answer.
+    void SendClosingPoll();
+    // The answer to the closing poll has come (or the link went while it
+    // was the only thing awaited): the operation ends, its busy window
+    // goes, the level polling and the link button come back; an upload goes
+    // on to its save.
+    void CompleteOperation();
     // Ends whatever chain of requests runs (read, store, recall, preset
     // file): its progress window closes, its state and follow-up are reset.
     void EndOperation();
@@ -254,10 +269,10 @@ public:
     // its busy window. One runs at a time, and holds from the user's
     // confirming click (or the unit's answer to the connect request) to the
     // answer to its own last request:
-    //   Read            from the unit's answer to the connect request to the
-    //                   last parameter block: the chain, the model being
-    //                   filled, the preset lists, the unlock dialog, the busy
-    //                   window from the flags answer on.
+    //   Read            from the unit's answer to the connect request: the
+    //                   chain, the model being filled, the preset lists, the
+    //                   unlock dialog, the busy window from the flags answer
+    //                   on.
     //   FactoryDefault  the unit's reset, then the read of what it holds now.
     //   ReadBack        a copy or a link apply made on the unit, then the
     //                   read of what it holds now.
@@ -265,11 +280,25 @@ public:
     //                   preset lists, the busy window.
     //   Recall          the chain, the model read back, the busy window.
     //   PresetFile      a preset file sent to the unit: the model, the busy
-    //                   window, until the unit has answered its last command.
+    //                   window.
     //   Upload          the chain, the unit information and presets read, the
     //                   busy window, then the unit file's save dialog.
     //   Download        the chain and the unit itself (reset, then rewritten),
     //                   the main window (disabled), the busy window beside it.
+    // The request whose answer ends each one, its busy window with it (the
+    // one list of it; nothing else ends an operation but a lost link, or
+    // for the read a unit of the wrong type or version):
+    //   Read, FactoryDefault, ReadBack, Recall: the poll (0x12) sent after
+    //       the answer to the last parameter block (0x27 for block 44).
+    //   Store: the poll (0x12) sent after the unit acknowledged the store
+    //       itself (0x21).
+    //   PresetFile: the poll (0x12) sent after the first level answer that
+    //       came once the unit had answered the file's last command.
+    //   Upload: the poll (0x12) sent after the answer to the last block
+    //       (0x28 for block 44) of the last preset in use; the upload then
+    //       holds on until the unit file's save dialog is done.
+    //   Download: until its link closes after the restart request (0x04)
+    //       was written.
     // While one runs, whatever the user starts that would talk to the unit
     // is refused and the busy window comes forward instead, and no press or
     // key reaches the main window or a processing window. The quit

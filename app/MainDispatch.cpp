@@ -10,7 +10,6 @@
 #include "app/ConnectWindow.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 using tiro::link::LinkKind;
@@ -71,9 +70,7 @@ void TfmMain::FollowUpCheck() {
     // late, or still queued) comes while the file's commands still wait.
     if (LinkQueuesOtherThan(levels::kBackgroundCodes)) return;
     FFollowUp = 0;
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-    FinishOperation(Operation::PresetFile);
-    CloseProgress();
+    SendClosingPoll();
 }
 
 namespace {
@@ -90,20 +87,21 @@ namespace {
 // where it is.
 struct StepEnd {
     int state;
-    std::array<std::uint8_t, 2> requests;  // codes whose acknowledge ends it; 0: none
+    std::uint8_t request;  // the code whose acknowledge ends it; 0: none does
 };
 constexpr StepEnd kStepEnds[] = {
-    {TfmMain::ssIdle, {}},
-    {TfmMain::ssRecall, {CM_MCS_RECALL_PRESET}},
-    {TfmMain::ssStoreName, {mcs_code::kPresetName}},
-    {TfmMain::ssFactory, {CM_MCS_FACTORY_RESET}},
-    {TfmMain::ssUploadSelect, {CM_MCS_SELECT_PRESET}},
-    {TfmMain::ssDownloadBlocks, {mcs_code::kWriteEeprom}},
-    // A copy made on the unit, or a link apply, which asks with a poll.
-    {TfmMain::ssReread, {CM_MCS_COPY_CHANNEL, CM_MCS_POLL}},
-    {TfmMain::ssUnlock, {}},
-    {TfmMain::ssStoreDone, {CM_MCS_STORE_PRESET}},
-    {TfmMain::ssDownloadReset, {CM_MCS_FACTORY_RESET}},
+    {TfmMain::ssIdle, 0},
+    {TfmMain::ssRecall, CM_MCS_RECALL_PRESET},
+    {TfmMain::ssStoreName, mcs_code::kPresetName},
+    {TfmMain::ssFactory, CM_MCS_FACTORY_RESET},
+    {TfmMain::ssUploadSelect, CM_MCS_SELECT_PRESET},
+    {TfmMain::ssDownloadBlocks, mcs_code::kWriteEeprom},
+    {TfmMain::ssReread, CM_MCS_COPY_CHANNEL},
+    {TfmMain::ssLinksApplied, CM_MCS_POLL},
+    {TfmMain::ssUnlock, 0},
+    {TfmMain::ssStoreDone, CM_MCS_STORE_PRESET},
+    {TfmMain::ssDownloadReset, CM_MCS_FACTORY_RESET},
+    {TfmMain::ssClosingPoll, CM_MCS_POLL},
 };
 
 const StepEnd* stepEnd(int state) {
@@ -115,12 +113,12 @@ const StepEnd* stepEnd(int state) {
 
 bool TfmMain::AcknowledgesStep(int state) const {
     const StepEnd* row = stepEnd(state);
-    if (!row || row->requests[0] == 0) return false;
+    if (!row || row->request == 0) return false;
     const std::optional<std::uint8_t> answered = AnsweredRequestCode();
     // A tap that names no request stands in for a unit that answers only
     // what the step asked.
     if (!answered) return true;
-    if (std::find(row->requests.begin(), row->requests.end(), *answered) == row->requests.end()) return false;
+    if (*answered != row->request) return false;
     // A request of that code still waiting behind the one answered is the
     // step's own: the answer is that of one handed over before it (the
     // keep-alive's poll on the wire as a link apply asked with its poll).
@@ -176,6 +174,7 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         break;
     case ssFactory:
     case ssReread:
+    case ssLinksApplied:
         SetLinkTimeout(FTiming.transferTimeoutMs);
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_FLAGS), SendMode::Forced);
         break;
@@ -185,11 +184,9 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         break;
     case ssStoreDone:
         fmProcess->ProgressBar->SetPosition(fmProcess->ProgressBar->Max());
-        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-        FinishOperation(Operation::Store);
-        CloseProgress();
-        tmInLevelDet->SetEnabled(true);
+        SendClosingPoll();
         break;
+    case ssClosingPoll: CompleteOperation(); break;
     case ssDownloadReset:
         FOperationState = ssDownloadBlocks;
         SendCommand(CM_MCS_WRITE_EEPROM(FUnitId, 1, 18, std::span<const std::uint8_t>(FDownloadFile.unitInfo).subspan(1, 18)),
@@ -199,6 +196,33 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         DownloadNextSlot();
         break;
     default: break;
+    }
+}
+
+void TfmMain::SendClosingPoll() {
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+    FOperationState = ssClosingPoll;
+}
+
+void TfmMain::CompleteOperation() {
+    const Operation op = FOperation;
+    FOperationState = ssIdle;
+    if (op == Operation::Upload) {
+        // It runs on until its presets are on disk (tmUploadTimer):
+        // meanwhile the close box and the menus show its busy window again.
+        SetTimerMs(tmUpload, FTiming.unitFileWriteMs);
+        tmUpload->SetEnabled(true);
+    } else {
+        FinishOperation(op);
+    }
+    CloseProgress();
+    if (!FConnected) return;
+    // A preset file leaves the level polling as it found it.
+    if (op != Operation::PresetFile) tmInLevelDet->SetEnabled(true);
+    if (op == Operation::Read || op == Operation::FactoryDefault || op == Operation::ReadBack || op == Operation::Recall) {
+        rzbMenuLink->SetEnabled(true);
+        Connect->SetEnabled(true);
+        rzbMenuLink->SetDown(true);
     }
 }
 
@@ -332,8 +356,9 @@ void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 }
 
 void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload) {
-    // Blocks are read by the read and the recall, and asked for by nothing else.
-    if ((!ReadGoesOn() && FOperation != Operation::Recall) || payload.empty()) return;
+    // Blocks are read by the read and the recall, and asked for by nothing
+    // else; none once the last is in.
+    if ((!ReadGoesOn() && FOperation != Operation::Recall) || FOperationState == ssClosingPoll || payload.empty()) return;
     UseProgramFolder();
     const int n = payload[0];
     FUnitControl->ReceiveUploadBlock(payload);
@@ -348,14 +373,11 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
         return;
     }
     fmProcess->ProgressBar->SetPosition(45);
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-    FinishOperation(FOperation);
-    CloseProgress();
+    // The model holds the unit's settings whole: a cut from here on leaves
+    // them, and the windows show them.
+    FModelBeforeRead.reset();
     RefreshAllFromModel(FUnitControl.get());
-    tmInLevelDet->SetEnabled(true);
-    rzbMenuLink->SetEnabled(true);
-    Connect->SetEnabled(true);
-    rzbMenuLink->SetDown(true);
+    SendClosingPoll();
 }
 
 // ---- timers of the chain
@@ -395,6 +417,10 @@ void TfmMain::EndOperation() {
     // A download disabled the main window, and a closed link must never
     // leave it dead.
     if (!Enabled()) SetEnabled(true);
+    // One that awaited only the answer to its closing poll has done all it
+    // had to: it ends as that answer would have ended it (an upload then
+    // still saves what it read).
+    if (FOperationState == ssClosingPoll) CompleteOperation();
     // A read or a recall cut half-way leaves the model as the windows show it.
     if (FModelBeforeRead) FUnitControl->GetImage() = *FModelBeforeRead;
     // An upload whose presets are all read goes on to its file (tmUpload);

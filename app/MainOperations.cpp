@@ -74,6 +74,9 @@ void TfmMain::ShowBusy() {
 }
 
 std::string TfmMain::WhatTheCutLeaves() const {
+    // Only the answer to its closing poll was still awaited: it had done
+    // all it had to, and nothing of it was cut.
+    if (FOperationState == ssClosingPoll) return {};
     std::string text;
     switch (FOperation) {
     case Operation::FactoryDefault:

@@ -130,9 +130,25 @@ const StepCase kSteps[] = {
      untilStep(TfmMain::ssDownloadBlocks)},
     {"a copy read back", Operation::ReadBack, TfmMain::ssReread, {}, {}, [](Scene&) { fmMain->CopyChannel(0, 1, true); },
      kAtStart},
-    {"a link apply read back", Operation::ReadBack, TfmMain::ssReread, {}, {}, [](Scene&) { fmMain->ApplyLinks(); }, kAtStart},
+    {"a link apply read back", Operation::ReadBack, TfmMain::ssLinksApplied, {}, {}, [](Scene&) { fmMain->ApplyLinks(); }, kAtStart},
     {"a preset file waiting for its last command", Operation::PresetFile, TfmMain::ssIdle, {}, {},
      [](Scene& s) { openFile(s, "steps.prs", defaultPresetFile(), &TfmMain::OpenPresetFile); }, kAtStart},
+    // Each has done all it had to and awaits the answer to its closing poll.
+    {"the read ending", Operation::Read, TfmMain::ssClosingPoll, {}, {}, {}, untilStep(TfmMain::ssClosingPoll)},
+    {"a store ending", Operation::Store, TfmMain::ssClosingPoll, {}, {},
+     [](Scene&) { fmMain->StorePreset(2, presetName()); }, untilStep(TfmMain::ssClosingPoll)},
+    {"a recall ending", Operation::Recall, TfmMain::ssClosingPoll, {}, {}, [](Scene&) { fmMain->RecallPreset(0); },
+     untilStep(TfmMain::ssClosingPoll)},
+    {"an upload ending", Operation::Upload, TfmMain::ssClosingPoll, {},
+     [](tiro::sim::SimUnit& unit) { unit.StoreImageAsPreset(3, unit.FactoryImage()); },
+     [](Scene&) { fmMain->UploadUnit(); }, untilStep(TfmMain::ssClosingPoll)},
+    // Without the level polling the file asks for a level answer itself.
+    {"a preset file ending", Operation::PresetFile, TfmMain::ssClosingPoll, {}, {},
+     [](Scene& s) {
+         fmMain->tmInLevelDet->SetEnabled(false);
+         openFile(s, "steps.prs", defaultPresetFile(), &TfmMain::OpenPresetFile);
+     },
+     untilStep(TfmMain::ssClosingPoll)},
 };
 
 class OperationStep : public EditorTest, public ::testing::WithParamInterface<StepCase> {};
@@ -182,8 +198,9 @@ TEST_P(OperationStep, EndsOnlyByTheAnswerToItsOwnRequest) {
         ASSERT_TRUE(TestDriver::WaitFor([&] { return checked; }, 20000)) << "the operation did not start";
     }
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(fmMain->OperationRuns());
-    TestDriver::WaitFor([] { return !fmProcess->Visible(); }, 10000);
+    // An upload that had read every preset still saves them (a save
+    // dialog left unanswered) before it ends.
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->OperationRuns() && !fmProcess->Visible(); }, 10000));
     fs::remove_all(s.folder);
 }
 

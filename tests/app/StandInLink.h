@@ -113,7 +113,7 @@ public:
 
     // Lets the unit answer request after request until `reached` holds; at
     // most `limit` requests. False when it never did.
-    bool AnswerUntil(tiro::sim::SimUnit& unit, const std::function<bool()>& reached, int limit = 400) {
+    bool AnswerUntil(tiro::sim::SimUnit& unit, const std::function<bool()>& reached, int limit = 2000) {
         for (int n = 0; n < limit; ++n) {
             if (reached()) return true;
             if (!AnswerFrom(unit)) return reached();

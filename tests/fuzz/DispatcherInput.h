@@ -40,7 +40,7 @@ inline constexpr int kPhases = 3;
 
 // The main window's operation states, in the order the header and the state
 // record choose from (an index taken modulo the count).
-inline constexpr int kOperationStates[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
+inline constexpr int kOperationStates[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 7, 11};
 inline constexpr int kOperationStateCount = int(std::size(kOperationStates));
 // Transfers: none, upload, upload saving, download (the main window's order).
 inline constexpr int kTransfers = 4;
