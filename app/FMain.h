@@ -286,8 +286,9 @@ public:
     //   Download        the chain and the unit itself (reset, then rewritten),
     //                   the main window (disabled), the busy window beside it.
     // The request whose answer ends each one, its busy window with it (the
-    // one list of it; nothing else ends an operation but a lost link, or
-    // for the read a unit of the wrong type or version):
+    // one list of it; nothing else ends an operation but a lost link, the
+    // watch over it when it stands still (OperationHandsOver), or for the
+    // read a unit of the wrong type or version):
     //   Read, FactoryDefault, ReadBack, Recall: the poll (0x12) sent after
     //       the answer to the last parameter block (0x27 for block 44).
     //   Store: the poll (0x12) sent after the unit acknowledged the store
@@ -311,6 +312,29 @@ public:
     bool StartOperation(Operation op);
     // `op` has ended; the end of another than the one running changes nothing.
     void FinishOperation(Operation op);
+    // ---- the watch over the running operation
+    // An operation moves on with every request of its own handed to the
+    // link and every answer to one; it may also wait on a question on
+    // screen (the unlock dialog, the quit dialog in front of it, a save
+    // dialog). One that does neither for its bound (OperationBoundMs) stands
+    // still: a unit that answered its request with an answer it does not
+    // take (a plain acknowledge for a parameter block), which the link
+    // counts as answered, so that no missing answer is ever reported. The
+    // watch cuts it then as the link's report of a missing answer would:
+    // the link closes, what the operation leaves is told, the connect
+    // window comes.
+    void OperationHandsOver(std::uint8_t code);
+    void OperationAnswered();
+    void NoteProgress();
+    // No less than the link takes to report a missing answer with its
+    // answer time-out as it is now, and one time-out more.
+    int OperationBoundMs() const;
+    void tmOperationWatchTimer(TObject* Sender);
+    TTimer* tmOperationWatch = nullptr;
+    std::chrono::steady_clock::time_point FLastProgress{};
+    // Requests of the operation's own handed to the link whose answers
+    // have not come yet.
+    int FOwnRequestsAwaited = 0;
     bool OperationRuns() const { return FOperation != Operation::None; }
     // A read of the unit's parameters runs: after connecting, after a
     // factory reset, or after a copy or link apply.

@@ -27,6 +27,7 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
         return;
     }
     if (link == LinkKind::Usb) SetUnitId(unitId);
+    OperationAnswered();
 
     switch (answer.GetCode()) {
     case CM_MCS_ACK: OnAcknowledge(unitId); break;
