@@ -306,7 +306,10 @@ public:
     // (Quitting) comes last and holds everything. A read of any kind may be
     // cut by the quit (it only fills the editor's model); nothing else can.
     enum class Operation { None, Read, FactoryDefault, ReadBack, Store, Recall, PresetFile, Upload, Download };
-    Operation FOperation = Operation::None;
+    // What runs, and the step it is at; both are set by the operations
+    // themselves only (StartOperation, FinishOperation and their steps).
+    Operation CurrentOperation() const { return FOperation; }
+    int OperationStep() const { return FOperationState; }
     // Starts `op` when nothing runs and returns true. Otherwise what runs
     // is shown instead (ShowBusy) and false is returned: `op` is refused.
     bool StartOperation(Operation op);
@@ -353,11 +356,13 @@ public:
     // diagram label): true, and what runs is shown, while an operation runs.
     bool RefusedWhileBusy();
     // The quit is refused while an operation that must not be cut runs:
-    // everything but a read. True, and what runs is shown, then.
-    bool QuitRefused();
+    // everything but a read. True, and what runs is shown, then; `why`, a
+    // key of the text table, is added to the busy window's line.
+    bool QuitRefused(const char* why = nullptr);
     // Brings the running operation's busy window to the front, or up when
-    // it is not yet (a read before its flags answer).
-    void ShowBusy();
+    // it is not yet (a read before its flags answer); with `why`, its line
+    // tells the operation and the reason the user was shown it.
+    void ShowBusy(const char* why = nullptr);
     // What the operation that runs leaves when the link is lost now, told
     // once the link has closed (CloseLink), ahead of the connect window;
     // empty when that is nothing worth telling (a read, an upload that has
@@ -369,7 +374,6 @@ public:
     // puts it back, so that it holds what the windows show.
     std::optional<PresetImage> FModelBeforeRead;
 
-    int FOperationState = ssIdle;
     int FFollowUp = 0;
     int FUploadPreset = 0;
     int FDownloadSlot = 0;
@@ -574,6 +578,10 @@ public:
     void bStoreClick(TObject* Sender);
     void bRecallClick(TObject* Sender);
     // ==== end of diagram, meters and menu
+
+private:
+    Operation FOperation = Operation::None;
+    int FOperationState = ssIdle;
 };
 
 extern TfmMain* fmMain;

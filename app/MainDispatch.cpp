@@ -246,9 +246,14 @@ void TfmMain::OnConnectAnswer(std::uint8_t, const std::vector<std::uint8_t>&) {
     // A unit that answers is read: nothing else runs on a link just opened.
     // An upload that lost its link after reading every preset still waits
     // to save them (tmUpload): they are saved now, before the new unit's
-    // read takes the operation's place.
+    // read takes the operation's place. Anything else still marked running
+    // belonged to a link that has gone, which should have ended it as it
+    // closed: it ends now as that close would have ended it. Left running,
+    // it would refuse the read, whose every answer would then be dropped
+    // while the unit is held on a link that reads nothing.
     if (UploadSaving()) tmUploadTimer(nullptr);
-    StartOperation(Operation::Read);
+    if (OperationRuns()) EndOperation();
+    if (!StartOperation(Operation::Read)) return;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_VERSION), SendMode::Forced);
     SetKeepAliveSuspended(false);
     SetLinkRetries(FTiming.connectedRetries);

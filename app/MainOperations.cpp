@@ -125,13 +125,16 @@ bool TfmMain::RefusedWhileBusy() {
     return true;
 }
 
-bool TfmMain::QuitRefused() {
+bool TfmMain::QuitRefused(const char* why) {
     if (!OperationRuns() || Reading()) return false;
-    ShowBusy();
+    ShowBusy(why);
     return true;
 }
 
-void TfmMain::ShowBusy() {
+void TfmMain::ShowBusy(const char* why) {
+    const char* key = busyText(FOperation);
+    if (key && why) fmProcess->StatusBar->SetSimpleText(GetLangText(key) + "  " + GetLangText(why));
+    else if (key && !fmProcess->Visible()) fmProcess->StatusBar->SetSimpleText(GetLangText(key));
     // The download's busy window stands beside the disabled main window:
     // it comes to the front as it is. Any other comes up modally, or to
     // the front when it is up.
@@ -139,8 +142,6 @@ void TfmMain::ShowBusy() {
         fmProcess->Show();
         return;
     }
-    if (!fmProcess->Visible())
-        if (const char* key = busyText(FOperation)) fmProcess->StatusBar->SetSimpleText(GetLangText(key));
     fmProcess->ShowModalOrRaise();
 }
 

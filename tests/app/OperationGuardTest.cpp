@@ -78,7 +78,7 @@ TEST(QuestionLeftUp, TheQuitDialogLocksNobodyOut) {
     }
     TestDriver::CloseMenus();
     EXPECT_FALSE(menuOpened) << "the menus were in reach beside the open question";
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled(); },
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->OperationStep() == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled(); },
                                     20000));
     EXPECT_FALSE(fmLockPassWord->Visible()) << "the unlock dialog came over the question";
     EXPECT_FALSE(fmProcess->Visible());
@@ -106,8 +106,8 @@ TEST(QuestionLeftUp, TheQuitDialogLocksNobodyOut) {
 // A download of two presets while the unit answers 60 ms late. The quit
 // dialog's OK reaches its handler in the middle of it (the dialog cannot be
 // on screen then, but its handler must not rely on that): the program does
-// not quit, the busy window comes forward, and the download runs to the
-// unit's restart.
+// not quit, the busy window comes forward saying why, and the download runs
+// to the unit's restart.
 TEST(QuitDialogsOk, CutsNoDownload) {
     useRealLink();
     RefreshDefaults();
@@ -125,6 +125,10 @@ TEST(QuitDialogsOk, CutsNoDownload) {
     EXPECT_FALSE(fmMain->Quitting());
     EXPECT_FALSE(Application->Terminated());
     EXPECT_TRUE(fmProcess->Visible());
+    // The busy window says why the program did not quit.
+    EXPECT_EQ(fmProcess->StatusBar->SimpleText(),
+              "Download preset now , please wait...  (Cannot quit until it ends.)");
+    TestDriver::RenderToPng(fmProcess, outputPath("busy-window-quit-refused.png"));
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000)) << "the download did not end";
     fs::remove(file);
     EXPECT_EQ(sim.Payloads(mcs_code::kDownload).size(), 88u) << "the file did not reach the unit whole";

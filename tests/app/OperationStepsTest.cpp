@@ -14,20 +14,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/OperationSteps.h"
 #include "tests/app/StandInLink.h"
-#include "tests/app/UnitFiles.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/sim/SimUnit.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
 #include <cctype>
-#include <filesystem>
-#include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,8 +29,6 @@ namespace {
 
 using namespace apptest;
 using Bytes = std::vector<uint8_t>;
-using Operation = TfmMain::Operation;
-namespace fs = std::filesystem;
 
 Bytes request(uint8_t code) { return CM_MCS_CMD(1, code).GetPacket(); }
 
@@ -57,105 +49,10 @@ const Background kBackground[] = {
     {"the late acknowledge of an edit", CM_MCS_CMD(1, mcs_code::kMute, 0, 1).GetPacket(), frame::BuildAnswer(1, CM_MCS_ACK, {})},
 };
 
-// The unit and the link of one case, and the editor on-line with it.
-struct Scene {
-    explicit Scene(const tiro::sim::SimUnitConfig& config) : unit(config) {}
-    tiro::sim::SimUnit unit;
-    StandInLink link;
-    fs::path folder;
-};
-
-struct StepCase {
-    const char* name;
-    Operation op;
-    int step;
-    // The unit, and what it holds before the editor connects.
-    tiro::sim::SimUnitConfig config;
-    std::function<void(tiro::sim::SimUnit&)> prepare;
-    // Starts the operation as its menu or dialog does, on an editor that
-    // has read the unit; none for a step of the read itself. It may return
-    // only once the operation has ended (a modal busy window).
-    std::function<void(Scene&)> start;
-    // Brings the operation from its start to the step, the unit answering.
-    std::function<bool(Scene&)> toStep;
-};
-
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
-
-int step() { return fmMain->FOperationState; }
-
-std::function<bool(Scene&)> answeredUntil(std::function<bool(Scene&)> reached) {
-    return [reached](Scene& s) { return s.link.AnswerUntil(s.unit, [&] { return reached(s); }); };
-}
-std::function<bool(Scene&)> untilStep(int wanted) {
-    return answeredUntil([wanted](Scene&) { return step() == wanted; });
-}
-std::function<bool(Scene&)> untilWire(uint8_t code) {
-    return answeredUntil([code](Scene& s) { return s.link.WireCode() == code; });
-}
-const std::function<bool(Scene&)> kAtStart = [](Scene&) { return true; };
-
-std::array<uint8_t, kPresetNameSize> presetName() {
-    std::array<uint8_t, kPresetNameSize> name;
-    name.fill(' ');
-    name[0] = 'S';
-    return name;
-}
-
-void openFile(Scene& s, const char* name, const Bytes& bytes, void (TfmMain::*open)()) {
-    writeFile(s.folder / name, bytes);
-    DialogSeam::SetNextFileName((s.folder / name).string());
-    (fmMain->*open)();
-}
-
-const StepCase kSteps[] = {
-    {"the read waiting for the unit type", Operation::Read, TfmMain::ssIdle, {}, {}, {}, untilWire(CM_MCS_READ_VERSION)},
-    {"the read held by the unlock", Operation::Read, TfmMain::ssUnlock, {.locked = true}, {}, {},
-     untilStep(TfmMain::ssUnlock)},
-    {"the read of the parameter blocks", Operation::Read, TfmMain::ssIdle, {}, {}, {}, untilWire(CM_MCS_READ_BLOCK)},
-    {"a store sending the name", Operation::Store, TfmMain::ssStoreName, {}, {},
-     [](Scene&) { fmMain->StorePreset(2, presetName()); }, kAtStart},
-    {"a store storing", Operation::Store, TfmMain::ssStoreDone, {}, {},
-     [](Scene&) { fmMain->StorePreset(2, presetName()); }, untilStep(TfmMain::ssStoreDone)},
-    {"a recall", Operation::Recall, TfmMain::ssRecall, {}, {}, [](Scene&) { fmMain->RecallPreset(0); }, kAtStart},
-    {"a factory default", Operation::FactoryDefault, TfmMain::ssFactory, {}, {}, [](Scene&) { fmMain->FactoryDefault(); },
-     kAtStart},
-    {"an upload selecting a preset", Operation::Upload, TfmMain::ssUploadSelect, {},
-     [](tiro::sim::SimUnit& unit) { unit.StoreImageAsPreset(3, unit.FactoryImage()); },
-     [](Scene&) { fmMain->UploadUnit(); }, untilStep(TfmMain::ssUploadSelect)},
-    {"a download resetting the unit", Operation::Download, TfmMain::ssDownloadReset, {}, {},
-     [](Scene& s) { openFile(s, "steps.unt", unitFile({{1, 0xFF}}), &TfmMain::DownloadUnit); }, kAtStart},
-    {"a download writing the unit information", Operation::Download, TfmMain::ssDownloadBlocks, {}, {},
-     [](Scene& s) { openFile(s, "steps.unt", unitFile({{1, 0xFF}}), &TfmMain::DownloadUnit); },
-     untilStep(TfmMain::ssDownloadBlocks)},
-    {"a copy read back", Operation::ReadBack, TfmMain::ssReread, {}, {}, [](Scene&) { fmMain->CopyChannel(0, 1, true); },
-     kAtStart},
-    {"a link apply read back", Operation::ReadBack, TfmMain::ssLinksApplied, {}, {}, [](Scene&) { fmMain->ApplyLinks(); }, kAtStart},
-    {"a preset file waiting for its last command", Operation::PresetFile, TfmMain::ssIdle, {}, {},
-     [](Scene& s) { openFile(s, "steps.prs", defaultPresetFile(), &TfmMain::OpenPresetFile); }, kAtStart},
-    // Each has done all it had to and awaits the answer to its closing poll.
-    {"the read ending", Operation::Read, TfmMain::ssClosingPoll, {}, {}, {}, untilStep(TfmMain::ssClosingPoll)},
-    {"a store ending", Operation::Store, TfmMain::ssClosingPoll, {}, {},
-     [](Scene&) { fmMain->StorePreset(2, presetName()); }, untilStep(TfmMain::ssClosingPoll)},
-    {"a recall ending", Operation::Recall, TfmMain::ssClosingPoll, {}, {}, [](Scene&) { fmMain->RecallPreset(0); },
-     untilStep(TfmMain::ssClosingPoll)},
-    {"an upload ending", Operation::Upload, TfmMain::ssClosingPoll, {},
-     [](tiro::sim::SimUnit& unit) { unit.StoreImageAsPreset(3, unit.FactoryImage()); },
-     [](Scene&) { fmMain->UploadUnit(); }, untilStep(TfmMain::ssClosingPoll)},
-    // Without the level polling the file asks for a level answer itself.
-    {"a preset file ending", Operation::PresetFile, TfmMain::ssClosingPoll, {}, {},
-     [](Scene& s) {
-         fmMain->tmInLevelDet->SetEnabled(false);
-         openFile(s, "steps.prs", defaultPresetFile(), &TfmMain::OpenPresetFile);
-     },
-     untilStep(TfmMain::ssClosingPoll)},
-};
-
 class OperationStep : public EditorTest, public ::testing::WithParamInterface<StepCase> {};
 
 // Hands each background answer to the step reached, each behind a request
-// that went on the wire ahead of the step's own; then ends the operation
-// as a lost link does.
+// that went on the wire ahead of the step's own.
 void handBackgroundAnswers(Scene& s, const StepCase& c) {
     for (const Background& b : kBackground) {
         SCOPED_TRACE(b.name);
@@ -163,45 +60,45 @@ void handBackgroundAnswers(Scene& s, const StepCase& c) {
         s.link.WentAhead(b.request);
         s.link.Deliver(b.answer);
         EXPECT_EQ(step(), c.step) << "the step moved on";
-        EXPECT_EQ(fmMain->FOperation, c.op) << "the operation ended";
+        EXPECT_EQ(fmMain->CurrentOperation(), c.op) << "the operation ended";
         EXPECT_EQ(fmMain->FCommandsHandedOver, handedOver) << "a request was handed over";
     }
-    fmMain->CloseLink();
 }
 
 TEST_P(OperationStep, EndsOnlyByTheAnswerToItsOwnRequest) {
     const StepCase& c = GetParam();
-    Scene s(c.config);
-    s.folder = fs::temp_directory_path() / ("tiro-steps-" + std::to_string(::getpid()));
-    fs::create_directories(s.folder);
-    if (c.prepare) c.prepare(s.unit);
-    s.link.Open(tiro::link::LinkKind::Net);
-    bool checked = false;
-    if (!c.start) {
-        ASSERT_TRUE(c.toStep(s)) << "the read never reached the step";
-        ASSERT_EQ(fmMain->FOperation, c.op);
-        handBackgroundAnswers(s, c);
-        checked = true;
-    } else {
-        ASSERT_TRUE(s.link.AnswerUntil(s.unit, [] { return fmMain->FLinkUp && !fmMain->OperationRuns(); }))
-            << "the unit was not read";
-        // The answers come from inside the busy window's loop where the
-        // operation shows it modally.
-        WhenTrue atStep([&] { return fmMain->FOperation == c.op; },
-                        [&] {
-                            if (c.toStep(s)) handBackgroundAnswers(s, c);
-                            else ADD_FAILURE() << "the operation never reached the step";
-                            checked = true;
-                            if (fmMain->AnyLinkOpen()) fmMain->CloseLink();
-                        });
-        c.start(s);
-        ASSERT_TRUE(TestDriver::WaitFor([&] { return checked; }, 20000)) << "the operation did not start";
-    }
-    EXPECT_TRUE(checked);
+    EXPECT_TRUE(RunAtStep(c, [&](Scene& s) { handBackgroundAnswers(s, c); }));
     // An upload that had read every preset still saves them (a save
     // dialog left unanswered) before it ends.
     EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->OperationRuns() && !fmProcess->Visible(); }, 10000));
-    fs::remove_all(s.folder);
+}
+
+// A new unit answers the connect request while a store of a link that has
+// gone is still marked running (the close of a link ends what runs; this
+// stands for a close that did not). The store gives way: the new unit is
+// read whole, and nothing of the store is left.
+using ConnectAnswer = EditorTest;
+
+TEST_F(ConnectAnswer, AnOperationLeftRunningGivesWayToTheNewUnitsRead) {
+    tiro::sim::SimUnit first, second;
+    StandInLink link;
+    link.Open(tiro::link::LinkKind::Net);
+    ASSERT_TRUE(link.AnswerUntil(first, [] { return fmMain->FLinkUp && !fmMain->OperationRuns(); }));
+    bool read = false;
+    WhenTrue newUnit([] { return fmMain->CurrentOperation() == Operation::Store; },
+                     [&] {
+                         link.Open(tiro::link::LinkKind::Net);
+                         read = link.AnswerUntil(second, [] {
+                             return fmMain->FLinkUp && !fmMain->OperationRuns() && !fmProcess->Visible();
+                         });
+                         if (!read) fmMain->CloseLink();
+                     });
+    fmMain->StorePreset(2, presetName());  // returns once the store's busy window has gone
+    ASSERT_TRUE(newUnit.Done());
+    EXPECT_TRUE(read) << "the new unit was not read";
+    EXPECT_FALSE(fmMain->OperationRuns());
+    EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
+    fmMain->CloseLink();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, OperationStep, ::testing::ValuesIn(kSteps), [](const auto& info) {

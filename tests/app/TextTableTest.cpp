@@ -24,6 +24,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"SID_QUIT_WAIT", "Sending the last changes to the unit, please wait..."},
                       LookupCase{"SID_QUIT_NOT_REACHED", "The last changes may not have reached the unit."},
                       LookupCase{"SID_QUIT_ANYWAY", "Quit anyway? (No: wait for the unit.)"},
+                      LookupCase{"SID_QUIT_REFUSED", "(Cannot quit until it ends.)"},
                       LookupCase{"SID_NO_SUCH_KEY", "//---------------------- Menu ------------------------"}));
 
 TEST(TextTable, EveryKeyHasATextLine) {
@@ -36,7 +37,7 @@ TEST(TextTable, EveryKeyHasATextLine) {
         ++i;  // its text
         ++keys;
     }
-    EXPECT_EQ(keys, 115);  // 113 keys, two of them twice
+    EXPECT_EQ(keys, 116);  // 114 keys, two of them twice
 }
 
 TEST(TextTable, MenuCaptionsComeFromTheTable) {

@@ -84,7 +84,7 @@ TEST_P(UnlockBehindTheQuitQuestion, ComesOnceTheQuestionGoesAndItsCancelEndsTheC
         // The user's hesitation: the time passes with the question on screen.
         TestDriver::WaitFor([&] { return Clock::now() - asked >= h.beforeCancel; }, int(h.beforeCancel.count()) + 5000);
         keepAlivesWhileAsked = sim.Payloads(CM_MCS_POLL).size() - pollsBefore;
-        unlockDueBehindIt = fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled();
+        unlockDueBehindIt = fmMain->OperationStep() == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled();
         EXPECT_FALSE(fmLockPassWord->Visible()) << "the unlock dialog came over the question";
         timeline.Action("Cancel after " + std::to_string(h.beforeCancel.count()) + " ms", 20s);
         TestDriver::Click(fmExit->btnCancel);
