@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -51,14 +50,6 @@ struct CutCase {
 size_t count(const SimConnection& sim, uint8_t code) { return sim.Payloads(code).size(); }
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
-
-// The messages shown so far (the file dialogs left out).
-std::vector<std::string> messagesShown() {
-    std::vector<std::string> texts;
-    for (const auto& shown : DialogSeam::History())
-        if (shown.kind == "message") texts.push_back(shown.text);
-    return texts;
-}
 
 const CutCase kCases[] = {
     {"a download after the unit's reset",
@@ -186,10 +177,7 @@ TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
     backOffline();
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name;
-    for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return TestNameOf(info.param.name); });
 
 } // namespace

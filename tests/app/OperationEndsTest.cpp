@@ -21,7 +21,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -135,13 +134,6 @@ struct StandStill {
 
 void PrintTo(const StandStill& c, std::ostream* os) { *os << c.name; }
 
-std::vector<std::string> messagesShown() {
-    std::vector<std::string> texts;
-    for (const auto& shown : DialogSeam::History())
-        if (shown.kind == "message") texts.push_back(shown.text);
-    return texts;
-}
-
 const StandStill kStandStill[] = {
     {"the read", [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_READ_BLOCK, kPlainAcknowledge)); }, {}, {}},
     {"a store", [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_STORE_PRESET, kNoKnownAnswer)); },
@@ -221,9 +213,7 @@ void expectCutWithinTheBound(const StandStill& c) {
     SimConnection sim;
     tiro::sim::SimUnit& unit = sim.Start();
     unit.StoreImageAsPreset(2, unit.FactoryImage());
-    std::string name = "stand-still-";
-    for (char ch : std::string(c.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '-';
-    Timeline timeline(unit, name);
+    Timeline timeline(unit, "stand-still-" + TestNameOf(c.name, '-'));
     // The connect window that follows the cut, once the link that was up
     // has gone: what had been told by then, and "Demo". After a cut of the
     // read it is the scan's own window, shown again.
@@ -294,11 +284,6 @@ TEST(TheReadAfterTheConnect, LosingItsUnitBringsTheConnectWindowBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitAnsweringAllButTheOperation, OperationStandingStill, ::testing::ValuesIn(kStandStill),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+                         [](const auto& info) { return TestNameOf(info.param.name); });
 
 } // namespace

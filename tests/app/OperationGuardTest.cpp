@@ -38,21 +38,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 
-// Answers the connect window with "Demo" whenever it comes back.
-class DemoWhenOffered {
-public:
-    DemoWhenOffered() : FOwner(nullptr) {
-        FTimer = FOwner.Own<TTimer>(&FOwner);
-        FTimer->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
-                           if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) TestDriver::Click(fmNetwork->btnExit);
-                       }});
-    }
-
-private:
-    TComponent FOwner;
-    TTimer* FTimer;
-};
-
 // A locked unit 700 ms late. The user presses the close box as the connect
 // window goes, while the unlock dialog is due, and leaves the question up.
 // It is modal: the main window's menus are out of reach behind it, so no

@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -101,10 +100,7 @@ TEST_F(ConnectAnswer, AnOperationLeftRunningGivesWayToTheNewUnitsRead) {
     fmMain->CloseLink();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, OperationStep, ::testing::ValuesIn(kSteps), [](const auto& info) {
-    std::string name;
-    for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(EveryStep, OperationStep, ::testing::ValuesIn(kSteps),
+                         [](const auto& info) { return TestNameOf(info.param.name); });
 
 } // namespace

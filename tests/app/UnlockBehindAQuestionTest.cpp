@@ -44,21 +44,6 @@ void PrintTo(const Hesitation& h, std::ostream* os) {
         << " ms";
 }
 
-// Answers the connect window with "Demo" should it come back.
-class DemoWhenOffered {
-public:
-    DemoWhenOffered() : FOwner(nullptr) {
-        FTimer = FOwner.Own<TTimer>(&FOwner);
-        FTimer->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
-                           if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) TestDriver::Click(fmNetwork->btnExit);
-                       }});
-    }
-
-private:
-    TComponent FOwner;
-    TTimer* FTimer;
-};
-
 class UnlockBehindTheQuitQuestion : public ::testing::TestWithParam<Hesitation> {};
 
 TEST_P(UnlockBehindTheQuitQuestion, ComesOnceTheQuestionGoesAndItsCancelEndsTheConnection) {
