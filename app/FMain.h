@@ -285,21 +285,20 @@ public:
     //                   busy window, then the unit file's save dialog.
     //   Download        the chain and the unit itself (reset, then rewritten),
     //                   the main window (disabled), the busy window beside it.
-    // The request whose answer ends each one, its busy window with it (the
-    // one list of it; nothing else ends an operation but a lost link, the
-    // watch over it when it stands still (OperationHandsOver), or for the
-    // read a unit of the wrong type or version):
-    //   Read, FactoryDefault, ReadBack, Recall: the poll (0x12) sent after
-    //       the answer to the last parameter block (0x27 for block 44).
-    //   Store: the poll (0x12) sent after the unit acknowledged the store
+    // The request whose answer ends each one, its busy window with it:
+    //   Read, FactoryDefault, ReadBack, Recall: the poll (0x12) sent once the
+    //       last parameter block (block 44, asked with 0x27) was answered.
+    //   Store: the poll (0x12) sent once the unit acknowledged the store
     //       itself (0x21).
-    //   PresetFile: the poll (0x12) sent after the first level answer that
-    //       came once the unit had answered the file's last command.
-    //   Upload: the poll (0x12) sent after the answer to the last block
-    //       (0x28 for block 44) of the last preset in use; the upload then
-    //       holds on until the unit file's save dialog is done.
+    //   PresetFile: the poll (0x12) sent at the first level answer that came
+    //       once the unit had answered the file's last command.
+    //   Upload: the poll (0x12) sent once the last block (block 44, asked
+    //       with 0x28) of the last preset in use was answered; the upload
+    //       then holds on until the unit file's save dialog is done.
     //   Download: until its link closes after the restart request (0x04)
     //       was written.
+    // Nothing else ends an operation but a lost link, the watch below when
+    // it stands still, and for the read a unit of the wrong type or version.
     // While one runs, whatever the user starts that would talk to the unit
     // is refused and the busy window comes forward instead, and no press or
     // key reaches the main window or a processing window. The quit
