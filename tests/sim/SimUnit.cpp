@@ -23,6 +23,7 @@ const char* FailureName(Failure f)
     case Failure::WrongCheckByte: return "WrongCheckByte";
     case Failure::WrongEndBytes: return "WrongEndBytes";
     case Failure::Disconnect: return "Disconnect";
+    case Failure::LostOnTheWay: return "LostOnTheWay";
     case Failure::Fast: return "Fast";
     case Failure::AnswerAs: return "AnswerAs";
     }
@@ -107,7 +108,6 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
         rec.frame.assign(frame.begin(), frame.end());
         rec.checkOk = parsed->checkOk;
         rec.endOk = parsed->endOk;
-        requests_.push_back(rec);
 
         Active active;
         for (auto& r : rules_) {
@@ -117,6 +117,11 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
             if (r.times > 0)
                 --r.times;
         }
+        if (active.Find(Failure::LostOnTheWay)) {
+            plan.disconnect = true;
+            return plan;
+        }
+        requests_.push_back(rec);
 
         Answer answer = Respond(*parsed, active);
         if (const auto* r = active.Find(Failure::AnswerAs))
