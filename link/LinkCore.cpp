@@ -183,6 +183,12 @@ uint8_t LinkCore::PendingUnitId() const
 
 void LinkCore::WriteTransmitBuffer()
 {
+    // The wire is taken before the frame is: a time-out of the request
+    // before, which takes the wire first too, then either resends that one
+    // before this frame is counted and written, or finds this one written.
+    std::lock_guard wire(FWireLock);
+    if (FWireClosed.load())
+        return;
     std::vector<uint8_t> frame;
     bool last = false;
     uintptr_t token = 0;
@@ -197,25 +203,15 @@ void LinkCore::WriteTransmitBuffer()
         token = FLastToken;
         frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
         FLastWrite = Clock::now();
-    }
-    PutOnWire(frame, last, token);
-}
-
-void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last, uintptr_t token)
-{
-    // Outside FLock: a port that blocks must never hold up the
-    // user-interface thread, which takes that lock to send or close.
-    std::lock_guard wire(FWireLock);
-    if (FWireClosed.load())
-        return;
-    // A new request starts its own count. Reset here, where a resend of the
-    // request before, still being written, has already been counted.
-    FRetryCount = 0;
-    FFurther = 0;
-    {
-        io::ReentrantGuard guard(FLock);
+        // Counted before the bytes go out, so that no answer to them is
+        // sorted before they count.
         FOwedAnswers.NewRequestWritten();
     }
+    // A new request starts its own count of resends and time-outs.
+    FRetryCount = 0;
+    FFurther = 0;
+    // Outside FLock: a port that blocks must never hold up the
+    // user-interface thread, which takes that lock to send or close.
     WriteToPort(frame);
     if (last) {
         FWireClosed.store(true);
@@ -287,7 +283,10 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
                 io::ReentrantGuard guard(FLock);
                 if (ActiveSince(armedAt))
                     return;
-                if (FTransmit[0] != 0) {
+                // A frame placed and not yet written is not on the wire:
+                // it goes out at the transmit wake, and a copy of it now
+                // would be counted as a resend of the request before.
+                if (FTransmit[0] != 0 && !FTransmitPlaced) {
                     frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
                     FOwedAnswers.ResendWritten();
                 }

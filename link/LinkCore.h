@@ -165,10 +165,9 @@ private:
     bool MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline);
     bool ActiveSince(Clock::time_point armedAt) const;
     void MarkActivity();
+    // Writes the frame placed, if it is not written yet; the last frame
+    // (SendLast) closes the wire and is reported written with its token.
     void WriteTransmitBuffer();
-    // Writes a newly placed frame; `last`: the link writes nothing after it,
-    // and reports it written with `token`.
-    void PutOnWire(std::span<const uint8_t> frame, bool last, uintptr_t token);
     void WriteToPort(std::span<const uint8_t> frame);
     // Send and SendLast: queues or writes the frame, or refuses it.
     bool Take(const Frame& frame, bool force, bool last, uintptr_t token);
