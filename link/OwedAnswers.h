@@ -18,7 +18,10 @@
 // answer that looks the same is taken as the request before's: right
 // whenever that copy reached the unit; when it did not, the next request's
 // own answer is dropped and the link resends it after its time-out. That
-// costs a time-out and never pairs an answer with the wrong request.
+// costs a time-out and never pairs an answer with the wrong request. The
+// count then stays one too high, so each request that follows and is
+// answered alike may cost a time-out the same way, until an answer of
+// another look (a level reading, a block) settles what was owed.
 //
 // Not thread-safe: the link's lock guards it.
 
