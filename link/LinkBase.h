@@ -37,7 +37,9 @@ public:
 
     bool Running() const { return FCore->Running(); }
 
-    // Trace lines: a frame refused ("USB NOT SENT (why) ..."), and for the
+    // Trace lines: a frame refused ("USB NOT SENT (why) ..."), an answer to
+    // a resent copy of a request answered already, which is not handed
+    // over ("USB NOT HANDED OVER (answers a resent copy) ..."), and for the
     // serial link "COM W ..." (on the thread that writes) and "COM R ..."
     // (on the I/O thread). Set before Open.
     void SetTrace(TraceFn trace) { FCore->SetTrace(std::move(trace)); }

@@ -183,6 +183,12 @@ uint8_t LinkCore::PendingUnitId() const
 
 void LinkCore::WriteTransmitBuffer()
 {
+    // The wire is taken before the frame is: a time-out of the request
+    // before, which takes the wire first too, then either resends that one
+    // before this frame is counted and written, or finds this one written.
+    std::lock_guard wire(FWireLock);
+    if (FWireClosed.load())
+        return;
     std::vector<uint8_t> frame;
     bool last = false;
     uintptr_t token = 0;
@@ -197,21 +203,15 @@ void LinkCore::WriteTransmitBuffer()
         token = FLastToken;
         frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
         FLastWrite = Clock::now();
+        // Counted before the bytes go out, so that no answer to them is
+        // sorted before they count.
+        FOwedAnswers.NewRequestWritten();
     }
-    PutOnWire(frame, last, token);
-}
-
-void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last, uintptr_t token)
-{
-    // Outside FLock: a port that blocks must never hold up the
-    // user-interface thread, which takes that lock to send or close.
-    std::lock_guard wire(FWireLock);
-    if (FWireClosed.load())
-        return;
-    // A new request starts its own count. Reset here, where a resend of the
-    // request before, still being written, has already been counted.
+    // A new request starts its own count of resends and time-outs.
     FRetryCount = 0;
     FFurther = 0;
+    // Outside FLock: a port that blocks must never hold up the
+    // user-interface thread, which takes that lock to send or close.
     WriteToPort(frame);
     if (last) {
         FWireClosed.store(true);
@@ -283,8 +283,13 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
                 io::ReentrantGuard guard(FLock);
                 if (ActiveSince(armedAt))
                     return;
-                if (FTransmit[0] != 0)
+                // A frame placed and not yet written is not on the wire:
+                // it goes out at the transmit wake, and a copy of it now
+                // would be counted as a resend of the request before.
+                if (FTransmit[0] != 0 && !FTransmitPlaced) {
                     frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
+                    FOwedAnswers.ResendWritten();
+                }
             }
             // A close (which does not take the wire) may have come since.
             if (!frame.empty() && !FWireClosed.load())
@@ -469,9 +474,19 @@ void LinkCore::Deliver(const Frame& frame, std::stop_token stop, bool onOwner)
             trace(FormatTraceLine("COM R ", frame));
     }
     Clock::time_point written;
+    OwedAnswers::Sort sort;
+    TraceFn trace;
     {
         io::ReentrantGuard guard(FLock);
         written = FLastWrite;
+        sort = FOwedAnswers.Take(frame);
+        trace = FTrace;
+    }
+    // The answer to a copy of a request answered already: handed over, it
+    // would pass for the answer to the request on the wire.
+    if (sort == OwedAnswers::Sort::Resent) {
+        TraceLine(trace, "NOT HANDED OVER (answers a resent copy)", frame);
+        return;
     }
     const auto elapsed = FTiming.TableMs(Clock::now() - written);
 
@@ -487,7 +502,11 @@ void LinkCore::Deliver(const Frame& frame, std::stop_token stop, bool onOwner)
     if (stop.stop_requested())
         return;
     SkipMissedTicks(Clock::now());
-    SendNext(onOwner);
+    // Only the answer to the request on the wire lets the next one go: a
+    // frame the unit sent unasked must not leave the link idle, or write a
+    // second request, while that one is still unanswered.
+    if (sort == OwedAnswers::Sort::Answer)
+        SendNext(onOwner);
 }
 
 void LinkCore::SkipMissedTicks(Clock::time_point now)
@@ -548,12 +567,12 @@ const char* LinkCore::RefusalOf(const Frame& frame) const
     return nullptr;
 }
 
-void LinkCore::TraceRefusal(const TraceFn& trace, const char* why, std::span<const uint8_t> frame) const
+void LinkCore::TraceLine(const TraceFn& trace, const std::string& what, std::span<const uint8_t> frame) const
 {
     if (!trace)
         return;
     static constexpr const char* kPrefix[] = {"USB", "NET", "COM"};
-    trace(FormatTraceLine(std::string(kPrefix[static_cast<int>(FKind)]) + " NOT SENT (" + why + ") ", frame));
+    trace(FormatTraceLine(std::string(kPrefix[static_cast<int>(FKind)]) + " " + what + " ", frame));
 }
 
 bool LinkCore::Send(const Frame& frame, bool force)
@@ -584,7 +603,7 @@ bool LinkCore::Take(const Frame& frame, bool force, bool last, uintptr_t token)
         }
         trace = FTrace;
     }
-    TraceRefusal(trace, refused, frame);
+    TraceLine(trace, std::string("NOT SENT (") + refused + ")", frame);
     return false;
 }
 

@@ -18,6 +18,7 @@
 
 #include "link/FrameAssembler.h"
 #include "link/LinkTiming.h"
+#include "link/OwedAnswers.h"
 #include "link/SendQueue.h"
 #include "platform/io/LinkEvents.h"
 #include "platform/io/MessageSink.h"
@@ -164,16 +165,16 @@ private:
     bool MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline);
     bool ActiveSince(Clock::time_point armedAt) const;
     void MarkActivity();
+    // Writes the frame placed, if it is not written yet; the last frame
+    // (SendLast) closes the wire and is reported written with its token.
     void WriteTransmitBuffer();
-    // Writes a newly placed frame; `last`: the link writes nothing after it,
-    // and reports it written with `token`.
-    void PutOnWire(std::span<const uint8_t> frame, bool last, uintptr_t token);
     void WriteToPort(std::span<const uint8_t> frame);
     // Send and SendLast: queues or writes the frame, or refuses it.
     bool Take(const Frame& frame, bool force, bool last, uintptr_t token);
     // Why Send would not take `frame` now, or null; under FLock.
     const char* RefusalOf(const Frame& frame) const;
-    void TraceRefusal(const TraceFn& trace, const char* why, std::span<const uint8_t> frame) const;
+    // "USB what bytes" (NET, COM): a line of the trace about `frame`.
+    void TraceLine(const TraceFn& trace, const std::string& what, std::span<const uint8_t> frame) const;
     long ReadPort(); // bytes read, -1 when the port failed
     uint8_t PendingUnitId() const;
     size_t TransmitCapacity() const;
@@ -206,6 +207,8 @@ private:
     std::atomic<int> FRetryLimit;
 
     SendQueue FQueue;
+    // Which request each frame from the unit answers.
+    OwedAnswers FOwedAnswers;
     FrameAssembler FAssembler; // the assembling thread only (FAssembling)
     bool FAssembling = false;  // a thread assembles what FReceive holds
     std::atomic<std::thread::id> FOwnerThread{};

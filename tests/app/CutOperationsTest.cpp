@@ -3,8 +3,9 @@
 // presets a download wrote, that the unit was reset, that a store or a
 // preset file may be incomplete, that a recall or an upload got only part of
 // the way. A cut download says of each preset only what the unit's answers
-// tell, held here against what the unit received. The link's time-outs are
-// shortened here; what is told is not.
+// tell, held here against what the unit received, and an acknowledge the
+// unit gave a resent request never stands in for its confirmation. The
+// link's time-outs are shortened here; what is told is not.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
@@ -207,6 +208,43 @@ TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return TestNameOf(info.param.name); });
+
+// ---------------------------------------------------------------- a resent request before the download
+
+// The unit takes 800 ms to acknowledge a mute, longer than the link waits:
+// the link resends the mute and the unit acknowledges every copy it got.
+// The user starts a download meanwhile, and the unit never confirms the
+// factory reset that opens it. The mute's further acknowledges are no
+// confirmation: nothing of the download but the reset reaches the unit, and
+// the download is told cut before the unit confirmed its reset.
+TEST(CutDownload, TakesNoAnswerToAResentRequestForTheUnitsConfirmation) {
+    CutScene scene([](tiro::sim::SimUnit& unit) {
+        unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_FACTORY_RESET));
+        FailureRule late = FailureRule::On(Failure::Delay, mcs_code::kMute);
+        late.delay = std::chrono::milliseconds(800);
+        unit.AddFailure(late);
+    });
+    ASSERT_TRUE(scene.read);
+    ShowWindow(fmInGain);
+    auto* mute = fmInGain->Strip(0).mute;
+    auto& link = *fmMain->FNetProc;
+    const bool lost = scene.Cut([&](const fs::path& folder) {
+        ASSERT_EQ(TestDriver::Click(mute), TestDriver::Reach::Target);
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return link.WireRequestCode() == mcs_code::kMute; }, 10000));
+        writeFile(folder / "cut.unt", unitFile({{1, 0xFF}}));
+        DialogSeam::SetNextFileName((folder / "cut.unt").string());
+        ChooseMainMenu({"File", "Download"});
+        TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 60000);
+    });
+    EXPECT_GE(scene.sim.Payloads(mcs_code::kMute).size(), 2u) << "the link did not resend the mute";
+    EXPECT_FALSE(scene.sim.Payloads(CM_MCS_FACTORY_RESET).empty()) << "the download did not start";
+    EXPECT_TRUE(scene.sim.Payloads(mcs_code::kWriteEeprom).empty()) << "the download went on unconfirmed";
+    EXPECT_TRUE(scene.sim.Payloads(mcs_code::kDownload).empty()) << "the download went on unconfirmed";
+    ASSERT_TRUE(lost) << "the link was not lost";
+    ASSERT_EQ(scene.messages.size(), 1u) << "told nothing, or more than once";
+    EXPECT_NE(scene.messages[0].find("The download was cut before the unit confirmed its reset"), std::string::npos)
+        << scene.messages[0];
+}
 
 // ---------------------------------------------------------------- what a cut download says of each preset
 
