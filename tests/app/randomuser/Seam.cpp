@@ -37,19 +37,19 @@ std::vector<std::uint8_t> unitFile() {
 
 } // namespace
 
-std::vector<std::uint8_t> PresetFileCodes() {
+std::vector<Request> PresetFileFrames() {
     struct Recorder : LDeviceHost {
-        std::vector<std::uint8_t> codes;
+        std::vector<Request> frames;
         std::uint8_t GetUnitId() const override { return 1; }
         bool IsLoading() const override { return false; }
         void SendCommand(const LCmd& cmd, SendMode) override {
-            if (const auto frame = tiro::sim::ParseFrame(cmd.GetPacket())) codes.push_back(frame->code);
+            if (const auto frame = tiro::sim::ParseFrame(cmd.GetPacket())) frames.push_back({frame->code, frame->payload});
         }
         void SetPresetRow(PresetList, int, const std::string&) override {}
     } recorder;
     LUnitControl model(&recorder);
     model.ApplyPresetFile(files::CheckPresetFile(files::PresetFileBytes(LUnitControl().BuildPresetFile())).body);
-    return recorder.codes;
+    return recorder.frames;
 }
 
 Seam::Seam(std::filesystem::path folder) : FFolder(std::move(folder)) {

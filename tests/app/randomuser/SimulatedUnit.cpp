@@ -49,14 +49,18 @@ void SimulatedUnit::Relent() {
 
 std::vector<Frame> SimulatedUnit::Received() const {
     std::vector<Frame> frames;
-    for (const auto& r : FUnit->Requests()) frames.push_back({r.at, r.code, r.payload, -1});
+    for (const auto& r : FUnit->Requests()) frames.push_back({.at = r.at, .code = r.code, .payload = r.payload, .answered = r.answeredAt});
     return frames;
+}
+
+std::vector<Clock::time_point> SimulatedUnit::Closures() const {
+    return FServer ? FServer->Closures() : std::vector<Clock::time_point>{};
 }
 
 std::size_t SimulatedUnit::FramesBesidePolls() const {
     std::size_t n = 0;
     for (const auto& r : FUnit->Requests())
-        n += r.code != CM_MCS_POLL && r.code != CM_MCS_READ_IN_LEVEL && r.code != CM_MCS_READ_OUT_LEVEL;
+        n += !Background(r.code);
     return n;
 }
 

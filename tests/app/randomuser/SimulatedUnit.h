@@ -23,8 +23,10 @@ public:
     // codes it refused; so that the way out does not sit through a
     // download of hundreds of frames each answered late. Once.
     void Relent();
-    // Every request the unit received, in order.
+    // Every request the unit received, in order, with when it answered.
     std::vector<Frame> Received() const;
+    // When each connection to it closed.
+    std::vector<Clock::time_point> Closures() const;
     // How many of them were not polls.
     std::size_t FramesBesidePolls() const;
     // Whether it stops answering at some point (silent, or the link

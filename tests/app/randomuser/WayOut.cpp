@@ -40,25 +40,61 @@ long long msSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count();
 }
 
+const char* reachWord(Reach reach) {
+    switch (reach) {
+    case Reach::Target: return "reached";
+    case Reach::Blocked: return "blocked";
+    case Reach::Hidden: return "not on screen";
+    case Reach::Elsewhere: return "landed elsewhere";
+    case Reach::Disabled: return "disabled";
+    case Reach::Inactive: return "inactive";
+    }
+    return "?";
+}
+
+std::chrono::milliseconds ms(std::chrono::nanoseconds real) { return std::chrono::duration_cast<std::chrono::milliseconds>(real); }
+
+// Where the way out clicks the idle main window first: the corner of its
+// top bar, which shows only its picture.
+constexpr int kMainClickX = 6, kMainClickY = 6;
+
 } // namespace
+
+std::chrono::milliseconds LongestWait(const tiro::link::LinkTiming& t) {
+    using namespace std::chrono_literals;
+    return ms(t.Real(t.longTransferTimeoutMs)) * (t.connectedRetries + 1 + 4) + ms(t.Real(t.linkBrokenMs)) + 15s;
+}
+
+WayOut::Bounds WayOutBounds(const tiro::link::LinkTiming& t, bool unitStopsAnswering) {
+    using namespace std::chrono_literals;
+    const auto quitWait = ms(t.Real(t.quitWaitMs));
+    const auto stall = unitStopsAnswering ? LongestWait(t) : 2 * quitWait + 15s;
+    const auto quit = 2 * quitWait + 15s;
+    // Waiting out one operation that stands still, then quitting: a way
+    // out whose screen keeps changing is called within that too.
+    return {stall, quit, LongestWait(t) + quit + 30s, quitWait + 3s};
+}
 
 WayOut::WayOut(Bounds bounds, std::function<std::size_t()> progress)
     : FBounds(bounds), FProgress(std::move(progress)), FStart(Clock::now()), FMoved(FStart) {}
 
 void WayOut::Act(const std::string& what) {
+    if (OnAct) OnAct(what);
     // The same action tried again and again is noted once, with a count.
     if (what == FLastAct && !FDone.empty()) {
-        FDone.back() = FLastLine + " (" + std::to_string(++FRepeats + 1) + " times)";
+        ++FRepeats;
         return;
     }
     FLastAct = what;
     FRepeats = 0;
     FLastLine = "+" + std::to_string(msSince(FStart)) + " ms: " + what;
     FDone.push_back(FLastLine);
-    if (OnAct) OnAct(what);
 }
 
-
+void WayOut::Landed(const char* where) {
+    if (FDone.empty()) return;
+    FDone.back() = FLastLine + ": " + where + (FRepeats > 0 ? " (" + std::to_string(FRepeats + 1) + " times)" : "");
+}
 
 WayOut::State WayOut::LockedOut(const std::string& why) {
     FWhy = why + "; on screen: " + TestDriver::WindowsOnScreen();
@@ -72,7 +108,7 @@ bool WayOut::AnswerBox() {
     std::string answer = answerTo(buttons, timesAsked()[text]++);
     if (answer.empty()) answer = buttons.front();
     Act("\"" + answer + "\" to \"" + text + "\"");
-    TestDriver::ClickMessageBoxButton(answer);
+    Landed(reachWord(TestDriver::ClickMessageBoxButton(answer)));
     return true;
 }
 
@@ -85,6 +121,9 @@ bool WayOut::AnswerQuestion() {
     TForm* active = TestScreen::ActiveForm();
     std::stable_partition(asking.begin(), asking.end(), [active](TForm* f) { return f == active; });
     for (TForm* f : asking) {
+        // A question a modal window blocks waits for that window to go:
+        // the user answers what is on top first.
+        if (TestDriver::WindowBlocked(f)) continue;
         std::vector<std::string> captions;
         std::map<std::string, TControl*> byCaption;
         for (TControl* c : AnswerButtons(f)) {
@@ -99,12 +138,16 @@ bool WayOut::AnswerQuestion() {
         else if (!captions.empty()) answer = answerTo(captions, 0);
         if (answer.empty()) {
             Act("the close box of " + f->Name());
-            if (TestDriver::CloseBox(f) == Reach::Target) return true;
+            const Reach reach = TestDriver::CloseBox(f);
+            Landed(reachWord(reach));
+            if (reach == Reach::Target) return true;
             continue;
         }
+        if (Uncover(byCaption[answer])) Act("the window over " + f->Name() + " dragged aside");
         Act("\"" + answer + "\" in " + f->Name());
-        if (Uncover(byCaption[answer])) Act("the window over it dragged aside");
-        if (TestDriver::Click(byCaption[answer]) != Reach::Target) continue;
+        const Reach reach = TestDriver::Click(byCaption[answer]);
+        Landed(reachWord(reach));
+        if (reach != Reach::Target) continue;
         if (quitDialog && FOkAt == Clock::time_point{}) FOkAt = Clock::now();
         return true;
     }
@@ -137,6 +180,7 @@ WayOut::State WayOut::Tick() {
     if (TestDriver::MenuOpen()) {
         Act("Escape: the menu closes");
         TestDriver::CloseMenus();
+        Landed(TestDriver::MenuOpen() ? "still open" : "closed");
         return State::Going;
     }
     if (AnswerBox() || AnswerQuestion()) return State::Going;
@@ -146,10 +190,18 @@ WayOut::State WayOut::Tick() {
         return State::Going;
     }
     if (main->Visible() && main->Enabled() && !TestDriver::WindowBlocked(main)) {
+        // A user's first move is a click on the window before them: one
+        // that brings an operation's busy window waits for it below.
+        if (!FClickedMain) {
+            FClickedMain = true;
+            Act("a click on the main window");
+            Landed(reachWord(TestDriver::ClickInWindow(main, kMainClickX, kMainClickY)));
+            return State::Going;
+        }
         FQuitting = true;
         FBeforeExit = forms;
         Act("File > Exit");
-        TestDriver::ChooseMenu(main, {"File", "Exit"});
+        Landed(TestDriver::ChooseMenu(main, {"File", "Exit"}) ? "chosen" : "not reached");
     }
     return State::Going;
 }
