@@ -39,7 +39,7 @@ std::string sanitizerLine(const std::string& log) {
 std::string tail(const std::string& text, std::size_t lines) {
     std::size_t at = text.size();
     for (std::size_t n = 0; n <= lines && at > 0; ++n) at = text.rfind('\n', at - 1);
-    return at == std::string::npos ? text : text.substr(at + 1);
+    return at == std::string::npos || at >= text.size() ? text : text.substr(at + 1);
 }
 
 } // namespace
