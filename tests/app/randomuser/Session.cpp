@@ -52,10 +52,10 @@ std::vector<std::string> cutDownloadTexts() {
 class Session {
 public:
     explicit Session(const Plan& plan)
-        : FPlan(plan), FDraw(plan.seed),
+        : FPlan(plan), FDraw(plan.seed), FUnitVariant(plan.replay ? plan.replay->unit : DrawUnit(FDraw.Random())),
           FSeam(std::filesystem::temp_directory_path() / ("tiro-random-user-" + std::to_string(::getpid()))),
-          FRecord(FSeam), FChecks(LongestWait(tiro::link::LinkTiming{}), cutDownloadTexts()) {
-        FTaken.unit = plan.replay ? plan.replay->unit : DrawUnit(FDraw.Random());
+          FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()) {
+        FTaken.unit = FUnitVariant;
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
     }
 
@@ -145,7 +145,7 @@ private:
     // ---- the way out
 
     void StartWayOut() {
-        FWayOut.emplace(WayOutBounds(fmMain->FTiming, FUnit.StopsAnswering()), [this] { return FUnit.FramesBesidePolls(); });
+        FWayOut.emplace(WayOutBounds(fmMain->FTiming, StopsAnswering(FUnitVariant)), [this] { return FUnit.FramesBesidePolls(); });
         // Only what the editor shows it is busy with is waited out quicker:
         // an operation that runs on without its busy window meets the quit
         // with the unit as slow as ever.
@@ -236,6 +236,7 @@ private:
 
     Plan FPlan;
     Drawer FDraw;
+    UnitVariant FUnitVariant;
     Seam FSeam;
     Record FRecord;
     Checks FChecks;

@@ -54,46 +54,50 @@ const char* reachWord(Reach reach) {
 
 std::chrono::milliseconds ms(std::chrono::nanoseconds real) { return std::chrono::duration_cast<std::chrono::milliseconds>(real); }
 
-// Where the way out clicks the idle main window first: the corner of its
-// top bar, which shows only its picture.
-constexpr int kMainClickX = 6, kMainClickY = 6;
+// Where the way out clicks the idle main window first: a corner of the top
+// bar's picture, where nothing else shows.
+constexpr const char* kMainClickControl = "imLeftUp";
+constexpr int kMainClickX = 4, kMainClickY = 80;
 
 } // namespace
 
-std::chrono::milliseconds LongestWait(const tiro::link::LinkTiming& t) {
+std::chrono::milliseconds OperationBound(const tiro::link::LinkTiming& t, bool unitStopsAnswering) {
     using namespace std::chrono_literals;
+    if (!unitStopsAnswering) return 2 * ms(t.Real(t.quitWaitMs)) + 15s;
     return ms(t.Real(t.longTransferTimeoutMs)) * (t.connectedRetries + 1 + 4) + ms(t.Real(t.linkBrokenMs)) + 15s;
 }
 
 WayOut::Bounds WayOutBounds(const tiro::link::LinkTiming& t, bool unitStopsAnswering) {
     using namespace std::chrono_literals;
     const auto quitWait = ms(t.Real(t.quitWaitMs));
-    const auto stall = unitStopsAnswering ? LongestWait(t) : 2 * quitWait + 15s;
+    const auto operation = OperationBound(t, unitStopsAnswering);
     const auto quit = 2 * quitWait + 15s;
     // Waiting out one operation that stands still, then quitting: a way
     // out whose screen keeps changing is called within that too.
-    return {stall, quit, LongestWait(t) + quit + 30s, quitWait + 3s};
+    return {operation + 5s, quit, operation + quit + 30s, quitWait + 3s};
 }
 
 WayOut::WayOut(Bounds bounds, std::function<std::size_t()> progress)
     : FBounds(bounds), FProgress(std::move(progress)), FStart(Clock::now()), FMoved(FStart) {}
 
-void WayOut::Act(const std::string& what) {
+std::size_t WayOut::Act(const std::string& what) {
     if (OnAct) OnAct(what);
     // The same action tried again and again is noted once, with a count.
     if (what == FLastAct && !FDone.empty()) {
-        ++FRepeats;
-        return;
+        ++FLines.back().times;
+        return FDone.size() - 1;
     }
     FLastAct = what;
-    FRepeats = 0;
-    FLastLine = "+" + std::to_string(msSince(FStart)) + " ms: " + what;
-    FDone.push_back(FLastLine);
+    FLines.push_back({"+" + std::to_string(msSince(FStart)) + " ms: " + what, 1});
+    FDone.push_back(FLines.back().text);
+    return FDone.size() - 1;
 }
 
-void WayOut::Landed(const char* where) {
-    if (FDone.empty()) return;
-    FDone.back() = FLastLine + ": " + where + (FRepeats > 0 ? " (" + std::to_string(FRepeats + 1) + " times)" : "");
+void WayOut::Landed(std::size_t line, const char* where) {
+    // An action may open a window whose answer is noted first: each line
+    // gets its own landing.
+    const Line& l = FLines[line];
+    FDone[line] = l.text + ": " + where + (l.times > 1 ? " (" + std::to_string(l.times) + " times)" : "");
 }
 
 WayOut::State WayOut::LockedOut(const std::string& why) {
@@ -107,8 +111,8 @@ bool WayOut::AnswerBox() {
     const std::string text = TestDriver::MessageBoxText();
     std::string answer = answerTo(buttons, timesAsked()[text]++);
     if (answer.empty()) answer = buttons.front();
-    Act("\"" + answer + "\" to \"" + text + "\"");
-    Landed(reachWord(TestDriver::ClickMessageBoxButton(answer)));
+    const std::size_t line = Act("\"" + answer + "\" to \"" + text + "\"");
+    Landed(line, reachWord(TestDriver::ClickMessageBoxButton(answer)));
     return true;
 }
 
@@ -137,16 +141,16 @@ bool WayOut::AnswerQuestion() {
         if (quitDialog) answer = "OK";
         else if (!captions.empty()) answer = answerTo(captions, 0);
         if (answer.empty()) {
-            Act("the close box of " + f->Name());
+            const std::size_t line = Act("the close box of " + f->Name());
             const Reach reach = TestDriver::CloseBox(f);
-            Landed(reachWord(reach));
+            Landed(line, reachWord(reach));
             if (reach == Reach::Target) return true;
             continue;
         }
         if (Uncover(byCaption[answer])) Act("the window over " + f->Name() + " dragged aside");
-        Act("\"" + answer + "\" in " + f->Name());
+        const std::size_t line = Act("\"" + answer + "\" in " + f->Name());
         const Reach reach = TestDriver::Click(byCaption[answer]);
-        Landed(reachWord(reach));
+        Landed(line, reachWord(reach));
         if (reach != Reach::Target) continue;
         if (quitDialog && FOkAt == Clock::time_point{}) FOkAt = Clock::now();
         return true;
@@ -178,9 +182,9 @@ WayOut::State WayOut::Tick() {
     if (!busy) FBusySince = {};
     else if (FBusySince == Clock::time_point{}) FBusySince = now;
     if (TestDriver::MenuOpen()) {
-        Act("Escape: the menu closes");
+        const std::size_t line = Act("Escape: the menu closes");
         TestDriver::CloseMenus();
-        Landed(TestDriver::MenuOpen() ? "still open" : "closed");
+        Landed(line, TestDriver::MenuOpen() ? "still open" : "closed");
         return State::Going;
     }
     if (AnswerBox() || AnswerQuestion()) return State::Going;
@@ -194,14 +198,16 @@ WayOut::State WayOut::Tick() {
         // that brings an operation's busy window waits for it below.
         if (!FClickedMain) {
             FClickedMain = true;
-            Act("a click on the main window");
-            Landed(reachWord(TestDriver::ClickInWindow(main, kMainClickX, kMainClickY)));
-            return State::Going;
+            if (TControl* c = ControlNamed(main, kMainClickControl)) {
+                const std::size_t line = Act("a click on the main window");
+                Landed(line, reachWord(TestDriver::ClickAt(c, kMainClickX, kMainClickY)));
+                return State::Going;
+            }
         }
         FQuitting = true;
         FBeforeExit = forms;
-        Act("File > Exit");
-        Landed(TestDriver::ChooseMenu(main, {"File", "Exit"}) ? "chosen" : "not reached");
+        const std::size_t line = Act("File > Exit");
+        Landed(line, TestDriver::ChooseMenu(main, {"File", "Exit"}) ? "chosen" : "not reached");
     }
     return State::Going;
 }

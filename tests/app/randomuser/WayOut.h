@@ -50,9 +50,10 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    void Act(const std::string& what);
-    // Notes where the action last taken landed.
-    void Landed(const char* where);
+    // Notes the action; the line it is noted on.
+    std::size_t Act(const std::string& what);
+    // Notes where the action of that line landed.
+    void Landed(std::size_t line, const char* where);
     bool AnswerBox();
     bool AnswerQuestion();
     State LockedOut(const std::string& why);
@@ -67,17 +68,23 @@ private:
     std::vector<TForm*> FBeforeExit;  // on screen as it was chosen
     std::string FWhy;
     std::vector<std::string> FDone;
-    std::string FLastAct, FLastLine;
-    int FRepeats = 0;
+    struct Line {
+        std::string text;
+        int times;
+    };
+    std::vector<Line> FLines;  // FDone's lines before their landing
+    std::string FLastAct;
 };
 
-// The longest an operation waits for a unit that stopped answering: its
-// longest answer time-out, sent again as often as the link retries and, on
-// a network link, four times more, before the link fails; and a margin.
-std::chrono::milliseconds LongestWait(const tiro::link::LinkTiming& timing);
-// The way out's bounds for a unit that stops answering at some point, or
-// one that answers everything (which keeps nothing waiting longer than the
-// quit's wait, asked twice).
+// The longest an operation may go without a frame of its own handed over
+// or answered. With a unit that stops answering at some point: its longest
+// answer time-out, sent again as often as the link retries and, on a
+// network link, four times more, before the link fails; and a margin. A
+// unit that answers everything keeps nothing waiting longer than the
+// quit's wait, asked twice, and a margin.
+std::chrono::milliseconds OperationBound(const tiro::link::LinkTiming& timing, bool unitStopsAnswering);
+// The way out's bounds: it waits out an operation's bound, and a little
+// more, before it calls a lock-out.
 WayOut::Bounds WayOutBounds(const tiro::link::LinkTiming& timing, bool unitStopsAnswering);
 
 } // namespace randomuser
