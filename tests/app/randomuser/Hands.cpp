@@ -98,6 +98,18 @@ bool Uncover(TControl* control) {
     return TestScreen::DragWindowBy(over, 0, target.top + target.height + 20 - cover.top) == Reach::Target;
 }
 
+std::string ReachText(Reach reach) {
+    switch (reach) {
+    case Reach::Target: return "reached";
+    case Reach::Blocked: return "blocked";
+    case Reach::Hidden: return "not on screen";
+    case Reach::Elsewhere: return "landed elsewhere";
+    case Reach::Disabled: return "disabled";
+    case Reach::Inactive: return "inactive";
+    }
+    return "?";
+}
+
 uint16_t KeyCode(const std::string& name) {
     if (name == "Escape") return VK_ESCAPE;
     if (name == "Tab") return VK_TAB;

@@ -337,9 +337,10 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
         {.present = false},
         {.lateMs = 600, .lateFrom = 0, .flagsLost = 2},
         {.lateMs = 700, .lateFrom = 70, .locked = true},
+        {.lateMs = 700, .lateFor = 30, .locked = true},
         {.locked = true, .refusesCodes = true},
         {.lateMs = 50, .silentAfter = 120},
-        {.lostAt = 33},
+        {.lostAt = 33, .stored = 2},
     };
     for (const UnitVariant& v : variants) {
         SCOPED_TRACE(FormatUnit(v));

@@ -39,6 +39,11 @@ void Record::Stop() {
     if (fmMain) fmMain->FSendWatch = nullptr;
 }
 
+void Record::Disown(std::size_t from, int step) {
+    for (std::size_t i = from; i < FHanded.size(); ++i)
+        if (FHanded[i].step == step) FHanded[i].step = -1;
+}
+
 void Record::Look() {
     const auto& shown = FSeam.Shown();
     for (; FBoxesNoted < shown.size(); ++FBoxesNoted)

@@ -20,12 +20,13 @@ void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Twelve presets in use, each with bytes of its own: a download writes
-// every slot.
+// Two presets in use, the first and the last, each with bytes of its own:
+// a download writes those slots and skips the others, and is over soon
+// enough for a sequence to go on after it.
 std::vector<std::uint8_t> unitFile() {
     std::array<std::uint8_t, kPresetCount> used{};
     std::array<PresetCell, kPresetCount> cells{};
-    for (std::size_t k = 0; k < kPresetCount; ++k) {
+    for (std::size_t k : {std::size_t{0}, kPresetCount - 1}) {
         used[k] = 1;
         cells[k].Number = static_cast<std::uint8_t>(k + 1);
         for (std::size_t i = 0; i < kPresetSlotSize; ++i) cells[k].Slot[i] = static_cast<std::uint8_t>(k * 7 + i);

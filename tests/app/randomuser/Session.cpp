@@ -57,6 +57,10 @@ public:
           FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()) {
         FTaken.unit = FUnitVariant;
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
+        if (!plan.replay) {
+            FDraw.DrawErrand();
+            FNotes.push_back("errand: " + FDraw.ErrandText());
+        }
     }
 
     Verdict Run() {
@@ -126,7 +130,8 @@ private:
         FSteps.After(FNextPause, [this] { StepTick(); });
 
         MenuChoice menu;
-        if (!FPlan.replay) menu.chooseRow = [this](const auto& rows) { return FDraw.Row(rows); };
+        // A drawn menu step names its bar entry, or (an errand) its row too.
+        if (!FPlan.replay && s.menu.size() < 2) menu.chooseRow = [this](const auto& rows) { return FDraw.Row(rows); };
         menu.beforeRow = [this, index, &s] {
             if (!FPlan.replay) {
                 s.file = FDraw.FileAnswer(s.menu.back());
@@ -137,8 +142,16 @@ private:
             FMarks[static_cast<std::size_t>(index)].text = FormatStep(s);
         };
         FActing.push_back({index, TestScreen::EventLoopDepth()});
-        Perform(s, menu);
+        const std::size_t handedBefore = FRecord.Handed().size();
+        const TestDriver::Reach reach = Perform(s, menu);
         FActing.pop_back();
+        // A step that reached nothing started nothing: what was handed over
+        // meanwhile, a timer's (the connect window's scan under a blocked
+        // click), is not the step's.
+        if (reach != TestDriver::Reach::Target) {
+            FRecord.Disown(handedBefore, index);
+            FMarks[static_cast<std::size_t>(index)].text += " (" + ReachText(reach) + ")";
+        }
         FTaken.steps[static_cast<std::size_t>(index)].menu = s.menu;
     }
 

@@ -25,9 +25,11 @@ void SimulatedUnit::Start(const UnitVariant& variant) {
     tiro::sim::SimUnitConfig config;
     config.locked = variant.locked;
     FUnit = std::make_unique<tiro::sim::SimUnit>(config);
+    for (int k : StoredPresets(variant.stored)) FUnit->StoreImageAsPreset(k, FUnit->CurrentImage());
     if (variant.lateMs > 0) {
         FailureRule late = FailureRule::On(Failure::Delay).After(static_cast<std::uint64_t>(variant.lateFrom));
         late.delay = std::chrono::milliseconds(variant.lateMs);
+        if (variant.lateFor >= 0) late.Times(variant.lateFor);
         FUnit->AddFailure(late);
     }
     if (variant.flagsLost > 0) FUnit->AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(variant.flagsLost));

@@ -9,7 +9,7 @@
 // next file dialog from then on (when the step drew one). A step list
 // starts with the unit it ran against:
 //
-//   unit late=600 from=0 flags-lost=2
+//   unit late=600 from=0 for=30 flags-lost=2 stored=1
 //
 // Lines starting with "#" are comments.
 
@@ -24,14 +24,19 @@ struct UnitVariant {
     bool present = true;   // false: nothing answers at the unit's address
     int lateMs = 0;        // every answer this late ...
     int lateFrom = 0;      // ... from this request on (counted from 0)
+    int lateFor = -1;      // ... for this many requests; -1: to the end
     bool locked = false;   // its panel locked behind "0958"
     bool refusesCodes = false;  // every unlock code refused
     int flagsLost = 0;     // the first flags requests go unanswered
     int silentAfter = -1;  // no answer to any request from this one on
     int lostAt = -1;       // the connection dropped at this request, once
+    int stored = 0;        // user presets in use from the start (StoredPresets)
 
     bool operator==(const UnitVariant&) const = default;
 };
+
+// The user presets (1..12) a unit with `stored` presets in use holds.
+std::vector<int> StoredPresets(int stored);
 
 std::string FormatUnit(const UnitVariant& unit);
 std::optional<UnitVariant> ParseUnit(const std::string& line);

@@ -40,18 +40,6 @@ long long msSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count();
 }
 
-const char* reachWord(Reach reach) {
-    switch (reach) {
-    case Reach::Target: return "reached";
-    case Reach::Blocked: return "blocked";
-    case Reach::Hidden: return "not on screen";
-    case Reach::Elsewhere: return "landed elsewhere";
-    case Reach::Disabled: return "disabled";
-    case Reach::Inactive: return "inactive";
-    }
-    return "?";
-}
-
 std::chrono::milliseconds ms(std::chrono::nanoseconds real) { return std::chrono::duration_cast<std::chrono::milliseconds>(real); }
 
 // Where the way out clicks the idle main window first: a corner of the top
@@ -93,7 +81,7 @@ std::size_t WayOut::Act(const std::string& what) {
     return FDone.size() - 1;
 }
 
-void WayOut::Landed(std::size_t line, const char* where) {
+void WayOut::Landed(std::size_t line, const std::string& where) {
     // An action may open a window whose answer is noted first: each line
     // gets its own landing.
     const Line& l = FLines[line];
@@ -112,7 +100,7 @@ bool WayOut::AnswerBox() {
     std::string answer = answerTo(buttons, timesAsked()[text]++);
     if (answer.empty()) answer = buttons.front();
     const std::size_t line = Act("\"" + answer + "\" to \"" + text + "\"");
-    Landed(line, reachWord(TestDriver::ClickMessageBoxButton(answer)));
+    Landed(line, ReachText(TestDriver::ClickMessageBoxButton(answer)));
     return true;
 }
 
@@ -143,14 +131,14 @@ bool WayOut::AnswerQuestion() {
         if (answer.empty()) {
             const std::size_t line = Act("the close box of " + f->Name());
             const Reach reach = TestDriver::CloseBox(f);
-            Landed(line, reachWord(reach));
+            Landed(line, ReachText(reach));
             if (reach == Reach::Target) return true;
             continue;
         }
         if (Uncover(byCaption[answer])) Act("the window over " + f->Name() + " dragged aside");
         const std::size_t line = Act("\"" + answer + "\" in " + f->Name());
         const Reach reach = TestDriver::Click(byCaption[answer]);
-        Landed(line, reachWord(reach));
+        Landed(line, ReachText(reach));
         if (reach != Reach::Target) continue;
         if (quitDialog && FOkAt == Clock::time_point{}) FOkAt = Clock::now();
         return true;
@@ -200,7 +188,7 @@ WayOut::State WayOut::Tick() {
             FClickedMain = true;
             if (TControl* c = ControlNamed(main, kMainClickControl)) {
                 const std::size_t line = Act("a click on the main window");
-                Landed(line, reachWord(TestDriver::ClickAt(c, kMainClickX, kMainClickY)));
+                Landed(line, ReachText(TestDriver::ClickAt(c, kMainClickX, kMainClickY)));
                 return State::Going;
             }
         }

@@ -53,7 +53,7 @@ private:
     // Notes the action; the line it is noted on.
     std::size_t Act(const std::string& what);
     // Notes where the action of that line landed.
-    void Landed(std::size_t line, const char* where);
+    void Landed(std::size_t line, const std::string& where);
     bool AnswerBox();
     bool AnswerQuestion();
     State LockedOut(const std::string& why);
