@@ -22,6 +22,7 @@
 #include "windows/common/MainServices.h"
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -106,22 +107,55 @@ public:
     // writes it at once, ahead of whatever waits, and nothing after it: the
     // disconnect request when the user quits without waiting for the unit.
     void SendFinalCommand(const LCmd& cmd);
+    // What the close that follows a last command does (CloseLinkOnceWritten).
+    struct LastCommandClose {
+        // Told in its turn when the link goes before the command was written
+        // (a key of the text table); empty: nothing, what was cut says it.
+        std::string notReachedKey;
+        // Runs once the command has been written, right before the close.
+        std::function<void()> written;
+        // Runs once the link has closed, the command written or not.
+        std::function<void()> closed;
+    };
     // Hands the last command before the link closes to the open link, which
     // writes it in its turn, behind every command handed over before it, and
-    // takes nothing after it. False when there is no link of the editor's
-    // own to wait for: none is open, or a test's tap took the command.
-    bool SendLastCommand(const LCmd& cmd);
-    // True once the link has reported that it wrote the last command (or
-    // the final one). Kept once seen: the link may close right after
-    // writing it, a cable pulled or a port failing.
-    bool LastCommandSent() const { return FLastFrameWritten; }
-    // Set only where the link reports it (HandleMessage).
-    bool FLastFrameWritten = false;
+    // takes nothing after it. The level polling stops first and the level
+    // requests still waiting are dropped: none goes ahead of the command or
+    // follows it. `close`, when given, is what the close that follows it
+    // does. False when there is no link of the editor's own to wait for:
+    // none is open, it takes no frame any more, or a test's tap took it.
+    bool SendLastCommand(const LCmd& cmd, std::optional<LastCommandClose> close = std::nullopt);
+    // True once the open link has reported that it wrote the last command
+    // handed to it (or the final one). Kept once seen: the link may close
+    // right after writing it, a cable pulled or a port failing. The report
+    // of a link closed before counts for nothing (its token is not this
+    // command's).
+    bool LastCommandSent() const { return FLastCommandToken != 0 && FLastWrittenToken == FLastCommandToken; }
+    // True while a last command handed to the open link waits to be written
+    // and that link can still write it.
+    bool LastCommandAwaited() const;
+    // True while a last command that a link of the editor's own took (or
+    // refused, having given up on the unit) has not been written: a link
+    // closed now closes before it, and it never reaches the unit.
+    bool LastCommandUnwritten() const { return FLastCommandToken != 0 && !LastCommandSent(); }
+    // The least wait of the close that follows the user's last command has
+    // passed (the lock dialog's tmClose, tmDisconnect after the link button,
+    // a download's restart request or a unit refused for its type): the
+    // link closes as soon as that command has been written, now if it has
+    // (or there is no link of the editor's own to wait for). A link lost
+    // first ends the close as well: the user is told that the command did
+    // not reach the unit (LastCommandClose::notReachedKey).
+    void CloseLinkOnceWritten();
     // True while the open link holds a request with one of these codes:
-    // waiting in its queue, or on the wire with its answer not handed over.
+    // waiting in its queue, or on the wire with its answer not handed over,
+    // or reported unanswered.
     bool LinkHolds(std::span<const std::uint8_t> codes) const;
     // True while the open link holds a request whose code is none of these.
     bool LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const;
+    // True while the open link holds a request that changes the unit: any
+    // but the level requests, the keep-alive, the read's requests and the
+    // disconnect.
+    bool LinkHoldsChanges() const;
     // Runs `fn` on the open link (serial, else USB, else network); false
     // with none.
     template <class Fn>
@@ -137,7 +171,18 @@ public:
     void OpenCommLink();
     void OpenUsbLink();
     void OpenNetLink();
+    // Closes the link and puts the main window off-line. The close that
+    // follows the last command (CloseLinkOnceWritten) ends here, however
+    // the link goes: with the command written it runs what follows it, and
+    // with the command lost its user is told that it did not reach the
+    // unit.
     void CloseLink();
+    // The close itself: the link, what the operation it cut leaves, and the
+    // main window off-line.
+    void ShutLink();
+    // A new link: nothing of the one before is its own, no last command
+    // handed over, no close waiting for one, no change it lost.
+    void ForgetLinkBefore();
     // Closes and drops every link object, serial, USB, then network, and
     // nothing else (the program's end).
     void CloseLinkObjects();
@@ -176,6 +221,27 @@ public:
     std::string FPortName;
     std::unique_ptr<tiro::link::LNetProc> FNetProc;
     std::uint8_t FAwaitingConnect = 0;
+    // The last command handed to a link of the editor's own (0: none since
+    // the link opened), the one a link last reported written, the count.
+    std::uintptr_t FLastCommandToken = 0;
+    std::uintptr_t FLastWrittenToken = 0;
+    std::uintptr_t FLastCommandsHandedOver = 0;
+    // The close that follows the last command, until the link has closed;
+    // due once its least wait has passed.
+    std::optional<LastCommandClose> FLastCommandClose;
+    bool FLastCommandCloseDue = false;
+    // Closes the link for a close that follows the last command, once its
+    // least wait has passed and the command has been written, or the link
+    // can no longer write it.
+    void CloseIfLastCommandWritten();
+    // A link lost while it held a change of the user's (LinkHoldsChanges),
+    // until the user has seen that link lost (its connect window) or a unit
+    // has answered again: the quit tells that the change may not have
+    // reached the unit.
+    bool FLostLinkHeldChanges = false;
+    // A link given up while connected: closed, and the connect window
+    // offered in its turn.
+    void CloseLostLink();
     std::mutex FNetFrameLock;
     std::array<std::uint8_t, 70> FNetFrame{};
     std::uint8_t FNetFrameLength = 0;
@@ -316,11 +382,22 @@ public:
     void OnUnitInfoAnswer(const std::vector<std::uint8_t>& payload);
     void OnPresetBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void DownloadNextSlot();
+    // The download has ended with its restart request written: its busy
+    // window goes and the main window takes the user's hand again.
+    void EndDownload();
     void OnDownloadAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     std::optional<std::string> AskUnitFileName() override;
     // The unit file being downloaded: staged unit information and slots.
     files::UnitFileRead FDownloadFile;
     int FDownloadsDone = 0;
+    // What the download knows of each slot's record: whether a block of it
+    // went to the link, and which of its 44 blocks the unit's answers named
+    // as written. A cut download tells of each preset from these alone.
+    struct SlotWritten {
+        bool handedOver = false;
+        std::bitset<44> acknowledged;
+    };
+    std::array<SlotWritten, kPresetCount> FDownloadWritten{};
     // How many commands a preset file sent to the unit.
     int FPresetFileCommands = 0;
     TOpenDialog* odOpenUnit = nullptr;

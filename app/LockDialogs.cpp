@@ -79,6 +79,8 @@ void TfmLockSetup::FormShow(TObject*) {
     lblLockPassword->SetCaption(fmMain->GetLangText("SID_LOCK_PASSWORD"));
     btnOK->SetCaption(fmMain->GetLangText("SID_EXIT_OK"));
     btnExit->SetCaption(fmMain->GetLangText("SID_EXIT_CANCEL"));
+    btnOK->SetEnabled(true);
+    btnExit->SetEnabled(true);
     edName->SetText(kDefaultCode);
     focusAndSelect(edName);
 }
@@ -90,16 +92,24 @@ void TfmLockSetup::edNameKeyDown(TObject*, uint16_t& Key, TShiftState) {
 }
 
 void TfmLockSetup::RzBmpButton1Click(TObject*) {
-    fmMain->SendCommand(CM_MCS_SET_LOCK(fmMain->GetUnitId(), lockcode::Bytes(edName->Text())), SendMode::Forced);
-    // The link closes a moment later, once the code has gone out: the unit
-    // is locked now, and the next connection asks for the code.
+    // The code is on its way and the dialog goes with the link: OK (or
+    // Enter) again and Cancel do nothing meanwhile.
+    if (!btnOK->Enabled()) return;
+    btnOK->SetEnabled(false);
+    btnExit->SetEnabled(false);
+    // The last the unit hears on this link. Should the link be lost before
+    // the code is written, the user learns that the unit was not locked.
+    fmMain->SendLastCommand(CM_MCS_SET_LOCK(fmMain->GetUnitId(), lockcode::Bytes(edName->Text())),
+                            TfmMain::LastCommandClose{.notReachedKey = "SID_LOCK_NOT_REACHED", .closed = [this] { Close(); }});
     tmClose->SetEnabled(true);
 }
 
+// A moment after OK, and no sooner than the code has been written, the link
+// closes and the dialog with it: the unit is locked now, and the next
+// connection asks for the code.
 void TfmLockSetup::tmCloseTimer(TObject*) {
     tmClose->SetEnabled(false);
-    fmMain->CloseLink();
-    Close();
+    fmMain->CloseLinkOnceWritten();
 }
 
 void TfmLockSetup::btnExitClick(TObject*) { Close(); }

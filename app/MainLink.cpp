@@ -67,12 +67,63 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
 }
 
 void TfmMain::SendFinalCommand(const LCmd& cmd) {
-    // The link reports the frame written, as it does the last one.
-    handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendFinal(packet); });
+    // The link reports the frame written, as it does the last one, and it
+    // stands for the last one: the one its report names.
+    if (FLastCommandToken == 0) FLastCommandToken = ++FLastCommandsHandedOver;
+    const std::uintptr_t token = FLastCommandToken;
+    handOver(*this, cmd, SendMode::Forced, [token](auto& link, const auto& packet) { return link.SendFinal(packet, token); });
 }
 
-bool TfmMain::SendLastCommand(const LCmd& cmd) {
-    return handOver(*this, cmd, SendMode::Forced, [](auto& link, const auto& packet) { return link.SendLast(packet); });
+bool TfmMain::SendLastCommand(const LCmd& cmd, std::optional<LastCommandClose> close) {
+    // The last the unit hears on this link: no level request goes out ahead
+    // of it, and none is asked for after it.
+    tmInLevelDet->SetEnabled(false);
+    WithOpenLink([](auto& link) { link.DropQueued(levels::kRequestCodes); });
+    if (close) {
+        FLastCommandClose = std::move(close);
+        FLastCommandCloseDue = false;
+    }
+    const bool earlierAwaited = LastCommandAwaited();
+    // A token of its own: the report of a link closed before, or of a last
+    // command before this one, never counts for it.
+    const std::uintptr_t token = ++FLastCommandsHandedOver;
+    const bool taken = handOver(*this, cmd, SendMode::Forced,
+                                [token](auto& link, const auto& packet) { return link.SendLast(packet, token); });
+    const bool ownLink = !FLinkWrite && WithOpenLink([](const auto&) {});
+    if (taken) FLastCommandToken = token;
+    // No link of the editor's own to wait for (none, or a test's tap).
+    else if (!ownLink) FLastCommandToken = 0;
+    // Refused by a link that has given up on the unit: it is never written.
+    // Refused behind a last command still on its way, the close waits for
+    // that one.
+    else if (!earlierAwaited) FLastCommandToken = token;
+    return taken;
+}
+
+bool TfmMain::LastCommandAwaited() const {
+    if (FLastCommandToken == 0 || LastCommandSent()) return false;
+    bool writable = false;
+    WithOpenLink([&](const auto& link) { writable = link.Running() && !link.ReportedLost(); });
+    return writable;
+}
+
+
+// ---- the close that follows the user's last command
+
+void TfmMain::CloseLinkOnceWritten() {
+    if (!FLastCommandClose || FQuitting) return;
+    FLastCommandCloseDue = true;
+    CloseIfLastCommandWritten();
+}
+
+void TfmMain::CloseIfLastCommandWritten() {
+    if (!FLastCommandClose || !FLastCommandCloseDue || FQuitting) return;
+    // The link's report that it wrote the command closes it.
+    if (LastCommandAwaited()) return;
+    // A link that has given up on the unit with the command unwritten goes
+    // as a link lost.
+    if (LastCommandUnwritten() && FConnected) CloseLostLink();
+    else CloseLink();
 }
 
 bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
@@ -85,6 +136,15 @@ bool TfmMain::LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const {
     bool holds = false;
     WithOpenLink([&](const auto& link) { holds = link.HoldsOtherThan(codes); });
     return holds;
+}
+
+bool TfmMain::LinkHoldsChanges() const {
+    // The read's requests ask; the disconnect ends the link and nothing else.
+    static constexpr std::uint8_t kChangesNothing[] = {
+        CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,    CM_MCS_POLL,           CM_MCS_CONNECT,
+        CM_MCS_READ_VERSION,  CM_MCS_READ_LOCK,         CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO,
+        CM_MCS_READ_IP,       CM_MCS_READ_PRESET_NAME,  CM_MCS_READ_BLOCK,     CM_MCS_DISCONNECT};
+    return LinkHoldsOtherThan(kChangesNothing);
 }
 
 std::optional<link::LinkKind> TfmMain::OpenLinkKind() const {
@@ -173,6 +233,7 @@ void TfmMain::CloseUsbProc() {
 void TfmMain::OpenCommLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
+    ForgetLinkBefore();
     closeAndForget(FCommProc);
     FCommProc = std::make_unique<link::LCommProc>(MessagesShared(), FUnitId, FTiming);
     FCommProc->SetTrace(traceTo(*this));
@@ -192,6 +253,7 @@ void TfmMain::OpenCommLink() {
 void TfmMain::OpenUsbLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
+    ForgetLinkBefore();
     CloseUsbProc();
     // The scan offers USB only for a claimed unit, but the unit may have gone
     // since: without a device the attempt fails at once.
@@ -218,6 +280,7 @@ void TfmMain::OpenUsbLink() {
 void TfmMain::OpenNetLink() {
     FConnected = 0;
     tmDisconnect->SetEnabled(false);
+    ForgetLinkBefore();
     closeAndForget(FNetProc);
     FNetProc = std::make_unique<link::LNetProc>(
         MessagesShared(), [this](std::span<const std::uint8_t> frame) { NetWrite(frame.data(), static_cast<int>(frame.size())); },
@@ -238,7 +301,34 @@ void TfmMain::OpenNetLink() {
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
 }
 
+void TfmMain::ForgetLinkBefore() {
+    FLastCommandToken = 0;
+    FLastCommandClose.reset();
+    FLastCommandCloseDue = false;
+    // Opened from the connect window: the user has seen the link before lost.
+    FLostLinkHeldChanges = false;
+}
+
 void TfmMain::CloseLink() {
+    // The close that follows the last command ends with the link, however
+    // the link goes: due, lost, or closed by a scan. A command the link took
+    // and never wrote did not reach the unit.
+    std::optional<LastCommandClose> close;
+    close.swap(FLastCommandClose);
+    FLastCommandCloseDue = false;
+    const bool lost = close && LastCommandUnwritten();
+    if (close && !lost && close->written && !FQuitting) close->written();
+    ShutLink();
+    if (!close || FQuitting) return;
+    // After what a cut operation left, before the connect window.
+    if (lost && !close->notReachedKey.empty())
+        OpenInTurn([text = GetLangText(close->notReachedKey), title = GetLangText("SID_INFO_TITLE")] {
+            MessageBox(text, title, MB_OK | MB_ICONWARNING);
+        });
+    if (close->closed) close->closed();
+}
+
+void TfmMain::ShutLink() {
     // Read before the link goes: how much of a preset file it still held.
     const std::string cutLeaves = FQuitting ? std::string() : WhatTheCutLeaves();
     if (FCommProc) closeAndForget(FCommProc);
@@ -313,7 +403,12 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
         return 0;
     }
     if (msg == link::WM_LINK_LAST_WRITTEN) {
-        FLastFrameWritten = true;
+        // Only the report of the last command handed over counts; that of a
+        // link closed before comes with a token of its own.
+        if (FLastCommandToken != 0 && wParam == FLastCommandToken) {
+            FLastWrittenToken = wParam;
+            CloseIfLastCommandWritten();
+        }
         return 0;
     }
     return TForm::HandleMessage(msg, wParam, lParam);
@@ -335,9 +430,22 @@ void TfmMain::OnLinkEvent(int cause) {
         fmNetwork->SetLinkResult(false);
     }
     if (FConnected) {
+        CloseLostLink();
+    } else if (FLastCommandClose && AnyLinkOpen()) {
+        // A unit refused for its type: its disconnect can no longer go out,
+        // and the close that waits for it ends now.
         CloseLink();
-        OfferConnectWindow();
     }
+}
+
+void TfmMain::CloseLostLink() {
+    // What the link still held of the user's never reached the unit, or
+    // may not have: until the user sees the link lost, the quit says so.
+    if (LinkHoldsChanges()) FLostLinkHeldChanges = true;
+    CloseLink();
+    // The program is ending: the connect window would only stand in the
+    // way of the quit, which tells what the unit may have missed.
+    if (!FQuitting) OfferConnectWindow();
 }
 
 void TfmMain::ShowOffLine() {
@@ -354,7 +462,12 @@ void TfmMain::OfferConnectWindow() {
     // all once the program quits or a unit is found meanwhile. A link lost
     // during a scan (the unit answered the connect request, then nothing)
     // finds the connect window up already: it goes on there.
-    OpenInTurn([] { fmNetwork->ShowModalOrRaise(); }, [this] { return !FConnected; });
+    OpenInTurn(
+        [this] {
+            FLostLinkHeldChanges = false;
+            fmNetwork->ShowModalOrRaise();
+        },
+        [this] { return !FConnected; });
 }
 
 void TfmMain::rzbMenuLinkClick(TObject*) {
@@ -364,12 +477,13 @@ void TfmMain::rzbMenuLinkClick(TObject*) {
     Connect->SetEnabled(false);
     rzbMenuLink->SetDown(false);
     if (FLinkUp) {
-        // The disconnect is the last the unit hears on this link: no level
-        // request or keep-alive follows it before the link closes.
-        tmInLevelDet->SetEnabled(false);
-        WithOpenLink([](auto& link) { link.DropQueued(levels::kRequestCodes); });
-        SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
+        // The link closes once the disconnect has been written, no sooner
+        // than the disconnect delay.
+        SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT),
+                        LastCommandClose{.notReachedKey = "SID_DISCONNECT_NOT_REACHED",
+                                         .closed = [] { fmNetwork->LinkFailed(); }});
         Connected->SetCaption(GetLangText("SID_CONNECT"));
+        SetTimerMs(tmDisconnect, FTiming.disconnectMs);
         tmDisconnect->SetEnabled(true);
         return;
     }
@@ -380,18 +494,18 @@ void TfmMain::rzbMenuLinkClick(TObject*) {
 
 void TfmMain::tmDisconnectTimer(TObject*) {
     tmDisconnect->SetEnabled(false);
-    if (AnyLinkOpen()) {
-        CloseLink();
-        fmNetwork->LinkFailed();
+    // A close due that was not told what it follows (a unit refused for its
+    // type) closes as the link button's does.
+    if (!FLastCommandClose) {
+        if (!AnyLinkOpen()) return;
+        FLastCommandClose = LastCommandClose{.closed = [] { fmNetwork->LinkFailed(); }};
     }
+    CloseLinkOnceWritten();
 }
 
 void TfmMain::tmLinkBrokenTimer(TObject*) {
     tmLinkBroken->SetEnabled(false);
-    CloseLink();
-    // The program is ending: the connect window would only stand in the
-    // way of the quit, which tells what the unit may have missed.
-    if (!FQuitting) OfferConnectWindow();
+    CloseLostLink();
 }
 
 void TfmMain::tmComScanTimer(TObject*) {

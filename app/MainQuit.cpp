@@ -13,12 +13,6 @@
 namespace {
 // How often the wait looks at the link.
 constexpr int kQuitCheckMs = 20;
-// Requests that change nothing on the unit: the level requests, the
-// keep-alive and those of a read.
-constexpr std::uint8_t kChangesNothing[] = {CM_MCS_READ_IN_LEVEL,     CM_MCS_READ_OUT_LEVEL, CM_MCS_POLL,
-                                            CM_MCS_CONNECT,           CM_MCS_READ_VERSION,   CM_MCS_READ_LOCK,
-                                            CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO, CM_MCS_READ_IP,
-                                            CM_MCS_READ_PRESET_NAME,  CM_MCS_READ_BLOCK};
 } // namespace
 
 TTimer* TfmMain::AddOperationTimer(const char* name, unsigned ms, void (TfmMain::*handler)(TObject*)) {
@@ -40,11 +34,23 @@ void TfmMain::BeginQuitting() {
 void TfmMain::DisconnectBeforeQuit() {
     if (FQuitting) return;
     BeginQuitting();
-    // Only what would change the unit is worth a word when it cannot go
-    // out: a read cut by the quit asks for nothing the user made.
-    const bool changesWaiting = LinkHoldsOtherThan(kChangesNothing);
-    if (!SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT))) return;
     const std::string notReached = GetLangText("SID_QUIT_NOT_REACHED");
+    // Only what would change the unit is worth a word when it cannot go
+    // out: a read cut by the quit asks for nothing the user made. An edit
+    // on the wire that the unit has not answered counts: it may never have
+    // reached the unit.
+    const bool changesWaiting = LinkHoldsChanges();
+    // The link button's disconnect may be on its way already: the quit
+    // waits for that one rather than hand over another.
+    if (!LastCommandAwaited() && !SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT))) {
+        // Nothing to wait for: no link of the editor's own, or one that has
+        // given up on the unit. What it held of the user's did not go out,
+        // nor did what a link lost before held, whose loss the user has not
+        // seen yet (its connect window waits behind the question).
+        if (changesWaiting || (!AnyLinkOpen() && FLostLinkHeldChanges))
+            MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+        return;
+    }
     for (;;) {
         switch (WaitLastCommandSent()) {
         case QuitWait::Written: return;

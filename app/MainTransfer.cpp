@@ -22,6 +22,7 @@ constexpr int kDownloadBlockSize = 50;
 constexpr int kDownloadBytes = 2191;
 
 static_assert(kLastDownloadBlock * kDownloadBlockSize + 41 == kDownloadBytes);
+static_assert(TfmMain::SlotWritten{}.acknowledged.size() == kLastDownloadBlock + 1);
 
 // Data of download block b of a record: record bytes 1 + 50b .. 50 + 50b,
 // the last block 2151..2191.
@@ -65,21 +66,23 @@ std::string TfmMain::UploadLeaves() const {
 std::string TfmMain::DownloadLeaves() const {
     // Until the unit has confirmed its reset nothing of the file was sent.
     if (FOperationState == ssDownloadReset) return GetLangText("SID_CUT_DOWNLOAD_EARLY");
-    std::vector<std::string> whole, notWritten;
-    std::string inPart;
+    // Only the unit's answers tell what it wrote: a block handed to the link
+    // may have died with it, and a block the unit wrote may have lost its
+    // answer on the way back.
+    std::vector<std::string> whole, inPart, notWritten;
     for (int slot = 1; slot <= kUserPresets; ++slot) {
         if (!FDownloadFile.SlotInUse(slot)) continue;
         const std::string label =
             PresetLabel(presetIndexOf(FDownloadFile.records[static_cast<std::size_t>(slot - 1)], slot) + 1);
-        if (slot < FDownloadSlot) whole.push_back(label);
-        // Its first block went out once the unit information was written.
-        else if (slot == FDownloadSlot && FOperationState == ssIdle) inPart = label;
+        const SlotWritten& written = FDownloadWritten[static_cast<std::size_t>(slot - 1)];
+        if (written.acknowledged.all()) whole.push_back(label);
+        else if (written.handedOver) inPart.push_back(label);
         else notWritten.push_back(label);
     }
     std::string text = GetLangText("SID_CUT_DOWNLOAD");
     text += "\n" + (whole.empty() ? GetLangText("SID_CUT_NONE_WRITTEN")
                                    : texts::Fill(GetLangText("SID_CUT_WRITTEN"), {joined(whole)}));
-    if (!inPart.empty()) text += "\n" + texts::Fill(GetLangText("SID_CUT_IN_PART"), {inPart});
+    if (!inPart.empty()) text += "\n" + texts::Fill(GetLangText("SID_CUT_IN_PART"), {joined(inPart)});
     if (!notWritten.empty()) text += "\n" + texts::Fill(GetLangText("SID_CUT_NOT_WRITTEN"), {joined(notWritten)});
     return text;
 }
@@ -200,6 +203,7 @@ void TfmMain::DownloadUnit() {
     FDownloadFile = std::move(read);
     FDownloadSlot = 1;
     FDownloadsDone = 0;
+    FDownloadWritten = {};
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
     SetLinkTimeout(FTiming.longTransferTimeoutMs);
@@ -217,19 +221,28 @@ void TfmMain::DownloadNextSlot() {
     if (FOperation != Operation::Download) return;
     while (FDownloadSlot <= kUserPresets && !FDownloadFile.SlotInUse(FDownloadSlot)) ++FDownloadSlot;
     if (FDownloadSlot > kUserPresets) {
-        FinishOperation(Operation::Download);
-        fmProcess->Hide();
-        SetEnabled(true);
-        fmProcess->StatusBar->SetSimpleText("");
-        SetFocus();
-        SendCommand(CM_MCS_MCU_RESET(FUnitId), SendMode::Forced);
+        // The download holds, its busy window up and the main window
+        // disabled, until its link has closed after the restart request was
+        // written: nothing the user starts slips in between. A link lost
+        // before says what the cut download left.
+        SendLastCommand(CM_MCS_MCU_RESET(FUnitId), LastCommandClose{.written = [this] { EndDownload(); },
+                                                                    .closed = [] { fmNetwork->LinkFailed(); }});
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);
         tmDisconnect->SetEnabled(true);
         return;
     }
     const files::UnitRecord& record = FDownloadFile.records[static_cast<std::size_t>(FDownloadSlot - 1)];
+    FDownloadWritten[static_cast<std::size_t>(FDownloadSlot - 1)].handedOver = true;
     SendCommand(CM_MCS_DOWNLOAD(FUnitId, presetIndexOf(record, FDownloadSlot), 0, downloadBlockData(record, 0)),
                 SendMode::Forced);
+}
+
+void TfmMain::EndDownload() {
+    FinishOperation(Operation::Download);
+    fmProcess->Hide();
+    SetEnabled(true);
+    fmProcess->StatusBar->SetSimpleText("");
+    SetFocus();
 }
 
 void TfmMain::OnDownloadAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
@@ -240,7 +253,9 @@ void TfmMain::OnDownloadAnswer(std::uint8_t, const std::vector<std::uint8_t>& pa
     // its own answer, whose absence the link reports as for any request.
     if (FOperationState != ssIdle || !FDownloadFile.SlotInUse(FDownloadSlot)) return;
     // The unit names the block it wrote. One that names no block of a record
-    // ends the record, as the last block does.
+    // ends the record, as the last block does, but acknowledges none.
+    if (payload[0] <= kLastDownloadBlock)
+        FDownloadWritten[static_cast<std::size_t>(FDownloadSlot - 1)].acknowledged.set(payload[0]);
     const int b = std::min<int>(payload[0], kLastDownloadBlock);
     const files::UnitRecord& record = FDownloadFile.records[static_cast<std::size_t>(FDownloadSlot - 1)];
     if (b < kLastDownloadBlock) {

@@ -63,19 +63,22 @@ protected:
     // queued frame, resend or keep-alive) and reports no missing answer.
     // False when nothing was written: the link is not running, or a write of
     // its own did not end within half a second.
-    bool SendFinal(const std::vector<uint8_t>& frame) { return FCore->WriteFinal(frame); }
+    // `token` comes back with WM_LINK_LAST_WRITTEN.
+    bool SendFinal(const std::vector<uint8_t>& frame, uintptr_t token = 0) { return FCore->WriteFinal(frame, token); }
     // The last frame before Close, sent in its turn: it waits behind every
     // frame handed over before it; frames handed over after it are dropped,
     // and once it is written the link writes nothing more (no resend or
     // keep-alive) and reports no missing answer. False when the link takes
     // no frame any more (not running, closed, or a last frame was given).
-    bool SendLast(const std::vector<uint8_t>& frame) { return FCore->SendLast(frame); }
+    // `token` comes back with WM_LINK_LAST_WRITTEN.
+    bool SendLast(const std::vector<uint8_t>& frame, uintptr_t token = 0) { return FCore->SendLast(frame, token); }
     // True once the last frame (SendLast or SendFinal) has been written.
     bool LastWritten() const { return FCore->LastWritten(); }
     // Drops the queued frames with one of these command codes.
     void DropQueued(std::span<const uint8_t> codes) { FCore->DropQueued(codes); }
     // True while a request with one of these command codes waits in the
-    // queue, or is on the wire and its answer not yet handed over.
+    // queue, or is on the wire and its answer not yet handed over, or was
+    // reported unanswered.
     bool Holds(std::span<const uint8_t> codes) const { return FCore->Holds(codes); }
     bool HoldsOtherThan(std::span<const uint8_t> codes) const { return FCore->HoldsOtherThan(codes); }
     bool ReportedLost() const { return FCore->ReportedLost(); }

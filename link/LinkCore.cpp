@@ -185,6 +185,7 @@ void LinkCore::WriteTransmitBuffer()
 {
     std::vector<uint8_t> frame;
     bool last = false;
+    uintptr_t token = 0;
     {
         io::ReentrantGuard guard(FLock);
         // Already written by SendNext: the transmit event it left set must
@@ -193,13 +194,14 @@ void LinkCore::WriteTransmitBuffer()
             return;
         FTransmitPlaced = false;
         last = FTransmitLast;
+        token = FLastToken;
         frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
         FLastWrite = Clock::now();
     }
-    PutOnWire(frame, last);
+    PutOnWire(frame, last, token);
 }
 
-void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last)
+void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last, uintptr_t token)
 {
     // Outside FLock: a port that blocks must never hold up the
     // user-interface thread, which takes that lock to send or close.
@@ -215,7 +217,7 @@ void LinkCore::PutOnWire(std::span<const uint8_t> frame, bool last)
         FWireClosed.store(true);
         FLastWritten.store(true);
         // Told even when the link is being closed meanwhile: it was written.
-        PostFromClose(WM_LINK_LAST_WRITTEN, 0, 0);
+        PostFromClose(WM_LINK_LAST_WRITTEN, token, 0);
     }
 }
 
@@ -227,7 +229,7 @@ void LinkCore::WriteToPort(std::span<const uint8_t> frame)
         FWritePort(frame);
 }
 
-bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
+bool LinkCore::WriteFinal(std::span<const uint8_t> frame, uintptr_t token)
 {
     TraceFn trace;
     {
@@ -256,7 +258,7 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame)
         return false;
     WriteToPort(frame);
     FLastWritten.store(true);
-    PostFromClose(WM_LINK_LAST_WRITTEN, 0, 0);
+    PostFromClose(WM_LINK_LAST_WRITTEN, token, 0);
     wire.unlock();
     if (trace)
         trace(FormatTraceLine("COM W ", frame));
@@ -300,6 +302,8 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
             if (ActiveSince(armedAt))
                 return;
             unit = FTransmit[kUnitIdOffset];
+            if (FTransmit[0] != 0)
+                FLostRequest.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
             FTransmit[0] = 0;
         }
         FRetryCount = 0;
@@ -554,15 +558,15 @@ void LinkCore::TraceRefusal(const TraceFn& trace, const char* why, std::span<con
 
 bool LinkCore::Send(const Frame& frame, bool force)
 {
-    return Take(frame, force, false);
+    return Take(frame, force, false, 0);
 }
 
-bool LinkCore::SendLast(const Frame& frame)
+bool LinkCore::SendLast(const Frame& frame, uintptr_t token)
 {
-    return Take(frame, true, true);
+    return Take(frame, true, true, token);
 }
 
-bool LinkCore::Take(const Frame& frame, bool force, bool last)
+bool LinkCore::Take(const Frame& frame, bool force, bool last, uintptr_t token)
 {
     TraceFn trace;
     const char* refused = nullptr;
@@ -571,6 +575,8 @@ bool LinkCore::Take(const Frame& frame, bool force, bool last)
         refused = RefusalOf(frame);
         if (!refused) {
             FLastHandedOver = last;
+            if (last)
+                FLastToken = token;
             FNextTick = Clock::now() + FTiming.Real(FTiming.keepAliveIntervalMs);
             if (FQueue.Send(frame, force) == SendQueue::Outcome::WriteNow)
                 Write(frame);
@@ -593,6 +599,8 @@ bool LinkCore::Holds(std::span<const uint8_t> codes) const
     io::ReentrantGuard guard(FLock);
     if (FQueue.Holds(codes))
         return true;
+    if (!FLostRequest.empty() && HasCode(FLostRequest, codes))
+        return true;
     // Busy: the request last placed has not had its answer handed over.
     return FQueue.Busy() && FTransmit[0] != 0 && HasCode(std::span(FTransmit).first(FTransmitLength), codes);
 }
@@ -601,6 +609,8 @@ bool LinkCore::HoldsOtherThan(std::span<const uint8_t> codes) const
 {
     io::ReentrantGuard guard(FLock);
     if (FQueue.HoldsOtherThan(codes))
+        return true;
+    if (!FLostRequest.empty() && !HasCode(FLostRequest, codes))
         return true;
     return FQueue.Busy() && FTransmit[0] != 0 && !HasCode(std::span(FTransmit).first(FTransmitLength), codes);
 }

@@ -91,20 +91,26 @@ public:
     // handed over before it, like a forced one; nothing handed over after it
     // is taken, and once it is written the link writes nothing more and
     // waits for no answer. Refused as Send refuses, and after a last frame.
-    bool SendLast(const Frame& frame);
+    // `token` comes back with the report that it was written
+    // (WM_LINK_LAST_WRITTEN), so that the owner can tell it from the report
+    // of a link it closed before.
+    bool SendLast(const Frame& frame, uintptr_t token = 0);
     // True once the last frame (SendLast or WriteFinal) has been written.
     bool LastWritten() const { return FLastWritten.load(); }
     // Writes one last frame at once, on the calling thread, ahead of the
     // queue and of a request still unanswered; the link then writes nothing
-    // more and waits for no answer. False when nothing was written.
-    bool WriteFinal(std::span<const uint8_t> frame);
+    // more and waits for no answer. False when nothing was written. `token`
+    // as for SendLast.
+    bool WriteFinal(std::span<const uint8_t> frame, uintptr_t token = 0);
     // Drops the queued frames with one of these command codes.
     void DropQueued(std::span<const uint8_t> codes);
     // True while a request with one of these command codes waits in the
-    // queue, or is on the wire and its answer not yet handed over.
+    // queue, or is on the wire and its answer not yet handed over, or was
+    // reported unanswered (ReportedLost): the unit may never have had it.
     bool Holds(std::span<const uint8_t> codes) const;
     // True while a request whose command code is none of these waits in the
-    // queue, or is on the wire and its answer not yet handed over.
+    // queue, is on the wire and its answer not yet handed over, or was
+    // reported unanswered.
     bool HoldsOtherThan(std::span<const uint8_t> codes) const;
     // True once the link has reported a request that got no answer: from
     // then on it hands no answer over and takes no frame, until it closes.
@@ -159,11 +165,12 @@ private:
     bool ActiveSince(Clock::time_point armedAt) const;
     void MarkActivity();
     void WriteTransmitBuffer();
-    // Writes a newly placed frame; `last`: the link writes nothing after it.
-    void PutOnWire(std::span<const uint8_t> frame, bool last);
+    // Writes a newly placed frame; `last`: the link writes nothing after it,
+    // and reports it written with `token`.
+    void PutOnWire(std::span<const uint8_t> frame, bool last, uintptr_t token);
     void WriteToPort(std::span<const uint8_t> frame);
     // Send and SendLast: queues or writes the frame, or refuses it.
-    bool Take(const Frame& frame, bool force, bool last);
+    bool Take(const Frame& frame, bool force, bool last, uintptr_t token);
     // Why Send would not take `frame` now, or null; under FLock.
     const char* RefusalOf(const Frame& frame) const;
     void TraceRefusal(const TraceFn& trace, const char* why, std::span<const uint8_t> frame) const;
@@ -188,6 +195,9 @@ private:
     bool FTransmitPlaced = false; // placed and not yet written
     bool FTransmitLast = false;   // what is placed is the last frame (SendLast)
     bool FLastHandedOver = false; // SendLast took its frame: nothing more is taken
+    uintptr_t FLastToken = 0;     // SendLast's token, for the report that it was written
+    // The request the link reported unanswered (its frame), kept for Holds.
+    std::vector<uint8_t> FLostRequest;
     std::vector<uint8_t> FReceive;
     Clock::time_point FLastWrite{};
 

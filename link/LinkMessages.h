@@ -17,7 +17,8 @@ inline constexpr uint32_t WM_LINK_EVENT = 0x551;
 inline constexpr uint32_t WM_LINK_FRAME_ALT = 0x552;
 // Posted once, as the last frame (SendLast or SendFinal) has been written:
 // the one report of it, which reaches the owner even when the link is
-// closed right after. wParam and lParam 0.
+// closed right after. wParam: the token the frame was handed over with;
+// lParam 0.
 inline constexpr uint32_t WM_LINK_LAST_WRITTEN = 0x553;
 
 enum LinkEventCause : int {

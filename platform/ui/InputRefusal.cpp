@@ -58,14 +58,22 @@ protected:
         auto* window = qobject_cast<QWindow*>(watched);
         if (!window) return false;
         // The rest of a press that was eaten is eaten too: a control that
-        // acts on the release must not act on half a click.
-        if (FEatenButtons && (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove)) {
-            if (type == QEvent::MouseButtonRelease) {
-                const auto button = static_cast<QMouseEvent*>(e)->button();
-                if (!(FEatenButtons & button)) return false;
-                FEatenButtons &= ~button;
+        // acts on the release must not act on half a click. The mark goes
+        // with that press: its release, or, where the release went to a
+        // window that a modal one has blocked since (Qt drops it there), the
+        // window system's word that the button is up (the buttons the next
+        // mouse event says are held), at the latest a new press of it. A
+        // later click is never eaten for it.
+        if (mouse && FEatenButtons) {
+            const auto* me = static_cast<QMouseEvent*>(e);
+            if (type == QEvent::MouseButtonRelease && (FEatenButtons & me->button())) {
+                FEatenButtons &= ~me->button();
+                return true;
             }
-            return true;
+            FEatenButtons &= me->buttons();
+            if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+                FEatenButtons &= ~me->button();
+            if (type == QEvent::MouseMove && FEatenButtons) return true;
         }
         if (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) return false;
         FormWidget* form = formOf(window);

@@ -95,6 +95,20 @@ Reach Hover(TControl* c, int x, int y);
 // A press and release on the upper (+1) or lower (-1) half of an up-down.
 Reach ClickUpDown(TUpDown* c, int half);
 Reach MouseUp(TControl* c, int x, int y, TMouseButton b = mbLeft);
+// A press of the left button at (x, y) of `c`, the event loop running
+// about `holdMs` as a hand holds the button, then the release at the same
+// point, to the window that took the press (Qt drops it there if a modal
+// window has come up over that window meanwhile). The release comes as a
+// hand's comes, from outside: from a timer, inside whatever loop runs then,
+// a modal window's own included, even one that what the press set off has
+// opened and that does not return. The call returns once the release has
+// been handed over and what it set off has run. Returns what the press
+// reached, as Click does; nothing the release meets is reported.
+Reach HandClick(TControl* c, int x, int y, int holdMs = 100);
+// A press at (x1, y1), then a few moves toward (x2, y2), the last on it,
+// then the release there; the loop runs about `holdMs` after the press and
+// after each move. The moves and the release come as HandClick's release.
+Reach HandDrag(TControl* c, int x1, int y1, int x2, int y2, int holdMs = 100);
 Reach Wheel(TControl* c, int x, int y, int delta);
 // Puts the focus on `c` as a click into it does, its window made active;
 // where a click would miss it (a window kept on top or a modal window over

@@ -21,13 +21,17 @@
 #include <QPointer>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,6 +120,8 @@ ulong tick(ulong by = 1) { return gClock += by; }
 // press: it has the pointer until the last of them is released.
 Qt::MouseButtons gHeld;
 QPointer<QWindow> gGrab;
+// Presses handed to Qt so far: a hand's later steps wait for its press.
+unsigned gPressesHandedOver = 0;
 
 bool staysOnTop(const QWindow* window) {
     return (window->flags() & Qt::WindowStaysOnTopHint) && window->type() != Qt::ToolTip && window->type() != Qt::Popup;
@@ -231,6 +237,7 @@ TestDriver::Reach mouse(const Aim& aim, QEvent::Type type, Qt::MouseButton butto
     // The window that takes a press has the pointer until the last button
     // is released; the release itself still goes to it.
     if (type == QEvent::MouseButtonPress) {
+        ++gPressesHandedOver;
         gGrab = window;
         activateOnClick(window);
     }
@@ -266,6 +273,98 @@ TestDriver::Reach release(const Aim& aim, Qt::MouseButton button, bool report = 
 TestDriver::Reach click(const Aim& aim, Qt::MouseButton button = Qt::LeftButton) {
     const TestDriver::Reach reach = press(aim, button);
     release(aim, button, reach == TestDriver::Reach::Target);
+    QApplication::processEvents();
+    return reach;
+}
+
+// ---- a hand that holds the button
+
+// The release when the window that took the press has left the screen
+// meanwhile, and its hold on the pointer with it: to whichever window the
+// window system finds under the pointer (none: Qt only notes that the
+// button is up).
+void releaseWhereThePointerIs(QPointF global, Qt::MouseButton button) {
+    gHeld &= ~Qt::MouseButtons(button);
+    if (!(QGuiApplicationPrivate::mouse_buttons & button)) return;
+    if (gHeld == Qt::NoButton) gGrab.clear();
+    WSI::handleMouseEvent<WSI::SynchronousDelivery>(nullptr, tick(), global, global, gHeld, button,
+                                                    QEvent::MouseButtonRelease, QGuiApplication::keyboardModifiers());
+    tick(static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1);
+}
+
+// A hand's press and what follows it: moves, then the release. Each step
+// after the press is handed over from a timer on the application, as a
+// window system hands over what the hand does meanwhile: inside whatever
+// loop runs then (a modal window that the press brought up runs its own,
+// which may not return until long after), never after the code that
+// follows that loop.
+struct Hand {
+    QPointer<QWidget> widget;
+    std::string what;
+    QPoint at;
+    std::vector<QPoint> moves;  // the last one is where the release goes
+    int holdMs = 0;
+    unsigned pressesBefore = 0;
+    bool pressReturned = false;
+    bool started = false;  // a step after the press has run
+    int armed = 0;         // the timer last armed; earlier ones do nothing
+    bool released = false;
+    size_t nextMove = 0;
+    QPointF lastGlobal;
+};
+
+void handStep(const std::shared_ptr<Hand>& hand);
+
+void handNext(const std::shared_ptr<Hand>& hand, int ms) {
+    const int timer = ++hand->armed;
+    QTimer::singleShot(ms, qApp, [hand, timer] {
+        if (timer == hand->armed) handStep(hand);
+    });
+}
+
+void handStep(const std::shared_ptr<Hand>& hand) {
+    // The press itself may still be on its way to Qt.
+    if (!hand->pressReturned && gPressesHandedOver == hand->pressesBefore) return handNext(hand, 1);
+    hand->started = true;
+    if (hand->nextMove < hand->moves.size()) {
+        const QPoint to = hand->moves[hand->nextMove++];
+        if (hand->widget) {
+            hand->lastGlobal = hand->widget->mapToGlobal(QPointF(to));
+            mouse({hand->widget, to, "a drag on " + hand->what}, QEvent::MouseMove, Qt::NoButton, gHeld, false);
+        }
+        return handNext(hand, hand->holdMs);
+    }
+    const QPoint at = hand->moves.empty() ? hand->at : hand->moves.back();
+    if (hand->widget) hand->lastGlobal = hand->widget->mapToGlobal(QPointF(at));
+    if (hand->widget && (!gGrab || gGrab->isVisible()))
+        release({hand->widget, at, "a release on " + hand->what}, Qt::LeftButton, false);
+    else
+        releaseWhereThePointerIs(hand->lastGlobal, Qt::LeftButton);
+    hand->released = true;
+}
+
+// Returns what the press reached, once the release has been handed over
+// and what it set off has run, as a click does.
+TestDriver::Reach handPress(TControl* c, QPoint at, std::vector<QPoint> moves, int holdMs) {
+    constexpr int kReleaseDeadlineMs = 60000;
+    auto hand = std::make_shared<Hand>();
+    hand->widget = w(c);
+    hand->what = nameOf(c);
+    hand->at = at;
+    hand->moves = std::move(moves);
+    hand->holdMs = std::max(holdMs, 0);
+    hand->pressesBefore = gPressesHandedOver;
+    hand->lastGlobal = w(c)->mapToGlobal(QPointF(at));
+    // Armed before the press: a press whose own handling runs a loop gets
+    // the rest of the hand inside it. Where none ran, the hold counts from
+    // the press's return, so that what the press set off to run next (a
+    // window shown from a 0 ms timer) comes first however long it took.
+    handNext(hand, hand->holdMs);
+    const TestDriver::Reach reach = press({w(c), at, "a press on " + hand->what}, Qt::LeftButton);
+    hand->pressReturned = true;
+    if (!hand->started) handNext(hand, hand->holdMs);
+    if (!TestDriver::WaitFor([&] { return hand->released; }, kReleaseDeadlineMs))
+        miss(TestDriver::Reach::Hidden, "the release of a press on " + hand->what + " was never handed over");
     QApplication::processEvents();
     return reach;
 }
@@ -379,6 +478,16 @@ Reach ClickInWindow(TForm* form, int x, int y) {
 
 Reach MouseDown(TControl* c, int x, int y, TMouseButton b) { return press(aimAt(c, QPoint(x, y), "a press"), qb(b)); }
 Reach MouseUp(TControl* c, int x, int y, TMouseButton b) { return release(aimAt(c, QPoint(x, y), "a release"), qb(b)); }
+
+Reach HandClick(TControl* c, int x, int y, int holdMs) { return handPress(c, QPoint(x, y), {}, holdMs); }
+
+Reach HandDrag(TControl* c, int x1, int y1, int x2, int y2, int holdMs) {
+    // A few steps of the way, the last on the end point.
+    constexpr int kMoves = 3;
+    std::vector<QPoint> moves;
+    for (int i = 1; i <= kMoves; ++i) moves.emplace_back(x1 + (x2 - x1) * i / kMoves, y1 + (y2 - y1) * i / kMoves);
+    return handPress(c, QPoint(x1, y1), std::move(moves), holdMs);
+}
 
 Reach MouseMove(TControl* c, int x, int y) {
     return mouse(aimAt(c, QPoint(x, y), "a drag"), QEvent::MouseMove, Qt::NoButton, gHeld | Qt::LeftButton);

@@ -2,7 +2,9 @@
 // the link has given up and before the connect window comes back: which
 // presets a download wrote, that the unit was reset, that a store or a
 // preset file may be incomplete, that a recall or an upload got only part of
-// the way. The link's time-outs are shortened here; what is told is not.
+// the way. A cut download says of each preset only what the unit's answers
+// tell, held here against what the unit received. The link's time-outs are
+// shortened here; what is told is not.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
@@ -20,9 +22,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +76,7 @@ const CutCase kCases[] = {
          TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 60000);
      },
      {"The download was cut: the unit was reset to its factory settings and was not restarted.",
-      "Presets written whole: U01.", "Preset U02 was written only in part.", "Presets not written: U03."}},
+      "Presets written whole: U01.", "Presets that may have been written in part: U02.", "Presets not written: U03."}},
     {"a download before the unit confirmed its reset",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_FACTORY_RESET)); },
      [](const SimConnection&) { return false; },
@@ -131,59 +136,81 @@ const CutCase kCases[] = {
      true},
 };
 
+// The editor connected to the simulated unit, its read done, its link
+// giving up on a silent unit in a few seconds; then the cut: `start` runs
+// the operation as the user does, and the connect window that follows the
+// lost link is answered with "Demo". What was told, and how much of it
+// before the connect window came.
+class CutScene {
+public:
+    explicit CutScene(const std::function<void(tiro::sim::SimUnit&)>& prepare) {
+        useRealLink();
+        for (int* ms : {&fmMain->FTiming.otherTypeCheckedTimeoutMs, &fmMain->FTiming.transferTimeoutMs,
+                        &fmMain->FTiming.longTransferTimeoutMs})
+            *ms = 300;
+        RefreshDefaults();
+        freshDialogs();
+        ShowMainWindow();
+        fs::create_directories(folder);
+        unit = &sim.Start();
+        if (prepare) prepare(*unit);
+        sim.PressLinkButton();
+        read = SimConnection::WaitReadComplete();
+    }
+    ~CutScene() {
+        fs::remove_all(folder);
+        backOffline();
+    }
+    // False when the link was not lost.
+    bool Cut(const std::function<void(const fs::path& folder)>& start) {
+        WhenModal connect(fmNetwork, [&] {
+            toldBeforeConnectWindow = messagesShown().size();
+            TestDriver::WaitFor([] { return fmNetwork->btnExit->Enabled(); }, 20000);
+            TestDriver::Click(fmNetwork->btnExit);
+        });
+        start(folder);
+        const bool lost = TestDriver::WaitFor([&] { return connect.Done() && !fmNetwork->Visible(); }, 60000);
+        messages = messagesShown();
+        return lost;
+    }
+
+    const fs::path folder = fs::temp_directory_path() / ("tiro-cut-" + std::to_string(::getpid()));
+    SimConnection sim;
+    tiro::sim::SimUnit* unit = nullptr;
+    bool read = false;
+    std::vector<std::string> messages;
+    size_t toldBeforeConnectWindow = 0;
+};
+
 class CutOperation : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
     const CutCase& c = GetParam();
-    useRealLink();
-    // The link gives up on a silent unit in a few seconds.
-    for (int* ms : {&fmMain->FTiming.otherTypeCheckedTimeoutMs, &fmMain->FTiming.transferTimeoutMs,
-                    &fmMain->FTiming.longTransferTimeoutMs})
-        *ms = 300;
-    RefreshDefaults();
-    freshDialogs();
-    ShowMainWindow();
-    const fs::path folder = fs::temp_directory_path() / ("tiro-cut-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    SimConnection sim;
-    tiro::sim::SimUnit& unit = sim.Start();
-    if (c.prepare) c.prepare(unit);
-    sim.PressLinkButton();
-    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    CutScene scene(c.prepare);
+    ASSERT_TRUE(scene.read);
     // Late enough that the unit goes silent where the case says, soon
     // after the request it counts.
-    answerLate(unit, std::chrono::milliseconds(30));
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
     const auto imageBefore = Model().GetImageBytes();
     const std::vector<uint8_t> modelBefore(imageBefore.begin(), imageBefore.end());
 
-    WhenTrue silent([&] { return c.silentFrom(sim); }, [&] { unit.AddFailure(FailureRule::On(Failure::Silence)); });
-    // The connect window that follows a lost link: what had been told by
-    // then, and "Demo".
-    size_t toldBeforeConnectWindow = 0;
-    WhenModal connect(fmNetwork, [&] {
-        toldBeforeConnectWindow = messagesShown().size();
-        TestDriver::WaitFor([] { return fmNetwork->btnExit->Enabled(); }, 20000);
-        TestDriver::Click(fmNetwork->btnExit);
-    });
-    c.start(folder);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return connect.Done() && !fmNetwork->Visible(); }, 60000)) << "the link was not lost";
+    WhenTrue silent([&] { return c.silentFrom(scene.sim); },
+                    [&] { scene.unit->AddFailure(FailureRule::On(Failure::Silence)); });
+    ASSERT_TRUE(scene.Cut(c.start)) << "the link was not lost";
 
-    const std::vector<std::string> messages = messagesShown();
-    ASSERT_EQ(messages.size(), 1u) << "told nothing, or more than once";
-    const std::string told = messages[0];
+    ASSERT_EQ(scene.messages.size(), 1u) << "told nothing, or more than once";
+    const std::string told = scene.messages[0];
     for (const std::string& piece : c.told) EXPECT_NE(told.find(piece), std::string::npos) << told;
-    EXPECT_EQ(toldBeforeConnectWindow, 1u) << "the connect window came first";
+    EXPECT_EQ(scene.toldBeforeConnectWindow, 1u) << "the connect window came first";
     EXPECT_FALSE(fmMain->OperationRuns());
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_TRUE(fmMain->Enabled());
-    EXPECT_FALSE(fs::exists(folder / "upload.unt")) << "a part-read unit was saved";
+    EXPECT_FALSE(fs::exists(scene.folder / "upload.unt")) << "a part-read unit was saved";
     // A read cut half-way leaves the model as the windows show it.
     if (c.readsBack) {
         const auto after = Model().GetImageBytes();
         EXPECT_TRUE(std::equal(after.begin(), after.end(), modelBefore.begin())) << "the model holds part of a read";
     }
-    fs::remove_all(folder);
-    backOffline();
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases), [](const auto& info) {
@@ -191,5 +218,116 @@ INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases), 
     for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
+
+// ---------------------------------------------------------------- what a cut download says of each preset
+
+// What a download's message says of each preset: written whole, may have
+// been written in part, not written.
+struct PresetsTold {
+    std::set<std::string> whole, inPart, notWritten;
+    bool operator==(const PresetsTold&) const = default;
+};
+
+std::set<std::string> labelsAfter(const std::string& line, const std::string& head) {
+    std::set<std::string> labels;
+    if (line.rfind(head, 0) != 0) return labels;
+    std::string list = line.substr(head.size());
+    if (!list.empty() && list.back() == '.') list.pop_back();
+    for (size_t at = 0; at < list.size();) {
+        const size_t comma = list.find(", ", at);
+        labels.insert(list.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        at = comma == std::string::npos ? list.size() : comma + 2;
+    }
+    return labels;
+}
+
+PresetsTold presetsTold(const std::string& message) {
+    PresetsTold told;
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) {
+        told.whole.merge(labelsAfter(line, "Presets written whole: "));
+        told.inPart.merge(labelsAfter(line, "Presets that may have been written in part: "));
+        told.notWritten.merge(labelsAfter(line, "Presets not written: "));
+    }
+    return told;
+}
+
+// What the unit's own log says of preset `label`: how many of its blocks
+// it received.
+size_t blocksReceived(const tiro::sim::SimUnit& unit, const std::string& label) {
+    const int index = std::stoi(label.substr(1)) - 1;
+    std::set<int> blocks;
+    for (const auto& r : unit.Requests())
+        if (r.code == mcs_code::kDownload && r.payload.size() >= 2 && r.payload[1] == index) blocks.insert(r.payload[0]);
+    return blocks.size();
+}
+
+// One place to cut a download of U01, U02 and U03: once the unit has
+// received the request `after` names, the link goes with the next one
+// (lost on its way) or the unit answers nothing more.
+struct DownloadCut {
+    const char* name;
+    std::function<bool(const tiro::sim::RecordedRequest&)> after;
+    tiro::sim::Failure then;
+    PresetsTold told;
+};
+
+bool downloadBlock(const tiro::sim::RecordedRequest& r, int presetIndex, int block) {
+    return r.code == mcs_code::kDownload && r.payload.size() >= 2 && r.payload[0] == block && r.payload[1] == presetIndex;
+}
+
+// A download cut at each boundary of a preset: the message calls a preset
+// written whole only when the unit acknowledged every block of it, not
+// written only when none of its blocks went to the link, and anything
+// between "may have been written in part". Each is held against what the
+// unit received: a preset told whole has all its 44 blocks there, one told
+// not written none.
+TEST(CutDownload, SaysOfEachPresetOnlyWhatTheUnitsAnswersTell) {
+    const DownloadCut cuts[] = {
+        {"right before U01's first block: the unit information unanswered",
+         [](const auto& r) { return r.code == CM_MCS_FACTORY_RESET; }, Failure::Silence,
+         {{}, {}, {"U01", "U02", "U03"}}},
+        {"U02's first block lost on its way", [](const auto& r) { return downloadBlock(r, 0, 43); },
+         Failure::LostOnTheWay, {{"U01"}, {"U02"}, {"U03"}}},
+        {"U02's first block written, its answer lost", [](const auto& r) { return downloadBlock(r, 0, 43); },
+         Failure::Silence, {{"U01"}, {"U02"}, {"U03"}}},
+        {"in the middle of U02", [](const auto& r) { return downloadBlock(r, 1, 20); }, Failure::Silence,
+         {{"U01"}, {"U02"}, {"U03"}}},
+        {"U02's last block written, its answer lost", [](const auto& r) { return downloadBlock(r, 1, 42); },
+         Failure::Silence, {{"U01"}, {"U02"}, {"U03"}}},
+    };
+    for (const DownloadCut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        CutScene scene({});
+        ASSERT_TRUE(scene.read);
+        tiro::sim::SimUnit& unit = *scene.unit;
+        unit.ClearRequests();
+        // Right as the request arrives, on the unit's side: the next one is
+        // the download's next request, nothing else being asked meanwhile.
+        unit.SetRequestObserver([&unit, &cut](const tiro::sim::RecordedRequest& r) {
+            if (cut.after(r)) unit.AddFailure(FailureRule::On(cut.then).After(unit.FramesReceived()));
+        });
+        const bool lost = scene.Cut([](const fs::path& folder) {
+            writeFile(folder / "cut.unt", unitFile({{1, 0xFF}, {2, 0xFF}, {3, 0xFF}}));
+            DialogSeam::SetNextFileName((folder / "cut.unt").string());
+            ChooseMainMenu({"File", "Download"});
+        });
+        unit.SetRequestObserver({});
+        ASSERT_TRUE(lost) << "the link was not lost";
+        ASSERT_EQ(scene.messages.size(), 1u) << "told nothing, or more than once";
+        const std::string& message = scene.messages[0];
+        EXPECT_EQ(message.rfind("The download was cut", 0), 0u) << message;
+        const PresetsTold told = presetsTold(message);
+        EXPECT_EQ(told.whole, cut.told.whole) << message;
+        EXPECT_EQ(told.inPart, cut.told.inPart) << message;
+        EXPECT_EQ(told.notWritten, cut.told.notWritten) << message;
+        // Against the unit's own log.
+        for (const std::string& label : told.whole) EXPECT_EQ(blocksReceived(unit, label), 44u) << label << " told whole";
+        for (const std::string& label : told.notWritten) EXPECT_EQ(blocksReceived(unit, label), 0u) << label << " told not written";
+        EXPECT_EQ(told.whole.size() + told.inPart.size() + told.notWritten.size(), 3u) << message;
+        std::printf("%s: %s\n  the unit received of U01, U02, U03: %zu, %zu, %zu blocks\n", cut.name, message.c_str(),
+                    blocksReceived(unit, "U01"), blocksReceived(unit, "U02"), blocksReceived(unit, "U03"));
+    }
+}
 
 } // namespace

@@ -122,11 +122,13 @@ private:
     TTimer* FTimer;
 };
 
-// The row chosen as the user does. A press the busy program refuses never
-// reaches the window it was aimed at.
+// The row chosen as the user does: a button pressed and let go as a hand
+// does, so that the busy window its refusal brings may come up between the
+// two. A press the busy program refuses never reaches the window it was
+// aimed at.
 void act(const Row& row) {
     TestDriver::MissesExpected refused;
-    if (row.button) TestDriver::Click(row.button);
+    if (row.button) TestDriver::HandClick(row.button, row.button->Width() / 2, row.button->Height() / 2);
     else ChooseMainMenu(row.path);
 }
 

@@ -197,9 +197,12 @@ TEST(PresetFile, WithALevelRequestInFlightItRunsAloneToItsLastCommand) {
 
 // In1's gain window is open as the unit is read; the read stands still a
 // few seconds waiting for the flags answer, its busy window not up yet. The
-// user clicks In1's mute then: the edit is refused, the busy window comes
-// forward, and no mute reaches the unit (the read would bring the unit's own
-// setting into the windows at its end).
+// user clicks In1's mute then, as a hand does: the edit is refused, the busy
+// window comes up modally before the button is let go, and no mute reaches
+// the unit (the read would bring the unit's own setting into the windows at
+// its end). The release goes to the blocked gain window and is lost there;
+// the refused press ends with it all the same: once the read is done, the
+// user's next click on the mute acts and reaches the unit.
 TEST(EditDuringTheRead, IsRefusedAndTheBusyWindowComes) {
     useRealLink();
     RefreshDefaults();
@@ -209,15 +212,19 @@ TEST(EditDuringTheRead, IsRefusedAndTheBusyWindowComes) {
     SimConnection sim;
     auto& unit = sim.Start();
     flagsLateAndLostTwice(unit);
-    bool tried = false, mutedAtOnce = true, busyCame = false;
+    TRzBmpButton* mute = fmInGain->Strip(0).mute;
+    bool tried = false, mutedWhenBusy = true, busyCame = false;
     WhenTrue gap(ReadBeforeItsBusyWindow,
                  [&] {
-                     WhenTrue busy([] { return fmProcess->Visible(); }, [&] { busyCame = true; });
+                     WhenTrue busy([] { return fmProcess->Visible(); }, [&] {
+                         busyCame = true;
+                         mutedWhenBusy = mute->Down();
+                     });
                      {
                          TestDriver::MissesExpected refused;
-                         TestDriver::Click(fmInGain->Strip(0).mute);
+                         // Returns once the busy window has gone.
+                         TestDriver::HandClick(mute, mute->Width() / 2, mute->Height() / 2);
                      }
-                     mutedAtOnce = fmInGain->Strip(0).mute->Down();
                      TestDriver::WaitFor([&] { return busyCame; }, 5000);
                      tried = true;
                  });
@@ -225,9 +232,14 @@ TEST(EditDuringTheRead, IsRefusedAndTheBusyWindowComes) {
     ASSERT_TRUE(TestDriver::WaitFor([&] { return tried; }, 30000));
     ASSERT_TRUE(SimConnection::WaitReadComplete());
     EXPECT_TRUE(busyCame) << "the busy window did not come";
-    EXPECT_FALSE(mutedAtOnce);
-    EXPECT_FALSE(fmInGain->Strip(0).mute->Down());
+    EXPECT_FALSE(mutedWhenBusy);
+    EXPECT_FALSE(mute->Down());
     EXPECT_TRUE(sim.Payloads(mcs_code::kMute).empty()) << "the mute reached the unit in the middle of the read";
+
+    EXPECT_EQ(TestDriver::Click(mute), Reach::Target);
+    EXPECT_TRUE(mute->Down()) << "the first click after the read did nothing";
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(mcs_code::kMute).empty(); }, 10000))
+        << "the mute did not reach the unit";
     backOffline();
 }
 

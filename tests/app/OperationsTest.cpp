@@ -245,8 +245,11 @@ TEST(TwoOperations, RecallDuringTheReadShowsTheReadsBusyWindowAndStartsNothing) 
                         busyAtClick = fmProcess->Visible();
                         timeline.Action("Recall, F00, OK during the read", 30s);
                         // The busy program refuses the press: the button never sees it.
+                        // The busy window comes up before the hand lets go; the call
+                        // returns once it has gone.
                         TestDriver::MissesExpected refused;
-                        TestDriver::Click(fmMain->bRecall);
+                        TestDriver::HandClick(fmMain->bRecall, fmMain->bRecall->Width() / 2,
+                                              fmMain->bRecall->Height() / 2);
                     });
     sim.PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor([&] { return recall.Done(); }, 30000));
@@ -402,7 +405,8 @@ TEST(WhileAnOperationRuns, WhatTheUserCanStillReach) {
         TestDriver::CloseMenus();
         t.store = TestDriver::Click(fmMain->bStore);
         t.storeOffered = fmStorePreset->Visible();
-        t.mute = TestDriver::Click(fmInGain->Strip(0).mute);
+        TRzBmpButton* mute = fmInGain->Strip(0).mute;
+        t.mute = TestDriver::HandClick(mute, mute->Width() / 2, mute->Height() / 2);
         t.muted = fmInGain->Strip(0).mute->Down() != muteBefore;
         t.busyCloseKey = TestDriver::CloseBox(fmProcess);
         t.busyStayed = fmProcess->Visible();

@@ -738,7 +738,9 @@ TEST_F(PresetFixture, DownloadOfAFileAtTheShortestLengthStartsAndOneRecordGoesTo
         fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, 0x25, Bytes{static_cast<uint8_t>(b)}));
     }
     EXPECT_EQ(LCmd(link.frames.back(), true).GetCode(), mcs_code::kMcuReset);
-    EXPECT_TRUE(fmMain->Enabled());
+    // The download holds until its link has closed after the restart.
+    EXPECT_FALSE(fmMain->Enabled());
+    EXPECT_TRUE(TestDriver::WaitFor([] { return fmMain->Enabled() && !fmMain->OperationRuns(); }, 10000));
 }
 
 // A block answer that belongs to no record being written (before the reset

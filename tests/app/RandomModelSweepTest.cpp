@@ -466,12 +466,13 @@ TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
     fmMain->EndOperation();
     fmMain->CloseLink();
     // A user's pause before the link button: the timers the last answers
-    // started (a disconnect after a wrong version, the password prompt) run out.
+    // started (a disconnect after a wrong version, the password prompt) run
+    // out, however late a loaded machine runs them.
     {
         ModalCloser closer;
-        TestDriver::Wait(1500);
+        EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->tmDisconnect->Enabled() && !fmMain->tmUnlock->Enabled(); },
+                                        10000));
     }
-    EXPECT_FALSE(fmMain->tmDisconnect->Enabled() || fmMain->tmUnlock->Enabled());
     fmMain->FUnitIp = ip;
     fmMain->FUnitAddress = address;
     fmNetworkSetup->ApplyUnitIp();

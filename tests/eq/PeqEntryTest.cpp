@@ -5,6 +5,7 @@
 #include "tests/app/SimConnection.h"
 #include "tests/eq/PeqTestSupport.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -48,15 +49,23 @@ TEST_F(PeqEntry, BandFrequencies) {
 TEST_F(PeqEntry, RefusedBandFrequenciesShowTheStoredValueAndStillRedraw) {
     storeBand(0, 0, {120, 134, 25, 0});
     open(0);
+    // The plot shows band 1 (a peak) again once the redraw has come.
+    const double stored = fmMain->IndexToFreq(134);
+    auto bandOneShown = [&] {
+        const auto note = w->fftDraw->GetAnnotation();
+        return note.Shown && note.Type == 0 && std::abs(note.Freq - stored) < 0.05;
+    };
     for (const char* typed : {"", "Hz", "k", ".", "0", "0.0", "00", "0k", ",", ",5", "1..2", "1 k", "5 Hz", "-5",
                               "Hz5", "1k5", " 977.2"}) {
+        // The plot left on the high-pass corner, as a redraw of it leaves it.
+        w->FPlot->ShowSelectedBand(10, 10, 0, 0, true);
+        ASSERT_FALSE(bandOneShown());
         rec.Clear();
         typeAndEnter(w->edPeqFrequency, typed);
         EXPECT_EQ(w->edPeqFrequency->Text(), "435.3") << "'" << typed << "'";
         EXPECT_EQ(w->edPeqFrequency->SelStart(), 5) << typed;
         EXPECT_TRUE(rec.NothingSent()) << typed;
-        EXPECT_TRUE(w->tmMouseEqCurve->Enabled()) << typed;
-        TestDriver::WaitFor([&] { return !w->tmMouseEqCurve->Enabled(); }, 10000);
+        EXPECT_TRUE(TestDriver::WaitFor(bandOneShown, 10000)) << "not redrawn after '" << typed << "'";
     }
     EXPECT_EQ(model().GetPeqBand(0, 0).Freq, 134);
 }

@@ -76,6 +76,7 @@ public:
         // What opening a link does before the first request.
         Main().FConnected = 0;
         Main().tmDisconnect->SetEnabled(false);
+        Main().ForgetLinkBefore();
         Main().FAwaitingConnect = 1;
         Main().SendCommand(CM_MCS_CMD(Main().FUnitId, CM_MCS_CONNECT), SendMode::Forced);
     }

@@ -103,13 +103,13 @@ public:
     {
         return usb ? usb->Send(frame, force) : net ? net->Send(frame, force) : comm->Send(frame, force);
     }
-    bool SendFinal(const Bytes& frame)
+    bool SendFinal(const Bytes& frame, uintptr_t token = 0)
     {
-        return usb ? usb->SendFinal(frame) : net ? net->SendFinal(frame) : comm->SendFinal(frame);
+        return usb ? usb->SendFinal(frame, token) : net ? net->SendFinal(frame, token) : comm->SendFinal(frame, token);
     }
-    bool SendLast(const Bytes& frame)
+    bool SendLast(const Bytes& frame, uintptr_t token = 0)
     {
-        return usb ? usb->SendLast(frame) : net ? net->SendLast(frame) : comm->SendLast(frame);
+        return usb ? usb->SendLast(frame, token) : net ? net->SendLast(frame, token) : comm->SendLast(frame, token);
     }
     bool LastWritten() { return usb ? usb->LastWritten() : net ? net->LastWritten() : comm->LastWritten(); }
     void DropQueued(const Bytes& codes)

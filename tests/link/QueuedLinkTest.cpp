@@ -196,7 +196,7 @@ TEST_P(Queued, FinalFrameGoesOutAtOnceAheadOfTheQueueAndNothingFollowsIt)
 
     // The unit has not answered the level request, yet the final frame
     // is written now, not behind it.
-    EXPECT_TRUE(h.SendFinal(last));
+    EXPECT_TRUE(h.SendFinal(last, 7));
     ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == 2; }));
     EXPECT_EQ(WrittenFrames(*h.port), (std::vector<Bytes>{outstanding, last}));
     EXPECT_EQ(h.QueuedCount(), 0u);
@@ -214,10 +214,11 @@ TEST_P(Queued, FinalFrameGoesOutAtOnceAheadOfTheQueueAndNothingFollowsIt)
     h.Base().Close();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(h.port->Count(), 2u);
-    // Only the report that the final frame was written.
+    // Only the report that the final frame was written, with its token.
     const auto posted = h.sink->PostedMessages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_LAST_WRITTEN);
+    EXPECT_EQ(posted[0].wParam, 7u);
     EXPECT_FALSE(h.SendFinal(last));
 }
 
@@ -244,8 +245,8 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
     EXPECT_FALSE(h.Holds({0x43}));
     EXPECT_TRUE(h.Holds({0x42})) << "the level request on the wire is still unanswered";
 
-    EXPECT_TRUE(h.SendLast(last));
-    EXPECT_FALSE(h.SendLast(last)) << "a second last frame";
+    EXPECT_TRUE(h.SendLast(last, 41));
+    EXPECT_FALSE(h.SendLast(last, 42)) << "a second last frame";
     h.Send(Request(1, 0x34, {1, 0x18, 1}), true);
     EXPECT_EQ(h.QueuedCount(), 2u) << "a frame handed over after the last one was taken";
     EXPECT_FALSE(h.LastWritten());
@@ -268,10 +269,12 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
     h.SetPollSuspended(false);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(h.port->Count(), 3u);
-    // Only the report that the last frame was written.
+    // Only the report that the last frame was written, with the token it
+    // was handed over with (the one refused after it changed nothing).
     const auto posted = h.sink->PostedMessages();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_LAST_WRITTEN);
+    EXPECT_EQ(posted[0].wParam, 41u);
 }
 
 // A frame handed over after the last one, while that still waits its turn

@@ -204,6 +204,10 @@ TEST_P(EveryKind, AfterAMissingAnswerIsReportedNothingMoves)
     h.Send(block, true);
     ASSERT_TRUE(WaitUntil([&] { return !h.sink->PostedMessages().empty(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(h.usb ? h.usb->ReportedLost() : h.net ? h.net->ReportedLost() : h.comm->ReportedLost());
+    // The request is still held: the unit may never have had it.
+    EXPECT_TRUE(h.Holds({0x27}));
+    EXPECT_TRUE(h.HoldsOtherThan({0x42, 0x43}));
+    EXPECT_FALSE(h.Holds({0x42, 0x43}));
     const size_t written = h.port->Count();
 
     h.Answer(Answer(1, 0x24, Bytes(51, 3)));

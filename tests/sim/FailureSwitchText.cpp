@@ -12,7 +12,7 @@ constexpr Failure kAll[] = {
     Failure::Silence, Failure::Delay, Failure::Duplicate, Failure::WrongUnitId, Failure::WrongIdentity,
     Failure::ShortLockAnswer, Failure::PasswordRefused, Failure::NameIndexAbove11, Failure::NoDante,
     Failure::GarbageBefore, Failure::SplitWrites, Failure::TwoFramesInOneWrite, Failure::WrongCheckByte,
-    Failure::WrongEndBytes, Failure::Disconnect, Failure::Fast,
+    Failure::WrongEndBytes, Failure::Disconnect, Failure::LostOnTheWay, Failure::Fast,
 };
 
 std::string Lower(std::string s)

@@ -216,3 +216,24 @@ TEST(SimFailures, SilencedRequestsStillTakeEffect)
     EXPECT_TRUE(unit.HandleFrame(BuildRequestFrame(1, 0xBB, Bytes{5})).chunks.empty());
     EXPECT_EQ(unit.UnitId(), 5);
 }
+
+TEST(SimFailures, ALinkLostAfterTheRequestArrivedOrOnItsWay)
+{
+    // Either way the link goes and nothing is answered; only a request that
+    // arrived is carried out and recorded.
+    struct Case {
+        Failure kind;
+        uint8_t unitIdAfter;
+        size_t recorded;
+    };
+    for (const Case c : {Case{Failure::Disconnect, 5, 1}, Case{Failure::LostOnTheWay, 1, 0}}) {
+        SCOPED_TRACE(FailureName(c.kind));
+        SimUnit unit;
+        unit.AddFailure(FailureRule::On(c.kind, 0xBB));
+        const AnswerPlan plan = unit.HandleFrame(BuildRequestFrame(1, 0xBB, Bytes{5}));
+        EXPECT_TRUE(plan.disconnect);
+        EXPECT_TRUE(plan.chunks.empty());
+        EXPECT_EQ(unit.UnitId(), c.unitIdAfter);
+        EXPECT_EQ(unit.RequestCount(), c.recorded);
+    }
+}

@@ -29,6 +29,8 @@ enum class Failure {
     WrongCheckByte,       // check byte inverted
     WrongEndBytes,        // 0x10 0x03 before the check byte replaced by 0x10 0x04
     Disconnect,           // instead of answering: close the TCP connection, close the pty, unplug the HID device
+    LostOnTheWay,         // the link goes as the request comes, as Disconnect does, before the unit takes it:
+                          // the request is neither carried out nor recorded
     Fast,                 // answer without the unit's configured latency
 };
 

@@ -23,6 +23,7 @@ const char* FailureName(Failure f)
     case Failure::WrongCheckByte: return "WrongCheckByte";
     case Failure::WrongEndBytes: return "WrongEndBytes";
     case Failure::Disconnect: return "Disconnect";
+    case Failure::LostOnTheWay: return "LostOnTheWay";
     case Failure::Fast: return "Fast";
     }
     return "?";
@@ -108,7 +109,6 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
         rec.frame.assign(frame.begin(), frame.end());
         rec.checkOk = parsed->checkOk;
         rec.endOk = parsed->endOk;
-        requests_.push_back(rec);
 
         Active active;
         for (auto& r : rules_) {
@@ -118,6 +118,11 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
             if (r.times > 0)
                 --r.times;
         }
+        if (active.Find(Failure::LostOnTheWay)) {
+            plan.disconnect = true;
+            return plan;
+        }
+        requests_.push_back(rec);
 
         const Answer answer = Respond(*parsed, active);
         uint8_t answerId = config_.unitId;  // after Respond: 0xBB answers with the new ID

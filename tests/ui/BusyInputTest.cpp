@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,6 +111,51 @@ TEST_F(BusyInput, AWindowThatAsksNothingTakesNoPressOrKeyWhileBusy) {
     EXPECT_EQ(main.acted, 1);
     EXPECT_EQ(muted, 1);
     EXPECT_EQ(refused, afterKeys + 2);
+}
+
+// A press refused while the program is busy, whose busy window comes up
+// modally before the hand lets go: the release goes to the window the
+// busy window now blocks, and Qt drops it there. The press has ended all
+// the same: once the program is free, the user's next click acts whole.
+TEST_F(BusyInput, APressEatenIsEatenToItsEndAndNoFurther) {
+    Owner owner;
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0}};
+    TfmWindow busyWindow{&owner, "Busy", {.left = 0, .top = 250}, frProgress};
+    int muted = 0;
+    auto* mute = main.Add<TRzBmpButton>("mute", {160, 40, 60, 25},
+                                        {.Caption = "Mute", .GroupIndex = 1, .AllowAllUp = true,
+                                         .OnClick = [&](TObject*) { ++muted; }});
+    bool busy = true, releasedUnderTheBusyWindow = false;
+    // The operation ends once the hand has let go, its busy window with it.
+    TTimer* operation = owner.Own<TTimer>(&owner);
+    int waited = 0;
+    operation->Apply({.Enabled = false, .Interval = 10, .OnTimer = [&](TObject*) {
+                          waited += 10;
+                          if (QGuiApplication::mouseButtons() != Qt::NoButton && waited < kDeadlineMs) return;
+                          operation->SetEnabled(false);
+                          releasedUnderTheBusyWindow = busyWindow.Visible();
+                          busy = false;
+                          busyWindow.SetModalResult(mrOk);
+                      }});
+    // As the program does: the refusal brings the busy window up modally.
+    SetInputRefusal([&] { return busy; }, [&] {
+        if (!busy || busyWindow.Visible()) return;
+        operation->SetEnabled(true);
+        busyWindow.ShowModal();
+    });
+    TestDriver::ShowForm(&main);
+    {
+        TestDriver::MissesExpected refused;
+        TestDriver::HandClick(mute, 30, 12);
+    }
+    EXPECT_TRUE(releasedUnderTheBusyWindow) << "the release came before the busy window";
+    EXPECT_FALSE(busyWindow.Visible());
+    EXPECT_EQ(muted, 0) << "the refused press acted";
+
+    EXPECT_EQ(TestDriver::Click(mute), TestDriver::Reach::Target);
+    EXPECT_EQ(muted, 1) << "the first click after the operation did nothing";
+    EXPECT_EQ(TestDriver::Click(main.btnAct), TestDriver::Reach::Target);
+    EXPECT_EQ(main.acted, 1);
 }
 
 // A window the program opens by itself while the user has a menu open waits

@@ -45,6 +45,10 @@ public:
         if (!manager) {
             manager = new Manager(QCoreApplication::instance());
             QCoreApplication::instance()->installEventFilter(manager);
+            // What came up before the watch began (a message box opened
+            // ahead of the driver's first action) is judged at the first
+            // settle, as though it had just come.
+            manager->FDue = true;
         }
         return *manager;
     }
