@@ -57,7 +57,6 @@ constexpr int kLockCodeInTen = 5;
 struct Errand {
     const char* button;             // the top bar's button, or
     std::vector<std::string> menu;  // the menu path
-    bool last = false;              // done after the others
 };
 const std::vector<Errand> kErrands{
     {"bStore", {}},
@@ -65,7 +64,7 @@ const std::vector<Errand> kErrands{
     {nullptr, {"File", "Factory Default"}},
     {nullptr, {"File", "Open"}},
     {nullptr, {"File", "Upload"}},
-    {nullptr, {"File", "Download"}, true},
+    {nullptr, {"File", "Download"}},
     {nullptr, {"Copy"}},
     {nullptr, {"Link"}},
 };
@@ -75,9 +74,12 @@ constexpr int kNoErrandOneIn = 8;
 // step: while the main window can be reached, and far more once the editor
 // shows it is on-line and nothing is in the way (the user waited for it).
 constexpr int kErrandWeight = 4;
-constexpr int kErrandWeightWhenReady = 60;
+constexpr int kErrandWeightWhenReady = 150;
 // The question the close box and File > Exit ask.
 constexpr const char* kQuitDialog = "fmExit";
+// How often in ten a click or a drag is a hand's, the button held about
+// 100 ms with the program running meanwhile; the others are at once.
+constexpr int kHeldInTen = 5;
 // How often in ten a user with an errand waits while a busy window is up.
 constexpr int kWaitWhenBusyInTen = 5;
 // The link button, and what it reads on-line.
@@ -255,9 +257,6 @@ void Drawer::DrawErrand() {
     // the first again once all are done.
     for (std::size_t i = 0; i < kErrands.size(); ++i) FErrands.push_back(static_cast<int>(i));
     for (std::size_t i = FErrands.size(); i > 1; --i) std::swap(FErrands[i - 1], FErrands[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
-    // A download ends with the link closed and the unit read again: the
-    // user does it last.
-    std::stable_partition(FErrands.begin(), FErrands.end(), [](int i) { return !kErrands[static_cast<std::size_t>(i)].last; });
 }
 
 std::string Drawer::ErrandText() const {
@@ -402,7 +401,10 @@ Step Drawer::Next() {
         return Step{.kind = Step::Kind::MoveWindow, .form = f->Name(), .x = dx, .y = dy};
     });
     option(true, kWeights.wait, [] { return Step{.kind = Step::Kind::Wait}; });
-    return makes[static_cast<std::size_t>(FRng.Pick(weights))]();
+    Step step = makes[static_cast<std::size_t>(FRng.Pick(weights))]();
+    // A hand holds the button a while, or clicks in a flash.
+    if (step.kind == Step::Kind::Click || step.kind == Step::Kind::Drag) step.held = FRng.Below(10) < kHeldInTen;
+    return step;
 }
 
 int Drawer::Row(const std::vector<TestDriver::MenuRow>& rows) {

@@ -309,6 +309,8 @@ TEST(StepText, EveryKindOfStepReadsBackAsWritten) {
         "after 120 | on fmMain fmExit | menu Working Status > Memorize",
         "after 5 | on fmMain | menu Link",
         "after 40 | on fmMain fmInGain | click fmInGain.btMuteA at 10,7",
+        "after 40 | on fmMain fmInGain | click fmInGain.btMuteA at 10,7 held",
+        "after 3 | on fmMain fmPeqInA | drag fmPeqInA.pbPlot from 10,20 to 200,40 held | file new",
         "after 3 | on fmMain fmInGain | type fmInGain.edGainA 12.5 Tab",
         "after 3 | on fmMain fmPeqInA | drag fmPeqInA.pbPlot from 10,20 to 200,40",
         "after 3 | on fmMain fmPeqInA | wheel fmPeqInA.tbQ at 3,4 by -120",
@@ -327,7 +329,8 @@ TEST(StepText, EveryKindOfStepReadsBackAsWritten) {
         EXPECT_EQ(FormatStep(*step), line);
     }
     for (const char* bad : {"after x | on | wait", "after 3 | menu File", "after 3 | on | click fmMain at 1,2",
-                            "after 3 | on | fly fmMain", "after 3 | on | wait | file"})
+                            "after 3 | on | fly fmMain", "after 3 | on | wait | file", "after 3 | on | wait held",
+                            "after 3 | on | click fmMain.bStore at 1,2 held held"})
         EXPECT_FALSE(ParseStep(bad)) << bad;
 }
 

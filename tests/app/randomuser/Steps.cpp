@@ -88,9 +88,10 @@ std::string actionText(const Step& s) {
         for (const std::string& m : s.menu) path += (path.empty() ? "" : " > ") + m;
         return word + " " + path;
     }
-    case Step::Kind::Click: return word + " " + on + " at " + pointText(s.x, s.y);
+    case Step::Kind::Click: return word + " " + on + " at " + pointText(s.x, s.y) + (s.held ? " held" : "");
     case Step::Kind::Type: return word + " " + on + " " + s.text;
-    case Step::Kind::Drag: return word + " " + on + " from " + pointText(s.x, s.y) + " to " + pointText(s.x2, s.y2);
+    case Step::Kind::Drag:
+        return word + " " + on + " from " + pointText(s.x, s.y) + " to " + pointText(s.x2, s.y2) + (s.held ? " held" : "");
     case Step::Kind::Wheel: return word + " " + on + " at " + pointText(s.x, s.y) + " by " + std::to_string(s.x2);
     case Step::Kind::Choose: return word + " " + on + " item " + std::to_string(s.item);
     case Step::Kind::UpDown: return word + " " + on + (s.item > 0 ? " +1" : " -1");
@@ -104,8 +105,14 @@ std::string actionText(const Step& s) {
 }
 
 bool parseAction(const std::string& text, Step& s) {
-    const auto w = words(text);
+    auto w = words(text);
     if (w.empty()) return false;
+    // A click or drag held as a hand holds it; lists from before say
+    // nothing, and are at once.
+    if (w.size() > 1 && w.back() == "held" && (w[0] == "click" || w[0] == "drag")) {
+        s.held = true;
+        w.pop_back();
+    }
     bool known = false;
     for (const KindName& k : kKinds)
         if (w[0] == k.word) {
