@@ -58,6 +58,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     tmProcessShow = AddOperationTimer("tmProcessShow", 100, &TfmMain::tmProcessShowTimer);
     tmUpload = AddOperationTimer("tmUpload", 300, &TfmMain::tmUploadTimer);
     tmStartConnect = AddOperationTimer("tmStartConnect", 300, &TfmMain::tmStartConnectTimer);
+    tmOperationWatch = AddOperationTimer("tmOperationWatch", 1000, &TfmMain::tmOperationWatchTimer);
 }
 
 TfmMain::~TfmMain() {

@@ -93,6 +93,8 @@ public:
     // counts as an open link until the main window closes its link.
     std::optional<tiro::link::LinkKind> FLinkTapKind;
     std::function<std::optional<std::uint8_t>()> FLinkTapRequest;
+    // And the frames its link holds waiting behind the request on the wire.
+    std::function<std::vector<std::vector<std::uint8_t>>()> FLinkTapQueue;
     // The kind of the open link, or of the link the tap plays; none off-line.
     std::optional<tiro::link::LinkKind> OpenLinkKind() const;
     // Sees every frame handed to the link (or to FLinkWrite) without taking
@@ -273,15 +275,33 @@ public:
     std::shared_ptr<tiro::link::HidWritePort> FHidPort;
 
     // ==== connect sequence and answer dispatcher (app/MainDispatch.cpp)
+    // The step an operation is at, for the unit's acknowledges: what ends
+    // each one is the table in app/MainDispatch.cpp. ssReread: a copy made
+    // on the unit awaits its acknowledge, then reads back; ssLinksApplied:
+    // the same for a link apply, which asks with a poll. ssClosingPoll: the
+    // operation has done all it had to and awaits the answer to the poll
+    // it sent last, which ends it (CompleteOperation).
     enum OperationState {
         ssIdle = 0, ssRecall = 1, ssStoreName = 2, ssFactory = 3, ssUploadSelect = 4, ssDownloadBlocks = 5,
-        ssReread = 6, ssUnlock = 8, ssStoreDone = 9, ssDownloadReset = 10,
+        ssReread = 6, ssLinksApplied = 7, ssUnlock = 8, ssStoreDone = 9, ssDownloadReset = 10, ssClosingPoll = 11,
     };
     void OnDeviceAnswer(const std::vector<std::uint8_t>& frame);
     void OnAcknowledge(std::uint8_t unitId);
     // The command code of the request the answer being handled answers, as
     // the open link knows it; none without a link of the editor's own.
     std::optional<std::uint8_t> AnsweredRequestCode() const;
+    // Whether the acknowledge being handled ends step `state` of the
+    // operation: it answers that step's own request (app/MainDispatch.cpp
+    // holds the table of what ends each step).
+    bool AcknowledgesStep(int state) const;
+    // The codes of the requests the link holds waiting in its queue, behind
+    // the one on the wire (or those the tap's link holds), oldest first.
+    std::vector<std::uint8_t> QueuedCodes() const;
+    bool LinkQueues(std::uint8_t code) const;
+    bool LinkQueuesOtherThan(std::span<const std::uint8_t> codes) const;
+    // The unlock dialog took the right code: the read held by the unlock
+    // goes on at the preset flags.
+    void UnlockAccepted();
     void OnConnectAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void OnVersionAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void OnLockStatusAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
@@ -296,6 +316,15 @@ public:
     void tmUploadTimer(TObject* Sender);
     // Closes the progress window, modal or not.
     void CloseProgress();
+    // The last request of a read, a recall, a store, an upload or a preset
+    // file: the poll that tells the unit the operation is over. The
+    // operation holds until its answer.
+    void SendClosingPoll();
+    // The answer to the closing poll has come (or the link went while it
+    // was the only thing awaited): the operation ends, its busy window
+    // goes, the level polling and the link button come back; an upload goes
+    // on to its save.
+    void CompleteOperation();
     // Ends whatever chain of requests runs (read, store, recall, preset
     // file): its progress window closes, its state and follow-up are reset.
     void EndOperation();
@@ -306,10 +335,10 @@ public:
     // its busy window. One runs at a time, and holds from the user's
     // confirming click (or the unit's answer to the connect request) to the
     // answer to its own last request:
-    //   Read            from the unit's answer to the connect request to the
-    //                   last parameter block: the chain, the model being
-    //                   filled, the preset lists, the unlock dialog, the busy
-    //                   window from the flags answer on.
+    //   Read            from the unit's answer to the connect request: the
+    //                   chain, the model being filled, the preset lists, the
+    //                   unlock dialog, the busy window from the flags answer
+    //                   on.
     //   FactoryDefault  the unit's reset, then the read of what it holds now.
     //   ReadBack        a copy or a link apply made on the unit, then the
     //                   read of what it holds now.
@@ -317,23 +346,63 @@ public:
     //                   preset lists, the busy window.
     //   Recall          the chain, the model read back, the busy window.
     //   PresetFile      a preset file sent to the unit: the model, the busy
-    //                   window, until the unit has answered its last command.
+    //                   window.
     //   Upload          the chain, the unit information and presets read, the
     //                   busy window, then the unit file's save dialog.
     //   Download        the chain and the unit itself (reset, then rewritten),
     //                   the main window (disabled), the busy window beside it.
+    // The request whose answer ends each one, its busy window with it:
+    //   Read, FactoryDefault, ReadBack, Recall: the poll (0x12) sent once the
+    //       last parameter block (block 44, asked with 0x27) was answered.
+    //   Store: the poll (0x12) sent once the unit acknowledged the store
+    //       itself (0x21).
+    //   PresetFile: the poll (0x12) sent at the first level answer that came
+    //       once the unit had answered the file's last command.
+    //   Upload: the poll (0x12) sent once the last block (block 44, asked
+    //       with 0x28) of the last preset in use was answered; the upload
+    //       then holds on until the unit file's save dialog is done.
+    //   Download: until its link closes after the restart request (0x04)
+    //       was written.
+    // Nothing else ends an operation but a lost link, the watch below when
+    // it stands still, and for the read a unit of the wrong type or version.
     // While one runs, whatever the user starts that would talk to the unit
     // is refused and the busy window comes forward instead, and no press or
     // key reaches the main window or a processing window. The quit
     // (Quitting) comes last and holds everything. A read of any kind may be
     // cut by the quit (it only fills the editor's model); nothing else can.
     enum class Operation { None, Read, FactoryDefault, ReadBack, Store, Recall, PresetFile, Upload, Download };
-    Operation FOperation = Operation::None;
+    // What runs, and the step it is at; both are set by the operations
+    // themselves only (StartOperation, FinishOperation and their steps).
+    Operation CurrentOperation() const { return FOperation; }
+    int OperationStep() const { return FOperationState; }
     // Starts `op` when nothing runs and returns true. Otherwise what runs
     // is shown instead (ShowBusy) and false is returned: `op` is refused.
     bool StartOperation(Operation op);
     // `op` has ended; the end of another than the one running changes nothing.
     void FinishOperation(Operation op);
+    // ---- the watch over the running operation
+    // An operation moves on with every request of its own handed to the
+    // link and every answer to one; it may also wait on a question on
+    // screen (the unlock dialog, the quit dialog in front of it, a save
+    // dialog). One that does neither for its bound (OperationBoundMs) stands
+    // still: a unit that answered its request with an answer it does not
+    // take (a plain acknowledge for a parameter block), which the link
+    // counts as answered, so that no missing answer is ever reported. The
+    // watch cuts it then as the link's report of a missing answer would:
+    // the link closes, what the operation leaves is told, the connect
+    // window comes.
+    void OperationHandsOver(std::uint8_t code);
+    void OperationAnswered();
+    void NoteProgress();
+    // No less than the link takes to report a missing answer with its
+    // answer time-out as it is now, and one time-out more.
+    int OperationBoundMs() const;
+    void tmOperationWatchTimer(TObject* Sender);
+    TTimer* tmOperationWatch = nullptr;
+    std::chrono::steady_clock::time_point FLastProgress{};
+    // Requests of the operation's own handed to the link whose answers
+    // have not come yet.
+    int FOwnRequestsAwaited = 0;
     bool OperationRuns() const { return FOperation != Operation::None; }
     // A read of the unit's parameters runs: after connecting, after a
     // factory reset, or after a copy or link apply.
@@ -341,6 +410,9 @@ public:
         return FOperation == Operation::Read || FOperation == Operation::FactoryDefault ||
                FOperation == Operation::ReadBack;
     }
+    // A read that takes the answers of its chain: one held by the unlock
+    // takes none until the code is accepted.
+    bool ReadGoesOn() const { return Reading() && FOperationState != ssUnlock; }
     // Up and download: the unit's presets travel.
     bool Transferring() const { return FOperation == Operation::Upload || FOperation == Operation::Download; }
     // The upload has read its presets and saves them when tmUpload fires.
@@ -349,11 +421,13 @@ public:
     // diagram label): true, and what runs is shown, while an operation runs.
     bool RefusedWhileBusy();
     // The quit is refused while an operation that must not be cut runs:
-    // everything but a read. True, and what runs is shown, then.
-    bool QuitRefused();
+    // everything but a read. True, and what runs is shown, then; `why`, a
+    // key of the text table, is added to the busy window's line.
+    bool QuitRefused(const char* why = nullptr);
     // Brings the running operation's busy window to the front, or up when
-    // it is not yet (a read before its flags answer).
-    void ShowBusy();
+    // it is not yet (a read before its flags answer); with `why`, its line
+    // tells the operation and the reason the user was shown it.
+    void ShowBusy(const char* why = nullptr);
     // What the operation that runs leaves when the link is lost now, told
     // once the link has closed (CloseLink), ahead of the connect window;
     // empty when that is nothing worth telling (a read, an upload that has
@@ -365,7 +439,6 @@ public:
     // puts it back, so that it holds what the windows show.
     std::optional<PresetImage> FModelBeforeRead;
 
-    int FOperationState = ssIdle;
     int FFollowUp = 0;
     int FUploadPreset = 0;
     int FDownloadSlot = 0;
@@ -581,6 +654,10 @@ public:
     void bStoreClick(TObject* Sender);
     void bRecallClick(TObject* Sender);
     // ==== end of diagram, meters and menu
+
+private:
+    Operation FOperation = Operation::None;
+    int FOperationState = ssIdle;
 };
 
 extern TfmMain* fmMain;

@@ -181,7 +181,8 @@ void TfmLockPassWord::tmCheckTimer(TObject*) {
 
 void TfmLockPassWord::tmCmdTimer(TObject*) {
     tmCmd->SetEnabled(false);
-    fmMain->SendCommand(CM_MCS_CMD(fmMain->GetUnitId(), CM_MCS_READ_PRESET_FLAGS), SendMode::Replaceable);
+    // The read held by the unlock goes on, at the preset flags.
+    fmMain->UnlockAccepted();
     FAccepted = true;
     Close();
 }

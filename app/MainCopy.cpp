@@ -41,7 +41,7 @@ void TfmMain::ApplyLinks() {
     // read of every parameter, which ends with the refresh of all windows.
     if (!StartOperation(Operation::ReadBack)) return;
     tmInLevelDet->SetEnabled(false);
-    FOperationState = ssReread;
+    FOperationState = ssLinksApplied;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Forced);
     if (rzbMenuLink->Visible()) rzbMenuLink->SetFocus();
 }

@@ -9,6 +9,7 @@
 #include "device/McsCommands.h"
 #include "app/ConnectWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using tiro::link::LinkKind;
@@ -26,6 +27,7 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
         return;
     }
     if (link == LinkKind::Usb) SetUnitId(unitId);
+    OperationAnswered();
 
     switch (answer.GetCode()) {
     case CM_MCS_ACK: OnAcknowledge(unitId); break;
@@ -67,33 +69,86 @@ void TfmMain::FollowUpCheck() {
     // Only a level answer to a request handed over after the file's last
     // command ends it: one asked for before the file started (its answer
     // late, or still queued) comes while the file's commands still wait.
-    if (LinkHoldsOtherThan(levels::kBackgroundCodes)) return;
+    if (LinkQueuesOtherThan(levels::kBackgroundCodes)) return;
     FFollowUp = 0;
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-    FinishOperation(Operation::PresetFile);
-    CloseProgress();
+    SendClosingPoll();
 }
 
 namespace {
-// The request whose acknowledge moves each operation on. The unit
-// acknowledges most requests alike: an operation started while an earlier
+// What ends each step of an operation: the unit's acknowledge of the step's
+// own request, named by that request's code, and nothing else. The unit
+// acknowledges most requests alike, so a step started while an earlier
 // request (a poll, a parameter) was still unanswered must not take that
-// request's acknowledge for its own, or a recall would read the unit before
-// it had recalled and a store would end before the unit had stored.
-bool acknowledgesStep(int state, std::uint8_t request) {
-    switch (state) {
-    case TfmMain::ssRecall: return request == CM_MCS_RECALL_PRESET;
-    case TfmMain::ssStoreName: return request == mcs_code::kPresetName;
-    case TfmMain::ssStoreDone: return request == CM_MCS_STORE_PRESET;
-    case TfmMain::ssFactory:
-    case TfmMain::ssDownloadReset: return request == CM_MCS_FACTORY_RESET;
-    case TfmMain::ssReread: return request == CM_MCS_COPY_CHANNEL || request == CM_MCS_POLL;
-    case TfmMain::ssUploadSelect: return request == CM_MCS_SELECT_PRESET;
-    case TfmMain::ssDownloadBlocks: return request == mcs_code::kWriteEeprom;
-    default: return true;
-    }
+// request's acknowledge for its own: a recall would read the unit before it
+// had recalled, a store would end before the unit had stored. A step with no
+// request of its own ends by no acknowledge at all: idle waits for nothing,
+// and the unlock waits for the user, whose dialog ends it (UnlockAccepted)
+// unless the link goes first. So the keep-alive's acknowledge, a level
+// answer and the late acknowledge of an earlier request leave every step
+// where it is.
+struct StepEnd {
+    int state;
+    std::uint8_t request;  // the code whose acknowledge ends it; 0: none does
+};
+constexpr StepEnd kStepEnds[] = {
+    {TfmMain::ssIdle, 0},
+    {TfmMain::ssRecall, CM_MCS_RECALL_PRESET},
+    {TfmMain::ssStoreName, mcs_code::kPresetName},
+    {TfmMain::ssFactory, CM_MCS_FACTORY_RESET},
+    {TfmMain::ssUploadSelect, CM_MCS_SELECT_PRESET},
+    {TfmMain::ssDownloadBlocks, mcs_code::kWriteEeprom},
+    {TfmMain::ssReread, CM_MCS_COPY_CHANNEL},
+    {TfmMain::ssLinksApplied, CM_MCS_POLL},
+    {TfmMain::ssUnlock, 0},
+    {TfmMain::ssStoreDone, CM_MCS_STORE_PRESET},
+    {TfmMain::ssDownloadReset, CM_MCS_FACTORY_RESET},
+    {TfmMain::ssClosingPoll, CM_MCS_POLL},
+};
+
+const StepEnd* stepEnd(int state) {
+    for (const StepEnd& row : kStepEnds)
+        if (row.state == state) return &row;
+    return nullptr;
 }
 } // namespace
+
+bool TfmMain::AcknowledgesStep(int state) const {
+    const StepEnd* row = stepEnd(state);
+    if (!row || row->request == 0) return false;
+    const std::optional<std::uint8_t> answered = AnsweredRequestCode();
+    // A tap that names no request stands in for a unit that answers only
+    // what the step asked.
+    if (!answered) return true;
+    if (*answered != row->request) return false;
+    // A request of that code still waiting behind the one answered is the
+    // step's own: the answer is that of one handed over before it (the
+    // keep-alive's poll on the wire as a link apply asked with its poll).
+    return !LinkQueues(*answered);
+}
+
+std::vector<std::uint8_t> TfmMain::QueuedCodes() const {
+    std::vector<std::vector<std::uint8_t>> queued;
+    if (FLinkWrite) {
+        if (FLinkTapQueue) queued = FLinkTapQueue();
+    } else {
+        WithOpenLink([&](const auto& link) { queued = link.QueuedFrames(); });
+    }
+    std::vector<std::uint8_t> codes;
+    for (const auto& frame : queued)
+        if (frame.size() > 5) codes.push_back(frame[5]);
+    return codes;
+}
+
+bool TfmMain::LinkQueues(std::uint8_t code) const {
+    const std::vector<std::uint8_t> codes = QueuedCodes();
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+bool TfmMain::LinkQueuesOtherThan(std::span<const std::uint8_t> codes) const {
+    for (std::uint8_t queued : QueuedCodes())
+        if (std::find(codes.begin(), codes.end(), queued) == codes.end()) return true;
+    return false;
+}
 
 std::optional<std::uint8_t> TfmMain::AnsweredRequestCode() const {
     if (FLinkWrite) return FLinkTapRequest ? FLinkTapRequest() : std::nullopt;
@@ -105,8 +160,7 @@ std::optional<std::uint8_t> TfmMain::AnsweredRequestCode() const {
 
 void TfmMain::OnAcknowledge(std::uint8_t) {
     const int state = FOperationState;
-    const std::optional<std::uint8_t> answered = AnsweredRequestCode();
-    if (answered && !acknowledgesStep(state, *answered)) return;
+    if (!AcknowledgesStep(state)) return;
     FOperationState = ssIdle;
     switch (state) {
     case ssRecall:
@@ -121,6 +175,7 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         break;
     case ssFactory:
     case ssReread:
+    case ssLinksApplied:
         SetLinkTimeout(FTiming.transferTimeoutMs);
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_FLAGS), SendMode::Forced);
         break;
@@ -130,11 +185,9 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         break;
     case ssStoreDone:
         fmProcess->ProgressBar->SetPosition(fmProcess->ProgressBar->Max());
-        SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-        FinishOperation(Operation::Store);
-        CloseProgress();
-        tmInLevelDet->SetEnabled(true);
+        SendClosingPoll();
         break;
+    case ssClosingPoll: CompleteOperation(); break;
     case ssDownloadReset:
         FOperationState = ssDownloadBlocks;
         SendCommand(CM_MCS_WRITE_EEPROM(FUnitId, 1, 18, std::span<const std::uint8_t>(FDownloadFile.unitInfo).subspan(1, 18)),
@@ -143,9 +196,40 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
     case ssDownloadBlocks:
         DownloadNextSlot();
         break;
-    default:  // idle and unlock
-        break;
+    default: break;
     }
+}
+
+void TfmMain::SendClosingPoll() {
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
+    FOperationState = ssClosingPoll;
+}
+
+void TfmMain::CompleteOperation() {
+    const Operation op = FOperation;
+    FOperationState = ssIdle;
+    if (op == Operation::Upload) {
+        // It runs on until its presets are on disk (tmUploadTimer):
+        // meanwhile the close box and the menus show its busy window again.
+        SetTimerMs(tmUpload, FTiming.unitFileWriteMs);
+        tmUpload->SetEnabled(true);
+    } else {
+        FinishOperation(op);
+    }
+    CloseProgress();
+    if (!FConnected) return;
+    // A preset file leaves the level polling as it found it.
+    if (op != Operation::PresetFile) tmInLevelDet->SetEnabled(true);
+    if (op == Operation::Read || op == Operation::FactoryDefault || op == Operation::ReadBack || op == Operation::Recall) {
+        rzbMenuLink->SetEnabled(true);
+        Connect->SetEnabled(true);
+        rzbMenuLink->SetDown(true);
+    }
+}
+
+void TfmMain::UnlockAccepted() {
+    if (FOperationState == ssUnlock) FOperationState = ssIdle;
+    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_FLAGS), SendMode::Replaceable);
 }
 
 // ---- the connect chain
@@ -162,9 +246,14 @@ void TfmMain::OnConnectAnswer(std::uint8_t, const std::vector<std::uint8_t>&) {
     // A unit that answers is read: nothing else runs on a link just opened.
     // An upload that lost its link after reading every preset still waits
     // to save them (tmUpload): they are saved now, before the new unit's
-    // read takes the operation's place.
+    // read takes the operation's place. Anything else still marked running
+    // belonged to a link that has gone, which should have ended it as it
+    // closed: it ends now as that close would have ended it. Left running,
+    // it would refuse the read, whose every answer would then be dropped
+    // while the unit is held on a link that reads nothing.
     if (UploadSaving()) tmUploadTimer(nullptr);
-    StartOperation(Operation::Read);
+    if (OperationRuns()) EndOperation();
+    if (!StartOperation(Operation::Read)) return;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_VERSION), SendMode::Forced);
     SetKeepAliveSuspended(false);
     SetLinkRetries(FTiming.connectedRetries);
@@ -225,8 +314,9 @@ void TfmMain::OnLockStatusAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 }
 
 void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    // The start of every full read; anything else is not asked for now.
-    if (!Reading()) return;
+    // The start of every full read; anything else is not asked for now. A
+    // read held by the unlock goes on only once the code is accepted.
+    if (!ReadGoesOn()) return;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_NO), SendMode::Forced);
     FUnitControl->SetPresetUsedFlags(payload);
     FUnitControl->ShowDefaultPresetNames();
@@ -238,7 +328,7 @@ void TfmMain::OnPresetFlagsAnswer(std::uint8_t, const std::vector<std::uint8_t>&
 }
 
 void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
-    if (!Reading()) return;
+    if (!ReadGoesOn()) return;
     // Presets are F00 and U01..U12: a number past them names none, and the
     // preset shown and stored to stays what it was. The read goes on.
     if (preset >= 0 && preset <= static_cast<int>(kPresetCount)) FCurrentPreset = preset;
@@ -247,7 +337,7 @@ void TfmMain::OnPresetNoAnswer(std::uint8_t, int preset) {
 }
 
 void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (!Reading() || payload.size() < 4) return;
+    if (!ReadGoesOn() || payload.size() < 4) return;
     FUnitIp = static_cast<std::uint32_t>(payload[0]) << 24 | static_cast<std::uint32_t>(payload[1]) << 16 |
               static_cast<std::uint32_t>(payload[2]) << 8 | payload[3];
     char ip[20];
@@ -258,7 +348,7 @@ void TfmMain::OnUnitIpAnswer(std::uint8_t, const std::vector<std::uint8_t>& payl
 }
 
 void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& payload) {
-    if (!Reading() || payload.empty()) return;
+    if (!ReadGoesOn() || payload.empty()) return;
     const int k = payload[0];
     if (k > 11) return;
     FUnitControl->ShowPresetName(k + 1, payload);
@@ -272,8 +362,9 @@ void TfmMain::OnPresetNameAnswer(std::uint8_t, const std::vector<std::uint8_t>& 
 }
 
 void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload) {
-    // Blocks are read by the read and the recall, and asked for by nothing else.
-    if ((!Reading() && FOperation != Operation::Recall) || payload.empty()) return;
+    // Blocks are read by the read and the recall, and asked for by nothing
+    // else; none once the last is in.
+    if ((!ReadGoesOn() && FOperation != Operation::Recall) || FOperationState == ssClosingPoll || payload.empty()) return;
     UseProgramFolder();
     const int n = payload[0];
     FUnitControl->ReceiveUploadBlock(payload);
@@ -288,14 +379,11 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
         return;
     }
     fmProcess->ProgressBar->SetPosition(45);
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-    FinishOperation(FOperation);
-    CloseProgress();
+    // The model holds the unit's settings whole: a cut from here on leaves
+    // them, and the windows show them.
+    FModelBeforeRead.reset();
     RefreshAllFromModel(FUnitControl.get());
-    tmInLevelDet->SetEnabled(true);
-    rzbMenuLink->SetEnabled(true);
-    Connect->SetEnabled(true);
-    rzbMenuLink->SetDown(true);
+    SendClosingPoll();
 }
 
 // ---- timers of the chain
@@ -335,6 +423,10 @@ void TfmMain::EndOperation() {
     // A download disabled the main window, and a closed link must never
     // leave it dead.
     if (!Enabled()) SetEnabled(true);
+    // One that awaited only the answer to its closing poll has done all it
+    // had to: it ends as that answer would have ended it (an upload then
+    // still saves what it read).
+    if (FOperationState == ssClosingPoll) CompleteOperation();
     // A read or a recall cut half-way leaves the model as the windows show it.
     if (FModelBeforeRead) FUnitControl->GetImage() = *FModelBeforeRead;
     // An upload whose presets are all read goes on to its file (tmUpload);

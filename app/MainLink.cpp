@@ -60,6 +60,7 @@ bool handOver(TfmMain& main, const LCmd& cmd, SendMode mode, Hand hand) {
 
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     ++FCommandsHandedOver;
+    OperationHandsOver(cmd.GetCode());
     const bool force = mode == SendMode::Forced;
     // A frame the link refuses (after the quit's last frame, say) is traced
     // by the link; nothing here would send it otherwise.

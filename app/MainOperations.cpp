@@ -6,7 +6,11 @@
 #include "app/FMain.h"
 
 #include "app/Globals.h"
+#include "app/MainLevels.h"
 #include "app/TextTable.h"
+#include "link/LinkMessages.h"
+
+#include <algorithm>
 
 
 namespace {
@@ -34,6 +38,8 @@ bool TfmMain::StartOperation(Operation op) {
         return false;
     }
     FOperation = op;
+    FOwnRequestsAwaited = 0;
+    NoteProgress();
     // A read or a recall fills the model block by block: one cut half-way
     // puts back what the windows still show.
     if (Reading() || op == Operation::Recall) FModelBeforeRead = FUnitControl->GetImage();
@@ -44,6 +50,71 @@ void TfmMain::FinishOperation(Operation op) {
     if (FOperation != op) return;
     FOperation = Operation::None;
     FModelBeforeRead.reset();
+    FOwnRequestsAwaited = 0;
+    tmOperationWatch->SetEnabled(false);
+}
+
+// ---- the watch over the running operation
+
+namespace {
+bool isLevelRequest(std::uint8_t code) {
+    return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
+}
+// After the request's own time-out the link sends it again as often as its
+// retry limit allows, and then (but the serial link) waits this many
+// time-outs more before it reports the answer missing.
+constexpr int kFurtherTimeouts = 5;
+} // namespace
+
+void TfmMain::NoteProgress() {
+    FLastProgress = std::chrono::steady_clock::now();
+    tmOperationWatch->SetEnabled(false);
+    if (!OperationRuns()) return;
+    // Looked at again when it fires: a time-out raised since (a transfer's,
+    // the keep-alive's) makes the wait longer.
+    SetTimerMs(tmOperationWatch, OperationBoundMs());
+    tmOperationWatch->SetEnabled(true);
+}
+
+void TfmMain::OperationHandsOver(std::uint8_t code) {
+    // The level requests go out by themselves, whatever runs.
+    if (!OperationRuns() || isLevelRequest(code)) return;
+    ++FOwnRequestsAwaited;
+    NoteProgress();
+}
+
+void TfmMain::OperationAnswered() {
+    // Only as many answers as it asked for: the keep-alive's, a level
+    // answer or a unit that talks unasked move nothing on.
+    if (!OperationRuns() || FOwnRequestsAwaited == 0) return;
+    const std::optional<std::uint8_t> answered = AnsweredRequestCode();
+    if (answered && isLevelRequest(*answered)) return;
+    --FOwnRequestsAwaited;
+    NoteProgress();
+}
+
+int TfmMain::OperationBoundMs() const {
+    int timeout = FTiming.longTransferTimeoutMs;
+    WithOpenLink([&](const auto& link) { timeout = link.GetTimeout(); });
+    const int further = OpenLinkKind() == tiro::link::LinkKind::Comm ? 0 : kFurtherTimeouts;
+    return timeout * (FTiming.connectedRetries + 1 + further + 1);
+}
+
+void TfmMain::tmOperationWatchTimer(TObject*) {
+    tmOperationWatch->SetEnabled(false);
+    if (!OperationRuns()) return;
+    const int bound = OperationBoundMs();
+    // Waiting on a question on screen is not standing still: the bound
+    // starts again once it has been answered.
+    if (QuestionUp()) FLastProgress = std::chrono::steady_clock::now();
+    const long long quiet = FTiming.TableMs(std::chrono::steady_clock::now() - FLastProgress);
+    if (quiet < bound) {
+        SetTimerMs(tmOperationWatch, static_cast<int>(bound - quiet));
+        tmOperationWatch->SetEnabled(true);
+        return;
+    }
+    if (FConnected) OnLinkEvent(tiro::link::kCauseNoAnswer);
+    else EndOperation();
 }
 
 bool TfmMain::UploadSaving() const { return FOperation == Operation::Upload && tmUpload->Enabled(); }
@@ -54,13 +125,16 @@ bool TfmMain::RefusedWhileBusy() {
     return true;
 }
 
-bool TfmMain::QuitRefused() {
+bool TfmMain::QuitRefused(const char* why) {
     if (!OperationRuns() || Reading()) return false;
-    ShowBusy();
+    ShowBusy(why);
     return true;
 }
 
-void TfmMain::ShowBusy() {
+void TfmMain::ShowBusy(const char* why) {
+    const char* key = busyText(FOperation);
+    if (key && why) fmProcess->StatusBar->SetSimpleText(GetLangText(key) + "  " + GetLangText(why));
+    else if (key && !fmProcess->Visible()) fmProcess->StatusBar->SetSimpleText(GetLangText(key));
     // The download's busy window stands beside the disabled main window:
     // it comes to the front as it is. Any other comes up modally, or to
     // the front when it is up.
@@ -68,12 +142,13 @@ void TfmMain::ShowBusy() {
         fmProcess->Show();
         return;
     }
-    if (!fmProcess->Visible())
-        if (const char* key = busyText(FOperation)) fmProcess->StatusBar->SetSimpleText(GetLangText(key));
     fmProcess->ShowModalOrRaise();
 }
 
 std::string TfmMain::WhatTheCutLeaves() const {
+    // Only the answer to its closing poll was still awaited: it had done
+    // all it had to, and nothing of it was cut.
+    if (FOperationState == ssClosingPoll) return {};
     std::string text;
     switch (FOperation) {
     case Operation::FactoryDefault:

@@ -118,7 +118,7 @@ void TfmMain::UploadUnit() {
 }
 
 void TfmMain::OnUnitInfoAnswer(const std::vector<std::uint8_t>& payload) {
-    if (FOperation != Operation::Upload || UploadSaving()) return;
+    if (FOperation != Operation::Upload || UploadSaving() || FOperationState == ssClosingPoll) return;
     FUnitControl->SetUnitInfo(payload);
     UploadNextPreset(FUploadPreset);
 }
@@ -150,13 +150,9 @@ void TfmMain::OnPresetBlockAnswer(std::uint8_t, const std::vector<std::uint8_t>&
         UploadNextPreset(FUploadPreset);
         return;
     }
-    // The upload runs on until its presets are on disk (tmUploadTimer):
-    // meanwhile the close box and the menus show its busy window again.
-    SetTimerMs(tmUpload, FTiming.unitFileWriteMs);
-    tmUpload->SetEnabled(true);
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Replaceable);
-    CloseProgress();
-    tmInLevelDet->SetEnabled(true);
+    // Every preset is read; the answer to the closing poll hands the upload
+    // over to its save (CompleteOperation).
+    SendClosingPoll();
 }
 
 void TfmMain::tmUploadTimer(TObject*) {

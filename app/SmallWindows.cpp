@@ -32,8 +32,9 @@ void TfmExit::btnOKClick(TObject*) {
     // A second press (a double click, a key held) finds the quit under way.
     if (fmMain->Quitting()) return;
     // What the close box would not cut now, OK does not cut either: the
-    // question goes, as on Cancel, and the busy window comes forward.
-    if (fmMain->QuitRefused()) {
+    // question goes, as on Cancel, and the busy window comes forward,
+    // saying why the program did not quit.
+    if (fmMain->QuitRefused("SID_QUIT_REFUSED")) {
         btnExitClick(btnCancel);
         return;
     }

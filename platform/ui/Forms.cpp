@@ -529,7 +529,13 @@ int TForm::ShowModal() {
     ++FModalDepth;
     setModality(fi, Qt::ApplicationModal);
     Show();
-    if (FModalResult == 0) loop.exec(QEventLoop::DialogExec);
+    if (FModalResult == 0) {
+        do {
+            FModalResumed = false;
+            loop.exec(QEventLoop::DialogExec);
+        } while (FModalResumed && FModalResult == 0 && fi->form->alive);
+    }
+    FModalResumed = false;
     --FModalDepth;
     fi->modalLoop = outer;
     if (fi->form->alive) {
@@ -556,6 +562,19 @@ void TForm::ShowModalAndReturn() {
 
 int TForm::ShowModalOrRaise() {
     auto* fi = formImpl();
+    // Its modal show was ended but has not returned yet: a window opened
+    // over it (a busy window) still has its own loop on the way out above
+    // it. A second show inside the first would be refused and the window
+    // lost; the first goes on instead, shown anew, and returns when it is
+    // answered this time.
+    if (FModalDepth > 0 && FModalResult != 0 && fi->modalLoop) {
+        if (refusedWhileHeld(this, "shown modally")) return mrRefused;
+        FModalResult = 0;
+        FModalResumed = true;
+        setModality(fi, Qt::ApplicationModal);
+        Show();
+        return mrNone;
+    }
     if (!fi->form->isVisible()) return ShowModal();
     if (refusedWhileHeld(this, "brought to the front")) return mrRefused;
     fi->form->raise();

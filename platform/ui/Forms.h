@@ -91,7 +91,9 @@ public:
     // The one call for a window that may be up already: shows the form
     // modally and returns its ModalResult; a form on screen already, modal
     // or not, is brought to the front and painted anew instead, and mrNone
-    // is returned at once.
+    // is returned at once. A form whose modal show was ended but has not
+    // returned yet (a window shown over it is still on its way out) is
+    // shown anew: that show goes on, and mrNone is returned at once.
     int ShowModalOrRaise();
     // Shows the form modally until `done` is true, asked every `pollMs`:
     // a wait that nothing else ends or covers. While it runs the form is
@@ -157,6 +159,9 @@ private:
     int FModalDepth = 0;
     // Shown by ShowModalAndReturn and not hidden since.
     bool FModalNoLoop = false;
+    // Shown anew while its ended modal show was still on its way out: that
+    // show goes on (ShowModalOrRaise).
+    bool FModalResumed = false;
     friend class FormWidget;
 };
 

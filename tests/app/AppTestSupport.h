@@ -11,6 +11,7 @@
 #include "tests/sim/SimHidBackend.h"
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -318,6 +319,37 @@ inline void NoUsbUnit() {
     fmMain->HidCtl->SetBackend(none.Backend());
     fmMain->lbStatus->SetCaption("");
     fmHidData->hbHidData->Clear();
+}
+
+// Answers the connect window with "Demo" whenever it comes back.
+class DemoWhenOffered {
+public:
+    DemoWhenOffered() : FOwner(nullptr) {
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
+                           if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) TestDriver::Click(fmNetwork->btnExit);
+                       }});
+    }
+
+private:
+    TComponent FOwner;
+    TTimer* FTimer;
+};
+
+// The messages shown so far (the file dialogs left out).
+inline std::vector<std::string> messagesShown() {
+    std::vector<std::string> texts;
+    for (const auto& shown : DialogSeam::History())
+        if (shown.kind == "message") texts.push_back(shown.text);
+    return texts;
+}
+
+// A case's description as a test's name: letters and digits kept, the rest
+// as `blank`.
+inline std::string TestNameOf(const std::string& text, char blank = '_') {
+    std::string name;
+    for (char ch : text) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : blank;
+    return name;
 }
 
 // The dialogs answer from the seam, none before a test gives one.

@@ -556,7 +556,7 @@ TEST_F(ConnectAnswers, AReadsAnswersActOnNothingWhenNoReadRuns) {
         SCOPED_TRACE(c.what);
         fmMain->OnDeviceAnswer(tiro::sim::BuildAnswerFrame(1, c.code, c.payload));
         EXPECT_TRUE(link.frames.empty());
-        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+        EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
         EXPECT_FALSE(fmMain->OperationRuns());
         EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
         EXPECT_FALSE(fmMain->tmUnlock->Enabled());
@@ -606,7 +606,7 @@ TEST_F(ConnectAnswers, ShortAnswersAreIgnored) {
             ASSERT_EQ(link.frames.size(), 1u);
             EXPECT_EQ(link.frames[0][5], c.sent);
         }
-        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+        EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
         EXPECT_EQ(fmMain->FUnitIp, ip);
     }
     EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
@@ -866,17 +866,17 @@ TEST_F(LinkOwnership, ClosingAfterAFailedAttemptClearsOnlyTheLinkState) {
     fmMain->lbLinkPort->SetCaption("");
 }
 
-// A read whose progress window has not opened yet, a recall and a preset
-// file's follow-up all end with the link, also after a failed attempt.
+// A read whose progress window has not opened yet ends with the link, also
+// after a failed attempt: its step, a follow-up and the window's show go
+// with it.
 TEST_F(LinkOwnership, ClosingEndsTheRunningOperation) {
     ASSERT_FALSE(fmNetwork->GetLinkResult());
     ASSERT_TRUE(fmMain->StartOperation(TfmMain::Operation::Read));
-    fmMain->FOperationState = TfmMain::ssRecall;
     fmMain->FFollowUp = 12;
     fmMain->tmProcessShow->SetInterval(60000);
     fmMain->tmProcessShow->SetEnabled(true);
     fmMain->CloseLink();
-    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
     EXPECT_EQ(fmMain->FFollowUp, 0);
     EXPECT_FALSE(fmMain->OperationRuns());
     EXPECT_FALSE(fmMain->tmProcessShow->Enabled());

@@ -109,18 +109,17 @@ TEST_F(CopyFixture, ChosenRowsNameTheChannels) {
         });
         if (c.src < 0) {
             EXPECT_TRUE(link.frames.empty());
-            EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+            EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
             continue;
         }
         ASSERT_EQ(link.frames.size(), 1u);
         EXPECT_EQ(link.frames[0][5], CM_MCS_COPY_CHANNEL);
         EXPECT_EQ(Bytes(link.frames[0].begin() + 6, link.frames[0].begin() + 8), (Bytes{uint8_t(c.src), uint8_t(c.dst)}));
-        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssReread);
+        EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssReread);
         // The read back it starts runs until the unit answers, which no
         // unit does here: it is ended for the next copy.
-        EXPECT_EQ(fmMain->FOperation, TfmMain::Operation::ReadBack);
-        fmMain->FOperationState = TfmMain::ssIdle;
-        fmMain->FinishOperation(TfmMain::Operation::ReadBack);
+        EXPECT_EQ(fmMain->CurrentOperation(), TfmMain::Operation::ReadBack);
+        fmMain->EndOperation();
     }
 }
 

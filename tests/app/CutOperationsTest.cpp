@@ -57,14 +57,6 @@ size_t count(const SimConnection& sim, uint8_t code) { return sim.Payloads(code)
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
-// The messages shown so far (the file dialogs left out).
-std::vector<std::string> messagesShown() {
-    std::vector<std::string> texts;
-    for (const auto& shown : DialogSeam::History())
-        if (shown.kind == "message") texts.push_back(shown.text);
-    return texts;
-}
-
 const CutCase kCases[] = {
     {"a download after the unit's reset",
      {},
@@ -213,11 +205,8 @@ TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name;
-    for (char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return TestNameOf(info.param.name); });
 
 // ---------------------------------------------------------------- what a cut download says of each preset
 

@@ -166,7 +166,8 @@ TEST_F(LinkSelFixture, AnUnchangedGridSetsNothingAndOutputsWorkAsInputs) {
         TestDriver::Click(fmLinkSel->bnSet);
     });
     fmMain->FConnected = 0;
-    fmMain->FOperationState = TfmMain::ssIdle;
+    // The read back it started waits for an answer no unit gives here.
+    fmMain->EndOperation();
     std::vector<Bytes> sent;
     for (const auto& f : link.frames) sent.push_back(Bytes(f.begin() + 5, f.end() - 3));
     // Inputs first, each column's copies before its mask, then the outputs.

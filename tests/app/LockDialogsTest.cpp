@@ -80,7 +80,7 @@ TEST_F(LockFixture, DueWhileTheQuitDialogIsUpItComesOnceTheQuitIsCancelled) {
     answerLate(unit, std::chrono::milliseconds(300));
     bool overTheQuitDialog = false;
     WhenTrue cancel(
-        [] { return fmExit->Visible() && fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled(); },
+        [] { return fmExit->Visible() && fmMain->OperationStep() == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled(); },
         [&] {
             overTheQuitDialog = fmLockPassWord->Visible();
             TestDriver::Click(fmExit->btnCancel);
@@ -91,7 +91,7 @@ TEST_F(LockFixture, DueWhileTheQuitDialogIsUpItComesOnceTheQuitIsCancelled) {
         TestDriver::TypeText(fmLockPassWord->edName, "0958");
         TestDriver::KeyDown(fmLockPassWord->edName, VK_RETURN);
     });
-    WhenTrue exit([] { return fmMain->FOperationState == TfmMain::ssUnlock && !fmNetwork->Visible(); },
+    WhenTrue exit([] { return fmMain->OperationStep() == TfmMain::ssUnlock && !fmNetwork->Visible(); },
                   [] { ChooseMainMenu(fmMain->Exit); });
     sim.PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 20000)) << ::testing::PrintToString(sim.Codes());

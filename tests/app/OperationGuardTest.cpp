@@ -38,21 +38,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 
-// Answers the connect window with "Demo" whenever it comes back.
-class DemoWhenOffered {
-public:
-    DemoWhenOffered() : FOwner(nullptr) {
-        FTimer = FOwner.Own<TTimer>(&FOwner);
-        FTimer->Apply({.Enabled = true, .Interval = 20, .OnTimer = [](TObject*) {
-                           if (fmNetwork->Modal() && fmNetwork->btnExit->Enabled()) TestDriver::Click(fmNetwork->btnExit);
-                       }});
-    }
-
-private:
-    TComponent FOwner;
-    TTimer* FTimer;
-};
-
 // A locked unit 700 ms late. The user presses the close box as the connect
 // window goes, while the unlock dialog is due, and leaves the question up.
 // It is modal: the main window's menus are out of reach behind it, so no
@@ -78,7 +63,7 @@ TEST(QuestionLeftUp, TheQuitDialogLocksNobodyOut) {
     }
     TestDriver::CloseMenus();
     EXPECT_FALSE(menuOpened) << "the menus were in reach beside the open question";
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled(); },
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->OperationStep() == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled(); },
                                     20000));
     EXPECT_FALSE(fmLockPassWord->Visible()) << "the unlock dialog came over the question";
     EXPECT_FALSE(fmProcess->Visible());
@@ -106,8 +91,8 @@ TEST(QuestionLeftUp, TheQuitDialogLocksNobodyOut) {
 // A download of two presets while the unit answers 60 ms late. The quit
 // dialog's OK reaches its handler in the middle of it (the dialog cannot be
 // on screen then, but its handler must not rely on that): the program does
-// not quit, the busy window comes forward, and the download runs to the
-// unit's restart.
+// not quit, the busy window comes forward saying why, and the download runs
+// to the unit's restart.
 TEST(QuitDialogsOk, CutsNoDownload) {
     useRealLink();
     RefreshDefaults();
@@ -125,6 +110,10 @@ TEST(QuitDialogsOk, CutsNoDownload) {
     EXPECT_FALSE(fmMain->Quitting());
     EXPECT_FALSE(Application->Terminated());
     EXPECT_TRUE(fmProcess->Visible());
+    // The busy window says why the program did not quit.
+    EXPECT_EQ(fmProcess->StatusBar->SimpleText(),
+              "Download preset now , please wait...  (Cannot quit until it ends.)");
+    TestDriver::RenderToPng(fmProcess, outputPath("busy-window-quit-refused.png"));
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000)) << "the download did not end";
     fs::remove(file);
     EXPECT_EQ(sim.Payloads(mcs_code::kDownload).size(), 88u) << "the file did not reach the unit whole";

@@ -89,10 +89,10 @@ TEST(QuitWhileTheReadsBusyWindowIsDue, TheClickMeantForOkQuits) {
     bool flagsUnanswered = false;
     // The flags are answered once the busy window's timer has started.
     WhenModal asked(fmExit, [&] {
-        flagsUnanswered = fmMain->FOperation == TfmMain::Operation::Read && !fmMain->tmProcessShow->Enabled();
+        flagsUnanswered = fmMain->CurrentOperation() == TfmMain::Operation::Read && !fmMain->tmProcessShow->Enabled();
     });
     const Reach ok = quitOnceDue(timeline, "File > Exit, then OK once the busy window is due", [] {
-        return fmMain->Reading() && fmMain->FOperationState == TfmMain::ssIdle && !fmMain->tmProcessShow->Enabled() &&
+        return fmMain->Reading() && fmMain->OperationStep() == TfmMain::ssIdle && !fmMain->tmProcessShow->Enabled() &&
                TurnsWaiting() > 0;
     });
 
@@ -124,7 +124,7 @@ TEST(QuitWhileTheUnlockDialogIsDue, TheClickMeantForOkQuitsAndSendsNoCode) {
 
     Timeline timeline(unit, "quit-while-the-unlock-dialog-is-due");
     const Reach ok = quitOnceDue(timeline, "File > Exit, then OK once the unlock dialog is due", [] {
-        return fmMain->FOperationState == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled();
+        return fmMain->OperationStep() == TfmMain::ssUnlock && !fmMain->tmUnlock->Enabled();
     });
 
     EXPECT_EQ(ok, Reach::Target) << "the click meant for OK landed on another window";

@@ -174,7 +174,7 @@ TEST_F(PresetFixture, StoreToU05SendsThePaddedNameThenTheStoreAndShowsU05) {
     EXPECT_EQ(fmMain->lbPstName->Caption(), "Kick          ");
     EXPECT_EQ(fmMain->FCurrentPreset, 5);
     EXPECT_TRUE(fmMain->FUnitControl->IsPresetUsed(4));
-    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
     EXPECT_EQ(fmProcess->ProgressBar->Position(), 2);
     EXPECT_TRUE(fmMain->tmInLevelDet->Enabled());
     EXPECT_TRUE(sim.PresetInUse(5));
@@ -296,7 +296,7 @@ TEST_F(PresetFixture, LinkLostMidOperationEndsItAndLeavesTheEditorUsable) {
         EXPECT_FALSE(fmMain->IsConnected());
         EXPECT_EQ(fmMain->rzbMenuLink->Caption(), "OffLine");
         EXPECT_TRUE(fmMain->rzbMenuLink->Enabled());
-        EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+        EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
         EXPECT_EQ(fmMain->FFollowUp, 0);
         EXPECT_FALSE(fmMain->OperationRuns());
         EXPECT_FALSE(fmMain->tmProcessShow->Enabled());
@@ -343,7 +343,7 @@ TEST_F(PresetFixture, AStoreWaitsForItsOwnAcknowledgeNotAnEarlierRequests) {
     EXPECT_FALSE(watch.rescued);
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_FALSE(fmMain->AnyLinkOpen());
-    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
     // The store went to the unit after the name, once.
     std::vector<uint8_t> codes;
     for (const auto& r : sim.Requests())
@@ -380,7 +380,7 @@ TEST_F(PresetFixture, OffLineTheListsTakeTheNameButNothingIsStored) {
     EXPECT_TRUE(link.frames.empty());
     EXPECT_EQ(fmMain->FCurrentPreset, presetBefore);
     EXPECT_EQ(fmMain->lbPstNum->Caption(), labelBefore);
-    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssIdle);
+    EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssIdle);
     // An empty name is fourteen blanks.
     EXPECT_EQ(fmStorePreset->PresetName(11), std::string(14, ' '));
     EXPECT_EQ(fmRecallPreset->PresetName(12), std::string(14, ' '));

@@ -22,6 +22,7 @@
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/OperationSteps.h"
 #include "tests/app/SimConnection.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/app/SweepEdits.h"
@@ -412,10 +413,11 @@ private:
     TTimer* FTimer;
 };
 
-// The main window's answer handling in each operation state and transfer,
-// handed answers of the codes it knows with payloads of any length and
-// bytes, and frames of any code: whatever it sends must be well formed,
-// and once the operation is ended the next read of a unit works.
+// The main window's answer handling at every step each operation makes
+// (reached through the program), handed answers of the codes it knows with
+// payloads of any length and bytes, and frames of any code: whatever it
+// sends must be well formed, and once the operation is ended the next read
+// of a unit works.
 using AnswerStorm = OnlineTest;
 
 TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
@@ -423,11 +425,6 @@ TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
                                   mcs_code::kReadEeprom, CM_MCS_READ_PRESET_FLAGS, 0x24, CM_MCS_READ_PRESET_NAME,
                                   CM_MCS_READ_LOCK, 0x2D, CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,
                                   CM_MCS_READ_IP, mcs_code::kDownload, CM_MCS_READ_PRESET_BLOCK};
-    const int states[] = {TfmMain::ssIdle, TfmMain::ssRecall, TfmMain::ssStoreName, TfmMain::ssFactory,
-                          TfmMain::ssUploadSelect, TfmMain::ssDownloadBlocks, TfmMain::ssReread,
-                          TfmMain::ssUnlock, TfmMain::ssStoreDone, TfmMain::ssDownloadReset};
-    const TfmMain::Operation transfers[] = {TfmMain::Operation::None, TfmMain::Operation::Upload,
-                                            TfmMain::Operation::Download};
     // The unit's address answer re-aims the next connect, as it should; the
     // storm's addresses are not the simulated unit's.
     const std::uint32_t ip = fmMain->FUnitIp;
@@ -435,19 +432,14 @@ TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
     std::mt19937 rng(36);
     const auto byte = [&] { return static_cast<std::uint8_t>(rng()); };
     {
-        LinkRecorder link;
-        link.Attach();
+        std::vector<std::vector<std::uint8_t>> frames;
         ModalCloser closer;
-        for (int state : states)
-            for (auto transfer : transfers) {
-                SCOPED_TRACE("state " + std::to_string(state));
+        // Every step each operation makes, reached through the program.
+        for (const StepCase& c : kSteps) {
+            SCOPED_TRACE(c.name);
+            RunAtStep(c, [&](Scene& scene) {
+                scene.link.onFrame = [&](const std::vector<std::uint8_t>& f) { frames.push_back(f); };
                 for (int n = 0; n < 60; ++n) {
-                    fmMain->FOperationState = state;
-                    // The transfer runs again where an answer ended it.
-                    if (transfer != TfmMain::Operation::None && !fmMain->OperationRuns()) fmMain->StartOperation(transfer);
-                    // A download's slot, also 0 and one past the twelfth,
-                    // which name no record.
-                    if (transfer == TfmMain::Operation::Download) fmMain->FDownloadSlot = n % 14;
                     std::vector<std::uint8_t> payload(rng() % 64);
                     for (auto& b : payload) b = byte();
                     const std::uint8_t code = n % 8 == 7 ? byte() : codes[rng() % std::size(codes)];
@@ -457,10 +449,10 @@ TEST_F(AnswerStorm, AnyAnswerInAnyStateLeavesTheNextReadWorking) {
                     fmMain->OnDeviceAnswer(answer);
                     TestDriver::Wait(1);
                 }
-                fmMain->EndOperation();
-                TestDriver::Wait(10);
-            }
-        for (const auto& f : link.frames)
+            });
+            TestDriver::Wait(10);
+        }
+        for (const auto& f : frames)
             EXPECT_EQ(frame::Check::Ok, frame::CheckReceived(f)) << "a request of " << f.size() << " bytes";
     }
     fmMain->EndOperation();

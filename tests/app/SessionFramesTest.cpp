@@ -67,7 +67,7 @@ bool imagesAgree(tiro::sim::SimUnit& unit) {
 // Nothing waits to be sent or answered, and no operation or read runs.
 bool linkQuiet() {
     return fmMain->FNetProc && !fmMain->FNetProc->IsBusy() && fmMain->FNetProc->QueuedCount() == 0 &&
-           fmMain->FOperationState == TfmMain::ssIdle && !fmMain->Reading() && !fmProcess->Visible();
+           fmMain->OperationStep() == TfmMain::ssIdle && !fmMain->Reading() && !fmProcess->Visible();
 }
 
 class SessionFrames : public OnlineTest {

@@ -181,7 +181,7 @@ TEST_F(Menu, FactoryDefaultConfirmationCancelSendsNothing) {
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0][5], 0x23);
     // The reset waits for its acknowledge, which no unit sends here.
-    EXPECT_EQ(fmMain->FOperationState, TfmMain::ssFactory);
+    EXPECT_EQ(fmMain->OperationStep(), TfmMain::ssFactory);
     EXPECT_FALSE(fmMain->tmInLevelDet->Enabled());
 }
 

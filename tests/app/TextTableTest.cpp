@@ -24,6 +24,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"SID_QUIT_WAIT", "Sending the last changes to the unit, please wait..."},
                       LookupCase{"SID_QUIT_NOT_REACHED", "The last changes may not have reached the unit."},
                       LookupCase{"SID_QUIT_ANYWAY", "Quit anyway? (No: wait for the unit.)"},
+                      LookupCase{"SID_QUIT_REFUSED", "(Cannot quit until it ends.)"},
                       LookupCase{"SID_LOCK_NOT_REACHED",
                                  "The link was lost before the new lock code reached the unit: the unit was not locked."},
                       LookupCase{"SID_DISCONNECT_NOT_REACHED", "The link was lost before the disconnect request reached the unit."},
@@ -39,7 +40,7 @@ TEST(TextTable, EveryKeyHasATextLine) {
         ++i;  // its text
         ++keys;
     }
-    EXPECT_EQ(keys, 117);  // 115 keys, two of them twice
+    EXPECT_EQ(keys, 118);  // 116 keys, two of them twice
 }
 
 TEST(TextTable, MenuCaptionsComeFromTheTable) {

@@ -6,16 +6,18 @@
 // A header of kHeaderSize bytes sets the scene; records follow, each a kind
 // byte and its fields. A field missing at the end of the input reads as 0.
 //
-//   header   link kind, phase, operation state, transfer, follow-up and
-//            current preset, preset flags (two bytes), download slot,
-//            unit ID, seed of the unit the closing read talks to
+//   header   link kind, phase, the operation started once on-line, how
+//            many requests the simulated unit then answers, (a spare bit
+//            and) the unit's current preset, the unit's presets in use (two
+//            bytes), a spare byte, unit ID, seed of the units' images
 //   answer   kind, how (request named, unit ID, damage), [request code],
 //            [unit ID], code, payload length, payload
 //   timer    kind, which main-window timer runs out (if it runs)
 //   start    kind, which operation the menus start, its arguments
 //   link     kind, what the link does (lost, opened again, the modal
 //            window on top closed as its close box does)
-//   state    kind, operation state, transfer
+//   started  kind, which operation the menus start (its arguments drawn
+//            from the record), how many requests the simulated unit answers
 
 #include <cstddef>
 #include <cstdint>
@@ -38,24 +40,20 @@ enum class Phase : std::uint8_t {
 };
 inline constexpr int kPhases = 3;
 
-// The main window's operation states, in the order the header and the state
-// record choose from (an index taken modulo the count).
-inline constexpr int kOperationStates[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
-inline constexpr int kOperationStateCount = int(std::size(kOperationStates));
-// Transfers: none, upload, upload saving, download (the main window's order).
-inline constexpr int kTransfers = 4;
+// The steps of an operation the main window defines.
+inline constexpr int kOperationStates[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 inline constexpr std::size_t kHeaderSize = 10;
 
 struct Header {
     Link link = Link::Usb;
     Phase phase = Phase::Opened;
-    std::uint8_t state = 0;      // index into kOperationStates
-    std::uint8_t transfer = 0;   // 0..3
-    bool followUp = false;
-    std::uint8_t currentPreset = 0;  // 0..12
-    std::uint16_t presetFlags = 0;   // bit k: user preset k + 1 in use
-    std::uint8_t downloadSlot = 0;   // 0..13
+    std::uint8_t state = 0;      // on-line: 0 none, else 1 + the Start that the menus begin
+    std::uint8_t transfer = 0;   // requests the simulated unit answers by itself
+    bool followUp = false;       // spare
+    std::uint8_t currentPreset = 0;  // 0..12, the unit's
+    std::uint16_t presetFlags = 0;   // bit k: user preset k + 1 in use on the unit
+    std::uint8_t downloadSlot = 0;   // spare
     std::uint8_t unitId = 1;         // 1..250
     std::uint8_t seed = 0;
 
@@ -72,7 +70,7 @@ enum Record : std::uint8_t {
     kTimer = 4,
     kStart = 5,
     kLinkEvent = 6,
-    kSetState = 7,
+    kStartAnswered = 7,
 };
 inline constexpr int kRecordKinds = 8;
 

@@ -1,11 +1,13 @@
 // The main window's answer handling as a link drives it: answers of any
 // code, unit ID and payload, each handed over the way the link hands it
 // (on the user-interface thread, naming the request it answers, the next
-// request written only after it was handled), in every operation state and
-// transfer, between operations started as the menus start them, the main
-// window's timers running out and the link going and coming back. A modal
-// window an answer or a timer opens does not stop the run: the records go
-// on from inside its loop, as answers and timers do in the editor.
+// request written only after it was handled), at every step of every
+// operation, between operations started as the menus start them and
+// brought on by a simulated unit's answers, the main window's timers
+// running out and the link going and coming back. The operation and its
+// step are only ever set by the program. A modal window an answer or a
+// timer opens does not stop the run: the records go on from inside its
+// loop, as answers and timers do in the editor.
 //
 // Input: tests/fuzz/DispatcherInput.h.
 // Rules, after every record: the operation state is one the main window
@@ -37,11 +39,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +77,7 @@ public:
         Main().FLinkWrite = [this](const Bytes& frame, SendMode) { Written(frame); };
         Main().FLinkTimeout = [](unsigned ms) { FUZZ_CHECK(ms >= 100 && ms <= 10000); };
         Main().FLinkTapRequest = [this] { return FNamed; };
+        Main().FLinkTapQueue = [this] { return std::vector<Bytes>(FQueue.begin(), FQueue.end()); };
         Main().FLinkTapKind = kind;
         // What opening a link does before the first request.
         Main().FConnected = 0;
@@ -84,6 +90,8 @@ public:
     // The main window closed it (CloseLink and the failed attempts).
     bool IsOpen() const { return Main().FLinkTapKind.has_value(); }
     bool Busy() const { return FBusy; }
+    // The main window handles an answer now: no other can be handed over.
+    bool Answering() const { return FAnswering; }
     const Bytes& OnWire() const { return FOnWire; }
 
     // The link's thread is blocked while the main window handles an answer
@@ -159,6 +167,12 @@ private:
 StandInLink gLink;
 fuzz::Input* gInput = nullptr;
 Header gHeader;
+// The unit that answers the requests of the operations the run starts,
+// and how many of them it still answers.
+std::unique_ptr<tiro::sim::SimUnit> gUnit;
+int gUnitAnswers = 0;
+// The operation the header starts, once the records run (-1: none).
+int gHeaderStart = -1;
 bool gPumping = false;
 std::filesystem::path gCallerFolder;
 
@@ -270,7 +284,7 @@ void ResetDialogs()
 void CheckState()
 {
     const TfmMain& m = Main();
-    FUZZ_CHECK(std::find(std::begin(kOperationStates), std::end(kOperationStates), m.FOperationState) !=
+    FUZZ_CHECK(std::find(std::begin(kOperationStates), std::end(kOperationStates), m.OperationStep()) !=
                std::end(kOperationStates));
     FUZZ_CHECK(m.FFollowUp == 0 || m.FFollowUp == 12);
     FUZZ_CHECK(m.FCurrentPreset >= 0 && m.FCurrentPreset <= int(kPresetCount));
@@ -320,22 +334,24 @@ void Answer(fuzz::Input& in)
                   given);
 }
 
-void StartOperation(fuzz::Input& in)
+// Starts operation `which` as its menu or dialog does, its arguments taken
+// one byte at a time from `arg`.
+void Start(int which, const std::function<std::uint8_t()>& arg)
 {
     TfmMain& m = Main();
-    switch (in.Byte() % kStarts) {
+    switch (which % kStarts) {
     case kStore: {
-        const int k = in.Byte() % 14 - 1;
+        const int k = arg() % 14 - 1;
         std::array<std::uint8_t, kPresetNameSize> name{};
-        for (auto& b : name) b = in.Byte();
+        for (auto& b : name) b = arg();
         m.StorePreset(k, name);
         break;
     }
-    case kRecall: m.RecallPreset(in.Byte() % 15 - 1); break;
+    case kRecall: m.RecallPreset(arg() % 15 - 1); break;
     case kUploadUnit: m.UploadUnit(); break;
     case kDownloadUnit: {
-        const std::uint16_t inUse = std::uint16_t(in.Byte() | in.Byte() << 8);
-        const std::uint8_t number = in.Byte();
+        const std::uint16_t inUse = std::uint16_t(arg() | arg() << 8);
+        const std::uint8_t number = arg();
         DialogSeam::SetNextFileName(WriteScratch("unit.unt", UnitFile(inUse, number)));
         m.DownloadUnit();
         ResetDialogs();
@@ -343,10 +359,10 @@ void StartOperation(fuzz::Input& in)
     }
     case kOpenPreset: {
         Bytes file = files::PresetFileBytes(m.FUnitControl->BuildPresetFile());
-        const int patches = in.Byte() % 16;
+        const int patches = arg() % 16;
         for (int p = 0; p < patches; ++p) {
-            const std::size_t at = std::size_t(in.Byte() | in.Byte() << 8) % file.size();
-            file[at] = in.Byte();
+            const std::size_t at = std::size_t(arg() | arg() << 8) % file.size();
+            file[at] = arg();
         }
         DialogSeam::SetNextFileName(WriteScratch("preset.prs", file));
         m.OpenPresetFile();
@@ -355,11 +371,37 @@ void StartOperation(fuzz::Input& in)
     }
     case kFactory: m.FactoryDefault(); break;
     case kCopy: {
-        const int src = in.Byte() % channel::kCount, dst = in.Byte() % channel::kCount;
-        m.CopyChannel(src, dst, in.Byte() & 1);
+        const int src = arg() % channel::kCount, dst = arg() % channel::kCount;
+        m.CopyChannel(src, dst, arg() & 1);
         break;
     }
     default: m.ApplyLinks(); break;
+    }
+}
+
+void StartOperation(fuzz::Input& in)
+{
+    const int which = in.Byte();
+    Start(which, [&] { return in.Byte(); });
+}
+
+// Arguments drawn from a seed: for the operations a run starts without
+// spelling them out.
+std::function<std::uint8_t()> ArgsFrom(std::uint32_t seed)
+{
+    auto rng = std::make_shared<std::mt19937>(seed);
+    return [rng] { return std::uint8_t((*rng)()); };
+}
+
+// The simulated unit answers the request on the wire, one after the other,
+// as long as it still has answers to give in this run.
+void UnitAnswers()
+{
+    while (gUnitAnswers > 0 && gUnit && gLink.IsOpen() && gLink.Busy() && !gLink.Answering()) {
+        --gUnitAnswers;
+        std::vector<Bytes> answers = AnswersOf(*gUnit, gLink.OnWire());
+        if (answers.empty()) break;
+        for (Bytes& a : answers) gLink.Deliver(std::move(a));
     }
 }
 
@@ -384,36 +426,27 @@ void LinkEvent(fuzz::Input& in)
     }
 }
 
-// A transfer comes with what starting it brings: a download its unit file
-// and the main window disabled, an upload whose presets are all read the
-// timer that saves them.
-void SetTransfer(int transfer)
+// An operation started as the menus start it, which the simulated unit then
+// answers for as many requests as the record gives: the steps deep inside
+// an operation are reached through the program, never set.
+void StartAnswered(fuzz::Input& in)
 {
-    TfmMain& m = Main();
-    // None, upload, upload saving, download.
-    int t = transfer % kTransfers;
-    // An upload reading its presets and a download run on a connected link
-    // only (a closed link ends them); off-line, what is left of a transfer
-    // is an upload saving what it read.
-    if (!m.FConnected && (t == 1 || t == 3)) t = 0;
-    const bool download = t == 3;
-    // It is the operation that runs.
-    if (download) m.FOperation = TfmMain::Operation::Download;
-    else if (t != 0) m.FOperation = TfmMain::Operation::Upload;
-    else if (m.Transferring()) m.FOperation = TfmMain::Operation::None;
-    m.SetEnabled(!download);
-    if (download && m.FDownloadFile.SlotsInUse() == 0) m.FDownloadFile = files::CheckUnitFile(UnitFile(gHeader.presetFlags, 1));
-    m.tmUpload->SetEnabled(t == 2);
-}
-
-void SetState(fuzz::Input& in)
-{
-    Main().FOperationState = kOperationStates[in.Byte() % kOperationStateCount];
-    SetTransfer(in.Byte());
+    const std::uint8_t which = in.Byte();
+    const std::uint8_t answers = in.Byte();
+    gUnitAnswers += answers;
+    if (!AnyModal()) Start(which, ArgsFrom(std::uint32_t(which) << 8 | answers));
 }
 
 void Step(fuzz::Input& in)
 {
+    UnitAnswers();
+    // The header's operation, once nothing modal stands in its way.
+    if (gHeaderStart >= 0 && !AnyModal()) {
+        const int which = std::exchange(gHeaderStart, -1);
+        Start(which, ArgsFrom(gHeader.seed | std::uint32_t(gHeader.currentPreset) << 8));
+        CheckState();
+        return;
+    }
     const int kind = in.Byte() % kRecordKinds;
     if (kind < kTimer) Answer(in);
     else if (kind == kTimer) RunOut(in.Byte() % kTimers);
@@ -423,7 +456,7 @@ void Step(fuzz::Input& in)
         if (!AnyModal()) StartOperation(in);
     }
     else if (kind == kLinkEvent) LinkEvent(in);
-    else SetState(in);
+    else StartAnswered(in);
     CheckState();
 }
 
@@ -436,18 +469,24 @@ tiro::sim::Image UnitImage(std::uint8_t seed)
 }
 
 // Off-line with nothing running, the model at its defaults; the scene of
-// the header set up on top.
+// the header set up on top, through the program: the link opened, the unit
+// answering the connect (and, on-line, the whole read), and an operation
+// started as the menus start it, which the unit answers for a number of
+// requests.
 void SetScene(const Header& h)
 {
     TfmMain& m = Main();
     m.CloseLink();
+    // An upload that read every preset saves them first (its dialog is
+    // cancelled): nothing else is left running by a closed link.
+    if (m.UploadSaving()) m.tmUploadTimer(m.tmUpload);
     ResetDialogs();
     fmNetwork->SetLinkResult(false);
     for (int t = 0; t < kTimers; ++t) TimerOf(t)->SetEnabled(false);
     for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect,
                       fmNetwork->tmRunComConnect, fmNetwork->tmLinkBroken, m.tmLinkBroken})
         t->SetEnabled(false);
-    m.FOperation = TfmMain::Operation::None;
+    FUZZ_CHECK(!m.OperationRuns());
     m.FDownloadFile = {};
     m.FDownloadsDone = 0;
     m.FLinkUp = 0;
@@ -463,23 +502,23 @@ void SetScene(const Header& h)
     m.SetLoading(0);
     for (std::size_t k = 0; k < kPresetCount; ++k) m.FUnitControl->PresetUsedFlags()[k] = (h.presetFlags >> k) & 1;
 
+    gUnit = std::make_unique<tiro::sim::SimUnit>(tiro::sim::SimUnitConfig{.unitId = h.unitId});
+    for (int k = 1; k <= int(kPresetCount); ++k)
+        if ((h.presetFlags >> (k - 1)) & 1) gUnit->StoreImageAsPreset(k, UnitImage(h.seed));
+    gUnit->SetCurrentPreset(h.currentPreset);
+    gUnitAnswers = 0;
+    gHeaderStart = -1;
     gLink.Open(KindOf(h.link));
     if (h.phase == Phase::Identify) {
-        tiro::sim::SimUnit unit({.unitId = h.unitId});
-        for (Bytes& a : AnswersOf(unit, gLink.OnWire())) gLink.Deliver(std::move(a));
+        for (Bytes& a : AnswersOf(*gUnit, gLink.OnWire())) gLink.Deliver(std::move(a));
     } else if (h.phase == Phase::Online) {
-        // As a read that has ended leaves it.
-        m.FAwaitingConnect = 0;
-        m.FConnected = 1;
-        m.FLinkUp = 1;
-        m.tmInLevelDet->SetEnabled(true);
+        // As the read of a unit leaves it: on-line, idle, level polling.
+        gUnitAnswers = kReadRequestLimit;
+        UnitAnswers();
+        gUnitAnswers = 0;
+        gHeaderStart = h.state % (kStarts + 1) - 1;
     }
-    m.FOperationState = kOperationStates[h.state % kOperationStateCount];
-    SetTransfer(h.transfer);
-    m.FFollowUp = h.followUp ? 12 : 0;
-    m.FCurrentPreset = h.currentPreset % (kPresetCount + 1);
-    m.FDownloadSlot = h.downloadSlot % (kPresetCount + 2);
-    m.FUploadPreset = m.FDownloadSlot;
+    gUnitAnswers = h.transfer;
 }
 
 Header ReadHeader(fuzz::Input& in)
@@ -508,7 +547,7 @@ void CleanReadAfter()
     // The pause: every timer still running runs out.
     for (int t = 0; t < kTimers; ++t) RunOut(t);
     FUZZ_CHECK(!AnyModal());
-    FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle);
+    FUZZ_CHECK(m.OperationStep() == TfmMain::ssIdle);
     FUZZ_CHECK(!m.OperationRuns());
     FUZZ_CHECK(m.FConnected == 0 && m.FFollowUp == 0);
     FUZZ_CHECK(m.Enabled());
@@ -528,7 +567,7 @@ void CleanReadAfter()
     }
     FUZZ_CHECK(requests < kReadRequestLimit);
     FUZZ_CHECK(gLink.IsOpen() && m.FConnected && m.FLinkUp);
-    FUZZ_CHECK(m.FOperationState == TfmMain::ssIdle && !m.OperationRuns());
+    FUZZ_CHECK(m.OperationStep() == TfmMain::ssIdle && !m.OperationRuns());
     FUZZ_CHECK(m.tmInLevelDet->Enabled());
     const auto model = m.FUnitControl->GetImageBytes();
     FUZZ_CHECK(std::equal(image.begin() + 2, image.end(), model.begin() + 2));

@@ -12,7 +12,7 @@ constexpr Failure kAll[] = {
     Failure::Silence, Failure::Delay, Failure::Duplicate, Failure::WrongUnitId, Failure::WrongIdentity,
     Failure::ShortLockAnswer, Failure::PasswordRefused, Failure::NameIndexAbove11, Failure::NoDante,
     Failure::GarbageBefore, Failure::SplitWrites, Failure::TwoFramesInOneWrite, Failure::WrongCheckByte,
-    Failure::WrongEndBytes, Failure::Disconnect, Failure::LostOnTheWay, Failure::Fast,
+    Failure::WrongEndBytes, Failure::Disconnect, Failure::LostOnTheWay, Failure::Fast, Failure::AnswerAs,
 };
 
 std::string Lower(std::string s)
@@ -78,6 +78,7 @@ std::optional<FailureRule> ParseFailureSwitch(const std::string& text, std::stri
             case Failure::ShortLockAnswer: rule.length = static_cast<size_t>(*n); break;
             case Failure::NameIndexAbove11: rule.index = static_cast<uint8_t>(std::min(*n, 255L)); break;
             case Failure::SplitWrites: rule.tail = static_cast<size_t>(*n); break;
+            case Failure::AnswerAs: rule.answerCode = static_cast<uint8_t>(std::min(*n, 255L)); break;
             default: return fail(std::string(FailureName(rule.kind)) + " takes no value");
             }
         } else {

@@ -49,6 +49,8 @@ TEST(SimFailures, EachSwitchDoesWhatItSays)
     pieces.pieces = {1, 2};
     FailureRule nameIndex = rule(Failure::NameIndexAbove11, 0x29);
     nameIndex.index = 12;
+    FailureRule unknownAnswer = rule(Failure::AnswerAs, 0x21);
+    unknownAnswer.answerCode = 0xEE;
 
     const FailureCase cases[] = {
         {"silence", rule(Failure::Silence), 0x10, {},
@@ -97,6 +99,20 @@ TEST(SimFailures, EachSwitchDoesWhatItSays)
              ASSERT_TRUE(f);
              EXPECT_EQ(f->payload.at(0), 12);
              EXPECT_EQ(f->payload.size(), 15u);
+         }},
+        {"a block answered with a plain acknowledge", rule(Failure::AnswerAs, 0x27), 0x27, {3},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(f->code, 0x01);
+             EXPECT_TRUE(f->payload.empty());
+         }},
+        {"a store answered with an unknown code", unknownAnswer, 0x21, {3},
+         [](const AnswerPlan& p, const Bytes&) {
+             auto f = ParseFrame(AllBytes(p));
+             ASSERT_TRUE(f);
+             EXPECT_EQ(f->code, 0xEE);
+             EXPECT_TRUE(f->payload.empty());
          }},
         {"no Dante", rule(Failure::NoDante, 0x43), 0x43, {},
          [](const AnswerPlan& p, const Bytes&) {

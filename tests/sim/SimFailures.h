@@ -32,6 +32,8 @@ enum class Failure {
     LostOnTheWay,         // the link goes as the request comes, as Disconnect does, before the unit takes it:
                           // the request is neither carried out nor recorded
     Fast,                 // answer without the unit's configured latency
+    AnswerAs,             // the unit does what was asked, but answers with a frame of code `answerCode` and
+                          //   no payload (0x01: a plain acknowledge), which the editor's link takes as the answer
 };
 
 const char* FailureName(Failure f);
@@ -51,6 +53,7 @@ struct FailureRule {
     std::vector<uint8_t> bytes;  // GarbageBefore: empty takes AA 55 00 FF 02
     std::vector<size_t> pieces;
     size_t tail = 0;
+    uint8_t answerCode = 0x01;
 
     static FailureRule On(Failure kind, std::optional<uint8_t> code = std::nullopt)
     {

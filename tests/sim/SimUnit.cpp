@@ -25,6 +25,7 @@ const char* FailureName(Failure f)
     case Failure::Disconnect: return "Disconnect";
     case Failure::LostOnTheWay: return "LostOnTheWay";
     case Failure::Fast: return "Fast";
+    case Failure::AnswerAs: return "AnswerAs";
     }
     return "?";
 }
@@ -124,7 +125,9 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
         }
         requests_.push_back(rec);
 
-        const Answer answer = Respond(*parsed, active);
+        Answer answer = Respond(*parsed, active);
+        if (const auto* r = active.Find(Failure::AnswerAs))
+            answer = Answer{r->answerCode, {}};
         uint8_t answerId = config_.unitId;  // after Respond: 0xBB answers with the new ID
         if (const auto* r = active.Find(Failure::WrongUnitId))
             answerId = r->unitId != 0 ? r->unitId : static_cast<uint8_t>(config_.unitId % 250 + 1);
