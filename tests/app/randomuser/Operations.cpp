@@ -45,7 +45,8 @@ constexpr std::uint8_t kLastBlock = 44;
 
 bool lastBlock(const Frame& f) { return !f.payload.empty() && f.payload[0] >= kLastBlock; }
 
-// The request after which an operation waits only for its answer.
+// The request after which an operation waits only for its answer (and,
+// but for a download, the poll that follows it).
 bool lastRequest(OpKind kind, const Frame& f) {
     switch (kind) {
     case OpKind::Read:
@@ -54,7 +55,8 @@ bool lastRequest(OpKind kind, const Frame& f) {
     case OpKind::Recall: return f.code == CM_MCS_READ_BLOCK && lastBlock(f);
     case OpKind::Store: return f.code == CM_MCS_STORE_PRESET;
     case OpKind::Download: return f.code == mcs_code::kMcuReset;
-    case OpKind::Upload:      // its last preset's last block: told by what follows
+    // A preset's last block: the last preset's, unless another follows.
+    case OpKind::Upload: return f.code == CM_MCS_READ_PRESET_BLOCK && lastBlock(f);
     case OpKind::PresetFile:  // its file's last frame
         return false;
     }
@@ -71,12 +73,11 @@ std::optional<OpKind> programSays(const Frame& f, const Reading& reading) {
 
 class Parser {
 public:
-    Parser(const std::vector<Frame>& frames, const Reading& reading) : FFrames(frames), FReading(reading) {}
+    Parser(const std::vector<Frame>& frames, const Reading& reading, Stream stream)
+        : FFrames(frames), FReading(reading), FStream(stream) {}
 
     Parse Run() {
         for (std::size_t i = 0; i < FFrames.size(); ++i) Take(i);
-        // An upload whose last block came last has ended.
-        if (FOpen && FOpen->kind == OpKind::Upload && FUploadAtEnd) Close(Operation::End::Done);
         if (FOpen) FOut.ops.push_back(*FOpen);
         return std::move(FOut);
     }
@@ -86,17 +87,27 @@ private:
         const Frame& f = FFrames[i];
         if (!FOpen) return Idle(i);
         Operation& op = *FOpen;
+        if (FClosing && ClosingPoll(f)) {
+            op.last = i;
+            return Close(Operation::End::Done);
+        }
         if (op.kind == OpKind::PresetFile) return FileFrame(i);
         if (ownCode(op.kind, f.code) && !(op.kind == OpKind::Read && f.code == CM_MCS_CONNECT && FReadPastConnect)) {
             Own(i);
             return;
         }
         if (Background(f.code)) return;
-        if (op.kind == OpKind::Upload && FUploadAtEnd) {
+        if (FClosing && FStream == Stream::Handed) {
             Close(Operation::End::Done);
             return Idle(i);
         }
         Intruded(i);
+    }
+
+    // The poll sent once the last request was answered.
+    bool ClosingPoll(const Frame& f) const {
+        const std::optional<Clock::time_point>& answered = FFrames[FOpen->request].answered;
+        return f.code == CM_MCS_POLL && answered && f.at >= *answered;
     }
 
     // A frame not the operation's own, nor in the background.
@@ -127,9 +138,9 @@ private:
         else if (!FReading.presetFile.empty() && Request{f.code, f.payload} == FReading.presetFile[0])
             starts = OpKind::PresetFile;
         if (!starts) return;
-        FOpen = Operation{.kind = *starts, .first = i, .last = i, .end = Operation::End::Running, .frames = 0};
+        FOpen = Operation{.kind = *starts, .first = i, .last = i, .request = i, .end = Operation::End::Running, .frames = 0};
         FReadPastConnect = false;
-        FUploadAtEnd = false;
+        FClosing = false;
         FFileAt = 0;
         if (*starts == OpKind::PresetFile) FileFrame(i);
         else Own(i);
@@ -138,11 +149,11 @@ private:
     void Own(std::size_t i) {
         const Frame& f = FFrames[i];
         Operation& op = *FOpen;
-        op.last = i;
+        op.last = op.request = i;
         ++op.frames;
         if (f.code != CM_MCS_CONNECT) FReadPastConnect = true;
-        if (op.kind == OpKind::Upload) FUploadAtEnd = f.code == CM_MCS_READ_PRESET_BLOCK && lastBlock(f);
-        if (lastRequest(op.kind, f)) Close(Operation::End::Done);
+        FClosing = lastRequest(op.kind, f);
+        if (FClosing && !EndsAtAPoll(op.kind)) Close(Operation::End::Done);
     }
 
     void FileFrame(std::size_t i) {
@@ -153,12 +164,16 @@ private:
         const auto& file = FReading.presetFile;
         if (FFileAt < file.size() && Request{f.code, f.payload} == file[FFileAt]) {
             ++FFileAt;
-            op.last = i;
+            op.last = op.request = i;
             ++op.frames;
-            if (FFileAt == file.size()) Close(Operation::End::Done);
+            FClosing = FFileAt == file.size();
             return;
         }
         if (Background(f.code)) return;
+        if (FClosing && FStream == Stream::Handed) {
+            Close(Operation::End::Done);
+            return Idle(i);
+        }
         Intruded(i);
     }
 
@@ -170,10 +185,11 @@ private:
 
     const std::vector<Frame>& FFrames;
     const Reading& FReading;
+    const Stream FStream;
     Parse FOut;
     std::optional<Operation> FOpen;
     bool FReadPastConnect = false;  // a read's connect request may go out again until answered
-    bool FUploadAtEnd = false;      // an upload's last frame was the last block of a preset
+    bool FClosing = false;          // its last request went out: it waits for that answer and its poll's
     std::size_t FFileAt = 0;        // the preset file's frames seen so far
 };
 
@@ -182,6 +198,8 @@ private:
 bool Background(std::uint8_t code) {
     return std::find(levels::kBackgroundCodes.begin(), levels::kBackgroundCodes.end(), code) != levels::kBackgroundCodes.end();
 }
+
+bool EndsAtAPoll(OpKind kind) { return kind != OpKind::Download; }
 
 const char* OpName(OpKind kind) {
     switch (kind) {
@@ -237,6 +255,8 @@ std::string FrameText(const Frame& frame) {
     return text;
 }
 
-Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading) { return Parser(frames, reading).Run(); }
+Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading, Stream stream) {
+    return Parser(frames, reading, stream).Run();
+}
 
 } // namespace randomuser

@@ -49,6 +49,12 @@ struct Frame {
 // list): level requests and the keep-alive.
 bool Background(std::uint8_t code);
 
+// Every operation but the download ends, as the program holds it, at the
+// answer to a poll (0x12) it sends once its last request was answered:
+// the first poll that reached the unit after that answer is taken for it
+// (a keep-alive that went out first would only end it sooner).
+bool EndsAtAPoll(OpKind kind);
+
 // What the frames are read against, besides themselves.
 struct Reading {
     // The frames a preset file sends, in order, from its preset load on:
@@ -63,8 +69,9 @@ struct Reading {
 
 struct Operation {
     OpKind kind = OpKind::Read;
-    std::size_t first = 0;  // its first frame
-    std::size_t last = 0;   // its last frame so far; once done, its last request
+    std::size_t first = 0;    // its first frame
+    std::size_t last = 0;     // its last frame so far; once done, the one whose answer ended it
+    std::size_t request = 0;  // its last request so far (once done: the one the closing poll followed)
     enum class End { Running, Done, Cut } end = End::Running;
     std::size_t frames = 0;  // how many of the stream's frames are its own
 };
@@ -82,7 +89,12 @@ struct Parse {
     std::vector<Intrusion> intrusions;
 };
 
-Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading);
+// The frames as the unit received them, with its answers; or as the editor
+// handed them over, where no answer shows: there an operation whose last
+// request went out ends at the first frame that is neither its own nor the
+// background (the editor's own order tells only what it started when).
+enum class Stream { Received, Handed };
+Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading, Stream stream = Stream::Received);
 
 // The operations a read of the unit's parameters ends: a disconnect may cut
 // them (they only fill the editor's model).

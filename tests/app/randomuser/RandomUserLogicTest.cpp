@@ -108,12 +108,17 @@ TEST(OperationRules, WhatMayComeBetweenAnOperationsFrames) {
         {"an edit with the file's next code", {kLoad, kName, {mcs_code::kGain, 7}, kGain1}, {rule::kForeignFrame}},
         {"a recall in the middle of a preset file", {kLoad, {CM_MCS_RECALL_PRESET, 1}}, {rule::kForeignFrame}},
         {"the quit cuts a preset file", {kLoad, kName, kBye}, {rule::kCutByDisconnect}},
-        {"a store, then an edit", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}, kMute}, {}},
+        {"a store, then an edit", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}, kPoll, kMute}, {}},
+        {"an edit before the store's closing poll", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}, kMute, kPoll},
+         {rule::kForeignFrame}},
+        {"a recall before the read's closing poll", {kConnect, kVersion, kFlags, kBlock44, {CM_MCS_RECALL_PRESET, 1}, kPoll},
+         {rule::kForeignFrame}},
+        {"an edit before a preset file's closing poll", {kLoad, kName, kGain1, kGain2, kFileMute, kMute}, {rule::kForeignFrame}},
         {"an edit between a store's name and the store", {{mcs_code::kPresetName}, kMute, {CM_MCS_STORE_PRESET, 2}},
          {rule::kForeignFrame}},
         {"an upload of two presets, then an edit",
          {{mcs_code::kReadEeprom}, {CM_MCS_SELECT_PRESET, 1}, {CM_MCS_READ_PRESET_BLOCK, 44}, {CM_MCS_SELECT_PRESET, 2},
-          {CM_MCS_READ_PRESET_BLOCK, 44}, kMute},
+          {CM_MCS_READ_PRESET_BLOCK, 44}, kPoll, kMute},
          {}},
         {"an edit in the middle of an upload's preset",
          {{mcs_code::kReadEeprom}, {CM_MCS_SELECT_PRESET, 1}, {CM_MCS_READ_PRESET_BLOCK, 3}, kMute},
@@ -124,7 +129,8 @@ TEST(OperationRules, WhatMayComeBetweenAnOperationsFrames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto received = frames(c.codes);
+        auto received = frames(c.codes);
+        for (Frame& f : received) f.answered = f.at + 5ms;
         EXPECT_EQ(rules(Intrusions(run(received, handedAs(received, c.program)))), c.broken);
     }
 }
@@ -142,43 +148,51 @@ TEST(OperationRules, ADisconnectRightAfterAResetCutsADownloadButNotAFactoryDefau
 
 // ---------------------------------------------------------------- an operation holds to its last answer
 
-// The unit answered the last request 50 ms after it arrived (a download's
-// link closed 50 ms after its restart); the editor handed a frame over
-// 20 ms after the last request, or 80 ms after.
+// The unit answered the last request 50 ms after it arrived; but for a
+// download, the poll that closes the operation reached the unit 60 ms
+// after it and was answered at 100 ms (a download's link closed at 50 ms).
+// The editor handed a frame over some time after the last request.
 TEST(OperationRules, NothingButTheBackgroundIsHandedOverBeforeTheLastAnswer) {
     struct Case {
         const char* what;
         std::vector<Code> codes;  // the last is the operation's last request
         std::optional<OpKind> program;
         Code after;
-        bool early;  // handed over before the answer
+        int handedMs;  // after the last request reached the unit
         bool broken;
     };
+    const std::vector<Code> read{kConnect, kVersion, kFlags, kBlock44}, store{{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}};
+    const std::vector<Code> download{kReset, kInfo, kWrite, kRestart};
     const Case cases[] = {
-        {"an edit before the read's last answer", {kConnect, kVersion, kFlags, kBlock44}, OpKind::Read, kMute, true, true},
-        {"an edit after it", {kConnect, kVersion, kFlags, kBlock44}, OpKind::Read, kMute, false, false},
-        {"a poll before it", {kConnect, kVersion, kFlags, kBlock44}, OpKind::Read, kLevel, true, false},
-        {"the quit before the read's last answer", {kConnect, kVersion, kFlags, kBlock44}, OpKind::Read, kBye, true, false},
-        {"the quit before the store's last answer", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}}, OpKind::Store, kBye,
-         true, true},
-        {"a recall before the store's last answer", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}}, OpKind::Store,
-         {CM_MCS_RECALL_PRESET, 1}, true, true},
-        {"an edit before a preset file's last answer", {kLoad, kName, kGain1, kGain2, kFileMute}, OpKind::PresetFile, kMute, true,
+        {"an edit before the read's last answer", read, OpKind::Read, kMute, 20, true},
+        {"an edit after it, before the closing poll's", read, OpKind::Read, kMute, 80, true},
+        {"an edit after the closing poll's answer", read, OpKind::Read, kMute, 120, false},
+        {"a poll before it", read, OpKind::Read, kLevel, 20, false},
+        {"the quit before the read's last answer", read, OpKind::Read, kBye, 20, false},
+        {"the quit before the store's last answer", store, OpKind::Store, kBye, 20, true},
+        {"a recall before the store's closing poll's answer", store, OpKind::Store, {CM_MCS_RECALL_PRESET, 1}, 80, true},
+        {"an edit before a preset file's last answer", {kLoad, kName, kGain1, kGain2, kFileMute}, OpKind::PresetFile, kMute, 20,
          true},
-        {"an edit before the download's link closed", {kReset, kInfo, kWrite, kRestart}, OpKind::Download, kMute, true, true},
-        {"a new connect after it", {kReset, kInfo, kWrite, kRestart}, OpKind::Download, kConnect, false, false},
+        {"an edit before the download's link closed", download, OpKind::Download, kMute, 20, true},
+        {"a new connect after it", download, OpKind::Download, kConnect, 80, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto received = frames(c.codes);
-        Frame& last = received.back();
-        last.answered = last.at + 50ms;
+        const Clock::time_point at = received.back().at;
+        received.back().answered = at + 50ms;
+        if (c.program != OpKind::Download) {
+            Frame poll = frames({kPoll}, at + 60ms).front();
+            poll.answered = at + 100ms;
+            received.push_back(poll);
+        }
         auto handed = handedAs(received, c.program);
-        Frame extra = frames({c.after}, last.at + (c.early ? 20ms : 80ms)).front();
+        Frame extra = frames({c.after}, at + std::chrono::milliseconds(c.handedMs)).front();
         extra.step = 0;
         handed.push_back(extra);
+        std::stable_sort(handed.begin(), handed.end(), [](const Frame& a, const Frame& b) { return a.at < b.at; });
         Evidence e = run(received, handed);
-        e.closures = {last.at + 50ms};
+        e.closures = {at + 50ms};
         e.steps = {{extra.at, "click"}};
         EXPECT_EQ(rules(HandedBeforeTheAnswer(e)), c.broken ? std::vector<std::string>{rule::kBeforeTheAnswer}
                                                             : std::vector<std::string>{});
@@ -198,13 +212,14 @@ TEST(OperationRules, AnUnansweredLastRequestHoldsNothingBack) {
 // ---------------------------------------------------------------- a second operation, then or later
 
 // The user's Recall was taken while a preset file's frames still went out;
-// its recall reached the unit only after them, yet it was started meanwhile.
+// its recall reached the unit only after them and the file's closing poll,
+// yet it was started meanwhile.
 TEST(OperationRules, AnOperationStartedWhileAnotherRanIsFoundThoughItWaitedItsTurn) {
     const std::vector<Code> file{kLoad, kName, kGain1, kGain2, kFileMute};
     std::vector<Code> unit = file;
-    unit.insert(unit.end(), {{CM_MCS_RECALL_PRESET, 1}, {CM_MCS_READ_BLOCK, 0}});
+    unit.insert(unit.end(), {kPoll, {CM_MCS_RECALL_PRESET, 1}, {CM_MCS_READ_BLOCK, 0}});
     auto received = frames(unit);
-    received[file.size() - 1].answered = received[file.size() - 1].at + 5ms;
+    for (Frame& f : received) f.answered = f.at + 5ms;
     std::vector<Frame> handed = frames(file, kT0 - 5ms);
     handed.front().step = 0;
     Frame recall{.at = kT0 + 25ms, .code = CM_MCS_RECALL_PRESET, .payload = {1}, .step = 1};
@@ -216,12 +231,16 @@ TEST(OperationRules, AnOperationStartedWhileAnotherRanIsFoundThoughItWaitedItsTu
     EXPECT_NE(found[0].text.find("recall"), std::string::npos) << found[0].text;
     EXPECT_NE(found[0].text.find("preset file"), std::string::npos) << found[0].text;
 
-    // The same Recall taken once the unit had answered the file's last frame.
-    e.steps[1].at = kT0 + 50ms;
+    // The same Recall taken once the unit had answered the file's closing
+    // poll (sent once its last frame was answered, at 45 ms) ...
+    e.steps[1].at = kT0 + 56ms;
     EXPECT_TRUE(StartedDuringAnother(e).empty());
-    // ... and taken after that frame reached the unit, before its answer.
-    e.steps[1].at = kT0 + 42ms;
-    EXPECT_EQ(rules(StartedDuringAnother(e)), std::vector<std::string>{rule::kStartedDuring});
+    // ... and taken after the file's last frame reached the unit, before
+    // its answer, or after it and before the poll's answer.
+    for (const auto taken : {42ms, 52ms}) {
+        e.steps[1].at = kT0 + taken;
+        EXPECT_EQ(rules(StartedDuringAnother(e)), std::vector<std::string>{rule::kStartedDuring}) << taken.count();
+    }
 }
 
 // ---------------------------------------------------------------- a download's end

@@ -8,7 +8,7 @@ namespace randomuser {
 
 std::optional<OpKind> ProgramRuns() {
     using Op = TfmMain::Operation;
-    switch (fmMain->FOperation) {
+    switch (fmMain->CurrentOperation()) {
     case Op::None: return std::nullopt;
     case Op::Read: return OpKind::Read;
     case Op::FactoryDefault: return OpKind::FactoryDefault;

@@ -66,21 +66,23 @@ std::vector<Violation> HandedBeforeTheAnswer(const Evidence& run) {
     for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) {
         if (op.end != Operation::End::Done) continue;
         const Frame& last = run.received[op.last];
+        const Frame& request = run.received[op.request];
         const Clock::time_point until = Until(op, run);
         if (until == last.at) continue;
         // From the hand-over of its last request on: what was handed over
         // before it reached the unit before it, and is an intrusion if
         // anything.
-        const auto from = HandedAs(last, run.handed);
+        const auto from = HandedAs(request, run.handed);
         std::size_t j = from ? *from + 1 : 0;
         if (!from)
-            while (j < run.handed.size() && run.handed[j].at <= last.at) ++j;
+            while (j < run.handed.size() && run.handed[j].at <= request.at) ++j;
         for (; j < run.handed.size() && run.handed[j].at < until; ++j) {
             const Frame& h = run.handed[j];
             if (Background(h.code) || (ReadsTheUnit(op.kind) && h.code == CM_MCS_DISCONNECT)) continue;
-            const std::string answer = op.kind == OpKind::Download ? " the download's link closed after its restart"
-                                                                    : " the unit answered the " + std::string(OpName(op.kind)) +
-                                                                          "'s last request (" + FrameText(last) + ")";
+            const std::string answer = op.kind == OpKind::Download
+                                           ? " the download's link closed after its restart"
+                                           : " the unit answered the poll that closes the " + std::string(OpName(op.kind)) +
+                                                 " (after its last request, " + FrameText(request) + ")";
             const std::string before = until == Clock::time_point::max()
                                            ? ""
                                            : ", " + std::to_string(msBetween(h.at, until)) + " ms";
@@ -98,7 +100,7 @@ std::vector<Violation> StartedDuringAnother(const Evidence& run) {
     std::vector<Violation> out;
     const Reading reading = run.AsRead();
     const Parse ran = ParseOperations(run.received, reading);
-    for (const Operation& started : ParseOperations(run.handed, reading).ops) {
+    for (const Operation& started : ParseOperations(run.handed, reading, Stream::Handed).ops) {
         const int step = run.handed[started.first].step;
         if (step < 0 || step >= static_cast<int>(run.steps.size())) continue;
         const Clock::time_point at = run.steps[static_cast<std::size_t>(step)].at;

@@ -5,9 +5,10 @@
 //     frames of another;
 //   - cut-by-disconnect: a disconnect cuts no operation but a read of the
 //     unit (the read, a factory default's, a read-back's);
-//   - before-the-answer: an operation holds until the unit has answered its
-//     last request (a download until its link has closed after the
-//     restart): nothing but the background is handed over before then;
+//   - before-the-answer: an operation holds until the unit has answered the
+//     poll it closes with once its last request was answered (a download
+//     until its link has closed after the restart): nothing but the
+//     background is handed over before then;
 //   - started-during: no operation is started by a user's action taken
 //     while another ran;
 //   - download-untold: a download that reset the unit reaches its restart,
@@ -78,13 +79,13 @@ struct Evidence {
 // that cut one.
 std::vector<Violation> Intrusions(const Evidence& run);
 
-// Until when an operation of the received frames held: its last request's
+// Until when an operation of the received frames held: its closing poll's
 // answer (a download: the close of its link after the restart), the last
 // frame that reached the unit when it was cut, or for good while it runs.
 Clock::time_point Until(const Operation& op, const Evidence& run);
 
 // Frames handed over after an operation's last request and before its
-// answer (or, for a download, the close of its link).
+// closing poll's answer (or, for a download, the close of its link).
 std::vector<Violation> HandedBeforeTheAnswer(const Evidence& run);
 
 // Operations the user started, by a step taken while another operation
