@@ -87,14 +87,18 @@ PlanResult WriteAll(int fd, std::span<const uint8_t> bytes, const StopSignal& st
     return PlanResult::Done;
 }
 
-PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop)
+PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop,
+                       const std::function<void()>& answered)
 {
-    for (const auto& chunk : plan.chunks) {
+    for (size_t i = 0; i < plan.chunks.size(); ++i) {
+        const OutChunk& chunk = plan.chunks[i];
         if (chunk.delayBefore.count() > 0 && stop.WaitFor(chunk.delayBefore))
             return PlanResult::Stopped;
         const PlanResult r = WriteAll(fd, chunk.bytes, stop);
         if (r != PlanResult::Done)
             return r;
+        if (i + 1 == plan.answerChunks && answered)
+            answered();
     }
     return plan.disconnect ? PlanResult::Disconnect : PlanResult::Done;
 }

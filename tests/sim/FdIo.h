@@ -3,6 +3,7 @@
 // signal that poll() can wait on, and writes that a stop request interrupts.
 
 #include <chrono>
+#include <functional>
 #include <span>
 
 #include "tests/sim/SimUnit.h"
@@ -33,8 +34,10 @@ enum class PlanResult { Done, Disconnect, WriteFailed, Stopped };
 // Writes all of `bytes` to the non-blocking `fd`, waiting for room as needed.
 PlanResult WriteAll(int fd, std::span<const uint8_t> bytes, const StopSignal& stop);
 
-// Carries out an answer plan on `fd`: each chunk as one write, after its delay.
-PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop);
+// Carries out an answer plan on `fd`: each chunk as one write, after its
+// delay. `answered` is called once the answer has been written whole.
+PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop,
+                       const std::function<void()>& answered = {});
 
 void SetNonBlocking(int fd);
 

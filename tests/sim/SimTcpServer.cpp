@@ -71,6 +71,12 @@ void SimTcpServer::Stop()
     }
 }
 
+std::vector<std::chrono::steady_clock::time_point> SimTcpServer::Closures() const
+{
+    std::lock_guard l(closuresMutex_);
+    return closures_;
+}
+
 void SimTcpServer::Run()
 {
     struct Client {
@@ -79,6 +85,11 @@ void SimTcpServer::Run()
     };
     std::list<Client> clients;
     auto closeClient = [&](std::list<Client>::iterator it) {
+        // Noted first: a peer that sees the close finds it noted.
+        {
+            std::lock_guard l(closuresMutex_);
+            closures_.push_back(std::chrono::steady_clock::now());
+        }
         ::shutdown(it->fd, SHUT_RDWR);
         ::close(it->fd);
         --open_;
@@ -130,7 +141,7 @@ void SimTcpServer::Run()
             }
             bool keep = true;
             for (const auto& plan : it->session.Feed(std::span<const uint8_t>(buf, static_cast<size_t>(n)))) {
-                const PlanResult r = ExecutePlan(it->fd, plan, *stop_);
+                const PlanResult r = ExecutePlan(it->fd, plan, *stop_, [&] { unit_.NoteAnswered(plan.request); });
                 if (r == PlanResult::Stopped) {
                     running = false;
                     break;

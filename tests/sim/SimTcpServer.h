@@ -4,10 +4,13 @@
 // unit answers on the connection the request came from.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/sim/FdIo.h"
 #include "tests/sim/SimUnit.h"
@@ -33,6 +36,8 @@ public:
     size_t OpenConnections() const { return open_.load(); }
     // Connections the unit dropped by its Disconnect switch.
     size_t DroppedConnections() const { return dropped_.load(); }
+    // When each connection closed, by either end, in order.
+    std::vector<std::chrono::steady_clock::time_point> Closures() const;
 
 private:
     void Run();
@@ -45,6 +50,8 @@ private:
     std::atomic<size_t> accepted_{0};
     std::atomic<size_t> open_{0};
     std::atomic<size_t> dropped_{0};
+    mutable std::mutex closuresMutex_;
+    std::vector<std::chrono::steady_clock::time_point> closures_;
 };
 
 } // namespace tiro::sim

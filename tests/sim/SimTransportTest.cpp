@@ -119,6 +119,13 @@ TEST_F(TcpUnit, SilenceAndDelay)
     ASSERT_TRUE(client.Send(0x14));
     EXPECT_FALSE(client.Receive(50ms).has_value()) << "not before its delay";
     EXPECT_TRUE(client.Receive(3000ms).has_value());
+
+    // The unit notes when it answered, once the answer has gone out.
+    const auto requests = unit.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].answeredAt) << "a silenced request is never answered";
+    ASSERT_TRUE(requests[1].answeredAt);
+    EXPECT_GE(*requests[1].answeredAt - requests[1].at, 300ms);
 }
 
 TEST_F(TcpUnit, DisconnectDropsTheConnectionAndTheNextOneIsServed)
@@ -128,6 +135,8 @@ TEST_F(TcpUnit, DisconnectDropsTheConnectionAndTheNextOneIsServed)
     ASSERT_TRUE(client.Send(0x27, Bytes{0}));
     EXPECT_TRUE(client.WaitForClose());
     EXPECT_EQ(server.DroppedConnections(), 1u);
+    EXPECT_EQ(server.Closures().size(), 1u);
+    EXPECT_FALSE(unit.Requests().back().answeredAt) << "dropped instead of answered";
 
     auto again = Connect();
     const auto r = again.ConnectAndReadAll();

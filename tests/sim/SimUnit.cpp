@@ -101,6 +101,8 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
         if (!parsed)
             return plan;  // not a frame at all: nothing to answer
         rec.at = std::chrono::steady_clock::now();
+        rec.serial = index;
+        plan.request = index;
         rec.via = via;
         rec.unitId = parsed->byte3;
         rec.code = parsed->code;
@@ -161,6 +163,7 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
             } else {
                 plan.chunks.push_back({std::move(first), delay});
             }
+            plan.answerChunks = plan.chunks.size();
             if (active.Find(Failure::TwoFramesInOneWrite))
                 plan.chunks.back().bytes.insert(plan.chunks.back().bytes.end(), f.begin(), f.end());
             if (const auto* r = active.Find(Failure::Duplicate))
@@ -400,6 +403,17 @@ void SimUnit::ClearFailures() { std::lock_guard l(mutex_); rules_.clear(); }
 
 std::vector<RecordedRequest> SimUnit::Requests() const { std::lock_guard l(mutex_); return requests_; }
 size_t SimUnit::RequestCount() const { std::lock_guard l(mutex_); return requests_.size(); }
+void SimUnit::NoteAnswered(uint64_t serial)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard l(mutex_);
+    for (auto r = requests_.rbegin(); r != requests_.rend(); ++r)
+        if (r->serial == serial) {
+            r->answeredAt = now;
+            return;
+        }
+}
+
 void SimUnit::ClearRequests() { std::lock_guard l(mutex_); requests_.clear(); }
 uint64_t SimUnit::FramesReceived() const { std::lock_guard l(mutex_); return framesReceived_; }
 

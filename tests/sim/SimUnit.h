@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct SimUnitConfig {
 
 struct RecordedRequest {
     std::chrono::steady_clock::time_point at;
+    // When the unit's answer had been written whole (over TCP and the
+    // pseudo-terminal); none while it is still due, or when none went out.
+    std::optional<std::chrono::steady_clock::time_point> answeredAt;
+    // Counts every frame the unit received, from 0 (FramesReceived()).
+    uint64_t serial = 0;
     Transport via = Transport::Direct;
     uint8_t unitId = 0;  // the addressed unit, offset 3
     uint8_t code = 0;
@@ -53,9 +59,14 @@ struct OutChunk {
 
 // What a transport does for one request: write each chunk as one write,
 // after waiting its delay; then, with `disconnect`, drop the connection.
+// `request` names the request answered (RecordedRequest::serial); its
+// answer is whole once the first `answerChunks` chunks are written (a
+// duplicate may follow).
 struct AnswerPlan {
     std::vector<OutChunk> chunks;
     bool disconnect = false;
+    uint64_t request = 0;
+    size_t answerChunks = 0;
 };
 
 class SimUnit {
@@ -104,6 +115,8 @@ public:
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
     void ClearRequests();
+    // The transport has written the whole answer to request `serial`.
+    void NoteAnswered(uint64_t serial);
     // Waits until at least `count` requests have arrived in all.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
     // Called, outside the unit's lock, for each request as it arrives.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace randomuser {
 
@@ -17,8 +18,8 @@ namespace {
 struct Weights {
     int answerBox = 30;       // a button of the message box up
     int keyToBox = 4;         // Return or Escape to it
-    int modalQuestion = 30;   // a control of a modal window (it blocks the rest)
-    int leaveModal = 25;      // ... its answer buttons or its close box: the user wants on
+    int modalQuestion = 35;   // a control of a modal window (it blocks the rest)
+    int leaveModal = 15;      // ... its answer buttons or its close box: the user wants on
     int menuBlocked = 3;      // the menu bar of a main window a modal window blocks
     int questionWhileBusy = 22;  // a question beside the others while a busy window is up
     int questionBeside = 3;   // ... while nothing is busy: the run should not end at its start
@@ -29,8 +30,62 @@ struct Weights {
     int moveWhileBusy = 10;   // a busy window kept on top covers what the user wants
     int move = 3;
     int wait = 3;
+    int topBar = 8;           // the main window's Store, Recall and link buttons
+    int aheadInDialog = 30;   // what goes ahead in the modal window on top (a list's row, a field, OK)
+    int aheadOnErrand = 120;  // ... for a user with errands: they came for what it does
 };
 constexpr Weights kWeights;
+
+// In a dialog the user mostly goes ahead with what they opened it for:
+// its buttons that go ahead, and what it is for (a list to choose from, a
+// field to fill), are tried more often than leaving it.
+constexpr int kAheadWeight = 4;
+const std::vector<std::string> kAheadCaptions{"OK", "Yes", "Copy", "Set"};
+
+// The top bar's buttons, and how often each is tried.
+struct TopBarButton {
+    const char* name;
+    int weight;
+};
+constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink", 1}};
+
+// A field of a dialog gets the unit's lock code this often in ten: the
+// user knows it.
+constexpr int kLockCodeInTen = 5;
+
+// The errands, each with its entry point on the main window: a top-bar
+// button or a menu row.
+struct Errand {
+    const char* button;             // the top bar's button, or
+    std::vector<std::string> menu;  // the menu path
+};
+const std::vector<Errand> kErrands{
+    {"bStore", {}},
+    {"bRecall", {}},
+    {nullptr, {"File", "Factory Default"}},
+    {nullptr, {"File", "Open"}},
+    {nullptr, {"File", "Upload"}},
+    {nullptr, {"File", "Download"}},
+    {nullptr, {"Copy"}},
+    {nullptr, {"Link"}},
+};
+// Nothing in particular, once in so many sequences.
+constexpr int kNoErrandOneIn = 8;
+// How often the errand's entry is reached for, beside the other kinds of
+// step: while the main window can be reached, and far more once the editor
+// shows it is on-line and nothing is in the way (the user waited for it).
+constexpr int kErrandWeight = 4;
+constexpr int kErrandWeightWhenReady = 150;
+// The question the close box and File > Exit ask.
+constexpr const char* kQuitDialog = "fmExit";
+// How often in ten a click or a drag is a hand's, the button held about
+// 100 ms with the program running meanwhile; the others are at once.
+constexpr int kHeldInTen = 5;
+// How often in ten a user with an errand waits while a busy window is up.
+constexpr int kWaitWhenBusyInTen = 5;
+// The link button, and what it reads on-line.
+constexpr const char* kLinkButton = "rzbMenuLink";
+constexpr const char* kOnLine = "OnLine";
 
 // The rows the user in a hurry reaches for: the file loads start an
 // operation with no question first, mostly with a file of the kind their
@@ -41,7 +96,8 @@ struct Hurry {
     const char* file;  // mostly answered with, if anything
 };
 constexpr Hurry kHurry[] = {
-    {"Open", 8, "good.prs"}, {"Download", 8, "good.unt"}, {"Upload", 1, "new"}, {"Save", 1, "new"}, {"Exit", 2, nullptr},
+    {"Open", 8, "good.prs"}, {"Download", 8, "good.unt"}, {"Upload", 6, "new"},          {"Save", 1, "new"},
+    {"Exit", 2, nullptr},    {"Factory Default", 5, nullptr},
 };
 const Hurry* hurryOf(const std::string& row) {
     for (const Hurry& h : kHurry)
@@ -64,9 +120,35 @@ TForm* pickForm(Rng& rng, const std::vector<TForm*>& forms, const std::function<
     return forms[static_cast<std::size_t>(rng.Pick(weights))];
 }
 
-Step onControl(Rng& rng, TForm* form) {
+bool goesAhead(TControl* c) {
+    return KindOf(c) == ControlKind::Button &&
+           std::find(kAheadCaptions.begin(), kAheadCaptions.end(), c->Caption()) != kAheadCaptions.end();
+}
+
+// A control of the form, each as likely as any other; in a dialog, what
+// goes ahead (its buttons that do, its lists and fields) more often than
+// what leaves or does nothing.
+TControl* pickControl(Rng& rng, TForm* form, bool dialog) {
+    const std::vector<TControl*> usable = UsableControls(form);
+    if (!dialog) return pickFrom(rng, usable);
+    std::vector<int> weights;
+    for (TControl* c : usable) {
+        const ControlKind kind = KindOf(c);
+        const bool ahead = goesAhead(c) || kind == ControlKind::Field || kind == ControlKind::Surface;
+        weights.push_back(ahead ? kAheadWeight : 1);
+    }
+    return usable[static_cast<std::size_t>(rng.Pick(weights))];
+}
+
+Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = false) {
     Step s;
-    TControl* c = pickFrom(rng, UsableControls(form));
+    TControl* c = pickControl(rng, form, dialog);
+    if (aheadOnly) {
+        std::vector<TControl*> ahead;
+        for (TControl* a : UsableControls(form))
+            if (goesAhead(a) || KindOf(a) == ControlKind::Field || KindOf(a) == ControlKind::Surface) ahead.push_back(a);
+        if (!ahead.empty()) c = pickFrom(rng, ahead);
+    }
     s.form = form->Name();
     s.control = c->Name();
     const int w = std::max(1, c->Width()), h = std::max(1, c->Height());
@@ -80,7 +162,8 @@ Step onControl(Rng& rng, TForm* form) {
     switch (KindOf(c)) {
     case ControlKind::Field:
         s.kind = Step::Kind::Type;
-        s.text = pickFrom(rng, kNumbers) + (rng.Below(10) < 7 ? " Return" : " Tab");
+        s.text = (dialog && rng.Below(10) < kLockCodeInTen ? "0958" : pickFrom(rng, kNumbers)) +
+                 (rng.Below(10) < 7 ? " Return" : " Tab");
         break;
     case ControlKind::List: {
         const int items = static_cast<TComboBox*>(c)->ItemCount();
@@ -96,7 +179,8 @@ Step onControl(Rng& rng, TForm* form) {
         break;
     case ControlKind::Slider:
     case ControlKind::Surface: {
-        const int how = rng.Below(10);
+        // A dialog's surface is mostly a list to choose from.
+        const int how = dialog && KindOf(c) == ControlKind::Surface ? 6 + rng.Below(10) : rng.Below(10);
         anywhere(s.x, s.y);
         if (how < 4) {
             s.kind = Step::Kind::Drag;
@@ -116,21 +200,35 @@ Step onControl(Rng& rng, TForm* form) {
 
 UnitVariant DrawUnit(Rng& rng) {
     UnitVariant u;
-    switch (rng.Pick({6, 10, 32, 14, 18, 4, 6, 5, 5})) {
+    // Mostly late for a while only: late answers meet the user's steps
+    // where the lateness falls, and the operations that ask hundreds of
+    // requests (a preset file, a download) still end within a sequence.
+    const auto lateFor = [&](int low, int high) {
+        if (rng.Below(8) != 0) u.lateFor = rng.Between(low, high);
+    };
+    switch (rng.Pick({8, 10, 26, 12, 18, 4, 6, 5, 4})) {
     case 0: break;  // prompt
-    case 1: u.lateMs = rng.Between(1, 8) * 50; break;
+    case 1:
+        u.lateMs = rng.Between(1, 8) * 50;
+        lateFor(20, 100);
+        break;
     case 2:
         // Prompt through the read, late once the user can act.
         u.lateMs = rng.Between(3, 13) * 50;
         u.lateFrom = 60;
+        lateFor(40, 120);
         break;
     case 3:
+        // Late through the connect and the flags lost, at least.
         u.lateMs = rng.Between(6, 19) * 50;
         u.flagsLost = 2;
+        lateFor(8, 25);
         break;
     case 4:
+        // Late through the lock and the unlock dialog, at least.
         u.locked = true;
         u.lateMs = rng.Between(6, 19) * 50;
+        lateFor(6, 25);
         break;
     case 5:
         u.locked = true;
@@ -147,10 +245,40 @@ UnitVariant DrawUnit(Rng& rng) {
         break;
     default: u.present = false; break;
     }
+    // Mostly a preset or two stored already, for an upload to read.
+    u.stored = rng.Pick({2, 4, 3, 1});
     return u;
 }
 
+void Drawer::DrawErrand() {
+    FErrands.clear();
+    FErrandAt = 0;
+    if (FRng.Below(kNoErrandOneIn) == 0) return;
+    // One errand after the other, in an order of the user's own, and from
+    // the first again once all are done.
+    for (std::size_t i = 0; i < kErrands.size(); ++i) FErrands.push_back(static_cast<int>(i));
+    for (std::size_t i = FErrands.size(); i > 1; --i) std::swap(FErrands[i - 1], FErrands[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+}
+
+std::string Drawer::ErrandText() const {
+    if (FErrands.empty()) return "none";
+    std::string text;
+    for (int i : FErrands) {
+        const Errand& e = kErrands[static_cast<std::size_t>(i)];
+        std::string what = e.button ? e.button : "";
+        for (const std::string& m : e.menu) what += (what.empty() ? "" : " > ") + m;
+        text += (text.empty() ? "" : ", ") + what;
+    }
+    return text;
+}
+
 int Drawer::Pause() {
+    // After reaching for the errand's entry the user looks at what it opens.
+    if (std::exchange(FErrandTaken, false)) return FRng.Between(300, 1500);
+    // A user with an errand mostly waits while the editor shows it is busy.
+    const auto forms = FormsOnScreen();
+    if (!FErrands.empty() && std::any_of(forms.begin(), forms.end(), ShowsBusy) && FRng.Below(10) < kWaitWhenBusyInTen)
+        return FRng.Between(800, 3000);
     switch (FRng.Pick({15, 25, 25, 20, 12, 3})) {
     case 0: return 0;
     case 1: return FRng.Between(1, 60);
@@ -192,7 +320,12 @@ Step Drawer::Next() {
     option(!box.empty(), kWeights.answerBox, [&] { return Step{.kind = Step::Kind::Answer, .text = pickFrom(FRng, box)}; });
     option(!box.empty(), kWeights.keyToBox,
            [&] { return Step{.kind = Step::Kind::Key, .text = FRng.Below(2) ? "Return" : "Escape"}; });
-    option(!modal.empty(), kWeights.modalQuestion, [&] { return onControl(FRng, pickFrom(FRng, modal)); });
+    option(!modal.empty(), kWeights.modalQuestion, [&] { return onControl(FRng, pickFrom(FRng, modal), true); });
+    // The modal window on top, the newest: the one the user just opened.
+    // Not the quit dialog: that the user answers as any question.
+    option(!modal.empty() && modal.back()->Name() != kQuitDialog,
+           FErrands.empty() ? kWeights.aheadInDialog : kWeights.aheadOnErrand,
+           [&] { return onControl(FRng, modal.back(), true, true); });
     // Answered with its own buttons; while a busy window is up the user in
     // a hurry goes ahead more often than not.
     option(!beside.empty(), busy ? kWeights.questionWhileBusy : kWeights.questionBeside, [&] {
@@ -219,6 +352,37 @@ Step Drawer::Next() {
         for (const auto& e : entries) behind.push_back(1 + e.rows);
         return Step{.kind = Step::Kind::Menu, .menu = {entries[static_cast<std::size_t>(FRng.Pick(behind))].caption}};
     });
+    std::vector<TControl*> topBar;
+    std::vector<int> topBarWeights;
+    const std::vector<TControl*> mainControls = UsableControls(main);
+    for (const TopBarButton& b : kTopBar) {
+        TControl* c = ControlNamed(main, b.name);
+        if (c && std::find(mainControls.begin(), mainControls.end(), c) != mainControls.end()) {
+            topBar.push_back(c);
+            topBarWeights.push_back(b.weight);
+        }
+    }
+    const bool mainReached = main->Visible() && !TestDriver::WindowBlocked(main);
+    // Ready: nothing in the way. Off-line, the errand needs the unit first:
+    // the link button.
+    TControl* link = ControlNamed(main, kLinkButton);
+    const bool ready = mainReached && modal.empty() && !busy && box.empty() && link;
+    const bool online = link && link->Caption() == kOnLine;
+    option(!FErrands.empty() && mainReached, ready ? kErrandWeightWhenReady : kErrandWeight, [&] {
+        const Errand& e = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
+        // Reached for on-line, one errand leads to the next.
+        if (online) ++FErrandAt;
+        FErrandTaken = true;
+        const char* button = online ? e.button : kLinkButton;
+        if (!button) return Step{.kind = Step::Kind::Menu, .menu = e.menu};
+        TControl* c = ControlNamed(main, button);
+        return Step{.kind = Step::Kind::Click, .form = main->Name(), .control = button,
+                    .x = c ? c->Width() / 2 : 0, .y = c ? c->Height() / 2 : 0};
+    });
+    option(!topBar.empty() && mainReached, kWeights.topBar, [&] {
+        TControl* c = topBar[static_cast<std::size_t>(FRng.Pick(topBarWeights))];
+        return Step{.kind = Step::Kind::Click, .form = main->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+    });
     option(!usable.empty(), kWeights.control, [&] {
         return onControl(FRng, pickForm(FRng, usable, [&](TForm* f) {
                              return TestDriver::WindowBlocked(f) ? 1 : f == main || Asks(f) ? 3 : 2;
@@ -239,7 +403,10 @@ Step Drawer::Next() {
         return Step{.kind = Step::Kind::MoveWindow, .form = f->Name(), .x = dx, .y = dy};
     });
     option(true, kWeights.wait, [] { return Step{.kind = Step::Kind::Wait}; });
-    return makes[static_cast<std::size_t>(FRng.Pick(weights))]();
+    Step step = makes[static_cast<std::size_t>(FRng.Pick(weights))]();
+    // A hand holds the button a while, or clicks in a flash.
+    if (step.kind == Step::Kind::Click || step.kind == Step::Kind::Drag) step.held = FRng.Below(10) < kHeldInTen;
+    return step;
 }
 
 int Drawer::Row(const std::vector<TestDriver::MenuRow>& rows) {

@@ -8,6 +8,8 @@
 // The user is in a hurry: the questions up (a message box, a dialog, the
 // quit dialog beside the main window) and the menus are tried often, a busy
 // window is dragged aside to reach what it covers, and the pauses are short.
+// Each sequence has an errand, an operation the user came for, and in a
+// dialog the user mostly goes ahead: every operation is reached often.
 
 #include "platform/ui/TestDriver.h"
 #include "tests/app/randomuser/Rng.h"
@@ -25,8 +27,15 @@ public:
     explicit Drawer(std::uint64_t seed) : FRng(seed) {}
 
     // How many steps a sequence has.
-    int SequenceLength() { return FRng.Between(20, 50); }
-    // The pause before the next step.
+    int SequenceLength() { return FRng.Between(25, 60); }
+    // What the user came to do this time (operations on the unit, one
+    // after the other, or nothing in particular): the entry point of the
+    // one at hand, on the main window, is reached for more often than the
+    // rest. Drawn once, after the length.
+    void DrawErrand();
+    // The errands in a few words ("bStore, File > Upload, ..."), or "none".
+    std::string ErrandText() const;
+    // The pause before the next step, as the screen is now.
     int Pause();
     // The answer the next file dialog gets (one of kFileAnswers); after a
     // menu row, the one that row's dialog mostly gets.
@@ -41,6 +50,11 @@ public:
 
 private:
     Rng FRng;
+    // The errands in the user's order (into kErrands, Draw.cpp), and the
+    // one at hand; none: nothing in particular.
+    std::vector<int> FErrands;
+    std::size_t FErrandAt = 0;
+    bool FErrandTaken = false;  // the step just drawn reached for it
 };
 
 } // namespace randomuser

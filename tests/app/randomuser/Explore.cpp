@@ -2,9 +2,12 @@
 // (the program ends with each) and in a network namespace of its own (each
 // has the unit at the unit's address), a few at once, from a seed, for a
 // while. A sequence that breaks a rule is replayed and shrunk to the
-// shortest step list that still breaks it, which is printed with its seed
-// and the unit's frames, and written beside the reports to be kept under
-// tests/app/randomuser/found/. Exit status 1 when a rule was broken.
+// shortest step list that still breaks it (Shrink.h), which is printed with
+// its seed and the unit's frames, and written beside the reports to be kept
+// under tests/app/randomuser/found/. Every exploration ends with the count
+// of the operations the unit received the first frame of. Exit status 1
+// when a rule was broken; 3 when nothing was tested (every sequence
+// skipped, or none ran).
 //
 //   tiro-explore --session BIN --isolate SCRIPT --out DIR --seconds S
 //                [--seed N] [--jobs J] [--shrink-seconds T] [--steps FILE]
@@ -15,31 +18,26 @@
 // With --shrink it shrinks the steps of a sequence's report, by the rule
 // it broke first or by --broken.
 
-#include "tests/app/randomuser/Runner.h"
 #include "tests/app/randomuser/Report.h"
+#include "tests/app/randomuser/Runner.h"
 #include "tests/app/randomuser/Shrink.h"
 #include "tests/app/randomuser/Steps.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace randomuser;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kReplayTries = 3;
+constexpr int kNothingTested = 3;
 
 struct Options {
     std::string session, isolate, out, steps, shrinkReport, broken;
@@ -48,57 +46,9 @@ struct Options {
     std::uint64_t seed = 0;
 };
 
-// A candidate still fails when it breaks the rule aimed at ("rule (detail)").
+// A replay still fails when it breaks the rule aimed at ("rule (detail)").
 bool stillFails(const Outcome& o, const std::string& target) {
     return !o.ok && std::find(o.broken.begin(), o.broken.end(), target) != o.broken.end();
-}
-
-// The steps kept (by index into `all`); a dropped step's pause goes to the
-// next one kept, so the steps keep their times.
-StepList keep(const StepList& all, const std::vector<std::size_t>& kept) {
-    StepList list{all.unit, {}};
-    std::size_t next = 0;
-    int pause = 0;
-    for (std::size_t i = 0; i < all.steps.size(); ++i) {
-        pause += all.steps[i].afterMs;
-        if (next < kept.size() && kept[next] == i) {
-            Step s = all.steps[i];
-            s.afterMs = pause;
-            list.steps.push_back(s);
-            pause = 0;
-            ++next;
-        }
-    }
-    return list;
-}
-
-StepList shrink(const Options& opt, Runner& runner, const StepList& failing, const std::string& target) {
-    const auto until = Clock::now() + std::chrono::seconds(opt.shrinkSeconds);
-    std::vector<std::size_t> all(failing.steps.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    int tried = 0;
-    const auto firstFailing = [&](const std::vector<std::vector<std::size_t>>& candidates) -> std::optional<std::size_t> {
-        // In batches of as many as run at once; the earliest failing one
-        // of the first batch that has one.
-        for (std::size_t from = 0; from < candidates.size(); from += static_cast<std::size_t>(opt.jobs)) {
-            std::vector<StepList> batch;
-            for (std::size_t i = from; i < std::min(candidates.size(), from + static_cast<std::size_t>(opt.jobs)); ++i)
-                batch.push_back(keep(failing, candidates[i]));
-            const std::vector<Outcome> outcomes = runner.Replay(batch);
-            tried += static_cast<int>(batch.size());
-            for (std::size_t i = 0; i < outcomes.size(); ++i)
-                if (stillFails(outcomes[i], target)) {
-                    std::printf("  shrinking: %zu steps still break %s\n", batch[i].steps.size(), target.c_str());
-                    std::fflush(stdout);
-                    return from + i;
-                }
-            if (Clock::now() > until) return std::nullopt;
-        }
-        return std::nullopt;
-    };
-    const auto kept = Shrink<std::size_t>(all, firstFailing, [&] { return Clock::now() > until; });
-    std::printf("  shrinking: %d replays\n", tried);
-    return keep(failing, kept);
 }
 
 bool parse(int argc, char** argv, Options& opt) {
@@ -127,6 +77,10 @@ int replayOnce(const Options& opt, Runner& runner) {
         return 2;
     }
     const Outcome o = runner.Replay({*list}).front();
+    if (o.skipped) {
+        std::printf("explore: the steps were not replayed, nothing was tested: %s\n", o.skippedWhy.c_str());
+        return kNothingTested;
+    }
     std::printf("%s%s\n", o.report.c_str(), o.ok ? "" : ("broken: " + o.rule + ": " + o.why).c_str());
     return o.ok ? 0 : 1;
 }
@@ -137,11 +91,16 @@ void shrinkAndPrint(const Options& opt, Runner& runner, const StepList& taken, c
                     const std::string& name, const std::string& comment) {
     StepList steps = taken;
     if (target != "crash" && !taken.steps.empty()) {
-        // A replay meets the unit's answers a little earlier or later than
-        // the run did: a few tries before the steps count as not breaking it.
-        bool again = false;
-        for (int tries = 0; tries < kReplayTries && !again; ++tries) again = stillFails(runner.Replay({taken}).front(), target);
-        if (again) steps = shrink(opt, runner, taken, target);
+        const StillBreaks stillBreaks = [&](const std::vector<StepList>& lists) {
+            std::vector<bool> fails;
+            for (const Outcome& o : runner.Replay(lists)) fails.push_back(stillFails(o, target));
+            return fails;
+        };
+        const ShrinkOptions how{.atOnce = opt.jobs, .budget = std::chrono::seconds(opt.shrinkSeconds), .log = [](const std::string& line) {
+                                    std::printf("  shrinking: %s\n", line.c_str());
+                                    std::fflush(stdout);
+                                }};
+        if (const auto shrunk = ShrinkSteps(taken, stillBreaks, how)) steps = *shrunk;
         else std::printf("  the steps as taken did not break %s again when replayed: not shrunk\n", target.c_str());
     }
     const Outcome last = runner.Replay({steps}).front();
@@ -183,8 +142,8 @@ int main(int argc, char** argv) {
     std::printf("random user: seed %llu, %d s, %d at once\n", static_cast<unsigned long long>(opt.seed), opt.seconds, opt.jobs);
     std::fflush(stdout);
     const Exploration found = runner.Explore(opt.seed, std::chrono::seconds(opt.seconds), opt.keepGoing);
-    std::printf("random user: %d sequences, %d steps, %lld s; %d skipped (no network namespace here)\n", found.sequences,
-                found.steps, static_cast<long long>(found.elapsed.count()), found.skipped);
+    std::printf("random user: %d sequences, %d steps, %lld s; %d skipped\n", found.sequences, found.steps,
+                static_cast<long long>(found.elapsed.count()), found.skipped);
     // Each rule, by what broke it: how many sequences, the first when.
     std::map<std::string, std::pair<int, long long>> rules;
     for (const Outcome& o : found.failures)
@@ -194,14 +153,25 @@ int main(int argc, char** argv) {
         }
     for (const auto& [rule, seen] : rules)
         std::printf("  %s: %d, the first after %lld s\n", rule.c_str(), seen.first, seen.second);
-    if (found.failures.empty()) return 0;
-    if (opt.keepGoing) return 1;
 
-    // The first failure, shrunk (the others are in their reports).
-    const Outcome& first = found.failures.front();
-    std::printf("\n== seed %llu broke %s: %s\n", static_cast<unsigned long long>(first.seed), first.rule.c_str(),
-                first.why.c_str());
-    shrinkAndPrint(opt, runner, first.steps, first.broken.empty() ? first.rule : first.broken.front(),
-                   "found-" + first.rule + "-" + std::to_string(first.seed), "# seed " + std::to_string(first.seed));
-    return 1;
+    int status = 0;
+    if (found.sequences == 0) {
+        // A run that tested nothing must not pass for one that found nothing.
+        std::printf("random user: nothing was tested: %s\n",
+                    found.skipped > 0 ? ("every sequence was skipped (" + found.skippedWhy + ")").c_str()
+                                      : "no sequence ran in the time given");
+        status = kNothingTested;
+    } else if (!found.failures.empty() && !opt.keepGoing) {
+        // The first failure, shrunk (the others are in their reports).
+        const Outcome& first = found.failures.front();
+        std::printf("\n== seed %llu broke %s: %s\n", static_cast<unsigned long long>(first.seed), first.rule.c_str(),
+                    first.why.c_str());
+        shrinkAndPrint(opt, runner, first.steps, first.broken.empty() ? first.rule : first.broken.front(),
+                       "found-" + first.rule + "-" + std::to_string(first.seed), "# seed " + std::to_string(first.seed));
+        status = 1;
+    } else if (!found.failures.empty()) {
+        status = 1;
+    }
+    std::printf("operations reached: %s\n", ReachedText(found.reached).c_str());
+    return status;
 }

@@ -58,6 +58,7 @@ Reach type(TWinControl* field, const std::string& text) {
 }
 
 Reach drag(TControl* c, const Step& s) {
+    if (s.held) return TestDriver::HandDrag(c, s.x, s.y, s.x2, s.y2);
     const Reach pressed = TestDriver::MouseDown(c, s.x, s.y);
     if (pressed == Reach::Target)
         for (int k = 1; k <= 3; ++k)
@@ -72,7 +73,7 @@ Reach onControl(Step& s) {
     if (!c) return Reach::Hidden;
     Uncover(c);
     switch (s.kind) {
-    case Step::Kind::Click: return TestDriver::ClickAt(c, s.x, s.y);
+    case Step::Kind::Click: return s.held ? TestDriver::HandClick(c, s.x, s.y) : TestDriver::ClickAt(c, s.x, s.y);
     case Step::Kind::Type:
         if (auto* w = dynamic_cast<TWinControl*>(c)) return type(w, s.text);
         return Reach::Hidden;
@@ -96,6 +97,18 @@ bool Uncover(TControl* control) {
     if (!over || !own) return false;
     const TestScreen::Box target = TestScreen::WindowBox(own), cover = TestScreen::WindowBox(over);
     return TestScreen::DragWindowBy(over, 0, target.top + target.height + 20 - cover.top) == Reach::Target;
+}
+
+std::string ReachText(Reach reach) {
+    switch (reach) {
+    case Reach::Target: return "reached";
+    case Reach::Blocked: return "blocked";
+    case Reach::Hidden: return "not on screen";
+    case Reach::Elsewhere: return "landed elsewhere";
+    case Reach::Disabled: return "disabled";
+    case Reach::Inactive: return "inactive";
+    }
+    return "?";
 }
 
 uint16_t KeyCode(const std::string& name) {

@@ -27,6 +27,9 @@ TestDriver::Reach Perform(Step& step, const MenuChoice& menu = {});
 // window, as a user moves what covers the thing aimed at. True when one was.
 bool Uncover(TControl* control);
 
+// Where an action landed, in a few words ("blocked", "not on screen").
+std::string ReachText(TestDriver::Reach reach);
+
 // The key a step names ("Return", "Escape", "Tab").
 uint16_t KeyCode(const std::string& name);
 

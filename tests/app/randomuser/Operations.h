@@ -1,19 +1,12 @@
 #pragma once
 // What the frames say about the operations the editor ran: a stream of
 // requests (as the unit received them, or as the editor handed them to its
-// link) cut into operations by their command codes, and the rules the
-// random user holds every run to:
-//   - no frame of one operation, and no edit, between the frames of
-//     another; a disconnect cuts no operation but the read (a factory
-//     default's too);
-//   - no operation is started by a user's action made while another ran;
-//   - a download that reset the unit reaches its restart, or the user was
-//     told what it left;
-//   - nothing reaches the unit after a disconnect but a new connect.
-// Pure: no windows, no unit.
+// link) cut into operations by their command codes. The rules over these
+// operations are in Rules.h. Pure: no windows, no unit.
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,95 +14,98 @@ namespace randomuser {
 
 using Clock = std::chrono::steady_clock;
 
+// In the order the explorer's reach line counts them.
+enum class OpKind { Read, FactoryDefault, Recall, Store, PresetFile, Upload, Download, ReadBack };
+inline constexpr OpKind kOpKinds[] = {OpKind::Read,       OpKind::FactoryDefault, OpKind::Recall,   OpKind::Store,
+                                      OpKind::PresetFile, OpKind::Upload,         OpKind::Download, OpKind::ReadBack};
+// "factory default" in a sentence; "factory-default" as one word, in the
+// reach line and the reports.
+const char* OpName(OpKind kind);
+std::string OpWord(OpKind kind);
+std::optional<OpKind> OpOfWord(const std::string& word);
+
+struct Request {
+    std::uint8_t code = 0;
+    std::vector<std::uint8_t> payload;
+    bool operator==(const Request&) const = default;
+};
+
 struct Frame {
     Clock::time_point at;
     std::uint8_t code = 0;
     std::vector<std::uint8_t> payload;
-    // Frames handed to the link: the user's step whose own handling handed
-    // it over, or -1 (an answer's, a timer's).
+    // Received by the unit: when its answer had gone out whole, if it had.
+    std::optional<Clock::time_point> answered{};
+    // Handed to the link: the user's step whose own handling handed it
+    // over, or -1 (an answer's, a timer's); and the operation the program
+    // said it ran at that moment.
     int step = -1;
+    std::optional<OpKind> running{};
+
+    bool Same(const Frame& other) const { return code == other.code && payload == other.payload; }
 };
 
-enum class OpKind { Read, FactoryReset, Recall, Store, PresetFile, Upload, Download };
-const char* OpName(OpKind kind);
+// What goes to the unit by itself, whatever else runs (the program's own
+// list): level requests and the keep-alive.
+bool Background(std::uint8_t code);
+
+// Every operation but the download ends, as the program holds it, at the
+// answer to a poll (0x12) it sends once its last request was answered:
+// the first poll that reached the unit after that answer is taken for it
+// (a keep-alive that went out first would only end it sooner).
+bool EndsAtAPoll(OpKind kind);
+
+// What the frames are read against, besides themselves.
+struct Reading {
+    // The frames a preset file sends, in order, from its preset load on:
+    // the same for the one good preset file every run opens. A frame of
+    // the file is told from an edit by its code and payload.
+    std::vector<Request> presetFile;
+    // The frames the editor handed over. What a factory reset (or a
+    // read-back's first frame) was for is the program's word: the
+    // operation it said it ran when it handed that frame over.
+    const std::vector<Frame>* handed = nullptr;
+};
 
 struct Operation {
     OpKind kind = OpKind::Read;
-    std::size_t first = 0;  // its first frame
-    std::size_t last = 0;   // its last frame so far
+    std::size_t first = 0;    // its first frame
+    std::size_t last = 0;     // its last frame so far; once done, the one whose answer ended it
+    std::size_t request = 0;  // its last request so far (once done: the one the closing poll followed)
     enum class End { Running, Done, Cut } end = End::Running;
     std::size_t frames = 0;  // how many of the stream's frames are its own
 };
 
-struct Violation {
-    std::string rule;
-    std::string text;
-    // What the rule was broken by, in a few words ("0x6A in the read"): a
-    // shrunk step list must still break the rule by the same.
-    std::string detail;
+// A frame inside an operation that is not its own, or a disconnect that
+// cut one.
+struct Intrusion {
+    std::size_t operation = 0;  // index into Parse::ops
+    std::size_t frame = 0;
+    bool disconnect = false;
 };
-
-namespace rule {
-inline constexpr const char* kForeignFrame = "foreign-frame";
-inline constexpr const char* kCutByDisconnect = "cut-by-disconnect";
-inline constexpr const char* kStartedDuring = "started-during";
-inline constexpr const char* kDownloadUntold = "download-untold";
-inline constexpr const char* kAfterDisconnect = "after-disconnect";
-inline constexpr const char* kLockOut = "lock-out";
-inline constexpr const char* kCrash = "crash";
-} // namespace rule
 
 struct Parse {
     std::vector<Operation> ops;
-    // Frames inside an operation that are not its own.
-    std::vector<Violation> broken;
+    std::vector<Intrusion> intrusions;
 };
 
-// What the frames are read against.
-struct Reading {
-    // The command codes a preset file sends, in order, starting with the
-    // preset load (0x68): its frames are told from edits by their place in
-    // that order.
-    std::vector<std::uint8_t> presetFileCodes;
-    // What each factory reset (0x23) the editor handed over was for, in
-    // order: a download or a read, as the frame it handed over next says
-    // (it hands that over even when the link takes nothing more); a reset
-    // with none after it stays a factory reset. A download cut right after
-    // its reset is still a download.
-    std::vector<OpKind> resets;
-};
-std::vector<OpKind> ResetsAsHanded(const std::vector<Frame>& handed);
+// The frames as the unit received them, with its answers; or as the editor
+// handed them over, where no answer shows: there an operation whose last
+// request went out ends at the first frame that is neither its own nor the
+// background (the editor's own order tells only what it started when).
+enum class Stream { Received, Handed };
+Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading, Stream stream = Stream::Received);
 
-Parse ParseOperations(const std::vector<Frame>& frames, const Reading& reading);
+// The operations a read of the unit's parameters ends: a disconnect may cut
+// them (they only fill the editor's model).
+bool ReadsTheUnit(OpKind kind);
 
-// A user's step: when it was taken and what it was.
-struct StepMark {
-    Clock::time_point at;
-    std::string text;
-};
-
-// Operations the user started, by a step taken while another operation
-// ran: from its first frame the unit received to its last (its end, or the
-// last before the link went).
-std::vector<Violation> StartedDuringAnother(const std::vector<Frame>& handed, const std::vector<Frame>& received,
-                                            const Reading& reading, const std::vector<StepMark>& steps);
-
-// A message the user saw, and when.
-struct Message {
-    Clock::time_point at;
-    std::string text;
-};
-// At the end of a run: every download that factory-reset the unit and did
-// not reach its restart (0x04) was followed by a message that tells of the
-// download, the reset or the restart.
-std::vector<Violation> DownloadsLeftUntold(const std::vector<Frame>& received, const Reading& reading,
-                                           const std::vector<Message>& messages);
-
-// After a disconnect (0x11) the unit receives nothing but a new connect or
-// the disconnect again.
-std::vector<Violation> AfterDisconnect(const std::vector<Frame>& received);
+// The handed frame that `received` was, as far as can be told: the last
+// one like it handed over no later than it arrived.
+std::optional<std::size_t> HandedAs(const Frame& received, const std::vector<Frame>& handed);
 
 // "0x27 [2C]": a frame's code and its payload's first bytes.
 std::string FrameText(const Frame& frame);
+std::string Hex(std::uint8_t code);
 
 } // namespace randomuser

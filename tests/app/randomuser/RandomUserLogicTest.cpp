@@ -1,7 +1,9 @@
-// The random user's rules over frames, its step lists as text, and its
-// shrinking, without windows or a unit.
+// The random user's rules over frames, its step lists and reports as text,
+// and its shrinking, without windows or a unit.
 
-#include "tests/app/randomuser/Operations.h"
+#include "tests/app/randomuser/Checks.h"
+#include "tests/app/randomuser/Report.h"
+#include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Shrink.h"
 #include "tests/app/randomuser/Steps.h"
 
@@ -18,17 +20,14 @@ namespace {
 using namespace randomuser;
 using namespace std::chrono_literals;
 
-// A preset file of five frames, for the tables: load, name, two gains, a mute.
-const std::vector<std::uint8_t> kFileCodes{CM_MCS_PRESET_LOAD, mcs_code::kPresetName, mcs_code::kGain, mcs_code::kGain,
-                                           mcs_code::kMute};
-const Reading kFile{kFileCodes, {}};
-
 // Frames 10 ms apart; a code written as {code, first payload byte}.
 struct Code {
     std::uint8_t code;
     int payload = -1;
 };
-std::vector<Frame> frames(const std::vector<Code>& codes, Clock::time_point from = Clock::time_point{} + 1s) {
+const Clock::time_point kT0 = Clock::time_point{} + 1s;
+
+std::vector<Frame> frames(const std::vector<Code>& codes, Clock::time_point from = kT0) {
     std::vector<Frame> out;
     for (const Code& c : codes) {
         Frame f{.at = from, .code = c.code};
@@ -39,110 +38,218 @@ std::vector<Frame> frames(const std::vector<Code>& codes, Clock::time_point from
     return out;
 }
 
+// The same frames as the editor handed them over, a moment earlier, while
+// the program said `running` ran.
+std::vector<Frame> handedAs(std::vector<Frame> received, std::optional<OpKind> running) {
+    for (Frame& f : received) {
+        f.at -= 1ms;
+        f.running = running;
+    }
+    return received;
+}
+
+// A preset file of five frames: load, name, two gains, a mute.
+const Code kLoad{CM_MCS_PRESET_LOAD, 1}, kName{mcs_code::kPresetName, 0}, kGain1{mcs_code::kGain, 1}, kGain2{mcs_code::kGain, 2},
+    kFileMute{mcs_code::kMute, 0};
+std::vector<Request> presetFile() {
+    std::vector<Request> file;
+    for (const Frame& f : frames({kLoad, kName, kGain1, kGain2, kFileMute})) file.push_back({f.code, f.payload});
+    return file;
+}
+
+Evidence run(std::vector<Frame> received, std::vector<Frame> handed = {}) {
+    Evidence e;
+    e.received = std::move(received);
+    e.handed = std::move(handed);
+    e.presetFile = presetFile();
+    return e;
+}
+
 std::vector<std::string> rules(const std::vector<Violation>& violations) {
     std::vector<std::string> out;
     for (const Violation& v : violations) out.push_back(v.rule);
     return out;
 }
 
+const Code kBlock44{CM_MCS_READ_BLOCK, 44}, kBlock3{CM_MCS_READ_BLOCK, 3};
+const Code kConnect{CM_MCS_CONNECT}, kVersion{CM_MCS_READ_VERSION}, kLock{CM_MCS_READ_LOCK}, kFlags{CM_MCS_READ_PRESET_FLAGS};
+const Code kMute{mcs_code::kMute, 3}, kLevel{CM_MCS_READ_IN_LEVEL}, kPoll{CM_MCS_POLL}, kBye{CM_MCS_DISCONNECT};
+const Code kReset{CM_MCS_FACTORY_RESET}, kInfo{mcs_code::kWriteEeprom}, kWrite{mcs_code::kDownload, 4}, kRestart{mcs_code::kMcuReset};
+
 // ---------------------------------------------------------------- frames inside an operation
 
 TEST(OperationRules, WhatMayComeBetweenAnOperationsFrames) {
-    const Code block44{CM_MCS_READ_BLOCK, 44}, block3{CM_MCS_READ_BLOCK, 3};
-    const Code connect{CM_MCS_CONNECT}, version{CM_MCS_READ_VERSION}, lock{CM_MCS_READ_LOCK}, flags{CM_MCS_READ_PRESET_FLAGS};
-    const Code mute{mcs_code::kMute}, level{CM_MCS_READ_IN_LEVEL}, poll{CM_MCS_POLL}, bye{CM_MCS_DISCONNECT};
-    const Code reset{CM_MCS_FACTORY_RESET}, info{mcs_code::kWriteEeprom}, write{mcs_code::kDownload, 4}, restart{mcs_code::kMcuReset};
     struct Case {
         const char* what;
         std::vector<Code> codes;
         std::vector<std::string> broken;
+        std::optional<OpKind> program = std::nullopt;  // what the program said ran as it handed them over
     };
     const Case cases[] = {
-        {"a read alone", {connect, version, lock, flags, block3, block44}, {}},
-        {"polls beside a read", {connect, level, version, poll, flags, block44}, {}},
-        {"an edit after the read's last block", {connect, version, flags, block44, mute}, {}},
-        {"Working Status in the middle of the read", {connect, version, lock, {CM_MCS_WORKING_STATUS, 0}, flags, block44},
+        {"a read alone", {kConnect, kVersion, kLock, kFlags, kBlock3, kBlock44}, {}},
+        {"polls beside a read", {kConnect, kLevel, kVersion, kPoll, kFlags, kBlock44}, {}},
+        {"Working Status in the middle of the read", {kConnect, kVersion, kLock, {CM_MCS_WORKING_STATUS, 0}, kFlags, kBlock44},
          {rule::kForeignFrame}},
-        {"the quit cuts the read", {connect, version, flags, bye}, {}},
-        {"an edit in the middle of a download", {reset, info, write, mute, write, restart}, {rule::kForeignFrame}},
-        {"the quit cuts a download", {reset, info, write, bye}, {rule::kCutByDisconnect}},
-        {"a download to its restart", {reset, info, write, write, restart, mute}, {}},
-        {"the factory default's read", {reset, flags, block3, block44}, {}},
-        {"an edit between the reset and its read", {reset, mute, flags, block44}, {rule::kForeignFrame}},
-        {"a new link cuts what ran on the old one", {reset, info, write, connect, version, flags, block44}, {}},
-        {"a preset file whole", {{CM_MCS_PRESET_LOAD}, {mcs_code::kPresetName}, {mcs_code::kGain, 1}, {mcs_code::kGain, 2}, mute}, {}},
-        {"a preset file sent again in part",
-         {{CM_MCS_PRESET_LOAD}, {mcs_code::kPresetName}, {mcs_code::kGain, 1}, {mcs_code::kGain, 1}, {mcs_code::kGain, 2}, mute},
-         {}},
-        {"an edit in the middle of a preset file", {{CM_MCS_PRESET_LOAD}, {mcs_code::kPresetName}, mute, {mcs_code::kGain, 1}},
+        {"a factory reset in the middle of the read", {kConnect, kVersion, kFlags, kReset, kBlock3, kBlock44}, {rule::kForeignFrame}},
+        {"the quit cuts the read", {kConnect, kVersion, kFlags, kBye}, {}},
+        {"an edit in the middle of a download", {kReset, kInfo, kWrite, kMute, kWrite, kRestart}, {rule::kForeignFrame}, OpKind::Download},
+        {"the quit cuts a download", {kReset, kInfo, kWrite, kBye}, {rule::kCutByDisconnect}, OpKind::Download},
+        {"a download to its restart", {kReset, kInfo, kWrite, kWrite, kRestart, kMute}, {}, OpKind::Download},
+        {"the factory default's read", {kReset, kFlags, kBlock3, kBlock44}, {}, OpKind::FactoryDefault},
+        {"the quit cuts a factory default", {kReset, kFlags, kBye}, {}, OpKind::FactoryDefault},
+        {"a download's frame after a factory default's reset", {kReset, kInfo, kFlags, kBlock44}, {rule::kForeignFrame},
+         OpKind::FactoryDefault},
+        {"an edit between the reset and its read", {kReset, kMute, kFlags, kBlock44}, {rule::kForeignFrame}, OpKind::FactoryDefault},
+        {"a new link cuts what ran on the old one", {kReset, kInfo, kWrite, kConnect, kVersion, kFlags, kBlock44}, {},
+         OpKind::Download},
+        {"a preset file whole", {kLoad, kName, kGain1, kGain2, kFileMute}, {}},
+        {"a preset file sent again in part", {kLoad, kName, kGain1, kGain1, kGain2, kFileMute}, {}},
+        {"an edit in the middle of a preset file", {kLoad, kName, kMute, kGain1}, {rule::kForeignFrame}},
+        {"an edit with the file's next code", {kLoad, kName, {mcs_code::kGain, 7}, kGain1}, {rule::kForeignFrame}},
+        {"a recall in the middle of a preset file", {kLoad, {CM_MCS_RECALL_PRESET, 1}}, {rule::kForeignFrame}},
+        {"the quit cuts a preset file", {kLoad, kName, kBye}, {rule::kCutByDisconnect}},
+        {"a store, then an edit", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}, kPoll, kMute}, {}},
+        {"an edit before the store's closing poll", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}, kMute, kPoll},
          {rule::kForeignFrame}},
-        {"a recall in the middle of a preset file", {{CM_MCS_PRESET_LOAD}, {CM_MCS_RECALL_PRESET, 1}}, {rule::kForeignFrame}},
-        {"the quit cuts a preset file", {{CM_MCS_PRESET_LOAD}, {mcs_code::kPresetName}, bye}, {rule::kCutByDisconnect}},
-        {"a store, then an edit", {{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}, mute}, {}},
-        {"an edit between a store's name and the store", {{mcs_code::kPresetName}, mute, {CM_MCS_STORE_PRESET, 2}},
+        {"a recall before the read's closing poll", {kConnect, kVersion, kFlags, kBlock44, {CM_MCS_RECALL_PRESET, 1}, kPoll},
+         {rule::kForeignFrame}},
+        {"an edit before a preset file's closing poll", {kLoad, kName, kGain1, kGain2, kFileMute, kMute}, {rule::kForeignFrame}},
+        {"an edit between a store's name and the store", {{mcs_code::kPresetName}, kMute, {CM_MCS_STORE_PRESET, 2}},
          {rule::kForeignFrame}},
         {"an upload of two presets, then an edit",
          {{mcs_code::kReadEeprom}, {CM_MCS_SELECT_PRESET, 1}, {CM_MCS_READ_PRESET_BLOCK, 44}, {CM_MCS_SELECT_PRESET, 2},
-          {CM_MCS_READ_PRESET_BLOCK, 44}, mute},
+          {CM_MCS_READ_PRESET_BLOCK, 44}, kPoll, kMute},
          {}},
         {"an edit in the middle of an upload's preset",
-         {{mcs_code::kReadEeprom}, {CM_MCS_SELECT_PRESET, 1}, {CM_MCS_READ_PRESET_BLOCK, 3}, mute},
+         {{mcs_code::kReadEeprom}, {CM_MCS_SELECT_PRESET, 1}, {CM_MCS_READ_PRESET_BLOCK, 3}, kMute},
          {rule::kForeignFrame}},
+        {"a copy read back", {{CM_MCS_COPY_CHANNEL, 1}, kFlags, kBlock44}, {}, OpKind::ReadBack},
+        {"an edit in a copy's read-back", {{CM_MCS_COPY_CHANNEL, 1}, kFlags, kMute, kBlock44}, {rule::kForeignFrame},
+         OpKind::ReadBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(rules(ParseOperations(frames(c.codes), kFile).broken), c.broken);
+        auto received = frames(c.codes);
+        for (Frame& f : received) f.answered = f.at + 5ms;
+        EXPECT_EQ(rules(Intrusions(run(received, handedAs(received, c.program)))), c.broken);
     }
 }
 
 // The quit's disconnect reached the unit right after a factory reset, before
-// anything else: what the reset was for decides, as the editor's own frames
-// after it tell (the download's next one is handed over though the link
-// takes nothing after the disconnect).
+// anything else: what the reset was for decides, as the program said when
+// it handed the reset over.
 TEST(OperationRules, ADisconnectRightAfterAResetCutsADownloadButNotAFactoryDefault) {
-    const auto received = frames({{CM_MCS_FACTORY_RESET}, {CM_MCS_DISCONNECT}});
-    const auto download = frames({{CM_MCS_FACTORY_RESET}, {CM_MCS_DISCONNECT}, {mcs_code::kWriteEeprom}});
-    const auto factoryDefault = frames({{CM_MCS_FACTORY_RESET}, {CM_MCS_DISCONNECT}, {CM_MCS_READ_PRESET_FLAGS}});
-    const Reading asDownload{kFileCodes, ResetsAsHanded(download)};
-    EXPECT_EQ(rules(ParseOperations(received, asDownload).broken), std::vector<std::string>{rule::kCutByDisconnect});
-    EXPECT_EQ(rules(DownloadsLeftUntold(received, asDownload, {})), std::vector<std::string>{rule::kDownloadUntold});
-    const Reading asRead{kFileCodes, ResetsAsHanded(factoryDefault)};
-    EXPECT_TRUE(ParseOperations(received, asRead).broken.empty());
-    EXPECT_TRUE(ParseOperations(received, kFile).broken.empty()) << "nothing says what the reset was for";
+    const auto received = frames({kReset, kBye});
+    const Evidence download = run(received, handedAs(received, OpKind::Download));
+    EXPECT_EQ(rules(Intrusions(download)), std::vector<std::string>{rule::kCutByDisconnect});
+    EXPECT_EQ(rules(DownloadsLeftUntold(download, {"The download was cut"})), std::vector<std::string>{rule::kDownloadUntold});
+    EXPECT_TRUE(Intrusions(run(received, handedAs(received, OpKind::FactoryDefault))).empty());
+}
+
+// ---------------------------------------------------------------- an operation holds to its last answer
+
+// The unit answered the last request 50 ms after it arrived; but for a
+// download, the poll that closes the operation reached the unit 60 ms
+// after it and was answered at 100 ms (a download's link closed at 50 ms).
+// The editor handed a frame over some time after the last request.
+TEST(OperationRules, NothingButTheBackgroundIsHandedOverBeforeTheLastAnswer) {
+    struct Case {
+        const char* what;
+        std::vector<Code> codes;  // the last is the operation's last request
+        std::optional<OpKind> program;
+        Code after;
+        int handedMs;  // after the last request reached the unit
+        bool broken;
+    };
+    const std::vector<Code> read{kConnect, kVersion, kFlags, kBlock44}, store{{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}};
+    const std::vector<Code> download{kReset, kInfo, kWrite, kRestart};
+    const Case cases[] = {
+        {"an edit before the read's last answer", read, OpKind::Read, kMute, 20, true},
+        {"an edit after it, before the closing poll's", read, OpKind::Read, kMute, 80, true},
+        {"an edit after the closing poll's answer", read, OpKind::Read, kMute, 120, false},
+        {"a poll before it", read, OpKind::Read, kLevel, 20, false},
+        {"the quit before the read's last answer", read, OpKind::Read, kBye, 20, false},
+        {"the quit before the store's last answer", store, OpKind::Store, kBye, 20, true},
+        {"a recall before the store's closing poll's answer", store, OpKind::Store, {CM_MCS_RECALL_PRESET, 1}, 80, true},
+        {"an edit before a preset file's last answer", {kLoad, kName, kGain1, kGain2, kFileMute}, OpKind::PresetFile, kMute, 20,
+         true},
+        {"an edit before the download's link closed", download, OpKind::Download, kMute, 20, true},
+        {"a new connect after it", download, OpKind::Download, kConnect, 80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto received = frames(c.codes);
+        const Clock::time_point at = received.back().at;
+        received.back().answered = at + 50ms;
+        if (c.program != OpKind::Download) {
+            Frame poll = frames({kPoll}, at + 60ms).front();
+            poll.answered = at + 100ms;
+            received.push_back(poll);
+        }
+        auto handed = handedAs(received, c.program);
+        Frame extra = frames({c.after}, at + std::chrono::milliseconds(c.handedMs)).front();
+        extra.step = 0;
+        handed.push_back(extra);
+        std::stable_sort(handed.begin(), handed.end(), [](const Frame& a, const Frame& b) { return a.at < b.at; });
+        Evidence e = run(received, handed);
+        e.closures = {at + 50ms};
+        e.steps = {{extra.at, "click"}};
+        EXPECT_EQ(rules(HandedBeforeTheAnswer(e)), c.broken ? std::vector<std::string>{rule::kBeforeTheAnswer}
+                                                            : std::vector<std::string>{});
+    }
+}
+
+// The last request never answered: the link failed under the operation,
+// which then ends with it; nothing is judged against an answer that never
+// came.
+TEST(OperationRules, AnUnansweredLastRequestHoldsNothingBack) {
+    const auto received = frames({{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}});
+    auto handed = handedAs(received, OpKind::Store);
+    handed.push_back(frames({kMute}, received.back().at + 20ms).front());
+    EXPECT_TRUE(HandedBeforeTheAnswer(run(received, handed)).empty());
 }
 
 // ---------------------------------------------------------------- a second operation, then or later
 
 // The user's Recall was taken while a preset file's frames still went out;
-// its recall reached the unit only after them, yet it was started meanwhile.
+// its recall reached the unit only after them and the file's closing poll,
+// yet it was started meanwhile.
 TEST(OperationRules, AnOperationStartedWhileAnotherRanIsFoundThoughItWaitedItsTurn) {
-    const auto t0 = Clock::time_point{} + 1s;
-    const std::vector<Code> file{{CM_MCS_PRESET_LOAD}, {mcs_code::kPresetName}, {mcs_code::kGain, 1}, {mcs_code::kGain, 2},
-                                 {mcs_code::kMute}};
+    const std::vector<Code> file{kLoad, kName, kGain1, kGain2, kFileMute};
     std::vector<Code> unit = file;
-    unit.insert(unit.end(), {{CM_MCS_RECALL_PRESET, 1}, {CM_MCS_READ_BLOCK, 0}});
-    const auto received = frames(unit, t0);
-    std::vector<Frame> handed = frames(file, t0 - 5ms);
-    const std::vector<StepMark> steps{{t0 - 6ms, "menu File > Open"}, {t0 + 25ms, "click fmMain.bRecall"}};
+    unit.insert(unit.end(), {kPoll, {CM_MCS_RECALL_PRESET, 1}, {CM_MCS_READ_BLOCK, 0}});
+    auto received = frames(unit);
+    for (Frame& f : received) f.answered = f.at + 5ms;
+    std::vector<Frame> handed = frames(file, kT0 - 5ms);
     handed.front().step = 0;
-    Frame recall{.at = t0 + 25ms, .code = CM_MCS_RECALL_PRESET, .payload = {1}, .step = 1};
+    Frame recall{.at = kT0 + 25ms, .code = CM_MCS_RECALL_PRESET, .payload = {1}, .step = 1};
     handed.push_back(recall);
-    const auto found = StartedDuringAnother(handed, received, kFile, steps);
+    Evidence e = run(received, handed);
+    e.steps = {{kT0 - 6ms, "menu File > Open"}, {kT0 + 25ms, "click fmMain.bRecall"}};
+    const auto found = StartedDuringAnother(e);
     ASSERT_EQ(rules(found), std::vector<std::string>{rule::kStartedDuring});
     EXPECT_NE(found[0].text.find("recall"), std::string::npos) << found[0].text;
     EXPECT_NE(found[0].text.find("preset file"), std::string::npos) << found[0].text;
 
-    // The same Recall taken once the file's last frame had reached the unit.
-    handed.back().step = 1;
-    const std::vector<StepMark> later{steps[0], {t0 + 45ms, "click fmMain.bRecall"}};
-    EXPECT_TRUE(StartedDuringAnother(handed, received, kFile, later).empty());
+    // The same Recall taken once the unit had answered the file's closing
+    // poll (sent once its last frame was answered, at 45 ms) ...
+    e.steps[1].at = kT0 + 56ms;
+    EXPECT_TRUE(StartedDuringAnother(e).empty());
+    // ... and taken after the file's last frame reached the unit, before
+    // its answer, or after it and before the poll's answer.
+    for (const auto taken : {42ms, 52ms}) {
+        e.steps[1].at = kT0 + taken;
+        EXPECT_EQ(rules(StartedDuringAnother(e)), std::vector<std::string>{rule::kStartedDuring}) << taken.count();
+    }
 }
 
 // ---------------------------------------------------------------- a download's end
 
-TEST(OperationRules, ADownloadCutShortIsToldOrBroken) {
-    const auto cut = frames({{CM_MCS_FACTORY_RESET}, {mcs_code::kWriteEeprom}, {mcs_code::kDownload, 0}, {CM_MCS_CONNECT}});
+TEST(OperationRules, ADownloadCutShortIsToldByTheProgramsOwnMessage) {
+    const auto cut = frames({kReset, kInfo, {mcs_code::kDownload, 0}, kConnect});
+    const Evidence e = run(cut, handedAs(cut, OpKind::Download));
     const auto after = cut.back().at;
+    const std::vector<std::string> tellings{"The download was cut: the unit was reset"};
     struct Case {
         const char* what;
         std::vector<Message> messages;
@@ -151,24 +258,69 @@ TEST(OperationRules, ADownloadCutShortIsToldOrBroken) {
     const Case cases[] = {
         {"nothing said", {}, true},
         {"only the connect window", {{after, "fmNetwork: Link Broken"}}, true},
-        {"told, after", {{after, "The download stopped: the unit was reset, presets 1 to 1 written"}}, false},
-        {"told before it was cut", {{cut.front().at - 1s, "download"}}, true},
+        {"another window's word", {{after, "fmPeqRst: Are you sure to RESET EQ ?"}}, true},
+        {"told, after", {{after, "The download was cut: the unit was reset to its factory settings.\nPresets written whole: U01."}},
+         false},
+        {"told before it was cut", {{cut.front().at - 1s, tellings[0]}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(DownloadsLeftUntold(cut, kFile, c.messages).empty(), !c.broken);
+        Evidence told = e;
+        told.messages = c.messages;
+        EXPECT_EQ(DownloadsLeftUntold(told, tellings).empty(), !c.broken);
     }
-    const auto whole = frames({{CM_MCS_FACTORY_RESET}, {mcs_code::kWriteEeprom}, {mcs_code::kDownload, 43}, {mcs_code::kMcuReset}});
-    EXPECT_TRUE(DownloadsLeftUntold(whole, kFile, {}).empty());
+    const auto whole = frames({kReset, kInfo, {mcs_code::kDownload, 43}, kRestart});
+    EXPECT_TRUE(DownloadsLeftUntold(run(whole, handedAs(whole, OpKind::Download)), tellings).empty());
 }
 
 TEST(OperationRules, NothingButANewConnectAfterADisconnect) {
-    EXPECT_TRUE(AfterDisconnect(frames({{mcs_code::kMute}, {CM_MCS_DISCONNECT}, {CM_MCS_DISCONNECT}, {CM_MCS_CONNECT}})).empty());
-    EXPECT_EQ(rules(AfterDisconnect(frames({{CM_MCS_DISCONNECT}, {CM_MCS_READ_IN_LEVEL}}))),
-              std::vector<std::string>{rule::kAfterDisconnect});
+    EXPECT_TRUE(AfterDisconnect(frames({kMute, kBye, kBye, kConnect})).empty());
+    EXPECT_EQ(rules(AfterDisconnect(frames({kBye, kLevel}))), std::vector<std::string>{rule::kAfterDisconnect});
 }
 
-// ---------------------------------------------------------------- step lists
+// ---------------------------------------------------------------- an operation that stands still
+
+// Looks a second apart at a bound of 5 s: what keeps an operation from
+// standing still, and what does not.
+TEST(OperationRules, AnOperationStandsStillOnlyWithNoProgressAndNoQuestionPastItsBound) {
+    struct Look {
+        std::optional<OpKind> running;
+        std::size_t progress;
+        bool asking;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Look> looks;
+        bool still;
+    };
+    const std::optional<OpKind> read = OpKind::Read;
+    const auto same = [](Look look, int n) { return std::vector<Look>(static_cast<std::size_t>(n), look); };
+    auto moving = same({read, 0, false}, 8);
+    for (std::size_t i = 0; i < moving.size(); ++i) moving[i].progress = i;
+    auto asked = same({read, 3, false}, 8);
+    asked[4].asking = true;
+    const Case cases[] = {
+        {"a read with no frame for 7 s", same({read, 3, false}, 8), true},
+        {"a read with a frame each second", moving, false},
+        {"a read whose unlock dialog is up", same({read, 3, true}, 8), false},
+        {"a question up once in the middle", asked, false},
+        {"nothing running", same({std::nullopt, 3, false}, 8), false},
+        {"a read for 5 s", same({read, 3, false}, 6), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StillWatch watch(5s);
+        std::vector<Violation> found;
+        Clock::time_point now = kT0;
+        for (const Look& l : c.looks) {
+            if (const auto v = watch.Look(now, l.running, l.progress, l.asking)) found.push_back(*v);
+            now += 1s;
+        }
+        EXPECT_EQ(rules(found), c.still ? std::vector<std::string>{rule::kStandsStill} : std::vector<std::string>{});
+    }
+}
+
+// ---------------------------------------------------------------- step lists and reports
 
 TEST(StepText, EveryKindOfStepReadsBackAsWritten) {
     const char* lines[] = {
@@ -176,6 +328,8 @@ TEST(StepText, EveryKindOfStepReadsBackAsWritten) {
         "after 120 | on fmMain fmExit | menu Working Status > Memorize",
         "after 5 | on fmMain | menu Link",
         "after 40 | on fmMain fmInGain | click fmInGain.btMuteA at 10,7",
+        "after 40 | on fmMain fmInGain | click fmInGain.btMuteA at 10,7 held",
+        "after 3 | on fmMain fmPeqInA | drag fmPeqInA.pbPlot from 10,20 to 200,40 held | file new",
         "after 3 | on fmMain fmInGain | type fmInGain.edGainA 12.5 Tab",
         "after 3 | on fmMain fmPeqInA | drag fmPeqInA.pbPlot from 10,20 to 200,40",
         "after 3 | on fmMain fmPeqInA | wheel fmPeqInA.tbQ at 3,4 by -120",
@@ -194,7 +348,8 @@ TEST(StepText, EveryKindOfStepReadsBackAsWritten) {
         EXPECT_EQ(FormatStep(*step), line);
     }
     for (const char* bad : {"after x | on | wait", "after 3 | menu File", "after 3 | on | click fmMain at 1,2",
-                            "after 3 | on | fly fmMain", "after 3 | on | wait | file"})
+                            "after 3 | on | fly fmMain", "after 3 | on | wait | file", "after 3 | on | wait held",
+                            "after 3 | on | click fmMain.bStore at 1,2 held held"})
         EXPECT_FALSE(ParseStep(bad)) << bad;
 }
 
@@ -204,9 +359,10 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
         {.present = false},
         {.lateMs = 600, .lateFrom = 0, .flagsLost = 2},
         {.lateMs = 700, .lateFrom = 70, .locked = true},
+        {.lateMs = 700, .lateFor = 30, .locked = true},
         {.locked = true, .refusesCodes = true},
         {.lateMs = 50, .silentAfter = 120},
-        {.lostAt = 33},
+        {.lostAt = 33, .stored = 2},
     };
     for (const UnitVariant& v : variants) {
         SCOPED_TRACE(FormatUnit(v));
@@ -217,6 +373,21 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
     EXPECT_EQ(list->unit.lateMs, 600);
     EXPECT_EQ(list->steps.size(), 1u);
     EXPECT_FALSE(ParseSteps("unit late=soon\n"));
+}
+
+// The explorer adds up what each sequence's report says it reached.
+TEST(ReportText, TheOperationsReachedReadBackAsWritten) {
+    ReportContents r;
+    r.reached = {{OpKind::Read, 2}, {OpKind::Store, 1}, {OpKind::ReadBack, 3}};
+    const std::string text = ReportText(r);
+    EXPECT_NE(text.find("reached: read=2 factory-default=0 recall=0 store=1 preset-file=0 upload=0 download=0 read-back=3"),
+              std::string::npos)
+        << text;
+    const auto back = ParseReport(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->reached.at(OpKind::Read), 2);
+    EXPECT_EQ(back->reached.at(OpKind::Store), 1);
+    EXPECT_EQ(back->reached.at(OpKind::ReadBack), 3);
 }
 
 // ---------------------------------------------------------------- shrinking
@@ -250,6 +421,33 @@ TEST(Shrinking, StopsWhenTheTimeIsUpWithTheShortestFoundSoFar) {
     const auto shrunk = Shrink<int>(
         steps, [](const auto&) -> std::optional<std::size_t> { return 0; }, [&] { return ++rounds > 1; });
     EXPECT_EQ(shrunk, (std::vector<int>{3, 4}));
+}
+
+// A step list that breaks its rule only with steps 2 and 4, replayed two
+// at a time: shrunk to those two, each keeping the time it was taken at.
+TEST(Shrinking, AStepListKeepsItsStepsTimes) {
+    StepList taken;
+    for (int i = 0; i < 6; ++i) taken.steps.push_back({.afterMs = 100 * (i + 1), .kind = Step::Kind::Wait, .item = i});
+    int replays = 0;
+    const StillBreaks stillBreaks = [&](const std::vector<StepList>& lists) {
+        std::vector<bool> fails;
+        for (const StepList& l : lists) {
+            ++replays;
+            const auto has = [&](int item) {
+                return std::any_of(l.steps.begin(), l.steps.end(), [item](const Step& s) { return s.item == item; });
+            };
+            fails.push_back(has(2) && has(4));
+        }
+        return fails;
+    };
+    const auto shrunk = ShrinkSteps(taken, stillBreaks, {.atOnce = 2});
+    ASSERT_TRUE(shrunk);
+    ASSERT_EQ(shrunk->steps.size(), 2u);
+    EXPECT_EQ(shrunk->steps[0].afterMs, 100 + 200 + 300);
+    EXPECT_EQ(shrunk->steps[1].afterMs, 400 + 500);
+
+    // Steps that do not break it again are not shrunk.
+    EXPECT_FALSE(ShrinkSteps(taken, [](const auto& lists) { return std::vector<bool>(lists.size(), false); }, {}));
 }
 
 } // namespace

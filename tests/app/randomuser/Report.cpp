@@ -1,8 +1,11 @@
 #include "tests/app/randomuser/Report.h"
 
-#include "device/McsCommands.h"
+#include "app/MainLevels.h"
+
+#include <algorithm>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -16,6 +19,7 @@ constexpr const char* kVerdict = "verdict: ";
 constexpr const char* kWhy = "why: ";
 constexpr const char* kAlso = "also: ";
 constexpr const char* kSteps = "--- steps";
+constexpr const char* kReached = "reached: ";
 
 long long msFrom(Clock::time_point start, Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
@@ -34,7 +38,20 @@ std::pair<std::string, std::string> ruleAndDetail(const std::string& text) {
     return {text.substr(0, open), text.substr(open + 2, text.size() - open - 3)};
 }
 
-bool levelPoll(std::uint8_t code) { return code == CM_MCS_READ_IN_LEVEL || code == CM_MCS_READ_OUT_LEVEL; }
+bool levelPoll(std::uint8_t code) {
+    return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
+}
+
+std::map<OpKind, int> reachedOf(const std::string& text) {
+    std::map<OpKind, int> reached;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        const size_t eq = word.find('=');
+        if (eq == std::string::npos) continue;
+        if (const auto kind = OpOfWord(word.substr(0, eq))) reached[*kind] = std::atoi(word.c_str() + eq + 1);
+    }
+    return reached;
+}
 
 } // namespace
 
@@ -46,6 +63,7 @@ std::string ReportText(const ReportContents& r) {
     for (const Violation& v : r.verdict.also)
         out << kAlso << v.rule << (v.detail.empty() ? "" : " (" + v.detail + ")") << ": " << v.text << "\n";
     if (r.seed) out << "seed: " << *r.seed << "\n";
+    out << kReached << ReachedText(r.reached) << "\n";
     out << kSteps << "\n" << FormatSteps(r.taken);
     out << "--- the way out\n";
     for (const std::string& line : r.wayOut) out << line << "\n";
@@ -109,6 +127,8 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
             const size_t detailed = broken.find("): ");
             r.broken.push_back(ruleAndDetail(detailed != std::string::npos ? broken.substr(0, detailed + 1)
                                                                             : broken.substr(0, broken.find(": "))));
+        } else if (line.rfind(kReached, 0) == 0) {
+            r.reached = reachedOf(line.substr(std::string(kReached).size()));
         } else if (line.rfind(kWhy, 0) == 0) {
             r.why = line.substr(std::string(kWhy).size());
         } else if (line == kSteps) {
@@ -126,6 +146,15 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
     r.steps = *list;
     r.rest = rest.str();
     return r;
+}
+
+std::string ReachedText(const std::map<OpKind, int>& reached) {
+    std::string text;
+    for (OpKind kind : kOpKinds) {
+        const auto n = reached.find(kind);
+        text += (text.empty() ? "" : " ") + OpWord(kind) + "=" + std::to_string(n == reached.end() ? 0 : n->second);
+    }
+    return text;
 }
 
 } // namespace randomuser

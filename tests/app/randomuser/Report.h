@@ -5,10 +5,12 @@
 // standard output and to a file the explorer reads back.
 
 #include "tests/app/randomuser/Operations.h"
+#include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Session.h"
 #include "tests/app/randomuser/Steps.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,8 @@ struct ReportContents {
     Clock::time_point start;
     std::vector<std::string> wayOut;
     std::vector<std::string> notes;
+    // How many operations of each kind the unit received the first frame of.
+    std::map<OpKind, int> reached;
 };
 
 std::string ReportText(const ReportContents& report);
@@ -40,9 +44,13 @@ struct ReadReport {
     // Every rule broken, by what: the first, then the others.
     std::vector<std::pair<std::string, std::string>> broken;
     StepList steps;
+    std::map<OpKind, int> reached;
     // The report's own lines from the steps on, for printing.
     std::string rest;
 };
 std::optional<ReadReport> ParseReport(const std::string& text);
+
+// "read=N factory-default=N ...": every kind, in the order of kOpKinds.
+std::string ReachedText(const std::map<OpKind, int>& reached);
 
 } // namespace randomuser

@@ -27,10 +27,6 @@ constexpr auto kHang = 30min;
 // The isolation script's status where no namespace can be made.
 constexpr int kSkipped = 77;
 
-
-
-
-
 // The first line of a sanitizer's report in a log, if any.
 std::string sanitizerLine(const std::string& log) {
     std::istringstream in(log);
@@ -43,7 +39,7 @@ std::string sanitizerLine(const std::string& log) {
 std::string tail(const std::string& text, std::size_t lines) {
     std::size_t at = text.size();
     for (std::size_t n = 0; n <= lines && at > 0; ++n) at = text.rfind('\n', at - 1);
-    return at == std::string::npos ? text : text.substr(at + 1);
+    return at == std::string::npos || at >= text.size() ? text : text.substr(at + 1);
 }
 
 } // namespace
@@ -92,11 +88,25 @@ Outcome Runner::Read(const Child& child, int status) const {
     Outcome o;
     o.seed = child.seed;
     const std::string log = ReadText(child.log);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kSkipped && log.find("SKIPPED") != std::string::npos) {
+    if (const size_t skipped = log.find("SKIPPED"); WIFEXITED(status) && WEXITSTATUS(status) == kSkipped && skipped != std::string::npos) {
         o.skipped = true;
+        o.skippedWhy = log.substr(skipped, log.find('\n', skipped) - skipped);
         return o;
     }
     const auto report = ParseReport(ReadText(child.report));
+    const std::string sanitizer = sanitizerLine(log);
+    // The session's test never began: the isolation failed before it (a
+    // command that cannot run, namespaces refused with another status).
+    // Nothing of the program ran, so nothing was tested.
+    if (!report && sanitizer.empty() && log.find("[ RUN      ] RandomUser.Sequence") == std::string::npos) {
+        o.skipped = true;
+        const std::string first = log.substr(0, log.find('\n'));
+        o.skippedWhy = "the sequence never started: " + (FIsolate.empty() ? FSession : FIsolate) + " ended " +
+                       (WIFSIGNALED(status) ? "by signal " + std::to_string(WTERMSIG(status))
+                                            : "with status " + std::to_string(WEXITSTATUS(status))) +
+                       (first.empty() ? ", saying nothing" : ": " + first);
+        return o;
+    }
     if (report) {
         o.ok = report->ok;
         o.rule = report->rule;
@@ -104,9 +114,9 @@ Outcome Runner::Read(const Child& child, int status) const {
         o.why = report->why;
         for (const auto& [rule, detail] : report->broken) o.broken.push_back(rule + (detail.empty() ? "" : " (" + detail + ")"));
         o.steps = report->steps;
+        o.reached = report->reached;
         o.report = ReadText(child.report);
     }
-    const std::string sanitizer = sanitizerLine(log);
     const bool clean = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (report && !report->ok));
     if (!sanitizer.empty() || !clean || !report) {
         o.ok = false;
@@ -162,7 +172,9 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
     };
     for (;;) {
         const bool timeLeft = std::chrono::steady_clock::now() - start < budget;
-        while (timeLeft && (keepGoing || found.failures.empty()) && running() < FJobs) {
+        // Where the first ones are skipped, all would be: nothing is tested.
+        const bool testing = found.skipped == 0 || found.sequences > 0;
+        while (timeLeft && testing && (keepGoing || found.failures.empty()) && running() < FJobs) {
             const std::uint64_t s = seeds.Next() % 1000000000000ull;
             ++next;
             Child c = Spawn("seed-" + std::to_string(s), {"TIRO_RANDOM_USER_SEED=" + std::to_string(s)});
@@ -178,9 +190,11 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             c.pid = -1;  // counted
             if (c.outcome.skipped) {
                 ++found.skipped;
+                found.skippedWhy = c.outcome.skippedWhy;
                 continue;
             }
             ++found.sequences;
+            for (const auto& [kind, n] : c.outcome.reached) found.reached[kind] += n;
             found.steps += static_cast<int>(c.outcome.steps.steps.size());
             c.outcome.at = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
             std::printf("  +%lld s seed %llu: %s (%zu steps%s)\n", static_cast<long long>(c.outcome.at.count()),

@@ -4,6 +4,7 @@
 // what each left: its report, its exit status, a sanitizer's report in its
 // log. For the explorer (Explore.cpp).
 
+#include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@ namespace randomuser {
 
 struct Outcome {
     bool ok = true;
-    bool skipped = false;  // no network namespace could be made
+    bool skipped = false;  // it never ran: no network namespace could be made, or the isolation failed first
+    std::string skippedWhy;
     std::string rule, detail, why;  // the first rule broken
     // Every rule broken, by what ("rule (detail)").
     std::vector<std::string> broken;
@@ -26,6 +29,7 @@ struct Outcome {
     std::chrono::seconds at{0};
     std::uint64_t seed = 0;
     StepList steps;
+    std::map<OpKind, int> reached;  // the operations whose first frame the unit received
     std::string report;  // the report's text, or the log's end when there is none
 };
 
@@ -33,6 +37,9 @@ struct Exploration {
     int sequences = 0, steps = 0, skipped = 0;
     std::chrono::seconds elapsed{0};
     std::vector<Outcome> failures;
+    std::map<OpKind, int> reached;
+    // Why the last skipped sequence was skipped, as its log said.
+    std::string skippedWhy;
 };
 
 // A file's whole text; empty when it cannot be read.
@@ -43,7 +50,7 @@ public:
     Runner(std::string session, std::string isolate, std::filesystem::path out, int jobs);
     // Sequences drawn from seeds derived from `seed`, as many at once as
     // the jobs, until `budget` has passed (none starts after it) or, unless
-    // `keepGoing`, one breaks a rule.
+    // `keepGoing`, one breaks a rule; or as soon as the first are skipped.
     Exploration Explore(std::uint64_t seed, std::chrono::seconds budget, bool keepGoing = false);
     // Each list replayed in a process of its own, all at once.
     std::vector<Outcome> Replay(const std::vector<StepList>& lists);

@@ -20,12 +20,13 @@ void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Twelve presets in use, each with bytes of its own: a download writes
-// every slot.
+// Two presets in use, the first and the last, each with bytes of its own:
+// a download writes those slots and skips the others, and is over soon
+// enough for a sequence to go on after it.
 std::vector<std::uint8_t> unitFile() {
     std::array<std::uint8_t, kPresetCount> used{};
     std::array<PresetCell, kPresetCount> cells{};
-    for (std::size_t k = 0; k < kPresetCount; ++k) {
+    for (std::size_t k : {std::size_t{0}, kPresetCount - 1}) {
         used[k] = 1;
         cells[k].Number = static_cast<std::uint8_t>(k + 1);
         for (std::size_t i = 0; i < kPresetSlotSize; ++i) cells[k].Slot[i] = static_cast<std::uint8_t>(k * 7 + i);
@@ -37,19 +38,19 @@ std::vector<std::uint8_t> unitFile() {
 
 } // namespace
 
-std::vector<std::uint8_t> PresetFileCodes() {
+std::vector<Request> PresetFileFrames() {
     struct Recorder : LDeviceHost {
-        std::vector<std::uint8_t> codes;
+        std::vector<Request> frames;
         std::uint8_t GetUnitId() const override { return 1; }
         bool IsLoading() const override { return false; }
         void SendCommand(const LCmd& cmd, SendMode) override {
-            if (const auto frame = tiro::sim::ParseFrame(cmd.GetPacket())) codes.push_back(frame->code);
+            if (const auto frame = tiro::sim::ParseFrame(cmd.GetPacket())) frames.push_back({frame->code, frame->payload});
         }
         void SetPresetRow(PresetList, int, const std::string&) override {}
     } recorder;
     LUnitControl model(&recorder);
     model.ApplyPresetFile(files::CheckPresetFile(files::PresetFileBytes(LUnitControl().BuildPresetFile())).body);
-    return recorder.codes;
+    return recorder.frames;
 }
 
 Seam::Seam(std::filesystem::path folder) : FFolder(std::move(folder)) {

@@ -8,6 +8,7 @@
 // run opens the same ones.
 
 #include "platform/ui/Dialogs.h"
+#include "tests/app/randomuser/Operations.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,9 @@ namespace randomuser {
 // The names a file answer goes by in a step list.
 inline const std::vector<std::string> kFileAnswers{"good.prs", "good.unt", "bad", "missing", "new", "cancel"};
 
-// The command codes the editor sends for a preset file opened on-line, in
-// order: the same for every preset file.
-std::vector<std::uint8_t> PresetFileCodes();
+// The frames the editor sends for the good preset file opened on-line, in
+// order (without the unit ID, which the frame's header carries).
+std::vector<Request> PresetFileFrames();
 
 class Seam {
 public:

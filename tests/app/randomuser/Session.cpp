@@ -1,26 +1,25 @@
 #include "tests/app/randomuser/Session.h"
 
 #include "app/Globals.h"
-#include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TestScreen.h"
 #include "tests/app/randomuser/Chain.h"
+#include "tests/app/randomuser/Checks.h"
 #include "tests/app/randomuser/Draw.h"
 #include "tests/app/randomuser/Hands.h"
-#include "tests/app/randomuser/Operations.h"
+#include "tests/app/randomuser/Record.h"
 #include "tests/app/randomuser/Report.h"
 #include "tests/app/randomuser/Screen.h"
 #include "tests/app/randomuser/Seam.h"
 #include "tests/app/randomuser/SimulatedUnit.h"
 #include "tests/app/randomuser/WayOut.h"
-#include "tests/sim/SimFrame.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 
 namespace randomuser {
@@ -31,33 +30,54 @@ using namespace std::chrono_literals;
 
 // How long a replayed step waits to see the windows it was taken among.
 constexpr auto kSeenWait = 3000ms;
-// Ticks of the way out and of the watch on the messages.
+// Ticks of the way out and of the watch on the screen.
 constexpr int kWayOutTickMs = 100;
 constexpr int kWatchTickMs = 30;
 // How long the loops may take to unwind once the program has ended.
 constexpr auto kUnwindWait = 5000ms;
 constexpr auto kRescue = 25min;
 
+// A question the user must answer is on screen (not a busy window).
+bool asking() {
+    if (!TestScreen::MessageBoxButtons().empty()) return true;
+    const auto forms = FormsOnScreen();
+    return std::any_of(forms.begin(), forms.end(), [](TForm* f) { return Asks(f) && !ShowsBusy(f); });
+}
+
+// The program's own texts for a cut download.
+std::vector<std::string> cutDownloadTexts() {
+    return {fmMain->GetLangText("SID_CUT_DOWNLOAD"), fmMain->GetLangText("SID_CUT_DOWNLOAD_EARLY")};
+}
+
 class Session {
 public:
     explicit Session(const Plan& plan)
-        : FPlan(plan), FDraw(plan.seed), FSeam(std::filesystem::temp_directory_path() /
-                                               ("tiro-random-user-" + std::to_string(::getpid()))) {
-        FTaken.unit = plan.replay ? plan.replay->unit : DrawUnit(FDraw.Random());
+        : FPlan(plan), FDraw(plan.seed), FUnitVariant(plan.replay ? plan.replay->unit : DrawUnit(FDraw.Random())),
+          FSeam(std::filesystem::temp_directory_path() / ("tiro-random-user-" + std::to_string(::getpid()))),
+          FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()) {
+        FTaken.unit = FUnitVariant;
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
+        if (!plan.replay) {
+            FDraw.DrawErrand();
+            FNotes.push_back("errand: " + FDraw.ErrandText());
+        }
     }
 
     Verdict Run() {
         FStart = Clock::now();
         FUnit.Start(FTaken.unit);
-        FFileCodes = PresetFileCodes();
+        FPresetFile = PresetFileFrames();
         FMisses = std::make_unique<TestDriver::MissesExpected>();
         // The way out's own bounds end a sequence long before this: the
         // test's usual rescue would cut one short.
         TestDriver::ArmRescue(kRescue, [](const std::string& windows) { std::fprintf(stderr, "rescued: %s\n", windows.c_str()); });
         SetModalRefusalHandler([this](const std::string& what) { FNotes.push_back("refused: " + what); });
-        fmMain->FTiming = tiro::link::LinkTiming{};
-        fmMain->FSendWatch = [this](const std::vector<std::uint8_t>& packet, SendMode) { Handed(packet); };
+        fmMain->FTiming = tiro::link::LinkTiming{};  // as the bounds above take it
+        FRecord.Start([this] {
+            // Handed over by a step's own handling, not by what a window it
+            // opened ran meanwhile.
+            return !FActing.empty() && FActing.back().depth == TestScreen::EventLoopDepth() ? FActing.back().index : -1;
+        });
         // As the program starts: the main window's first show opens the
         // connect window, which finds the unit.
         fmMain->Show();
@@ -71,8 +91,8 @@ public:
         TestDriver::WaitFor([this] { return FUnit.Unconnected(); }, 10000);
         FSteps.Stop();
         FWatch.Stop();
-        fmMain->FSendWatch = nullptr;
-        Check(true);
+        FRecord.Stop();
+        CheckAtTheEnd();
         return Finish({});
     }
 
@@ -81,7 +101,13 @@ private:
 
     void StepTick(Clock::time_point due = {}) {
         if (Application->Terminated()) return;
-        Check(false);
+        Check();
+        // A step's held button is let go first: a hand does one thing at a
+        // time, though the program runs meanwhile.
+        if (TestDriver::HandHolds()) {
+            FSteps.After(10, [this, due] { StepTick(due); });
+            return;
+        }
         if (FTakenCount == FLength) return StartWayOut();
         Step s;
         if (FPlan.replay) {
@@ -110,7 +136,8 @@ private:
         FSteps.After(FNextPause, [this] { StepTick(); });
 
         MenuChoice menu;
-        if (!FPlan.replay) menu.chooseRow = [this](const auto& rows) { return FDraw.Row(rows); };
+        // A drawn menu step names its bar entry, or (an errand) its row too.
+        if (!FPlan.replay && s.menu.size() < 2) menu.chooseRow = [this](const auto& rows) { return FDraw.Row(rows); };
         menu.beforeRow = [this, index, &s] {
             if (!FPlan.replay) {
                 s.file = FDraw.FileAnswer(s.menu.back());
@@ -121,25 +148,23 @@ private:
             FMarks[static_cast<std::size_t>(index)].text = FormatStep(s);
         };
         FActing.push_back({index, TestScreen::EventLoopDepth()});
-        Perform(s, menu);
+        const std::size_t handedBefore = FRecord.Handed().size();
+        const TestDriver::Reach reach = Perform(s, menu);
         FActing.pop_back();
+        // A step that reached nothing started nothing: what was handed over
+        // meanwhile, a timer's (the connect window's scan under a blocked
+        // click), is not the step's.
+        if (reach != TestDriver::Reach::Target) {
+            FRecord.Disown(handedBefore, index);
+            FMarks[static_cast<std::size_t>(index)].text += " (" + ReachText(reach) + ")";
+        }
         FTaken.steps[static_cast<std::size_t>(index)].menu = s.menu;
     }
 
+    // ---- the way out
+
     void StartWayOut() {
-        const auto& t = fmMain->FTiming;
-        const auto real = [&t](long long ms) { return std::chrono::duration_cast<std::chrono::milliseconds>(t.Real(static_cast<int>(ms))); };
-        // An operation waits for a unit that stopped answering at most its
-        // longest answer time-out, sent again as often as the link retries
-        // and, on a network link, four times more, before the link fails.
-        // A unit that answers everything keeps nothing waiting longer than
-        // the quit's wait, asked twice.
-        const auto stall = FUnit.StopsAnswering()
-                               ? real(static_cast<long long>(t.longTransferTimeoutMs) * (t.connectedRetries + 1 + 4) + t.linkBrokenMs) + 15s
-                               : real(2LL * t.quitWaitMs) + 15s;
-        const auto quit = 2 * real(t.quitWaitMs) + 15s;
-        const auto busyLong = real(t.quitWaitMs) + 3s;
-        FWayOut.emplace(WayOut::Bounds{stall, quit, 10min, busyLong}, [this] { return FUnit.FramesBesidePolls(); });
+        FWayOut.emplace(WayOutBounds(fmMain->FTiming, StopsAnswering(FUnitVariant)), [this] { return FUnit.FramesBesidePolls(); });
         // Only what the editor shows it is busy with is waited out quicker:
         // an operation that runs on without its busy window meets the quit
         // with the unit as slow as ever.
@@ -149,7 +174,7 @@ private:
 
     void WayOutTick() {
         if (Application->Terminated()) return;
-        Check(false);
+        Check();
         FSteps.After(kWayOutTickMs, [this] { WayOutTick(); });
         // Its actions count as the user's steps: what they start is theirs.
         FActing.push_back({static_cast<int>(FMarks.size()), TestScreen::EventLoopDepth()});
@@ -161,38 +186,12 @@ private:
         // A tick that did nothing leaves no mark.
         if (FMarks[mark].text.empty() && mark + 1 == FMarks.size()) FMarks.pop_back();
         if (state == WayOut::State::LockedOut) {
-            Note({rule::kLockOut, "the user could not get out: " + FWayOut->Why(), {}});
+            FChecks.Note({rule::kLockOut, "the user could not get out: " + FWayOut->Why(), {}});
             Fail();
         }
     }
 
-    // ---- what the editor hands over, what the user is shown
-
-    void Handed(const std::vector<std::uint8_t>& packet) {
-        const auto parsed = tiro::sim::ParseFrame(packet);
-        if (!parsed) return;
-        int step = -1;
-        // Handed over by a step's own handling, not by what a window it
-        // opened ran meanwhile.
-        if (!FActing.empty() && FActing.back().depth == TestScreen::EventLoopDepth()) step = FActing.back().index;
-        FHanded.push_back({Clock::now(), parsed->code, parsed->payload, step});
-        // A reset right after the user chose a unit file is a download's,
-        // whatever the editor hands over after it (nothing, once the quit
-        // has begun).
-        const auto& shown = FSeam.Shown();
-        if (parsed->code == CM_MCS_FACTORY_RESET)
-            FResetForDownload.push_back(shown.size() > FShownAtLastHanded && shown.back().kind == "file" &&
-                                        shown.back().text.find(".unt") != std::string::npos);
-        FShownAtLastHanded = shown.size();
-    }
-
-    // What each reset handed over was for.
-    std::vector<OpKind> Resets() const {
-        std::vector<OpKind> resets = ResetsAsHanded(FHanded);
-        for (std::size_t i = 0; i < resets.size() && i < FResetForDownload.size(); ++i)
-            if (FResetForDownload[i]) resets[i] = OpKind::Download;
-        return resets;
-    }
+    // ---- the screen, watched
 
     void Watch() {
         FWatch.After(kWatchTickMs, [this] { Watch(); });
@@ -202,8 +201,7 @@ private:
             if (FEndedAt == Clock::time_point{}) FEndedAt = Clock::now();
             if (!FBackInRun && Clock::now() - FEndedAt > kUnwindWait) {
                 FNotes.push_back("a loop went on after the program had ended");
-                Check(true);
-                if (!FBroken.empty()) Fail();
+                CheckAtTheEnd();
                 Finish({});
                 std::fflush(nullptr);
                 std::_Exit(0);
@@ -212,42 +210,27 @@ private:
         }
         FSeam.Keep();
         FMisses->misses.clear();
-        const auto& shown = FSeam.Shown();
-        for (; FBoxesNoted < shown.size(); ++FBoxesNoted)
-            if (shown[FBoxesNoted].kind == "message") FMessages.push_back({Clock::now(), shown[FBoxesNoted].text});
-        for (TForm* f : LiveForms()) {
-            const bool up = f->Visible();
-            if (up && !FUp[f]) FMessages.push_back({Clock::now(), f->Name() + ": " + TextsOn(f)});
-            FUp[f] = up;
-        }
+        FRecord.Look();
     }
 
-    // ---- the rules
+    // ---- the rules, held
 
-    void Check(bool atTheEnd) {
-        const std::vector<Frame> received = FUnit.Received();
-        const Reading reading{FFileCodes, Resets()};
-        std::vector<Violation> broken = ParseOperations(received, reading).broken;
-        for (auto more : {StartedDuringAnother(FHanded, received, reading, FMarks), AfterDisconnect(received)})
-            broken.insert(broken.end(), more.begin(), more.end());
-        if (atTheEnd) {
-            const auto untold = DownloadsLeftUntold(received, reading, FMessages);
-            broken.insert(broken.end(), untold.begin(), untold.end());
-        }
-        for (const Violation& v : broken) Note(v);
-        if (atTheEnd && !FBroken.empty()) Fail();
+    Evidence Gather() const {
+        return {.received = FUnit.Received(), .handed = FRecord.Handed(), .closures = FUnit.Closures(),
+                .presetFile = FPresetFile, .steps = FMarks, .messages = FRecord.Messages()};
     }
 
-    // A rule broken, once for each thing that broke it.
-    void Note(const Violation& v) {
-        for (const Violation& seen : FBroken)
-            if (seen.rule == v.rule && seen.detail == v.detail) return;
-        FBroken.push_back(v);
+    void Check() { FChecks.Hold(Gather(), ProgramRuns(), asking()); }
+
+    void CheckAtTheEnd() {
+        FChecks.HoldAtTheEnd(Gather());
+        if (!FChecks.Broken().empty()) Fail();
     }
 
     [[noreturn]] void Fail() {
-        const Violation& first = FBroken.front();
-        Finish({false, first.rule, first.detail, first.text, {FBroken.begin() + 1, FBroken.end()}});
+        const auto& broken = FChecks.Broken();
+        const Violation& first = broken.front();
+        Finish({false, first.rule, first.detail, first.text, {broken.begin() + 1, broken.end()}});
         std::fflush(nullptr);
         std::_Exit(1);
     }
@@ -255,8 +238,10 @@ private:
     Verdict Finish(const Verdict& verdict) {
         FSteps.Stop();
         FWatch.Stop();
+        const Evidence run = Gather();
         ReportContents r{.verdict = verdict, .seed = FPlan.replay ? std::optional<std::uint64_t>() : FPlan.seed,
-                         .taken = FTaken, .marks = FMarks, .frames = FUnit.Received(), .start = FStart};
+                         .taken = FTaken, .marks = FMarks, .frames = run.received, .start = FStart};
+        r.reached = Reached(run);
         if (FWayOut) r.wayOut = FWayOut->Done();
         r.notes = FNotes;
         WriteReport(r, FPlan.report);
@@ -270,27 +255,23 @@ private:
 
     Plan FPlan;
     Drawer FDraw;
+    UnitVariant FUnitVariant;
     Seam FSeam;
+    Record FRecord;
+    Checks FChecks;
     SimulatedUnit FUnit;
     StepList FTaken;
     int FLength = 0;
     int FTakenCount = 0;
     int FNextPause = 0;
     Clock::time_point FStart;
-    std::vector<std::uint8_t> FFileCodes;
+    std::vector<Request> FPresetFile;
     std::unique_ptr<TestDriver::MissesExpected> FMisses;
     Chain FSteps, FWatch;
     std::optional<WayOut> FWayOut;
     std::vector<Acting> FActing;
     std::vector<StepMark> FMarks;
-    std::vector<Frame> FHanded;
-    std::vector<bool> FResetForDownload;
-    std::size_t FShownAtLastHanded = 0;
-    std::vector<Message> FMessages;
-    std::size_t FBoxesNoted = 0;
-    std::map<TForm*, bool> FUp;
     std::vector<std::string> FNotes;
-    std::vector<Violation> FBroken;
     Clock::time_point FEndedAt{};
     bool FBackInRun = false;
 };

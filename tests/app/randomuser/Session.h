@@ -2,11 +2,11 @@
 // One sequence of the random user, in this process: the simulated unit at
 // the unit's address, the editor started as a user starts it (its connect
 // window comes up and finds the unit), the steps, drawn from a seed or
-// replayed from a list, then the way out; the rules of Operations.h are
-// held after every step and every tick of the way out. The program ends
+// replayed from a list, then the way out; the rules of Rules.h are held
+// after every step and every tick of the way out (Checks.h). The program ends
 // with the sequence, so a process runs one.
 
-#include "tests/app/randomuser/Operations.h"
+#include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Steps.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@ struct Plan {
 
 struct Verdict {
     bool ok = true;
-    std::string rule;    // the first rule broken (Operations.h, rule::)
+    std::string rule;    // the first rule broken (Rules.h, rule::)
     std::string detail;  // by what, in a few words
     std::string why;
     // Rules broken after it, each by something else.

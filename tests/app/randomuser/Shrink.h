@@ -1,9 +1,13 @@
 #pragma once
-// Shrinking a failing step list, as property-based testing tools shrink a
+// Shrinking a failing step list to the shortest that still breaks the
+// same rule by the same thing, as property-based testing tools shrink a
 // failing case (delta debugging): drop chunks of it, halves first, then
 // smaller ones down to single steps, keeping each candidate that still
 // fails, until no single step can be dropped or the time is up.
 
+#include "tests/app/randomuser/Steps.h"
+
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -38,5 +42,27 @@ std::vector<T> Shrink(std::vector<T> items,
     }
     return items;
 }
+
+// The steps kept (by index into `all`, ascending); a dropped step's pause
+// goes to the next one kept, so that the steps keep their times.
+StepList KeepSteps(const StepList& all, const std::vector<std::size_t>& kept);
+
+// Replays each list (all at once, as far as it can) and says of each
+// whether it still breaks the rule aimed at.
+using StillBreaks = std::function<std::vector<bool>(const std::vector<StepList>& lists)>;
+
+struct ShrinkOptions {
+    int atOnce = 2;                       // candidates replayed together
+    std::chrono::seconds budget{600};     // how long shrinking may take
+    int replayTries = 3;                  // tries of the steps as taken first
+    // Told of each shorter list found, and of the replays in all.
+    std::function<void(const std::string& line)> log;
+};
+
+// The steps as a run took them, replayed (a replay meets the unit's answers
+// a little earlier or later than the run did: a few tries before they count
+// as not breaking it again) and, when they break it again, shrunk. None
+// when they did not break it again.
+std::optional<StepList> ShrinkSteps(const StepList& taken, const StillBreaks& stillBreaks, const ShrinkOptions& options);
 
 } // namespace randomuser

@@ -25,9 +25,11 @@ void SimulatedUnit::Start(const UnitVariant& variant) {
     tiro::sim::SimUnitConfig config;
     config.locked = variant.locked;
     FUnit = std::make_unique<tiro::sim::SimUnit>(config);
+    for (int k : StoredPresets(variant.stored)) FUnit->StoreImageAsPreset(k, FUnit->CurrentImage());
     if (variant.lateMs > 0) {
         FailureRule late = FailureRule::On(Failure::Delay).After(static_cast<std::uint64_t>(variant.lateFrom));
         late.delay = std::chrono::milliseconds(variant.lateMs);
+        if (variant.lateFor >= 0) late.Times(variant.lateFor);
         FUnit->AddFailure(late);
     }
     if (variant.flagsLost > 0) FUnit->AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(variant.flagsLost));
@@ -49,14 +51,18 @@ void SimulatedUnit::Relent() {
 
 std::vector<Frame> SimulatedUnit::Received() const {
     std::vector<Frame> frames;
-    for (const auto& r : FUnit->Requests()) frames.push_back({r.at, r.code, r.payload, -1});
+    for (const auto& r : FUnit->Requests()) frames.push_back({.at = r.at, .code = r.code, .payload = r.payload, .answered = r.answeredAt});
     return frames;
+}
+
+std::vector<Clock::time_point> SimulatedUnit::Closures() const {
+    return FServer ? FServer->Closures() : std::vector<Clock::time_point>{};
 }
 
 std::size_t SimulatedUnit::FramesBesidePolls() const {
     std::size_t n = 0;
     for (const auto& r : FUnit->Requests())
-        n += r.code != CM_MCS_POLL && r.code != CM_MCS_READ_IN_LEVEL && r.code != CM_MCS_READ_OUT_LEVEL;
+        n += !Background(r.code);
     return n;
 }
 

@@ -14,6 +14,10 @@
 
 namespace randomuser {
 
+// Whether the unit stops answering at some point (silent, or the link
+// dropped unnoticed): the editor then waits out its every time-out.
+inline bool StopsAnswering(const UnitVariant& unit) { return unit.silentAfter >= 0 || unit.lostAt >= 0; }
+
 class SimulatedUnit {
 public:
     ~SimulatedUnit();
@@ -23,13 +27,12 @@ public:
     // codes it refused; so that the way out does not sit through a
     // download of hundreds of frames each answered late. Once.
     void Relent();
-    // Every request the unit received, in order.
+    // Every request the unit received, in order, with when it answered.
     std::vector<Frame> Received() const;
+    // When each connection to it closed.
+    std::vector<Clock::time_point> Closures() const;
     // How many of them were not polls.
     std::size_t FramesBesidePolls() const;
-    // Whether it stops answering at some point (silent, or the link
-    // dropped unnoticed): the editor then waits out its every time-out.
-    bool StopsAnswering() const { return FVariant.silentAfter >= 0 || FVariant.lostAt >= 0; }
     // Whether no connection to it is open: all a closed link wrote has come.
     bool Unconnected() const { return !FServer || FServer->OpenConnections() == 0; }
 

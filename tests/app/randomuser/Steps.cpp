@@ -88,9 +88,10 @@ std::string actionText(const Step& s) {
         for (const std::string& m : s.menu) path += (path.empty() ? "" : " > ") + m;
         return word + " " + path;
     }
-    case Step::Kind::Click: return word + " " + on + " at " + pointText(s.x, s.y);
+    case Step::Kind::Click: return word + " " + on + " at " + pointText(s.x, s.y) + (s.held ? " held" : "");
     case Step::Kind::Type: return word + " " + on + " " + s.text;
-    case Step::Kind::Drag: return word + " " + on + " from " + pointText(s.x, s.y) + " to " + pointText(s.x2, s.y2);
+    case Step::Kind::Drag:
+        return word + " " + on + " from " + pointText(s.x, s.y) + " to " + pointText(s.x2, s.y2) + (s.held ? " held" : "");
     case Step::Kind::Wheel: return word + " " + on + " at " + pointText(s.x, s.y) + " by " + std::to_string(s.x2);
     case Step::Kind::Choose: return word + " " + on + " item " + std::to_string(s.item);
     case Step::Kind::UpDown: return word + " " + on + (s.item > 0 ? " +1" : " -1");
@@ -104,8 +105,14 @@ std::string actionText(const Step& s) {
 }
 
 bool parseAction(const std::string& text, Step& s) {
-    const auto w = words(text);
+    auto w = words(text);
     if (w.empty()) return false;
+    // A click or drag held as a hand holds it; lists from before say
+    // nothing, and are at once.
+    if (w.size() > 1 && w.back() == "held" && (w[0] == "click" || w[0] == "drag")) {
+        s.held = true;
+        w.pop_back();
+    }
     bool known = false;
     for (const KindName& k : kKinds)
         if (w[0] == k.word) {
@@ -162,14 +169,23 @@ bool parseAction(const std::string& text, Step& s) {
 
 } // namespace
 
+std::vector<int> StoredPresets(int stored) {
+    // Spread over the twelve, so that an upload skips the ones between.
+    std::vector<int> presets;
+    for (int i = 0; i < stored && i < 12; ++i) presets.push_back(1 + (i * 5) % 12);
+    return presets;
+}
+
 std::string FormatUnit(const UnitVariant& u) {
     if (!u.present) return "unit absent";
     std::string out = "unit";
     if (u.lateMs > 0) out += " late=" + std::to_string(u.lateMs) + " from=" + std::to_string(u.lateFrom);
+    if (u.lateMs > 0 && u.lateFor >= 0) out += " for=" + std::to_string(u.lateFor);
     if (u.locked) out += u.refusesCodes ? " locked refusing" : " locked";
     if (u.flagsLost > 0) out += " flags-lost=" + std::to_string(u.flagsLost);
     if (u.silentAfter >= 0) out += " silent-after=" + std::to_string(u.silentAfter);
     if (u.lostAt >= 0) out += " lost-at=" + std::to_string(u.lostAt);
+    if (u.stored > 0) out += " stored=" + std::to_string(u.stored);
     if (out == "unit") out += " prompt";
     return out;
 }
@@ -190,9 +206,11 @@ std::optional<UnitVariant> ParseUnit(const std::string& line) {
             const int value = eq == std::string::npos ? -1 : number(word.substr(eq + 1)).value_or(-1);
             int* field = key == "late"           ? &u.lateMs
                          : key == "from"         ? &u.lateFrom
+                         : key == "for"          ? &u.lateFor
                          : key == "flags-lost"   ? &u.flagsLost
                          : key == "silent-after" ? &u.silentAfter
                          : key == "lost-at"      ? &u.lostAt
+                         : key == "stored"       ? &u.stored
                                                  : nullptr;
             if (!field || value < 0) return std::nullopt;
             *field = value;

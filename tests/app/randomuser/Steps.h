@@ -3,13 +3,15 @@
 // replayable. A line reads
 //
 //   after 120 | on fmMain fmExit | menu File > Download | file good.unt
+//   after 40 | on fmMain | click fmMain.bStore at 60,15 held
 //
 // the pause before the step, the windows on screen when it was taken (a
-// message box as "box"), what the user did, and the answer given to the
-// next file dialog from then on (when the step drew one). A step list
+// message box as "box"), what the user did ("held": a click or drag with
+// the button held as a hand holds it; without, at once), and the answer
+// given to the next file dialog from then on (when the step drew one). A step list
 // starts with the unit it ran against:
 //
-//   unit late=600 from=0 flags-lost=2
+//   unit late=600 from=0 for=30 flags-lost=2 stored=1
 //
 // Lines starting with "#" are comments.
 
@@ -24,14 +26,19 @@ struct UnitVariant {
     bool present = true;   // false: nothing answers at the unit's address
     int lateMs = 0;        // every answer this late ...
     int lateFrom = 0;      // ... from this request on (counted from 0)
+    int lateFor = -1;      // ... for this many requests; -1: to the end
     bool locked = false;   // its panel locked behind "0958"
     bool refusesCodes = false;  // every unlock code refused
     int flagsLost = 0;     // the first flags requests go unanswered
     int silentAfter = -1;  // no answer to any request from this one on
     int lostAt = -1;       // the connection dropped at this request, once
+    int stored = 0;        // user presets in use from the start (StoredPresets)
 
     bool operator==(const UnitVariant&) const = default;
 };
+
+// The user presets (1..12) a unit with `stored` presets in use holds.
+std::vector<int> StoredPresets(int stored);
 
 std::string FormatUnit(const UnitVariant& unit);
 std::optional<UnitVariant> ParseUnit(const std::string& line);
@@ -39,9 +46,9 @@ std::optional<UnitVariant> ParseUnit(const std::string& line);
 struct Step {
     enum class Kind {
         Menu,      // menu: the bar's entry, then the row of the menu it opened
-        Click,     // click: a control at a point
+        Click,     // click: a control at a point, at once or held
         Type,      // type: a field clicked into, emptied, a number typed, then a key
-        Drag,      // drag: pressed at one point, moved, released at another
+        Drag,      // drag: pressed at one point, moved, released at another, at once or held
         Wheel,     // wheel: turned over a control
         Choose,    // choose: item of a drop-down list
         UpDown,    // updown: the upper or lower half of an up-down
@@ -60,6 +67,7 @@ struct Step {
     int x = 0, y = 0, x2 = 0, y2 = 0;  // points in the control; Wheel: x, y and x2 the turn; MoveWindow: x, y
     std::string text;               // Type: the text and then "Return"/"Tab"; Key, Answer: the key or caption
     int item = 0;                   // Choose: the item; UpDown: +1 or -1
+    bool held = false;              // Click, Drag: as a hand does, the button held a while (else at once)
     std::string file;               // the next file dialog's answer from this step on, if drawn
 
     bool operator==(const Step&) const = default;

@@ -40,25 +40,53 @@ long long msSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count();
 }
 
+std::chrono::milliseconds ms(std::chrono::nanoseconds real) { return std::chrono::duration_cast<std::chrono::milliseconds>(real); }
+
+// Where the way out clicks the idle main window first: a corner of the top
+// bar's picture, where nothing else shows.
+constexpr const char* kMainClickControl = "imLeftUp";
+constexpr int kMainClickX = 4, kMainClickY = 80;
+
 } // namespace
+
+std::chrono::milliseconds OperationBound(const tiro::link::LinkTiming& t, bool unitStopsAnswering) {
+    using namespace std::chrono_literals;
+    if (!unitStopsAnswering) return 2 * ms(t.Real(t.quitWaitMs)) + 15s;
+    return ms(t.Real(t.longTransferTimeoutMs)) * (t.connectedRetries + 1 + 4) + ms(t.Real(t.linkBrokenMs)) + 15s;
+}
+
+WayOut::Bounds WayOutBounds(const tiro::link::LinkTiming& t, bool unitStopsAnswering) {
+    using namespace std::chrono_literals;
+    const auto quitWait = ms(t.Real(t.quitWaitMs));
+    const auto operation = OperationBound(t, unitStopsAnswering);
+    const auto quit = 2 * quitWait + 15s;
+    // Waiting out one operation that stands still, then quitting: a way
+    // out whose screen keeps changing is called within that too.
+    return {operation + 5s, quit, operation + quit + 30s, quitWait + 3s};
+}
 
 WayOut::WayOut(Bounds bounds, std::function<std::size_t()> progress)
     : FBounds(bounds), FProgress(std::move(progress)), FStart(Clock::now()), FMoved(FStart) {}
 
-void WayOut::Act(const std::string& what) {
+std::size_t WayOut::Act(const std::string& what) {
+    if (OnAct) OnAct(what);
     // The same action tried again and again is noted once, with a count.
     if (what == FLastAct && !FDone.empty()) {
-        FDone.back() = FLastLine + " (" + std::to_string(++FRepeats + 1) + " times)";
-        return;
+        ++FLines.back().times;
+        return FDone.size() - 1;
     }
     FLastAct = what;
-    FRepeats = 0;
-    FLastLine = "+" + std::to_string(msSince(FStart)) + " ms: " + what;
-    FDone.push_back(FLastLine);
-    if (OnAct) OnAct(what);
+    FLines.push_back({"+" + std::to_string(msSince(FStart)) + " ms: " + what, 1});
+    FDone.push_back(FLines.back().text);
+    return FDone.size() - 1;
 }
 
-
+void WayOut::Landed(std::size_t line, const std::string& where) {
+    // An action may open a window whose answer is noted first: each line
+    // gets its own landing.
+    const Line& l = FLines[line];
+    FDone[line] = l.text + ": " + where + (l.times > 1 ? " (" + std::to_string(l.times) + " times)" : "");
+}
 
 WayOut::State WayOut::LockedOut(const std::string& why) {
     FWhy = why + "; on screen: " + TestDriver::WindowsOnScreen();
@@ -71,8 +99,8 @@ bool WayOut::AnswerBox() {
     const std::string text = TestDriver::MessageBoxText();
     std::string answer = answerTo(buttons, timesAsked()[text]++);
     if (answer.empty()) answer = buttons.front();
-    Act("\"" + answer + "\" to \"" + text + "\"");
-    TestDriver::ClickMessageBoxButton(answer);
+    const std::size_t line = Act("\"" + answer + "\" to \"" + text + "\"");
+    Landed(line, ReachText(TestDriver::ClickMessageBoxButton(answer)));
     return true;
 }
 
@@ -85,6 +113,9 @@ bool WayOut::AnswerQuestion() {
     TForm* active = TestScreen::ActiveForm();
     std::stable_partition(asking.begin(), asking.end(), [active](TForm* f) { return f == active; });
     for (TForm* f : asking) {
+        // A question a modal window blocks waits for that window to go:
+        // the user answers what is on top first.
+        if (TestDriver::WindowBlocked(f)) continue;
         std::vector<std::string> captions;
         std::map<std::string, TControl*> byCaption;
         for (TControl* c : AnswerButtons(f)) {
@@ -98,13 +129,17 @@ bool WayOut::AnswerQuestion() {
         if (quitDialog) answer = "OK";
         else if (!captions.empty()) answer = answerTo(captions, 0);
         if (answer.empty()) {
-            Act("the close box of " + f->Name());
-            if (TestDriver::CloseBox(f) == Reach::Target) return true;
+            const std::size_t line = Act("the close box of " + f->Name());
+            const Reach reach = TestDriver::CloseBox(f);
+            Landed(line, ReachText(reach));
+            if (reach == Reach::Target) return true;
             continue;
         }
-        Act("\"" + answer + "\" in " + f->Name());
-        if (Uncover(byCaption[answer])) Act("the window over it dragged aside");
-        if (TestDriver::Click(byCaption[answer]) != Reach::Target) continue;
+        if (Uncover(byCaption[answer])) Act("the window over " + f->Name() + " dragged aside");
+        const std::size_t line = Act("\"" + answer + "\" in " + f->Name());
+        const Reach reach = TestDriver::Click(byCaption[answer]);
+        Landed(line, ReachText(reach));
+        if (reach != Reach::Target) continue;
         if (quitDialog && FOkAt == Clock::time_point{}) FOkAt = Clock::now();
         return true;
     }
@@ -135,8 +170,9 @@ WayOut::State WayOut::Tick() {
     if (!busy) FBusySince = {};
     else if (FBusySince == Clock::time_point{}) FBusySince = now;
     if (TestDriver::MenuOpen()) {
-        Act("Escape: the menu closes");
+        const std::size_t line = Act("Escape: the menu closes");
         TestDriver::CloseMenus();
+        Landed(line, TestDriver::MenuOpen() ? "still open" : "closed");
         return State::Going;
     }
     if (AnswerBox() || AnswerQuestion()) return State::Going;
@@ -146,10 +182,20 @@ WayOut::State WayOut::Tick() {
         return State::Going;
     }
     if (main->Visible() && main->Enabled() && !TestDriver::WindowBlocked(main)) {
+        // A user's first move is a click on the window before them: one
+        // that brings an operation's busy window waits for it below.
+        if (!FClickedMain) {
+            FClickedMain = true;
+            if (TControl* c = ControlNamed(main, kMainClickControl)) {
+                const std::size_t line = Act("a click on the main window");
+                Landed(line, ReachText(TestDriver::ClickAt(c, kMainClickX, kMainClickY)));
+                return State::Going;
+            }
+        }
         FQuitting = true;
         FBeforeExit = forms;
-        Act("File > Exit");
-        TestDriver::ChooseMenu(main, {"File", "Exit"});
+        const std::size_t line = Act("File > Exit");
+        Landed(line, TestDriver::ChooseMenu(main, {"File", "Exit"}) ? "chosen" : "not reached");
     }
     return State::Going;
 }

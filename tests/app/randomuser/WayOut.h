@@ -2,12 +2,16 @@
 // The way out after every sequence: what a user does to leave the program,
 // whatever the sequence left on screen. Each question up is answered with
 // its own buttons, Cancel or No first (the quit's "Quit anyway?" No once,
-// then Yes); a busy window is waited for; once the main window is idle,
-// File > Exit and OK. A state from which this does not end the program is a
-// lock-out: nothing moved (no window came or went, the unit received
-// nothing but polls) for longer than any operation waits for an answer, or
-// the program did not end within the quit's bound after OK.
+// then Yes); one that a modal window blocks is left for that window to go
+// first; a busy window is waited for; once the main window is idle, a
+// click on it, as a user's first move is, and then File > Exit and OK. A
+// state from which this does not end the program is a lock-out: nothing
+// moved (no window came or went, the unit received nothing but polls) for
+// longer than any operation waits for an answer, or the program did not
+// end within the quit's bound after OK, or the whole way out took longer
+// than an operation's bound and the quit's together.
 
+#include "link/LinkTiming.h"
 #include "platform/ui/Forms.h"
 
 #include <chrono>
@@ -37,7 +41,7 @@ public:
     State Tick();
     // Why the user is locked out: what was on screen, what was tried.
     const std::string& Why() const { return FWhy; }
-    // What the way out did, one line each.
+    // What the way out did, one line each, with where it landed.
     const std::vector<std::string>& Done() const { return FDone; }
     // Told of each action right before it is taken.
     std::function<void(const std::string& what)> OnAct;
@@ -46,7 +50,10 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    void Act(const std::string& what);
+    // Notes the action; the line it is noted on.
+    std::size_t Act(const std::string& what);
+    // Notes where the action of that line landed.
+    void Landed(std::size_t line, const std::string& where);
     bool AnswerBox();
     bool AnswerQuestion();
     State LockedOut(const std::string& why);
@@ -56,13 +63,28 @@ private:
     Clock::time_point FStart, FMoved, FOkAt{}, FBusySince{};
     std::vector<std::string> FSeen;
     std::size_t FFrames = 0;
-    bool FQuitting = false;  // File > Exit chosen: the question that comes is the quit's
+    bool FClickedMain = false;  // the first click on the idle main window
+    bool FQuitting = false;     // File > Exit chosen: the question that comes is the quit's
     std::vector<TForm*> FBeforeExit;  // on screen as it was chosen
-    int FQuitAnswers = 0;
     std::string FWhy;
     std::vector<std::string> FDone;
-    std::string FLastAct, FLastLine;
-    int FRepeats = 0;
+    struct Line {
+        std::string text;
+        int times;
+    };
+    std::vector<Line> FLines;  // FDone's lines before their landing
+    std::string FLastAct;
 };
+
+// The longest an operation may go without a frame of its own handed over
+// or answered. With a unit that stops answering at some point: its longest
+// answer time-out, sent again as often as the link retries and, on a
+// network link, four times more, before the link fails; and a margin. A
+// unit that answers everything keeps nothing waiting longer than the
+// quit's wait, asked twice, and a margin.
+std::chrono::milliseconds OperationBound(const tiro::link::LinkTiming& timing, bool unitStopsAnswering);
+// The way out's bounds: it waits out an operation's bound, and a little
+// more, before it calls a lock-out.
+WayOut::Bounds WayOutBounds(const tiro::link::LinkTiming& timing, bool unitStopsAnswering);
 
 } // namespace randomuser

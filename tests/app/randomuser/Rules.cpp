@@ -1,0 +1,175 @@
+#include "tests/app/randomuser/Rules.h"
+
+#include "device/McsCommands.h"
+
+#include <algorithm>
+
+namespace randomuser {
+
+namespace {
+
+std::string stepText(const Evidence& run, int step) {
+    if (step < 0 || step >= static_cast<int>(run.steps.size())) return {};
+    return " by step " + std::to_string(step + 1) + " (" + run.steps[static_cast<std::size_t>(step)].text + ")";
+}
+
+long long msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+} // namespace
+
+std::vector<Violation> Intrusions(const Evidence& run) {
+    std::vector<Violation> out;
+    const Parse parse = ParseOperations(run.received, run.AsRead());
+    for (const Intrusion& in : parse.intrusions) {
+        const Operation& op = parse.ops[in.operation];
+        const Frame& f = run.received[in.frame];
+        const std::string of = op.kind == OpKind::PresetFile
+                                   ? " of its " + std::to_string(run.presetFile.size()) + " frames"
+                                   : " of its frames (the last " + FrameText(run.received[op.last]) + ")";
+        if (in.disconnect) {
+            if (ReadsTheUnit(op.kind)) continue;
+            out.push_back({rule::kCutByDisconnect,
+                           "the disconnect (0x11) reached the unit in the middle of the " + std::string(OpName(op.kind)) +
+                               ", after " + std::to_string(op.frames) + of,
+                           std::string("the ") + OpName(op.kind)});
+            continue;
+        }
+        out.push_back({rule::kForeignFrame,
+                       FrameText(f) + " reached the unit in the middle of the " + OpName(op.kind) + ", after " +
+                           std::to_string(op.frames) + of,
+                       Hex(f.code) + " in the " + OpName(op.kind)});
+    }
+    return out;
+}
+
+Clock::time_point Until(const Operation& op, const Evidence& run) {
+    const Frame& last = run.received[op.last];
+    switch (op.end) {
+    case Operation::End::Running: return Clock::time_point::max();
+    case Operation::End::Cut: return last.at;
+    case Operation::End::Done: break;
+    }
+    if (op.kind == OpKind::Download) {
+        for (Clock::time_point closed : run.closures)
+            if (closed >= last.at) return closed;
+        return Clock::time_point::max();
+    }
+    // Unanswered, the link failed under it: it held no longer than its
+    // last frame shows.
+    return last.answered.value_or(last.at);
+}
+
+std::vector<Violation> HandedBeforeTheAnswer(const Evidence& run) {
+    std::vector<Violation> out;
+    for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) {
+        if (op.end != Operation::End::Done) continue;
+        const Frame& last = run.received[op.last];
+        const Frame& request = run.received[op.request];
+        const Clock::time_point until = Until(op, run);
+        if (until == last.at) continue;
+        // From the hand-over of its last request on: what was handed over
+        // before it reached the unit before it, and is an intrusion if
+        // anything.
+        const auto from = HandedAs(request, run.handed);
+        std::size_t j = from ? *from + 1 : 0;
+        if (!from)
+            while (j < run.handed.size() && run.handed[j].at <= request.at) ++j;
+        for (; j < run.handed.size() && run.handed[j].at < until; ++j) {
+            const Frame& h = run.handed[j];
+            if (Background(h.code) || (ReadsTheUnit(op.kind) && h.code == CM_MCS_DISCONNECT)) continue;
+            const std::string answer = op.kind == OpKind::Download
+                                           ? " the download's link closed after its restart"
+                                           : " the unit answered the poll that closes the " + std::string(OpName(op.kind)) +
+                                                 " (after its last request, " + FrameText(request) + ")";
+            const std::string before = until == Clock::time_point::max()
+                                           ? ""
+                                           : ", " + std::to_string(msBetween(h.at, until)) + " ms";
+            out.push_back({rule::kBeforeTheAnswer,
+                           FrameText(h) + " was handed over" + stepText(run, h.step) + before + " before" + answer,
+                           Hex(h.code) + " before the " + OpName(op.kind) + "'s " +
+                               (op.kind == OpKind::Download ? "close" : "answer")});
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<Violation> StartedDuringAnother(const Evidence& run) {
+    std::vector<Violation> out;
+    const Reading reading = run.AsRead();
+    const Parse ran = ParseOperations(run.received, reading);
+    for (const Operation& started : ParseOperations(run.handed, reading, Stream::Handed).ops) {
+        const int step = run.handed[started.first].step;
+        if (step < 0 || step >= static_cast<int>(run.steps.size())) continue;
+        const Clock::time_point at = run.steps[static_cast<std::size_t>(step)].at;
+        for (const Operation& other : ran.ops) {
+            if (run.received[other.first].at >= at || Until(other, run) <= at) continue;
+            out.push_back({rule::kStartedDuring,
+                           "the " + std::string(OpName(started.kind)) + " (" + FrameText(run.handed[started.first]) +
+                               ") was started" + stepText(run, step) + ", taken while the " + OpName(other.kind) +
+                               " ran (" + std::to_string(other.frames) + " of its frames had reached the unit by its end)",
+                           std::string("the ") + OpName(started.kind) + " during the " + OpName(other.kind)});
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<Violation> DownloadsLeftUntold(const Evidence& run, const std::vector<std::string>& tellings) {
+    std::vector<Violation> out;
+    for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) {
+        if (op.kind != OpKind::Download || op.end == Operation::End::Done) continue;
+        const Clock::time_point left = run.received[op.last].at;
+        const bool told = std::any_of(run.messages.begin(), run.messages.end(), [&](const Message& m) {
+            return m.at >= left && std::any_of(tellings.begin(), tellings.end(), [&](const std::string& t) {
+                       return !t.empty() && m.text.find(t) != std::string::npos;
+                   });
+        });
+        if (!told)
+            out.push_back({rule::kDownloadUntold, "a download reset the unit and ended after " + std::to_string(op.frames) +
+                                                      " of its frames (the last " + FrameText(run.received[op.last]) +
+                                                      ") without its restart (0x04), and the user was not told",
+                           {}});
+    }
+    return out;
+}
+
+std::vector<Violation> AfterDisconnect(const std::vector<Frame>& received) {
+    std::vector<Violation> out;
+    for (std::size_t i = 0; i + 1 < received.size(); ++i) {
+        if (received[i].code != CM_MCS_DISCONNECT) continue;
+        const Frame& next = received[i + 1];
+        if (next.code == CM_MCS_CONNECT || next.code == CM_MCS_DISCONNECT) continue;
+        out.push_back({rule::kAfterDisconnect,
+                       FrameText(next) + " reached the unit after the disconnect (0x11), before any new connect", Hex(next.code)});
+        break;
+    }
+    return out;
+}
+
+std::optional<Violation> StillWatch::Look(Clock::time_point now, std::optional<OpKind> running, std::size_t progress,
+                                          bool asking) {
+    if (running != FRunning || progress != FProgress || asking || !running) {
+        FRunning = running;
+        FProgress = progress;
+        FSince = now;
+        return std::nullopt;
+    }
+    if (FCalled || now - FSince <= FBound) return std::nullopt;
+    FCalled = true;
+    return Violation{rule::kStandsStill,
+                     "the " + std::string(OpName(*running)) + " ran for " + std::to_string(msBetween(FSince, now)) +
+                         " ms with no frame of its own handed over or answered, and no question on screen",
+                     std::string("the ") + OpName(*running)};
+}
+
+std::size_t Progress(const Evidence& run) {
+    std::size_t n = 0;
+    for (const Frame& f : run.handed) n += !Background(f.code);
+    for (const Frame& f : run.received) n += !Background(f.code) && f.answered;
+    return n;
+}
+
+} // namespace randomuser
