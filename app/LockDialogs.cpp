@@ -151,6 +151,10 @@ void TfmLockPassWord::edNameKeyDown(TObject*, uint16_t& Key, TShiftState) {
 }
 
 void TfmLockPassWord::RzBmpButton1Click(TObject*) {
+    // One code at a time: an OK pressed again while the code sent awaits its
+    // answer, or once it was accepted, would send it again, and its answer
+    // would set the read going a second time.
+    if (FAccepted || tmCheck->Enabled() || tmCmd->Enabled()) return;
     fmMain->SendCommand(CM_MCS_PASS_SUBMIT(fmMain->GetUnitId(), 0, lockcode::Bytes(edName->Text())), SendMode::Forced);
     FCheckCount = 0;
     FUnlockResult = 255;

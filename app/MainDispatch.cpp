@@ -228,7 +228,10 @@ void TfmMain::CompleteOperation() {
 }
 
 void TfmMain::UnlockAccepted() {
-    if (FOperationState == ssUnlock) FOperationState = ssIdle;
+    // Only a read the unlock holds goes on: once it has, or once it ended,
+    // an accepted code has nothing left to start.
+    if (FOperationState != ssUnlock) return;
+    FOperationState = ssIdle;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_FLAGS), SendMode::Replaceable);
 }
 

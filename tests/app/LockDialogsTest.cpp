@@ -37,6 +37,7 @@ bool messageShown(const std::string& text) {
 using LockFixture = OnlineTest;
 using LockVerdict = EditorTest;
 using LockCode = EditorTest;
+using LockHand = EditorTest;
 
 TEST_F(LockFixture, RightCodeTypedInLowerCaseUnlocksAndTheReadGoesOn) {
     auto& unit = sim.Start({.lockCode = {'A', 'B', '1', '2'}, .locked = true});
@@ -129,6 +130,55 @@ TEST_F(LockFixture, WrongCodeIsReportedAndTheDialogWaitsForAnother) {
     EXPECT_FALSE(fmMain->FLinkUp);
     const auto codes = sim.Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), CM_MCS_READ_PRESET_FLAGS), 0);
+}
+
+// OK pressed a second time by a hand still holding it as the code is
+// accepted and the dialog goes: the code goes out once and the read runs
+// once. Before, the second OK sent the code again and its answer set the
+// read going a second time (interleaved with the first against a late unit,
+// or as a stray preset-flags request after it).
+TEST_F(LockHand, OkPressedAgainAsTheCodeIsAcceptedSendsItOnceAndReadsOnce) {
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds late;
+        int holdMs;
+    };
+    for (const Case& c : {Case{"a prompt answer", std::chrono::milliseconds{0}, 400},
+                          Case{"an answer 400 ms late", std::chrono::milliseconds{400}, 700}}) {
+        SCOPED_TRACE(c.what);
+        SimConnection sim;
+        auto& unit = sim.Start({.locked = true});
+        // Only the code's answer is late: the read after it goes at speed.
+        tiro::sim::FailureRule late = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, kPassSubmit);
+        late.delay = c.late;
+        unit.AddFailure(late);
+        TestDriver::Reach second = TestDriver::Reach::Target;
+        WhenModal unlock(fmLockPassWord, [&] {
+            TestDriver::TypeText(fmLockPassWord->edName, "0958");
+            TestDriver::KeyDown(fmLockPassWord->edName, VK_RETURN);
+            ASSERT_TRUE(TestDriver::WaitFor([&] { return !sim.Payloads(kPassSubmit).empty(); }, 10000));
+            // The hand comes down on OK again and holds it while the answer
+            // comes and the dialog closes.
+            second = TestDriver::HandClick(fmLockPassWord->btnOK, fmLockPassWord->btnOK->Width() / 2,
+                                           fmLockPassWord->btnOK->Height() / 2, c.holdMs);
+        });
+        sim.PressLinkButton();
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done(); }, 15000));
+        ASSERT_TRUE(SimConnection::WaitReadComplete(30000)) << ::testing::PrintToString(sim.Codes());
+        // Time for a second code's answer to set anything going: the level
+        // polling has come round a few times after the read.
+        const auto levelPolls = [&] { return sim.Payloads(CM_MCS_READ_IN_LEVEL).size(); };
+        const size_t polled = levelPolls();
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return levelPolls() >= polled + 3; }, 20000));
+
+        EXPECT_FALSE(unit.Locked());
+        EXPECT_EQ(sim.Payloads(kPassSubmit).size(), 1u) << "the code went out again (the second OK " << int(second) << ")";
+        const auto codes = sim.Codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), CM_MCS_READ_PRESET_FLAGS), 1) << ::testing::PrintToString(codes);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), CM_MCS_READ_PRESET_NO), 1) << ::testing::PrintToString(codes);
+        EXPECT_FALSE(fmMain->OperationRuns());
+        backOffline();
+    }
 }
 
 // With no verdict from the unit the dialog gives up after its 31st check,
@@ -278,12 +328,13 @@ TEST_F(LockCode, TypedCodesGoOutAsFourUpperCaseBytes) {
             fmLockPassWord->SetResult(1);
         });
         fmLockPassWord->ShowModal();
-        ASSERT_EQ(link.frames.size(), 2u) << c.typed;
+        // No read waits on this dialog: the accepted code sets none going
+        // (the read that goes on after it is the first test's).
+        ASSERT_EQ(link.frames.size(), 1u) << c.typed;
         const LCmd submit(link.frames[0], true);
         Bytes expected{0};
         expected.insert(expected.end(), c.code.begin(), c.code.end());
         EXPECT_EQ(submit.GetPayload(), expected) << c.typed;
-        EXPECT_EQ(LCmd(link.frames[1], true).GetCode(), CM_MCS_READ_PRESET_FLAGS);
     }
 }
 
