@@ -378,6 +378,9 @@ public:
     // Starts `op` when nothing runs and returns true. Otherwise what runs
     // is shown instead (ShowBusy) and false is returned: `op` is refused.
     bool StartOperation(Operation op);
+    // Whether an operation the user confirmed may start: the link is up and
+    // not closing; the user is told to connect first otherwise.
+    bool OnLineForOperation();
     // `op` has ended; the end of another than the one running changes nothing.
     void FinishOperation(Operation op);
     // ---- the watch over the running operation

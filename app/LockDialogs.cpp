@@ -140,6 +140,7 @@ void TfmLockPassWord::FormShow(TObject*) {
     btnOK->SetCaption(fmMain->GetLangText("SID_EXIT_OK"));
     bnCancel->SetCaption(fmMain->GetLangText("SID_EXIT_CANCEL"));
     FAccepted = false;
+    FClosed = false;
     edName->SetText(kMaskedCode);
     focusAndSelect(edName);
 }
@@ -154,7 +155,10 @@ void TfmLockPassWord::RzBmpButton1Click(TObject*) {
     // One code at a time: an OK pressed again while the code sent awaits its
     // answer, or once it was accepted, would send it again, and its answer
     // would set the read going a second time.
-    if (FAccepted || tmCheck->Enabled() || tmCmd->Enabled()) return;
+    // Nor does an OK that comes as the dialog has closed (a hand on OK
+    // right after Cancel): its check would time out during the next
+    // connection and close that one's link.
+    if (FClosed || FAccepted || tmCheck->Enabled() || tmCmd->Enabled()) return;
     fmMain->SendCommand(CM_MCS_PASS_SUBMIT(fmMain->GetUnitId(), 0, lockcode::Bytes(edName->Text())), SendMode::Forced);
     FCheckCount = 0;
     FUnlockResult = 255;
@@ -162,8 +166,9 @@ void TfmLockPassWord::RzBmpButton1Click(TObject*) {
 }
 
 void TfmLockPassWord::tmCheckTimer(TObject*) {
-    ++FCheckCount;
     tmCheck->SetEnabled(false);
+    if (FClosed) return;
+    ++FCheckCount;
     switch (FUnlockResult) {
     case 0:
         MessageBox("Password Error!!", "Information", MB_OK | MB_ICONINFORMATION);
@@ -198,6 +203,7 @@ void TfmLockPassWord::bnCancelClick(TObject*) { Close(); }
 // with nothing read and nothing to go on with. Closed because the link has
 // gone already, there is nothing left to close.
 void TfmLockPassWord::FormClose(TObject*, TCloseAction&) {
+    FClosed = true;
     tmCheck->SetEnabled(false);
     if (FAccepted) return;
     tmCmd->SetEnabled(false);

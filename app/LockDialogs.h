@@ -65,4 +65,7 @@ private:
     // Set once the code was accepted: only then does closing the dialog
     // leave the link open for the read.
     bool FAccepted = false;
+    // Set as the dialog closes, until it is shown again: a click or a check
+    // still on its way to a closed dialog answers for a connection gone.
+    bool FClosed = false;
 };

@@ -81,7 +81,7 @@ void TfmMain::FactoryDefaultClick(TObject*) {
 // unit's factory settings into the model and restarts polling at its end;
 // a level answer in between would only show levels of the old settings.
 void TfmMain::FactoryDefault() {
-    if (!StartOperation(Operation::FactoryDefault)) return;
+    if (!OnLineForOperation() || !StartOperation(Operation::FactoryDefault)) return;
     FOperationState = ssFactory;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();

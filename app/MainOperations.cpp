@@ -46,6 +46,16 @@ bool TfmMain::StartOperation(Operation op) {
     return true;
 }
 
+bool TfmMain::OnLineForOperation() {
+    // A question asked while the link was up (the factory default's, the
+    // store's, a file dialog) may be answered once it has gone, or while it
+    // closes behind the user's disconnect: nothing would answer, and the
+    // operation would stand behind its busy window.
+    if (FConnected && !FLastCommandClose) return true;
+    ShowInformation("SID_INFO_CON_FIRST");
+    return false;
+}
+
 void TfmMain::FinishOperation(Operation op) {
     if (FOperation != op) return;
     FOperation = Operation::None;

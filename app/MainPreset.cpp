@@ -23,8 +23,9 @@ std::string TfmMain::PresetLabel(int preset) {
 // ---- store and recall
 
 void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name) {
+    // Off-line the store dialog only names the preset in the lists.
     if (!FConnected || k < 0 || k >= kUserPresets) return;
-    if (!StartOperation(Operation::Store)) return;
+    if (!OnLineForOperation() || !StartOperation(Operation::Store)) return;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
 
@@ -46,7 +47,7 @@ void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>
 
 void TfmMain::RecallPreset(int n) {
     if (!FConnected || n < 0 || n > kUserPresets) return;
-    if (!StartOperation(Operation::Recall)) return;
+    if (!OnLineForOperation() || !StartOperation(Operation::Recall)) return;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
 

@@ -90,10 +90,7 @@ std::string TfmMain::DownloadLeaves() const {
 // ---- upload
 
 void TfmMain::UploadUnit() {
-    if (!FConnected) {
-        ShowInformation("SID_INFO_CON_FIRST");
-        return;
-    }
+    if (!OnLineForOperation()) return;
     int inUse = 0;
     FUploadPreset = 0;
     for (int k = kUserPresets - 1; k >= 0; --k) {
@@ -182,10 +179,7 @@ std::optional<std::string> TfmMain::AskUnitFileName() {
 // ---- download
 
 void TfmMain::DownloadUnit() {
-    if (!FConnected) {
-        ShowInformation("SID_INFO_CON_FIRST");
-        return;
-    }
+    if (!OnLineForOperation()) return;
     if (!odOpenUnit)
         odOpenUnit = AddComponent<TOpenDialog>("odOpenUnit", {.Title = "Open", .Filter = "*.unt|*.unt"});
     if (!odOpenUnit->Execute()) return;
@@ -195,7 +189,8 @@ void TfmMain::DownloadUnit() {
         ShowInformation(read.messageKey);
         return;
     }
-    if (!StartOperation(Operation::Download)) return;
+    // The link may have gone while the file was chosen.
+    if (!OnLineForOperation() || !StartOperation(Operation::Download)) return;
     FDownloadFile = std::move(read);
     FDownloadSlot = 1;
     FDownloadsDone = 0;

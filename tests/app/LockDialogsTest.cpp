@@ -181,6 +181,26 @@ TEST_F(LockHand, OkPressedAgainAsTheCodeIsAcceptedSendsItOnceAndReadsOnce) {
     }
 }
 
+// OK pressed right after Cancel, while the dialog is still going: the
+// code is not sent, and no check is left running to time out later and
+// close the link of the user's next connection.
+TEST_F(LockHand, OkRightAfterCancelSendsNothingAndLeavesNoCheckRunning) {
+    SimConnection sim;
+    auto& unit = sim.Start({.locked = true});
+    TestDriver::Reach ok = TestDriver::Reach::Hidden;
+    WhenModal unlock(fmLockPassWord, [&] {
+        TestDriver::TypeText(fmLockPassWord->edName, "0958");
+        TestDriver::Click(fmLockPassWord->bnCancel);
+        ok = TestDriver::Click(fmLockPassWord->btnOK);
+    });
+    sim.PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return unlock.Done() && !fmLockPassWord->Visible(); }, 15000));
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
+    EXPECT_TRUE(unit.Locked());
+    EXPECT_TRUE(sim.Payloads(kPassSubmit).empty()) << "the code went out (OK " << int(ok) << ")";
+    EXPECT_FALSE(fmLockPassWord->tmCheck->Enabled()) << "a check runs for a dialog that has gone";
+}
+
 // With no verdict from the unit the dialog gives up after its 31st check,
 // says so and closes as Cancel does. Closing it any other way without an
 // accepted code also ends the link.

@@ -3,7 +3,8 @@
 // locks nobody out, a preset file runs alone until the unit has answered its
 // last command even with a level request in flight as it starts, an edit
 // made during the read is refused, a window due while a menu is open waits
-// for it, and nothing follows the link button's disconnect.
+// for it, and nothing follows the link button's disconnect, not even an
+// operation whose question was answered as the link went.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
@@ -326,6 +327,41 @@ TEST(LinkButton, NothingFollowsTheDisconnect) {
     };
     // Frames written before the close may still be on their way.
     EXPECT_FALSE(TestDriver::WaitFor([&] { return after() > 0; }, 1000)) << "a request followed the disconnect";
+    backOffline();
+}
+
+// The link button, then File > Factory Default at once, while the link is
+// still closing behind the disconnect: the question comes, and the user
+// answers OK once the link has gone. Nothing starts: the user is told to
+// connect first, no busy window stands, and the unit hears no reset. Before,
+// the factory default ran with no link, its busy window up until the watch
+// over it gave up.
+TEST(LinkButton, AQuestionAnsweredAfterTheLinkWentStartsNothing) {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    SimConnection sim;
+    auto& unit = sim.Connect();
+    ASSERT_TRUE(sim.WaitEverythingSent());
+    bool goneUnderIt = false;
+    WhenModal confirm(fmFactory, [&] {
+        goneUnderIt = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
+        TestDriver::Click(fmFactory->btnOK);
+    });
+    std::string toldText;
+    WhenModal told(fmInformation, [&] {
+        toldText = fmInformation->lbMessage->Caption();
+        TestDriver::Click(fmInformation->btnOK);
+    });
+    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), Reach::Target);
+    ASSERT_TRUE(ChooseMainMenu({"File", "Factory Default"}));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return confirm.Done(); }, 30000));
+    EXPECT_TRUE(goneUnderIt);
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return told.Done(); }, 10000)) << "the user was not told";
+    EXPECT_EQ(toldText, fmMain->GetLangText("SID_INFO_CON_FIRST"));
+    EXPECT_FALSE(fmMain->OperationRuns());
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_FALSE(firstSince(unit, CM_MCS_FACTORY_RESET, {}));
     backOffline();
 }
 
