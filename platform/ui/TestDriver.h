@@ -109,6 +109,10 @@ Reach HandClick(TControl* c, int x, int y, int holdMs = 100);
 // then the release there; the loop runs about `holdMs` after the press and
 // after each move. The moves and the release come as HandClick's release.
 Reach HandDrag(TControl* c, int x1, int y1, int x2, int y2, int holdMs = 100);
+// A hand (HandClick, HandDrag) still holds its button: the release has not
+// yet been handed over. A user whose hand holds the button does nothing
+// else meanwhile, though the program runs.
+bool HandHolds();
 Reach Wheel(TControl* c, int x, int y, int delta);
 // Puts the focus on `c` as a click into it does, its window made active;
 // where a click would miss it (a window kept on top or a modal window over

@@ -315,6 +315,9 @@ struct Hand {
 
 void handStep(const std::shared_ptr<Hand>& hand);
 
+// Hands whose release has not been handed over yet.
+int gHandsHolding = 0;
+
 void handNext(const std::shared_ptr<Hand>& hand, int ms) {
     const int timer = ++hand->armed;
     QTimer::singleShot(ms, qApp, [hand, timer] {
@@ -335,6 +338,9 @@ void handStep(const std::shared_ptr<Hand>& hand) {
         return handNext(hand, hand->holdMs);
     }
     const QPoint at = hand->moves.empty() ? hand->at : hand->moves.back();
+    // Let go: whatever the release sets off, a modal window's loop
+    // included, runs with the hand free.
+    --gHandsHolding;
     if (hand->widget) hand->lastGlobal = hand->widget->mapToGlobal(QPointF(at));
     if (hand->widget && (!gGrab || gGrab->isVisible()))
         release({hand->widget, at, "a release on " + hand->what}, Qt::LeftButton, false);
@@ -355,6 +361,7 @@ TestDriver::Reach handPress(TControl* c, QPoint at, std::vector<QPoint> moves, i
     hand->holdMs = std::max(holdMs, 0);
     hand->pressesBefore = gPressesHandedOver;
     hand->lastGlobal = w(c)->mapToGlobal(QPointF(at));
+    ++gHandsHolding;
     // Armed before the press: a press whose own handling runs a loop gets
     // the rest of the hand inside it. Where none ran, the hold counts from
     // the press's return, so that what the press set off to run next (a
@@ -488,6 +495,8 @@ Reach HandDrag(TControl* c, int x1, int y1, int x2, int y2, int holdMs) {
     for (int i = 1; i <= kMoves; ++i) moves.emplace_back(x1 + (x2 - x1) * i / kMoves, y1 + (y2 - y1) * i / kMoves);
     return handPress(c, QPoint(x1, y1), std::move(moves), holdMs);
 }
+
+bool HandHolds() { return gHandsHolding > 0; }
 
 Reach MouseMove(TControl* c, int x, int y) {
     return mouse(aimAt(c, QPoint(x, y), "a drag"), QEvent::MouseMove, Qt::NoButton, gHeld | Qt::LeftButton);

@@ -131,4 +131,22 @@ TEST(Hand, ADragMovesStepByStepWithTheLoopRunningBetween) {
                                                "loop", "up 70,40"}));
 }
 
+// While the button is held the driver says a hand holds it; what the
+// release sets off (a window its handler shows modally) runs with the hand
+// free, so that whoever drives the hand may act inside it.
+TEST(Hand, HoldsFromThePressUntilTheReleaseIsHandedOver) {
+    Board b;
+    std::vector<std::string> seen;
+    const auto look = [&](const char* when) { seen.push_back(std::string(when) + (TestDriver::HandHolds() ? " held" : " free")); };
+    b.box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        look("press");
+        Application->Post([&] { look("hold"); });
+    };
+    b.box->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { look("release"); };
+    look("before");
+    EXPECT_EQ(TestDriver::HandDrag(b.box, 10, 10, 70, 40), Reach::Target);
+    look("after");
+    EXPECT_EQ(seen, (std::vector<std::string>{"before free", "press held", "hold held", "release free", "after free"}));
+}
+
 } // namespace

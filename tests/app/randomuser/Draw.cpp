@@ -32,6 +32,7 @@ struct Weights {
     int wait = 3;
     int topBar = 8;           // the main window's Store, Recall and link buttons
     int aheadInDialog = 30;   // what goes ahead in the modal window on top (a list's row, a field, OK)
+    int aheadOnErrand = 120;  // ... for a user with errands: they came for what it does
 };
 constexpr Weights kWeights;
 
@@ -322,7 +323,8 @@ Step Drawer::Next() {
     option(!modal.empty(), kWeights.modalQuestion, [&] { return onControl(FRng, pickFrom(FRng, modal), true); });
     // The modal window on top, the newest: the one the user just opened.
     // Not the quit dialog: that the user answers as any question.
-    option(!modal.empty() && modal.back()->Name() != kQuitDialog, kWeights.aheadInDialog,
+    option(!modal.empty() && modal.back()->Name() != kQuitDialog,
+           FErrands.empty() ? kWeights.aheadInDialog : kWeights.aheadOnErrand,
            [&] { return onControl(FRng, modal.back(), true, true); });
     // Answered with its own buttons; while a busy window is up the user in
     // a hurry goes ahead more often than not.

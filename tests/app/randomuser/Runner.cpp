@@ -94,6 +94,19 @@ Outcome Runner::Read(const Child& child, int status) const {
         return o;
     }
     const auto report = ParseReport(ReadText(child.report));
+    const std::string sanitizer = sanitizerLine(log);
+    // The session's test never began: the isolation failed before it (a
+    // command that cannot run, namespaces refused with another status).
+    // Nothing of the program ran, so nothing was tested.
+    if (!report && sanitizer.empty() && log.find("[ RUN      ] RandomUser.Sequence") == std::string::npos) {
+        o.skipped = true;
+        const std::string first = log.substr(0, log.find('\n'));
+        o.skippedWhy = "the sequence never started: " + (FIsolate.empty() ? FSession : FIsolate) + " ended " +
+                       (WIFSIGNALED(status) ? "by signal " + std::to_string(WTERMSIG(status))
+                                            : "with status " + std::to_string(WEXITSTATUS(status))) +
+                       (first.empty() ? ", saying nothing" : ": " + first);
+        return o;
+    }
     if (report) {
         o.ok = report->ok;
         o.rule = report->rule;
@@ -104,7 +117,6 @@ Outcome Runner::Read(const Child& child, int status) const {
         o.reached = report->reached;
         o.report = ReadText(child.report);
     }
-    const std::string sanitizer = sanitizerLine(log);
     const bool clean = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (report && !report->ok));
     if (!sanitizer.empty() || !clean || !report) {
         o.ok = false;

@@ -20,7 +20,7 @@ namespace randomuser {
 
 struct Outcome {
     bool ok = true;
-    bool skipped = false;  // no network namespace could be made
+    bool skipped = false;  // it never ran: no network namespace could be made, or the isolation failed first
     std::string skippedWhy;
     std::string rule, detail, why;  // the first rule broken
     // Every rule broken, by what ("rule (detail)").

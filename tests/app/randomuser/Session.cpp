@@ -102,6 +102,12 @@ private:
     void StepTick(Clock::time_point due = {}) {
         if (Application->Terminated()) return;
         Check();
+        // A step's held button is let go first: a hand does one thing at a
+        // time, though the program runs meanwhile.
+        if (TestDriver::HandHolds()) {
+            FSteps.After(10, [this, due] { StepTick(due); });
+            return;
+        }
         if (FTakenCount == FLength) return StartWayOut();
         Step s;
         if (FPlan.replay) {
