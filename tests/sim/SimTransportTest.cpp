@@ -120,7 +120,9 @@ TEST_F(TcpUnit, SilenceAndDelay)
     EXPECT_FALSE(client.Receive(50ms).has_value()) << "not before its delay";
     EXPECT_TRUE(client.Receive(3000ms).has_value());
 
-    // The unit notes when it answered, once the answer has gone out.
+    // The unit notes when it answered, once the answer has gone out: the
+    // client may read it a moment before the server's thread notes it.
+    ASSERT_TRUE(unit.WaitForAnswered(1, 5000ms));
     const auto requests = unit.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[0].answeredAt) << "a silenced request is never answered";

@@ -410,6 +410,7 @@ void SimUnit::NoteAnswered(uint64_t serial)
     for (auto r = requests_.rbegin(); r != requests_.rend(); ++r)
         if (r->serial == serial) {
             r->answeredAt = now;
+            arrived_.notify_all();
             return;
         }
 }
@@ -421,6 +422,12 @@ bool SimUnit::WaitForRequests(size_t count, std::chrono::milliseconds timeout) c
 {
     std::unique_lock l(mutex_);
     return arrived_.wait_for(l, timeout, [&] { return requests_.size() >= count; });
+}
+
+bool SimUnit::WaitForAnswered(size_t index, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock l(mutex_);
+    return arrived_.wait_for(l, timeout, [&] { return index < requests_.size() && requests_[index].answeredAt; });
 }
 
 void SimUnit::SetRequestObserver(std::function<void(const RecordedRequest&)> observer)

@@ -119,6 +119,9 @@ public:
     void NoteAnswered(uint64_t serial);
     // Waits until at least `count` requests have arrived in all.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+    // Waits until the answer to the index-th request recorded has gone out.
+    // A client can read the answer before the transport gets to note it.
+    bool WaitForAnswered(size_t index, std::chrono::milliseconds timeout) const;
     // Called, outside the unit's lock, for each request as it arrives.
     void SetRequestObserver(std::function<void(const RecordedRequest&)> observer);
     // Frames received in all, including those after ClearRequests.
