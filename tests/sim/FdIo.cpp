@@ -88,17 +88,18 @@ PlanResult WriteAll(int fd, std::span<const uint8_t> bytes, const StopSignal& st
 }
 
 PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop,
-                       const std::function<void()>& answered)
+                       const std::function<void(std::chrono::steady_clock::time_point)>& answered)
 {
     for (size_t i = 0; i < plan.chunks.size(); ++i) {
         const OutChunk& chunk = plan.chunks[i];
         if (chunk.delayBefore.count() > 0 && stop.WaitFor(chunk.delayBefore))
             return PlanResult::Stopped;
+        const auto writing = std::chrono::steady_clock::now();
         const PlanResult r = WriteAll(fd, chunk.bytes, stop);
         if (r != PlanResult::Done)
             return r;
         if (i + 1 == plan.answerChunks && answered)
-            answered();
+            answered(writing);
     }
     return plan.disconnect ? PlanResult::Disconnect : PlanResult::Done;
 }

@@ -35,9 +35,11 @@ enum class PlanResult { Done, Disconnect, WriteFailed, Stopped };
 PlanResult WriteAll(int fd, std::span<const uint8_t> bytes, const StopSignal& stop);
 
 // Carries out an answer plan on `fd`: each chunk as one write, after its
-// delay. `answered` is called once the answer has been written whole.
+// delay. `answered` is called once the answer has been written whole, with
+// the time its last write began: the peer may read the answer, and act on
+// it, before this thread gets to make the call.
 PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop,
-                       const std::function<void()>& answered = {});
+                       const std::function<void(std::chrono::steady_clock::time_point)>& answered = {});
 
 void SetNonBlocking(int fd);
 

@@ -87,7 +87,7 @@ void SimPty::Run()
             return;
         }
         for (const auto& plan : session.Feed(std::span<const uint8_t>(buf, static_cast<size_t>(n)))) {
-            const PlanResult r = ExecutePlan(master_, plan, *stop_, [&] { unit_.NoteAnswered(plan.request); });
+            const PlanResult r = ExecutePlan(master_, plan, *stop_, [&](auto at) { unit_.NoteAnswered(plan.request, at); });
             if (r == PlanResult::Stopped)
                 return;
             if (r == PlanResult::Disconnect || r == PlanResult::WriteFailed) {

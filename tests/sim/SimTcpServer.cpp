@@ -141,7 +141,7 @@ void SimTcpServer::Run()
             }
             bool keep = true;
             for (const auto& plan : it->session.Feed(std::span<const uint8_t>(buf, static_cast<size_t>(n)))) {
-                const PlanResult r = ExecutePlan(it->fd, plan, *stop_, [&] { unit_.NoteAnswered(plan.request); });
+                const PlanResult r = ExecutePlan(it->fd, plan, *stop_, [&](auto at) { unit_.NoteAnswered(plan.request, at); });
                 if (r == PlanResult::Stopped) {
                     running = false;
                     break;

@@ -403,13 +403,12 @@ void SimUnit::ClearFailures() { std::lock_guard l(mutex_); rules_.clear(); }
 
 std::vector<RecordedRequest> SimUnit::Requests() const { std::lock_guard l(mutex_); return requests_; }
 size_t SimUnit::RequestCount() const { std::lock_guard l(mutex_); return requests_.size(); }
-void SimUnit::NoteAnswered(uint64_t serial)
+void SimUnit::NoteAnswered(uint64_t serial, std::chrono::steady_clock::time_point at)
 {
-    const auto now = std::chrono::steady_clock::now();
     std::lock_guard l(mutex_);
     for (auto r = requests_.rbegin(); r != requests_.rend(); ++r)
         if (r->serial == serial) {
-            r->answeredAt = now;
+            r->answeredAt = at;
             arrived_.notify_all();
             return;
         }

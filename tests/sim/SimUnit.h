@@ -38,8 +38,9 @@ struct SimUnitConfig {
 
 struct RecordedRequest {
     std::chrono::steady_clock::time_point at;
-    // When the unit's answer had been written whole (over TCP and the
-    // pseudo-terminal); none while it is still due, or when none went out.
+    // When the unit's answer went out (over TCP and the pseudo-terminal):
+    // its last write began then and went through whole. None while it is
+    // still due, or when none went out.
     std::optional<std::chrono::steady_clock::time_point> answeredAt;
     // Counts every frame the unit received, from 0 (FramesReceived()).
     uint64_t serial = 0;
@@ -115,8 +116,9 @@ public:
     std::vector<RecordedRequest> Requests() const;
     size_t RequestCount() const;
     void ClearRequests();
-    // The transport has written the whole answer to request `serial`.
-    void NoteAnswered(uint64_t serial);
+    // The transport has written the whole answer to request `serial`, the
+    // last of it from `at` on.
+    void NoteAnswered(uint64_t serial, std::chrono::steady_clock::time_point at);
     // Waits until at least `count` requests have arrived in all.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
     // Waits until the answer to the index-th request recorded has gone out.
