@@ -308,26 +308,36 @@ TEST(ConnectWindow, TheCloseKeyLeavesNoScanRunningUnseen) {
     EXPECT_FALSE(fmMain->AnyLinkOpen());
 }
 
+// The link button pressed on a connected unit whose read is done.
+class LinkButton : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        useRealLink();
+        RefreshDefaults();
+        freshDialogs();
+        unit = &sim.Connect();
+        ASSERT_TRUE(sim.WaitEverythingSent());
+    }
+    void TearDown() override { backOffline(); }
+
+    SimConnection sim;
+    tiro::sim::SimUnit* unit = nullptr;
+};
+
 // The link button with the level polling running: the disconnect is the
 // last the unit hears on that connection, though the link closes only a
 // moment later, time enough for the next level request.
-TEST(LinkButton, NothingFollowsTheDisconnect) {
-    useRealLink();
-    RefreshDefaults();
-    freshDialogs();
-    SimConnection sim;
-    auto& unit = sim.Connect();
-    ASSERT_TRUE(sim.WaitEverythingSent());
+TEST_F(LinkButton, NothingFollowsTheDisconnect) {
     TestDriver::Click(fmMain->rzbMenuLink);
-    ASSERT_TRUE(TestDriver::WaitFor([&] { return !fmMain->AnyLinkOpen() && firstSince(unit, CM_MCS_DISCONNECT, {}); }, 20000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !fmMain->AnyLinkOpen() && firstSince(*unit, CM_MCS_DISCONNECT, {}); }, 20000));
     const auto after = [&] {
-        const auto requests = unit.Requests();
+        const auto requests = unit->Requests();
         auto last = std::find_if(requests.rbegin(), requests.rend(), [](const auto& r) { return r.code == CM_MCS_DISCONNECT; });
         return static_cast<size_t>(last - requests.rbegin());
     };
     // Frames written before the close may still be on their way.
     EXPECT_FALSE(TestDriver::WaitFor([&] { return after() > 0; }, 1000)) << "a request followed the disconnect";
-    backOffline();
 }
 
 // The link button, then File > Factory Default at once, while the link is
@@ -336,13 +346,7 @@ TEST(LinkButton, NothingFollowsTheDisconnect) {
 // connect first, no busy window stands, and the unit hears no reset. Before,
 // the factory default ran with no link, its busy window up until the watch
 // over it gave up.
-TEST(LinkButton, AQuestionAnsweredAfterTheLinkWentStartsNothing) {
-    useRealLink();
-    RefreshDefaults();
-    freshDialogs();
-    SimConnection sim;
-    auto& unit = sim.Connect();
-    ASSERT_TRUE(sim.WaitEverythingSent());
+TEST_F(LinkButton, AQuestionAnsweredAfterTheLinkWentStartsNothing) {
     bool goneUnderIt = false;
     WhenModal confirm(fmFactory, [&] {
         goneUnderIt = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
@@ -361,8 +365,7 @@ TEST(LinkButton, AQuestionAnsweredAfterTheLinkWentStartsNothing) {
     EXPECT_EQ(toldText, fmMain->GetLangText("SID_INFO_CON_FIRST"));
     EXPECT_FALSE(fmMain->OperationRuns());
     EXPECT_FALSE(fmProcess->Visible());
-    EXPECT_FALSE(firstSince(unit, CM_MCS_FACTORY_RESET, {}));
-    backOffline();
+    EXPECT_FALSE(firstSince(*unit, CM_MCS_FACTORY_RESET, {}));
 }
 
 } // namespace
