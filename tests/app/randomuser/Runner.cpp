@@ -191,6 +191,8 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             if (c.outcome.skipped) {
                 ++found.skipped;
                 found.skippedWhy = c.outcome.skippedWhy;
+                std::printf("  seed %llu: skipped, %s\n", static_cast<unsigned long long>(c.seed), c.outcome.skippedWhy.c_str());
+                std::fflush(stdout);
                 continue;
             }
             ++found.sequences;
