@@ -76,7 +76,7 @@ public:
         FRecord.Start([this] {
             // Handed over by a step's own handling, not by what a window it
             // opened ran meanwhile.
-            return !FActing.empty() && FActing.back().depth == TestScreen::EventLoopDepth() ? FActing.back().index : -1;
+            return Settling() ? FActing.back().index : -1;
         });
         // As the program starts: the main window's first show opens the
         // connect window, which finds the unit.
@@ -104,7 +104,11 @@ private:
         Check();
         // A step's held button is let go first: a hand does one thing at a
         // time, though the program runs meanwhile.
-        if (TestDriver::HandHolds()) {
+        // Nor does it act while the last action settles: the driver's events
+        // after a click run in the loop the click was made in, and a step
+        // taken there may be inside a dialog's loop that has been told to
+        // end, where a window it opens keeps that loop from returning.
+        if (TestDriver::HandHolds() || Settling()) {
             FSteps.After(10, [this, due] { StepTick(due); });
             return;
         }
@@ -176,6 +180,7 @@ private:
         if (Application->Terminated()) return;
         Check();
         FSteps.After(kWayOutTickMs, [this] { WayOutTick(); });
+        if (Settling()) return;
         // Its actions count as the user's steps: what they start is theirs.
         FActing.push_back({static_cast<int>(FMarks.size()), TestScreen::EventLoopDepth()});
         FMarks.push_back({Clock::now(), ""});
@@ -252,6 +257,9 @@ private:
         int index;
         int depth;
     };
+    // An action of the user's is under way in the event loop running now
+    // (not in a window's own loop it opened).
+    bool Settling() const { return !FActing.empty() && FActing.back().depth == TestScreen::EventLoopDepth(); }
 
     Plan FPlan;
     Drawer FDraw;
