@@ -198,7 +198,9 @@ TEST_F(LockHand, OkRightAfterCancelSendsNothingAndLeavesNoCheckRunning) {
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 10000));
     EXPECT_TRUE(unit.Locked());
     EXPECT_TRUE(sim.Payloads(kPassSubmit).empty()) << "the code went out (OK " << int(ok) << ")";
-    EXPECT_FALSE(fmLockPassWord->tmCheck->Enabled()) << "a check runs for a dialog that has gone";
+    // A check left running would give up after its 31 checks (3.1 s) and say so.
+    EXPECT_FALSE(TestDriver::WaitFor([] { return messageShown("Check Time Out!"); }, 8000))
+        << "a check ran on for a dialog that had gone";
 }
 
 // With no verdict from the unit the dialog gives up after its 31st check,

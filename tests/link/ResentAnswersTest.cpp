@@ -16,7 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <stop_token>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -205,8 +204,11 @@ TEST_P(ResentRequest, EachAnswerGoesWithItsOwnRequestAndNothingSlipsIn)
         std::lock_guard g(lock);
         return nextAnswers > 0 && !h.IsBusy();
     }));
-    // Time for a hand-over too many.
-    std::this_thread::sleep_for(2 * T);
+    // A hand-over too many would come within two more time-outs.
+    WaitUntil([&] {
+        std::lock_guard g(lock);
+        return handed.size() > 2;
+    }, 2 * T);
     h.port->SetOnWrite(nullptr);
     h.sink->SetOnFrame(nullptr);
 
