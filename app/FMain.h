@@ -404,8 +404,12 @@ public:
     TTimer* tmOperationWatch = nullptr;
     std::chrono::steady_clock::time_point FLastProgress{};
     // Requests of the operation's own handed to the link whose answers
-    // have not come yet.
+    // have not come yet, and the answers to them that came.
     int FOwnRequestsAwaited = 0;
+    int FOwnAnswers = 0;
+    // What a read-back reads back after: a channel copy or new links.
+    enum class ReadBackOf { Copy, Links };
+    ReadBackOf FReadBackOf = ReadBackOf::Copy;
     bool OperationRuns() const { return FOperation != Operation::None; }
     // A read of the unit's parameters runs: after connecting, after a
     // factory reset, or after a copy or link apply.

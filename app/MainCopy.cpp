@@ -19,6 +19,7 @@ void TfmMain::CopyChannel(int src, int dst, bool refresh, CopyReach reach) {
         // full re-read that brings the copy into the model and the windows.
         if (refresh) {
             if (!StartOperation(Operation::ReadBack)) return;
+            FReadBackOf = ReadBackOf::Copy;
             FOperationState = ssReread;
         }
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_COPY_CHANNEL, static_cast<std::uint8_t>(src), static_cast<std::uint8_t>(dst)),
@@ -40,6 +41,7 @@ void TfmMain::ApplyLinks() {
     // The meters keep their levels; the acknowledge of the poll starts the
     // read of every parameter, which ends with the refresh of all windows.
     if (!StartOperation(Operation::ReadBack)) return;
+    FReadBackOf = ReadBackOf::Links;
     tmInLevelDet->SetEnabled(false);
     FOperationState = ssLinksApplied;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_POLL), SendMode::Forced);

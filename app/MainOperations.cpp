@@ -39,6 +39,7 @@ bool TfmMain::StartOperation(Operation op) {
     }
     FOperation = op;
     FOwnRequestsAwaited = 0;
+    FOwnAnswers = 0;
     NoteProgress();
     // A read or a recall fills the model block by block: one cut half-way
     // puts back what the windows still show.
@@ -70,10 +71,6 @@ namespace {
 bool isLevelRequest(std::uint8_t code) {
     return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
 }
-// After the request's own time-out the link sends it again as often as its
-// retry limit allows, and then (but the serial link) waits this many
-// time-outs more before it reports the answer missing.
-constexpr int kFurtherTimeouts = 5;
 } // namespace
 
 void TfmMain::NoteProgress() {
@@ -100,14 +97,23 @@ void TfmMain::OperationAnswered() {
     const std::optional<std::uint8_t> answered = AnsweredRequestCode();
     if (answered && isLevelRequest(*answered)) return;
     --FOwnRequestsAwaited;
+    ++FOwnAnswers;
     NoteProgress();
 }
 
 int TfmMain::OperationBoundMs() const {
+    // As the link stands now: its time-out and retry limit, which the
+    // operations and the keep-alive raise and lower as they go.
     int timeout = FTiming.longTransferTimeoutMs;
-    WithOpenLink([&](const auto& link) { timeout = link.GetTimeout(); });
-    const int further = OpenLinkKind() == tiro::link::LinkKind::Comm ? 0 : kFurtherTimeouts;
-    return timeout * (FTiming.connectedRetries + 1 + further + 1);
+    int retries = FTiming.connectedRetries;
+    WithOpenLink([&](const auto& link) {
+        timeout = link.GetTimeout();
+        retries = link.GetRetries();
+    });
+    const auto kind = OpenLinkKind().value_or(tiro::link::LinkKind::Net);
+    // One time-out more than the link's own report takes: that report,
+    // when an answer is really missing, comes first.
+    return static_cast<int>(tiro::link::MissingAnswerReportMs(kind, timeout, retries) + timeout);
 }
 
 void TfmMain::tmOperationWatchTimer(TObject*) {
@@ -164,16 +170,23 @@ std::string TfmMain::WhatTheCutLeaves() const {
     case Operation::FactoryDefault:
         text = GetLangText(FOperationState == ssFactory ? "SID_CUT_FACTORY_EARLY" : "SID_CUT_FACTORY");
         break;
-    case Operation::ReadBack: text = GetLangText("SID_CUT_READ_BACK"); break;
+    case Operation::ReadBack: {
+        // Until its acknowledge the unit may or may not have taken what the
+        // read-back was to read; after it, only the read was cut.
+        const bool unconfirmed = FOperationState == ssReread || FOperationState == ssLinksApplied;
+        if (FReadBackOf == ReadBackOf::Copy)
+            text = GetLangText(unconfirmed ? "SID_CUT_COPY_UNCONFIRMED" : "SID_CUT_COPY_READ_BACK");
+        else
+            text = GetLangText(unconfirmed ? "SID_CUT_LINKS_UNCONFIRMED" : "SID_CUT_LINKS_READ_BACK");
+        break;
+    }
     case Operation::Store: text = texts::Fill(GetLangText("SID_CUT_STORE"), {PresetLabel(FCurrentPreset)}); break;
     case Operation::Recall: text = texts::Fill(GetLangText("SID_CUT_RECALL"), {PresetLabel(FCurrentPreset)}); break;
     case Operation::PresetFile: {
-        // What the link still held was not taken; the command on the wire
-        // may or may not have been.
-        std::size_t waiting = 0;
-        WithOpenLink([&](const auto& link) { waiting = link.QueuedCount(); });
-        const int taken = std::max(0, FPresetFileCommands - static_cast<int>(waiting));
-        text = texts::Fill(GetLangText("SID_CUT_PRESET_FILE"), {std::to_string(taken), std::to_string(FPresetFileCommands)});
+        // Counted from the unit's answers: the command on the wire may or
+        // may not have been taken, and what the link still held was not.
+        const int confirmed = std::clamp(FOwnAnswers, 0, FPresetFileCommands);
+        text = texts::Fill(GetLangText("SID_CUT_PRESET_FILE"), {std::to_string(confirmed), std::to_string(FPresetFileCommands)});
         break;
     }
     case Operation::Upload:

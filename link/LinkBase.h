@@ -34,6 +34,7 @@ public:
     virtual void SetTimeout(int ms) { FCore->SetTimeout(ms); }
     int GetTimeout() const { return FCore->GetTimeout(); }
     void SetRetries(int n) { FCore->SetRetries(n); }
+    int GetRetries() const { return FCore->GetRetries(); }
 
     bool Running() const { return FCore->Running(); }
 

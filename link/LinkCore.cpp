@@ -13,9 +13,6 @@ namespace {
 constexpr uint8_t kPollCode = 0x12;
 constexpr size_t kUnitIdOffset = 3;
 constexpr size_t kCodeOffset = 5;
-// USB and network count this many further time-outs after the last resend
-// before they report; the serial link reports at once.
-constexpr int kFurtherTimeouts = 4;
 constexpr int kNormalBaud = 115200;
 // A port that keeps waking the thread without giving bytes has failed.
 constexpr int kEmptyWakeLimit = 1000;
@@ -298,7 +295,7 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
             ++FRetryCount;
             return;
         }
-        if (FKind != LinkKind::Comm && FFurther < kFurtherTimeouts) {
+        if (FFurther < FurtherTimeouts(FKind)) {
             ++FFurther;
             return;
         }

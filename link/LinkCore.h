@@ -40,8 +40,6 @@
 
 namespace tiro::link {
 
-enum class LinkKind { Usb, Net, Comm };
-
 // Puts bytes on the wire; runs on the I/O thread. Whatever it captures must
 // stay valid as long as the link's thread may run (hold it by shared_ptr).
 using WritePortFn = std::function<void(std::span<const uint8_t>)>;
@@ -71,6 +69,7 @@ public:
     void SetTimeout(int ms) { FTimeoutMs.store(ms); }
     int GetTimeout() const { return FTimeoutMs.load(); }
     void SetRetries(int n) { FRetryLimit.store(n); }
+    int GetRetries() const { return FRetryLimit.load(); }
     void SetTrace(TraceFn trace);
     // The thread on which the owner's Send runs its handler at once. Bytes
     // received on it are assembled there and their frames handed over

@@ -9,6 +9,20 @@
 
 namespace tiro::link {
 
+enum class LinkKind { Usb, Net, Comm };
+
+// After a request's answer time-out the link sends it again as often as its
+// retry limit allows; then the serial link reports the answer missing at
+// once, while USB and the network link wait this many time-outs more.
+constexpr int FurtherTimeouts(LinkKind kind) { return kind == LinkKind::Comm ? 0 : 4; }
+
+// How long after a request was written the link reports its answer missing
+// when none comes: the first time-out, one for each resend, the further ones.
+constexpr long long MissingAnswerReportMs(LinkKind kind, int timeoutMs, int retries)
+{
+    return static_cast<long long>(timeoutMs) * (retries + 1 + FurtherTimeouts(kind));
+}
+
 struct LinkTiming {
     // Engine values at construction.
     int engineAnswerTimeoutMs = 800;

@@ -116,7 +116,7 @@ const CutCase kCases[] = {
          DialogSeam::SetNextFileName((folder / "cut.prs").string());
          ChooseMainMenu({"File", "Open"});
      },
-     {"The preset file was cut: the unit took at most "}},
+     {"The preset file was cut: the unit confirmed "}},
     {"a factory default",
      {},
      [](const SimConnection& sim) { return count(sim, CM_MCS_FACTORY_RESET) >= 1; },

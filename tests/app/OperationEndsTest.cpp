@@ -173,7 +173,7 @@ const StandStill kStandStill[] = {
          });
          ChooseMainMenu({"Copy"});
      },
-     {"The link was lost before the unit's settings were read back"}},
+     {"The link was lost before the unit confirmed the channel copy"}},
     // The level answers, which end the file, come as plain acknowledges.
     {"a preset file",
      [](tiro::sim::SimUnit& unit) {

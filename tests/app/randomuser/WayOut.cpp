@@ -52,7 +52,10 @@ constexpr int kMainClickX = 4, kMainClickY = 80;
 std::chrono::milliseconds OperationBound(const tiro::link::LinkTiming& t, bool unitStopsAnswering) {
     using namespace std::chrono_literals;
     if (!unitStopsAnswering) return 2 * ms(t.Real(t.quitWaitMs)) + 15s;
-    return ms(t.Real(t.longTransferTimeoutMs)) * (t.connectedRetries + 1 + 4) + ms(t.Real(t.linkBrokenMs)) + 15s;
+    // The link's own report of a missing answer at the longest time-out,
+    // then the close that follows it.
+    const auto report = tiro::link::MissingAnswerReportMs(tiro::link::LinkKind::Net, t.longTransferTimeoutMs, t.connectedRetries);
+    return ms(t.Real(static_cast<int>(report))) + ms(t.Real(t.linkBrokenMs)) + 15s;
 }
 
 WayOut::Bounds WayOutBounds(const tiro::link::LinkTiming& t, bool unitStopsAnswering) {
