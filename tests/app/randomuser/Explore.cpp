@@ -172,6 +172,6 @@ int main(int argc, char** argv) {
     } else if (!found.failures.empty()) {
         status = 1;
     }
-    std::printf("operations reached: %s\n", ReachedText(found.reached).c_str());
+    std::printf("operations reached: %s %s\n", ReachedText(found.reached).c_str(), TallyText(found.tally).c_str());
     return status;
 }

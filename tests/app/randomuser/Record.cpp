@@ -30,6 +30,7 @@ void Record::Start(std::function<int()> acting) {
         if (!parsed) return;
         FHanded.push_back({.at = Clock::now(), .code = parsed->code, .payload = parsed->payload,
                            .step = FActing ? FActing() : -1, .running = ProgramRuns()});
+        if (OnHanded) OnHanded(FHanded.back());
     };
 }
 

@@ -35,6 +35,8 @@ public:
     void Look();
 
     const std::vector<Frame>& Handed() const { return FHanded; }
+    // Told of each frame as it is handed over, once noted.
+    std::function<void(const Frame&)> OnHanded;
     // The frames handed over from `from` on are not step `step`'s after all.
     void Disown(std::size_t from, int step);
     const std::vector<Message>& Messages() const { return FMessages; }

@@ -20,6 +20,7 @@ constexpr const char* kWhy = "why: ";
 constexpr const char* kAlso = "also: ";
 constexpr const char* kSteps = "--- steps";
 constexpr const char* kReached = "reached: ";
+constexpr const char* kConfirmed = "confirmed: ";
 
 long long msFrom(Clock::time_point start, Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
@@ -64,6 +65,7 @@ std::string ReportText(const ReportContents& r) {
         out << kAlso << v.rule << (v.detail.empty() ? "" : " (" + v.detail + ")") << ": " << v.text << "\n";
     if (r.seed) out << "seed: " << *r.seed << "\n";
     out << kReached << ReachedText(r.reached) << "\n";
+    out << kConfirmed << TallyText(r.tally) << "\n";
     out << kSteps << "\n" << FormatSteps(r.taken);
     out << "--- the way out\n";
     for (const std::string& line : r.wayOut) out << line << "\n";
@@ -129,6 +131,8 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
                                                                             : broken.substr(0, broken.find(": "))));
         } else if (line.rfind(kReached, 0) == 0) {
             r.reached = reachedOf(line.substr(std::string(kReached).size()));
+        } else if (line.rfind(kConfirmed, 0) == 0) {
+            r.tally = TallyOfText(line.substr(std::string(kConfirmed).size()));
         } else if (line.rfind(kWhy, 0) == 0) {
             r.why = line.substr(std::string(kWhy).size());
         } else if (line == kSteps) {

@@ -4,6 +4,7 @@
 // with the steps between, in milliseconds from the start. Written to
 // standard output and to a file the explorer reads back.
 
+#include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Session.h"
@@ -29,6 +30,8 @@ struct ReportContents {
     std::vector<std::string> notes;
     // How many operations of each kind the unit received the first frame of.
     std::map<OpKind, int> reached;
+    // The edits and commands the user confirmed, and what came of them.
+    Tally tally;
 };
 
 std::string ReportText(const ReportContents& report);
@@ -45,6 +48,7 @@ struct ReadReport {
     std::vector<std::pair<std::string, std::string>> broken;
     StepList steps;
     std::map<OpKind, int> reached;
+    Tally tally;
     // The report's own lines from the steps on, for printing.
     std::string rest;
 };

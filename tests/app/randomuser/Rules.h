@@ -18,6 +18,12 @@
 //   - stands-still: an operation that runs, as the program says, makes
 //     progress (a frame of its own handed over or answered) within its
 //     bound, or waits on a question on screen;
+//   - unit-differs: once the editor is settled, the unit holds what the
+//     editor holds and shows (Holdings.h);
+//   - not-reached: what the user confirmed reaches the unit, or the user
+//     is told it did not (Confirmed.h);
+//   - untrue-message: a message about what a cut left, or what did not
+//     reach the unit, says what the unit received and answered (Untrue.h);
 //   - lock-out: the way out ends the program (WayOut.h);
 //   - crash: the process ends by itself, cleanly, with no sanitizer report.
 // Pure: no windows, no unit.
@@ -39,6 +45,9 @@ inline constexpr const char* kStartedDuring = "started-during";
 inline constexpr const char* kDownloadUntold = "download-untold";
 inline constexpr const char* kAfterDisconnect = "after-disconnect";
 inline constexpr const char* kStandsStill = "stands-still";
+inline constexpr const char* kUnitDiffers = "unit-differs";
+inline constexpr const char* kNotReached = "not-reached";
+inline constexpr const char* kUntrueMessage = "untrue-message";
 inline constexpr const char* kLockOut = "lock-out";
 inline constexpr const char* kCrash = "crash";
 } // namespace rule

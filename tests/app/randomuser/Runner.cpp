@@ -115,6 +115,7 @@ Outcome Runner::Read(const Child& child, int status) const {
         for (const auto& [rule, detail] : report->broken) o.broken.push_back(rule + (detail.empty() ? "" : " (" + detail + ")"));
         o.steps = report->steps;
         o.reached = report->reached;
+        o.tally = report->tally;
         o.report = ReadText(child.report);
     }
     const bool clean = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (report && !report->ok));
@@ -197,6 +198,7 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             }
             ++found.sequences;
             for (const auto& [kind, n] : c.outcome.reached) found.reached[kind] += n;
+            found.tally += c.outcome.tally;
             found.steps += static_cast<int>(c.outcome.steps.steps.size());
             c.outcome.at = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
             std::printf("  +%lld s seed %llu: %s (%zu steps%s)\n", static_cast<long long>(c.outcome.at.count()),

@@ -4,6 +4,7 @@
 // what each left: its report, its exit status, a sanitizer's report in its
 // log. For the explorer (Explore.cpp).
 
+#include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
 
@@ -30,6 +31,7 @@ struct Outcome {
     std::uint64_t seed = 0;
     StepList steps;
     std::map<OpKind, int> reached;  // the operations whose first frame the unit received
+    Tally tally;                    // the edits and commands confirmed, and what came of them
     std::string report;  // the report's text, or the log's end when there is none
 };
 
@@ -38,6 +40,7 @@ struct Exploration {
     std::chrono::seconds elapsed{0};
     std::vector<Outcome> failures;
     std::map<OpKind, int> reached;
+    Tally tally;
     // Why the last skipped sequence was skipped, as its log said.
     std::string skippedWhy;
 };

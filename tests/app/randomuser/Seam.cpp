@@ -20,10 +20,12 @@ void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+} // namespace
+
 // Two presets in use, the first and the last, each with bytes of its own:
 // a download writes those slots and skips the others, and is over soon
 // enough for a sequence to go on after it.
-std::vector<std::uint8_t> unitFile() {
+std::vector<std::uint8_t> UnitFileBytes() {
     std::array<std::uint8_t, kPresetCount> used{};
     std::array<PresetCell, kPresetCount> cells{};
     for (std::size_t k : {std::size_t{0}, kPresetCount - 1}) {
@@ -35,8 +37,6 @@ std::vector<std::uint8_t> unitFile() {
     const std::array<std::uint8_t, kUnitInfoSize> info{'T', 'I', 'R', 'O', '4', '7'};
     return files::BuildUnitFile(info, used, cells);
 }
-
-} // namespace
 
 std::vector<Request> PresetFileFrames() {
     struct Recorder : LDeviceHost {
@@ -57,7 +57,7 @@ Seam::Seam(std::filesystem::path folder) : FFolder(std::move(folder)) {
     std::filesystem::create_directories(FFolder);
     LUnitControl model;
     write(FFolder / "good.prs", files::PresetFileBytes(model.BuildPresetFile()));
-    write(FFolder / "good.unt", unitFile());
+    write(FFolder / "good.unt", UnitFileBytes());
     write(FFolder / "bad.prs", std::vector<std::uint8_t>(300, 0x5A));
     for (const char* good : {"good.prs", "good.unt"})
         std::filesystem::permissions(FFolder / good, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
@@ -100,7 +100,9 @@ void Seam::AnswerNextFileWith(const std::string& answer) {
         FHistorySeen = 0;
         FBoxesQueued = 0;
         FFilesGiven = FFileDialogsSeen;
+        FAnswers.resize(FFileDialogsSeen);
     }
+    FAnswers.push_back(answer);
     DialogSeam::SetNextFileName(PathOf(answer));
     ++FFilesGiven;
     Keep();
@@ -110,6 +112,8 @@ const std::vector<DialogSeam::Shown>& Seam::Shown() {
     Note();
     return FShown;
 }
+
+std::string Seam::AnswerOfFileDialog(std::size_t n) const { return n < FAnswers.size() ? FAnswers[n] : "cancel"; }
 
 std::string Seam::PathOf(const std::string& answer) {
     if (answer == "cancel") return {};

@@ -24,6 +24,8 @@ inline const std::vector<std::string> kFileAnswers{"good.prs", "good.unt", "bad"
 // The frames the editor sends for the good preset file opened on-line, in
 // order (without the unit ID, which the frame's header carries).
 std::vector<Request> PresetFileFrames();
+// The good unit file's bytes, as every run writes it.
+std::vector<std::uint8_t> UnitFileBytes();
 
 class Seam {
 public:
@@ -41,6 +43,9 @@ public:
     bool FileAnswerWaiting();
     // Every message box and file dialog shown so far, in order.
     const std::vector<DialogSeam::Shown>& Shown();
+    // The answer the n-th file dialog shown (from 0) got: one of
+    // kFileAnswers ("cancel" when none was given).
+    std::string AnswerOfFileDialog(std::size_t n) const;
 
     const std::filesystem::path& Folder() const { return FFolder; }
 
@@ -55,6 +60,8 @@ private:
     std::size_t FFilesGiven = 0;
     std::size_t FFileDialogsSeen = 0;
     int FNewFiles = 0;
+    // The answers given, in the order the file dialogs take them.
+    std::vector<std::string> FAnswers;
 };
 
 } // namespace randomuser

@@ -12,6 +12,7 @@
 #include "tests/app/randomuser/Screen.h"
 #include "tests/app/randomuser/Seam.h"
 #include "tests/app/randomuser/SimulatedUnit.h"
+#include "tests/app/randomuser/Truth.h"
 #include "tests/app/randomuser/WayOut.h"
 
 #include <unistd.h>
@@ -54,7 +55,8 @@ public:
     explicit Session(const Plan& plan)
         : FPlan(plan), FDraw(plan.seed), FUnitVariant(plan.replay ? plan.replay->unit : DrawUnit(FDraw.Random())),
           FSeam(std::filesystem::temp_directory_path() / ("tiro-random-user-" + std::to_string(::getpid()))),
-          FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()) {
+          FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()),
+          FTruth(FUnitVariant, FSeam, FRecord, [this] { return ActingStep(); }, [this] { return FUnit.Received(); }) {
         FTaken.unit = FUnitVariant;
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
         if (!plan.replay) {
@@ -78,6 +80,7 @@ public:
             // opened ran meanwhile.
             return Settling() ? FActing.back().index : -1;
         });
+        FTruth.Start();
         // As the program starts: the main window's first show opens the
         // connect window, which finds the unit.
         fmMain->Show();
@@ -153,7 +156,9 @@ private:
         };
         FActing.push_back({index, TestScreen::EventLoopDepth()});
         const std::size_t handedBefore = FRecord.Handed().size();
+        FTruth.BeforeStep(s, index);
         const TestDriver::Reach reach = Perform(s, menu);
+        FTruth.AfterStep(s, index, reach);
         FActing.pop_back();
         // A step that reached nothing started nothing: what was handed over
         // meanwhile, a timer's (the connect window's scan under a blocked
@@ -168,6 +173,13 @@ private:
     // ---- the way out
 
     void StartWayOut() {
+        if (Application->Terminated()) return;
+        // The unit holds what the editor holds before the user leaves: once
+        // settled, or once a difference has stood.
+        if (FTruth.BeforeTheWayOut(Gather(), asking() || Settling(), FChecks)) {
+            FSteps.After(kWayOutTickMs, [this] { StartWayOut(); });
+            return;
+        }
         FWayOut.emplace(WayOutBounds(fmMain->FTiming, StopsAnswering(FUnitVariant)), [this] { return FUnit.FramesBesidePolls(); });
         // Only what the editor shows it is busy with is waited out quicker:
         // an operation that runs on without its busy window meets the quit
@@ -216,6 +228,7 @@ private:
         FSeam.Keep();
         FMisses->misses.clear();
         FRecord.Look();
+        FTruth.Watch();
     }
 
     // ---- the rules, held
@@ -225,10 +238,15 @@ private:
                 .presetFile = FPresetFile, .steps = FMarks, .messages = FRecord.Messages()};
     }
 
-    void Check() { FChecks.Hold(Gather(), ProgramRuns(), asking()); }
+    void Check() {
+        const Evidence run = Gather();
+        FChecks.Hold(run, ProgramRuns(), asking());
+        FTruth.Look(run, asking() || Settling(), FChecks);
+    }
 
     void CheckAtTheEnd() {
         FChecks.HoldAtTheEnd(Gather());
+        FTruth.AtTheEnd(Gather(), FChecks);
         if (!FChecks.Broken().empty()) Fail();
     }
 
@@ -247,6 +265,7 @@ private:
         ReportContents r{.verdict = verdict, .seed = FPlan.replay ? std::optional<std::uint64_t>() : FPlan.seed,
                          .taken = FTaken, .marks = FMarks, .frames = run.received, .start = FStart};
         r.reached = Reached(run);
+        r.tally = FTruth.Counted(run);
         if (FWayOut) r.wayOut = FWayOut->Done();
         r.notes = FNotes;
         WriteReport(r, FPlan.report);
@@ -260,6 +279,10 @@ private:
     // An action of the user's is under way in the event loop running now
     // (not in a window's own loop it opened).
     bool Settling() const { return !FActing.empty() && FActing.back().depth == TestScreen::EventLoopDepth(); }
+    std::optional<std::pair<int, Clock::time_point>> ActingStep() const {
+        if (!Settling() || FActing.back().index >= static_cast<int>(FMarks.size())) return std::nullopt;
+        return std::make_pair(FActing.back().index, FMarks[static_cast<std::size_t>(FActing.back().index)].at);
+    }
 
     Plan FPlan;
     Drawer FDraw;
@@ -268,6 +291,7 @@ private:
     Record FRecord;
     Checks FChecks;
     SimulatedUnit FUnit;
+    Truth FTruth;
     StepList FTaken;
     int FLength = 0;
     int FTakenCount = 0;

@@ -1,0 +1,115 @@
+#include "tests/app/randomuser/Holdings.h"
+
+#include "device/AnsiText.h"
+
+#include <algorithm>
+
+namespace randomuser {
+
+namespace {
+
+std::string presetLabel(int k) { return (k < 10 ? "U0" : "U") + std::to_string(k); }
+
+std::string yesNo(bool b) { return b ? "yes" : "no"; }
+
+bool excluded(std::size_t offset) {
+    for (const UnitAlone& a : UnitAloneList())
+        if (offset >= a.from && offset < a.to) return true;
+    return false;
+}
+
+} // namespace
+
+const std::vector<UnitAlone>& UnitAloneList() {
+    // Nothing of the parameter image is here: whatever the editor sets there
+    // it sends, and whatever the unit changes there of itself (a recall, a
+    // reset, a copy) the editor reads back. What follows lies outside the
+    // image and the preset lists, and the editor does not show it as the
+    // unit's.
+    static const std::vector<UnitAlone> list{
+        {"the levels", "the unit measures them; the editor only shows the last answer"},
+        {"the version and unit type", "the unit's own; the editor reads them to decide whether to go on"},
+        {"the lock state and the lock code", "the unit's panel lock: the editor sets a code and closes the link, and learns the state "
+                                             "only at the next connect"},
+        {"the unit ID and the address", "set from the network setup, over USB or off-line; over the network the editor only "
+                                        "shows them"},
+        {"the preset number in use", "the editor reads it at the connect and after a recall or a store, but the unit changes it "
+                                     "by its own panel"},
+        {"the unit information block", "written by a download, read by an upload: the editor keeps no copy of the unit's"},
+        {"the content of presets not in use", "the unit keeps whatever a reset left there, and the editor shows nothing of it"},
+    };
+    return list;
+}
+
+std::string NameAsListed(const std::array<std::uint8_t, 14>& name) {
+    std::string text;
+    for (std::uint8_t b : name) {
+        text += b == 0 ? std::string(" ") : ansi::ByteToUtf8(b);
+    }
+    return text;
+}
+
+std::vector<std::string> Differences(const UnitHoldings& unit, const EditorHoldings& editor,
+                                     const std::array<PresetClaim, kUserPresets>& claims) {
+    std::vector<std::string> out;
+    for (const FieldDifference& d : ImageDifferences(unit.image, editor.image))
+        if (!excluded(d.offset)) out.push_back(DifferenceText(d));
+    for (int k = 1; k <= kUserPresets; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        const UnitPreset& p = unit.presets[i];
+        const std::string label = presetLabel(k);
+        if (p.inUse != editor.presetUsed[i])
+            out.push_back(label + " in use: the unit " + yesNo(p.inUse) + ", the editor " + yesNo(editor.presetUsed[i]));
+        const std::string listed = NameAsListed(p.name);
+        if (editor.storeList[i] != listed)
+            out.push_back(label + "'s name: the unit \"" + listed + "\", the store list \"" + editor.storeList[i] + "\"");
+        if (editor.recallList[i] != listed)
+            out.push_back(label + "'s name: the unit \"" + listed + "\", the recall list \"" + editor.recallList[i] + "\"");
+        const PresetClaim& claim = claims[i];
+        if (claim.kind == PresetClaim::Kind::NotInUse && p.inUse)
+            out.push_back(label + " in use: the unit yes, after " + claim.by + " no");
+        if (claim.kind != PresetClaim::Kind::Content) continue;
+        if (!p.inUse) {
+            out.push_back(label + " in use: the unit no, after " + claim.by + " yes");
+            continue;
+        }
+        // Told field by field, as the image is: the stream of a stored
+        // preset is the image's first bytes.
+        for (const FieldDifference& d : ImageDifferences(p.slot, claim.slot, kClaimFrom, kClaimTo))
+            out.push_back(label + "'s " + d.name + ": the unit " + d.unit + ", after " + claim.by + " " + d.editor);
+    }
+    return out;
+}
+
+std::vector<std::string> Lasting::Look(Clock::time_point now, const std::vector<std::string>& differences) {
+    // One not seen now went its way: it starts again if it comes back.
+    std::erase_if(FSince, [&](const auto& seen) {
+        return std::find(differences.begin(), differences.end(), seen.first) == differences.end();
+    });
+    std::vector<std::string> stood;
+    for (const std::string& d : differences) {
+        const auto [at, fresh] = FSince.try_emplace(d, now);
+        if (fresh || now - at->second < FLasting || FTold[d]) continue;
+        FTold[d] = true;
+        stood.push_back(d);
+    }
+    return stood;
+}
+
+bool Lasting::Pending() const {
+    return std::any_of(FSince.begin(), FSince.end(), [this](const auto& seen) {
+        const auto told = FTold.find(seen.first);
+        return told == FTold.end() || !told->second;
+    });
+}
+
+std::optional<Violation> UnitDiffers(const std::vector<std::string>& stood, const std::string& when) {
+    if (stood.empty()) return std::nullopt;
+    std::string text = "the unit holds other than the editor " + when + ": ";
+    for (std::size_t i = 0; i < stood.size(); ++i) text += (i ? "; " : "") + stood[i];
+    // By the parameter, not its values: a shrunk list breaks it by the same.
+    const std::string& first = stood.front();
+    return Violation{rule::kUnitDiffers, text, first.substr(0, first.find(':'))};
+}
+
+} // namespace randomuser

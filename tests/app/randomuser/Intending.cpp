@@ -1,0 +1,281 @@
+// What the user confirmed, as the user confirmed it: the OK (or Copy, Set,
+// the link button) of each dialog that sends to the unit, watched as it is
+// pressed, whichever way (a click, Return in its field); the file a dialog
+// took; a number typed into a processing window. What was meant is read
+// from the screen at that moment (the row chosen, the name and the code
+// typed, the lamps lit), never from what the program then hands over.
+
+#include "tests/app/randomuser/Truth.h"
+
+#include "app/Globals.h"
+#include "device/AnsiText.h"
+#include "device/McsCommands.h"
+#include "device/ModelRecords.h"
+#include "platform/ui/StdCtrls.h"
+#include "tests/app/randomuser/Screen.h"
+
+#include <algorithm>
+
+namespace randomuser {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
+}
+
+// "U05" or "F00" as a list or a title shows it: the preset's number.
+std::optional<int> presetOfLabel(const std::string& text) {
+    const std::string t = trimmed(text);
+    if (t.size() < 3 || (t[0] != 'U' && t[0] != 'F') || !isdigit(static_cast<unsigned char>(t[1])) ||
+        !isdigit(static_cast<unsigned char>(t[2])))
+        return std::nullopt;
+    return (t[1] - '0') * 10 + (t[2] - '0');
+}
+
+// "In3" or "Out5" as a copy list shows it: the channel.
+std::optional<int> channelOfText(const std::string& text, int first) {
+    const std::size_t digit = text.find_first_of("0123456789");
+    if (digit == std::string::npos) return std::nullopt;
+    const int n = std::atoi(text.c_str() + digit);
+    if (n < 1 || n > 8) return std::nullopt;
+    return first + n - 1;
+}
+
+std::optional<int> digitsValue(const std::string& text) {
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return isdigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+    return std::atoi(text.c_str());
+}
+
+} // namespace
+
+bool Truth::MeantForTheUnit() const {
+    if (!fmMain->IsConnected() || !fmMain->AnyLinkOpen() || fmMain->FLastCommandClose || fmMain->Quitting()) return false;
+    if (fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
+    bool lost = false;
+    fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
+    return !lost;
+}
+
+void Truth::Confirm(Intent intent) {
+    if (intent.needs.empty()) return;
+    if (intent.at == Clock::time_point{}) intent.at = Clock::now();
+    if (const auto acting = FActing()) intent.step = acting->first;
+    else intent.step = FLastStep.index;
+    if (intent.step >= 0) FCommandSteps.insert(intent.step);
+    FIntents.push_back(std::move(intent));
+}
+
+void Truth::WatchButton(TControl* button, std::function<void()> confirmed) {
+    if (!button) return;
+    TNotifyEvent own = button->OnClick;
+    button->OnClick = [button, own, confirmed = std::move(confirmed)](TObject* sender) {
+        // A press the button takes: one that is greyed does nothing.
+        if (button->Enabled()) confirmed();
+        if (own) own(sender);
+    };
+}
+
+void Truth::WatchButtons() {
+    WatchButton(fmStoreName->btnOK, [this] { StoreOrRecallConfirmed(); });
+    WatchButton(fmFactory->btnOK, [this] { FactoryDefaultConfirmed(); });
+    WatchButton(fmLockSetup->btnOK, [this] { LockConfirmed(); });
+    WatchButton(fmCopy->bnInChCopy, [this] { CopyConfirmed(false); });
+    WatchButton(fmCopy->bnOutChCopy, [this] { CopyConfirmed(true); });
+    WatchButton(fmLinkSel->bnSet, [this] { LinkSelectionConfirmed(); });
+    WatchButton(ControlNamed(fmNetworkSetup, "bnSet"), [this] { IdIpConfirmed(); });
+    WatchButton(fmMain->rzbMenuLink, [this] { DisconnectConfirmed(false); });
+    WatchButton(fmExit->btnOK, [this] { DisconnectConfirmed(true); });
+}
+
+// ---- each dialog's OK
+
+void Truth::StoreOrRecallConfirmed() {
+    if (!MeantForTheUnit()) return;
+    const bool store = fmStoreName->StoreMode();
+    // The row the user clicked in the list; else the number the name
+    // dialog shows for it.
+    const auto chosen = FChosen.find(store ? 1 : 0);
+    const std::optional<int> preset = chosen != FChosen.end() ? std::optional<int>(chosen->second)
+                                                              : presetOfLabel(fmStoreName->lTitle->Caption());
+    if (!preset) return;
+    Intent intent{.kind = store ? Intent::Kind::Store : Intent::Kind::Recall, .preset = *preset};
+    if (!store) {
+        intent.what = "the recall of " + PresetLabel(*preset);
+        intent.needs = {{CM_MCS_RECALL_PRESET, {static_cast<std::uint8_t>(*preset)}}};
+        return Confirm(std::move(intent));
+    }
+    if (*preset < 1 || *preset > kUserPresets) return;
+    // The name as typed, blank-filled to 14 characters, a NUL taken for a
+    // blank: the unit's preset-name rule.
+    std::vector<std::uint8_t> name = ansi::FromUtf8Padded(fmStoreName->edName->Text(), kPresetNameSize, ' ');
+    std::replace(name.begin(), name.end(), std::uint8_t{0}, std::uint8_t{' '});
+    intent.what = "the store to " + PresetLabel(*preset) + " named \"" + trimmed(fmStoreName->edName->Text()) + "\"";
+    intent.needs = {{mcs_code::kPresetName, name}, {CM_MCS_STORE_PRESET, {static_cast<std::uint8_t>(*preset)}}};
+    Confirm(std::move(intent));
+}
+
+void Truth::FactoryDefaultConfirmed() {
+    if (!MeantForTheUnit()) return;
+    Confirm({.kind = Intent::Kind::FactoryDefault, .what = "the factory default", .needs = {{CM_MCS_FACTORY_RESET, {}}}});
+}
+
+void Truth::LockConfirmed() {
+    if (!MeantForTheUnit()) return;
+    // Up to four characters as typed, in capitals, the rest zero bytes.
+    std::vector<std::uint8_t> code = ansi::FromUtf8(fmLockSetup->edName->Text(), 4);
+    for (std::uint8_t& c : code)
+        if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
+    code.resize(4, 0);
+    Confirm({.kind = Intent::Kind::Lock, .what = "the lock code \"" + fmLockSetup->edName->Text() + "\"",
+             .needs = {{mcs_code::kSetLock, code}}});
+}
+
+void Truth::CopyConfirmed(bool outputs) {
+    if (!MeantForTheUnit()) return;
+    const int first = outputs ? channel::kFirstOutput : channel::kFirstInput;
+    const auto src = channelOfText((outputs ? fmCopy->cbOutSource : fmCopy->cbInSource)->Caption(), first);
+    const auto dst = channelOfText((outputs ? fmCopy->cbOutDestination : fmCopy->cbInDestination)->Caption(), first);
+    if (!src || !dst || *src == *dst) return;  // a channel onto itself is no copy
+    Confirm({.kind = Intent::Kind::Copy, .what = "the copy of " + ChannelText(static_cast<unsigned>(*src)) + " onto " +
+                                                     ChannelText(static_cast<unsigned>(*dst)),
+             .needs = {{CM_MCS_COPY_CHANNEL, {static_cast<std::uint8_t>(*src), static_cast<std::uint8_t>(*dst)}}}});
+}
+
+void Truth::LinkSelectionConfirmed() {
+    if (!MeantForTheUnit()) return;
+    Intent intent{.kind = Intent::Kind::LinkSelection, .what = "the link selection"};
+    for (int kind : {TfmLinkSel::kInputs, TfmLinkSel::kOutputs}) {
+        const auto& grid = fmLinkSel->GridOf(kind);
+        for (int c = 0; c < LinkGrid::kChannels; ++c) {
+            // A channel's mask is the rows lit in its column.
+            std::uint16_t lit = 0;
+            for (int r = c; r < LinkGrid::kChannels; ++r)
+                if (grid.buttons[r][c] && grid.buttons[r][c]->Active()) lit = static_cast<std::uint16_t>(lit | 1u << r);
+            const unsigned ch = static_cast<unsigned>(grid.firstChannel + c);
+            const std::uint16_t held = FReplica.LinkMask(ch);
+            // A channel that newly joins gets its leader's settings first.
+            for (int r = c + 1; r < LinkGrid::kChannels; ++r)
+                if ((lit >> r & 1u) && !(held >> r & 1u))
+                    intent.needs.push_back({CM_MCS_COPY_CHANNEL, {static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(grid.firstChannel + r)}});
+            if (lit != held)
+                intent.needs.push_back({mcs_code::kLink, {static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(lit & 0xFF),
+                                                         static_cast<std::uint8_t>(lit >> 8), 0, 0}});
+        }
+    }
+    Confirm(std::move(intent));
+}
+
+void Truth::IdIpConfirmed() {
+    // Over the network the ID and the address are greyed on-line: only a
+    // unit on USB takes them.
+    TControl* group = ControlNamed(fmNetworkSetup, "gbIdSetting");
+    if (!MeantForTheUnit() || !group || !group->Enabled()) return;
+    Intent intent{.kind = Intent::Kind::IdIp, .what = "the unit ID and address"};
+    auto* id = dynamic_cast<TEdit*>(ControlNamed(fmNetworkSetup, "edId"));
+    if (const auto value = id ? digitsValue(id->Text()) : std::nullopt; value && *value >= 1 && *value <= 250 && *value != FReplica.UnitId())
+        intent.needs.push_back({CM_MCS_SET_ID, {static_cast<std::uint8_t>(*value)}});
+    auto* manual = dynamic_cast<TRadioButton*>(ControlNamed(fmNetworkSetup, "rbManualSetting"));
+    if (manual && manual->Checked()) {
+        std::vector<std::uint8_t> octets;
+        for (int k = 1; k <= 4; ++k) {
+            auto* field = dynamic_cast<TEdit*>(ControlNamed(fmNetworkSetup, "edIp" + std::to_string(k)));
+            const auto value = field ? digitsValue(field->Text()) : std::nullopt;
+            if (!value) return Confirm(std::move(intent));
+            octets.push_back(static_cast<std::uint8_t>(*value % 256));
+        }
+        const auto held = FReplica.Ip();
+        if (!std::equal(octets.begin(), octets.end(), held.begin())) intent.needs.push_back({CM_MCS_SET_IP, octets});
+    }
+    Confirm(std::move(intent));
+}
+
+void Truth::DisconnectConfirmed(bool quit) {
+    if (quit) {
+        // The quit says goodbye on a link that still takes frames, unless a
+        // last command (the link button's, the lock's) is on its way: it
+        // waits for that one. A read may be cut; nothing else runs then.
+        if (fmMain->Quitting() || !fmMain->IsConnected() || !fmMain->AnyLinkOpen() || fmMain->FLastCommandClose ||
+            fmMain->LastCommandAwaited() || fmMain->LastCommandSent())
+            return;
+        const auto op = fmMain->CurrentOperation();
+        if (op != TfmMain::Operation::None && op != TfmMain::Operation::Read && op != TfmMain::Operation::FactoryDefault &&
+            op != TfmMain::Operation::ReadBack)
+            return;
+        bool lost = false;
+        fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
+        if (lost) return;
+    } else if (!MeantForTheUnit() || fmMain->rzbMenuLink->Caption() != fmMain->GetLangText("SID_ONLINE")) {
+        return;
+    }
+    Confirm({.kind = Intent::Kind::Disconnect, .what = quit ? "the quit's disconnect" : "the link button's disconnect",
+             .needs = {{CM_MCS_DISCONNECT, {}}}});
+}
+
+// ---- the files the dialogs took
+
+void Truth::NoticeFiles() {
+    const auto& shown = FSeam.Shown();
+    std::size_t files = 0;
+    for (const auto& s : shown) {
+        if (s.kind != "file") continue;
+        const std::size_t n = files++;
+        if (n < FFileDialogsSeen) continue;
+        // Opened by the last step's own handling, on-line and with nothing
+        // running as it was taken.
+        if (s.caption != "Open" || !FLastStep.meant) continue;
+        const std::string answer = FSeam.AnswerOfFileDialog(n);
+        Intent intent;
+        if (s.text.find(".unt") != std::string::npos && answer == "good.unt")
+            intent = {.kind = Intent::Kind::Download, .what = "the download of good.unt", .needs = FDownloadNeeds};
+        else if (s.text.find(".prs") != std::string::npos && answer == "good.prs")
+            intent = {.kind = Intent::Kind::PresetFile, .what = "the preset file good.prs", .needs = FPresetFile};
+        else
+            continue;
+        intent.at = FLastStep.at;
+        intent.step = FLastStep.index;
+        if (intent.step >= 0) FCommandSteps.insert(intent.step);
+        FIntents.push_back(std::move(intent));
+    }
+    FFileDialogsSeen = files;
+}
+
+// ---- around each step
+
+void Truth::BeforeStep(const Step& s, int index) {
+    // What the step before opened is its own.
+    NoticeFiles();
+    FLastStep = {index, Clock::now(), MeantForTheUnit()};
+    FTyping.reset();
+    TForm* form = FormNamed(s.form);
+    if (!form || !form->Visible()) return;
+    // A row of a preset list chosen: the button goes up over the row it
+    // went down on.
+    if ((form == fmStorePreset || form == fmRecallPreset) && s.control == "vledPresetName" &&
+        (s.kind == Step::Kind::Click || (s.kind == Step::Kind::Drag && s.y == s.y2))) {
+        auto* list = static_cast<TfmPresetList*>(form)->vledPresetName;
+        const int g = list->GridRowAt(s.y);
+        if (g >= 1 && g <= list->RowCount())
+            if (const auto preset = presetOfLabel(list->Key(g - 1))) FChosen[form == fmStorePreset ? 1 : 0] = *preset;
+    }
+    // A number typed into a processing window's field, meant for the unit.
+    if (s.kind == Step::Kind::Type && !form->Modal() && FLastStep.meant)
+        if (auto* field = dynamic_cast<TEdit*>(ControlNamed(form, s.control)))
+            FTyping = TypedEntry{.step = index, .field = s.form + "." + s.control, .typed = s.text.substr(0, s.text.find(' ')),
+                                 .before = field->Text()};
+}
+
+void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
+    if (!FTyping || FTyping->step != index) return;
+    TypedEntry entry = *FTyping;
+    FTyping.reset();
+    auto* field = dynamic_cast<TEdit*>(ControlNamed(FormNamed(s.form), s.control));
+    if (reach != TestDriver::Reach::Target || !field || !MeantForTheUnit()) return;
+    entry.after = field->Text();
+    for (const Frame& h : FRecord.Handed()) entry.handed += h.step == index && !Background(h.code);
+    FTyped.push_back(entry);
+}
+
+} // namespace randomuser

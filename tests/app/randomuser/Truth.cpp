@@ -1,0 +1,237 @@
+#include "tests/app/randomuser/Truth.h"
+
+#include "app/Globals.h"
+#include "app/MainLevels.h"
+#include "device/McsCommands.h"
+#include "device/PresetFiles.h"
+
+#include <algorithm>
+
+namespace randomuser {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a difference must last, the editor settled, before it stands:
+// longer than any value takes on its way once the link holds nothing.
+constexpr auto kLasting = 2000ms;
+// How long the look before the way out waits for the editor to settle.
+constexpr auto kWayOutLook = 8000ms;
+
+constexpr int kDownloadBlocks = 44;
+constexpr int kDownloadBlockSize = 50;
+constexpr int kDownloadBytes = 2191;  // record bytes 1..2191
+
+MessageTexts messageTexts() {
+    const auto t = [](const char* key) { return fmMain->GetLangText(key); };
+    return {.cutDownload = t("SID_CUT_DOWNLOAD"), .cutDownloadEarly = t("SID_CUT_DOWNLOAD_EARLY"),
+            .cutWritten = t("SID_CUT_WRITTEN"), .cutInPart = t("SID_CUT_IN_PART"), .cutNotWritten = t("SID_CUT_NOT_WRITTEN"),
+            .cutNoneWritten = t("SID_CUT_NONE_WRITTEN"), .cutStore = t("SID_CUT_STORE"), .cutRecall = t("SID_CUT_RECALL"),
+            .cutPresetFile = t("SID_CUT_PRESET_FILE"), .cutUpload = t("SID_CUT_UPLOAD"),
+            .cutCopyUnconfirmed = t("SID_CUT_COPY_UNCONFIRMED"), .cutCopyReadBack = t("SID_CUT_COPY_READ_BACK"),
+            .cutLinksUnconfirmed = t("SID_CUT_LINKS_UNCONFIRMED"), .cutLinksReadBack = t("SID_CUT_LINKS_READ_BACK"),
+            .cutFactoryEarly = t("SID_CUT_FACTORY_EARLY"), .cutFactory = t("SID_CUT_FACTORY"),
+            .lockNotReached = t("SID_LOCK_NOT_REACHED"), .disconnectNotReached = t("SID_DISCONNECT_NOT_REACHED"),
+            .quitNotReached = t("SID_QUIT_NOT_REACHED"), .linkClosing = t("SID_LINK_CLOSING"),
+            .closingNotSent = t("SID_CLOSING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT")};
+}
+
+// A text of the table, or nothing where the table has none: a key the
+// table lacks must not match every message.
+std::vector<std::string> present(std::initializer_list<std::string> texts) {
+    std::vector<std::string> out;
+    for (const std::string& t : texts)
+        if (!t.empty() && t.rfind("SID_", 0) != 0) out.push_back(t);
+    return out;
+}
+
+} // namespace
+
+Truth::Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting, std::function<std::vector<Frame>()> received)
+    : FReplica(unit), FSeam(seam), FRecord(record), FActing(std::move(acting)), FReceived(std::move(received)),
+      FLasting(kLasting) {
+    // The unit file every download takes, as the unit must receive it:
+    // the unit information, then each record in use, block by block, into
+    // the preset its first byte names.
+    const files::UnitFileRead file = files::CheckUnitFile(UnitFileBytes());
+    FDownloadNeeds.push_back({CM_MCS_FACTORY_RESET, {}});
+    std::vector<std::uint8_t> info{1, 0, 18};
+    info.insert(info.end(), file.unitInfo.begin() + 1, file.unitInfo.begin() + 19);
+    FDownloadNeeds.push_back({mcs_code::kWriteEeprom, info});
+    for (int slot = 1; slot <= kUserPresets; ++slot) {
+        if (!file.SlotInUse(slot)) continue;
+        const auto& record = file.records[static_cast<std::size_t>(slot - 1)];
+        const std::uint8_t index = static_cast<std::uint8_t>(record[0] >= 1 && record[0] <= kUserPresets ? record[0] - 1 : slot - 1);
+        FFilePresets.push_back({PresetLabel(index + 1), index});
+        for (int b = 0; b < kDownloadBlocks; ++b) {
+            std::vector<std::uint8_t> payload{static_cast<std::uint8_t>(b), index};
+            const int first = 1 + b * kDownloadBlockSize;
+            const int last = std::min(first + kDownloadBlockSize, kDownloadBytes + 1);
+            payload.insert(payload.end(), record.begin() + first, record.begin() + last);
+            FDownloadNeeds.push_back({mcs_code::kDownload, payload});
+        }
+        std::vector<std::uint8_t> stream(record.begin() + 1, record.begin() + 1 + kDownloadBytes);
+        stream.resize(kPresetSlotSize);
+        FFileSlots[index] = stream;
+    }
+    FDownloadNeeds.push_back({mcs_code::kMcuReset, {}});
+    FPresetFile = PresetFileFrames();
+    FRecord.OnHanded = [this](const Frame& f) { Handed(f); };
+}
+
+// ---- settled: the moments the unit must hold what the editor holds
+
+bool Truth::Settled(bool busyElsewhere) const {
+    if (busyElsewhere || TestDriver::HandHolds()) return false;
+    if (!fmMain->IsConnected() || !fmMain->AnyLinkOpen() || fmMain->FLastCommandClose || fmMain->Quitting()) return false;
+    if (fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
+    // Nothing but the background is held by the link: every edit handed
+    // over has been answered, so the unit has taken it.
+    if (fmMain->LinkHoldsOtherThan(levels::kBackgroundCodes)) return false;
+    bool lost = false;
+    fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
+    return !lost;
+}
+
+EditorHoldings Truth::Editor() const {
+    EditorHoldings e;
+    const auto bytes = fmMain->FUnitControl->GetImageBytes();
+    e.image.assign(bytes.begin(), bytes.end());
+    for (int k = 0; k < kUserPresets; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        e.presetUsed[i] = fmMain->FUnitControl->IsPresetUsed(k);
+        e.storeList[i] = fmStorePreset->PresetName(k);
+        e.recallList[i] = fmRecallPreset->PresetName(k + 1);
+    }
+    return e;
+}
+
+// ---- what the editor put into the unit's presets
+
+void Truth::Handed(const Frame& f) {
+    // A store stores the unit's image, which is the editor's by then: the
+    // model as the store goes out is what the preset must hold.
+    if (f.code == CM_MCS_STORE_PRESET && !f.payload.empty()) {
+        const auto bytes = fmMain->FUnitControl->GetImageBytes();
+        FStores.push_back({f.payload[0], f.at, {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kPresetSlotSize)}});
+    }
+}
+
+void Truth::TakeReceived(const Evidence& run) {
+    FReplica.Feed(run.received);
+    for (; FReceivedTaken < run.received.size(); ++FReceivedTaken) {
+        const Frame& f = run.received[FReceivedTaken];
+        switch (f.code) {
+        case CM_MCS_FACTORY_RESET:
+            // A factory default's or a download's: no user preset in use.
+            for (PresetClaim& c : FClaims) c = {PresetClaim::Kind::NotInUse, {}, "the factory reset"};
+            FDownloading.clear();
+            break;
+        case CM_MCS_STORE_PRESET: {
+            if (f.payload.empty() || f.payload[0] < 1 || f.payload[0] > kUserPresets) break;
+            const int k = f.payload[0];
+            const StoreHanded* store = nullptr;
+            for (const StoreHanded& s : FStores)
+                if (s.slot == k && s.at <= f.at) store = &s;
+            FClaims[static_cast<std::size_t>(k - 1)] =
+                store ? PresetClaim{PresetClaim::Kind::Content, store->bytes, "the store to " + PresetLabel(k)} : PresetClaim{};
+            break;
+        }
+        case mcs_code::kDownload:
+            if (f.payload.size() < 2 || f.payload[1] >= kUserPresets) break;
+            // Written in part until the download ends: its message tells.
+            FClaims[f.payload[1]] = {};
+            FDownloading.insert(f.payload[1]);
+            break;
+        case mcs_code::kMcuReset:
+            for (std::uint8_t index : FDownloading) {
+                const auto file = FFileSlots.find(index);
+                if (file != FFileSlots.end()) FClaims[index] = {PresetClaim::Kind::Content, file->second, "the download"};
+            }
+            FDownloading.clear();
+            break;
+        case CM_MCS_CONNECT: FDownloading.clear(); break;
+        default: break;
+        }
+    }
+}
+
+// ---- the looks
+
+void Truth::Look(const Evidence& run, bool busyElsewhere, Checks& checks) {
+    TakeReceived(run);
+    if (!Settled(busyElsewhere)) return;
+    const auto stood = FLasting.Look(Clock::now(), Differences(FReplica.Holdings(), Editor(), FClaims));
+    if (const auto v = UnitDiffers(stood, "with the editor settled")) checks.Note(*v);
+}
+
+bool Truth::BeforeTheWayOut(const Evidence& run, bool busyElsewhere, Checks& checks) {
+    if (FWayOutFrom == Clock::time_point{}) FWayOutFrom = Clock::now();
+    const bool online = fmMain->IsConnected() && fmMain->AnyLinkOpen();
+    Look(run, busyElsewhere, checks);
+    if (!online || Clock::now() - FWayOutFrom > kWayOutLook) return false;
+    // Once settled with nothing pending, the unit holds what the editor does.
+    return !Settled(busyElsewhere) || FLasting.Pending();
+}
+
+void Truth::Watch() {
+    NoticeFiles();
+    // A message that says changes were kept in the editor only, against
+    // what the editor then held that the unit did not.
+    const auto& messages = FRecord.Messages();
+    for (; FMessagesSeen < messages.size(); ++FMessagesSeen) {
+        const Message& m = messages[FMessagesSeen];
+        bool kept = false;
+        for (const std::string* t : {&FTexts.closingNotSent, &FTexts.lostNotSent})
+            kept = kept || (!t->empty() && FindTelling(*t, m.text));
+        if (!kept) continue;
+        FReplica.Feed(FReceived());
+        FEditorHeldMore.push_back({m.at, Editor().image != FReplica.Image()});
+    }
+}
+
+std::vector<Intent> Truth::Intents(const Evidence& run) const {
+    std::vector<Intent> all = FIntents;
+    // A step that confirmed a command hands over that command's frames
+    // (a link selection's masks): they are the command's, not edits.
+    for (const Intent& edit : EditsOfSteps(run))
+        if (!FCommandSteps.contains(edit.step)) all.push_back(edit);
+    return all;
+}
+
+void Truth::AtTheEnd(const Evidence& run, Checks& checks) {
+    NoticeFiles();
+    TakeReceived(run);
+    for (const Violation& v : NotReached(Intents(run), run, FTellings)) checks.Note(v);
+    for (const TypedEntry& e : FTyped)
+        if (const auto v = ShownNotSent(e, run)) checks.Note(*v);
+    MessageContext context{.intents = FIntents, .download = FFilePresets, .editorHeldMore = FEditorHeldMore};
+    for (const Violation& v : UntrueMessages(run, FTexts, context)) checks.Note(v);
+}
+
+Tally Truth::Counted(const Evidence& run) const { return Count(Intents(run), run, FTellings); }
+
+void Truth::Start() {
+    FTexts = messageTexts();
+    const auto t = [](const char* key) { return fmMain->GetLangText(key); };
+    using K = Intent::Kind;
+    FTellings.any = present({t("SID_LINK_CLOSING"), t("SID_LINK_LOST"), t("SID_CLOSING_NOT_SENT"), t("SID_LOST_NOT_SENT"),
+                             t("SID_INFO_CON_FIRST"), t("SID_QUIT_NOT_REACHED")});
+    // An edit handed to a link that was then lost: the program tells the
+    // user of the loss by the connect window coming back, and counts the
+    // edits it held as seen then (FLostLinkHeldChanges).
+    FTellings.of[K::Edit] = {fmNetwork->Name() + ": "};
+    FTellings.of[K::Store] = present({FTexts.cutStore});
+    FTellings.of[K::Recall] = present({FTexts.cutRecall});
+    FTellings.of[K::FactoryDefault] = present({FTexts.cutFactoryEarly, FTexts.cutFactory});
+    FTellings.of[K::Lock] = present({FTexts.lockNotReached});
+    FTellings.of[K::LinkSelection] = present({FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack});
+    FTellings.of[K::Copy] = present({FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack});
+    FTellings.of[K::PresetFile] = present({FTexts.cutPresetFile});
+    FTellings.of[K::Download] = present({FTexts.cutDownloadEarly, FTexts.cutDownload});
+    FTellings.of[K::Disconnect] = present({FTexts.disconnectNotReached});
+    WatchButtons();
+}
+
+} // namespace randomuser

@@ -1,0 +1,125 @@
+#pragma once
+// What the unit holds against what the editor holds and says, over one
+// sequence: the three rules of Holdings.h (unit-differs), Confirmed.h
+// (not-reached) and Untrue.h (untrue-message), held with the program and
+// the screen at hand. It keeps the unit's state as its requests made it
+// (UnitReplica.h), notes what the user confirmed as the user confirms it
+// (the OK of each dialog, the file a dialog took, a number typed), and
+// looks at the unit and the editor whenever the editor is settled.
+
+#include "platform/ui/TestDriver.h"
+#include "tests/app/randomuser/Checks.h"
+#include "tests/app/randomuser/Confirmed.h"
+#include "tests/app/randomuser/Holdings.h"
+#include "tests/app/randomuser/Record.h"
+#include "tests/app/randomuser/Seam.h"
+#include "tests/app/randomuser/Steps.h"
+#include "tests/app/randomuser/UnitReplica.h"
+#include "tests/app/randomuser/Untrue.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace randomuser {
+
+class Truth {
+public:
+    // `acting`: the user's step whose handling runs now, if any, and when
+    // it was taken.
+    using Acting = std::function<std::optional<std::pair<int, Clock::time_point>>()>;
+    // `received`: what the unit has received so far.
+    Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting, std::function<std::vector<Frame>()> received);
+
+    // Once the windows are up: the dialogs' buttons that confirm are
+    // watched from now on.
+    void Start();
+    // Around each step of the user's: what it meant.
+    void BeforeStep(const Step& step, int index);
+    void AfterStep(const Step& step, int index, TestDriver::Reach reach);
+    // Every tick of the watch on the screen: the file dialogs and messages
+    // that came.
+    void Watch();
+    // After each step and each tick of the way out: the unit against the
+    // editor, when the editor is settled and nothing else is under way.
+    void Look(const Evidence& run, bool busyElsewhere, Checks& checks);
+    // Before the way out: true while it wants to look again (a difference
+    // seen has not stood or gone yet, or the editor has not settled yet).
+    bool BeforeTheWayOut(const Evidence& run, bool busyElsewhere, Checks& checks);
+    // Once the program has ended.
+    void AtTheEnd(const Evidence& run, Checks& checks);
+    // The closing line's counts.
+    Tally Counted(const Evidence& run) const;
+
+private:
+    bool Settled(bool busyElsewhere) const;
+    EditorHoldings Editor() const;
+    void TakeReceived(const Evidence& run);
+    void Handed(const Frame& frame);
+    void Confirm(Intent intent);
+    std::vector<Intent> Intents(const Evidence& run) const;
+
+    // The confirming buttons, watched (Intending.cpp).
+    void WatchButtons();
+    void WatchButton(TControl* button, std::function<void()> confirmed);
+    void StoreOrRecallConfirmed();
+    void FactoryDefaultConfirmed();
+    void LockConfirmed();
+    void CopyConfirmed(bool outputs);
+    void LinkSelectionConfirmed();
+    void IdIpConfirmed();
+    void DisconnectConfirmed(bool quit);
+    // The file dialogs shown since the last look, each with the answer it
+    // took: a download or a preset file the user chose.
+    void NoticeFiles();
+    // On-line, a link that takes frames, nothing closing it, nothing
+    // running: a command confirmed now is meant for the unit.
+    bool MeantForTheUnit() const;
+
+    UnitReplica FReplica;
+    Seam& FSeam;
+    Record& FRecord;
+    Acting FActing;
+    std::function<std::vector<Frame>()> FReceived;
+    Lasting FLasting;
+    std::array<PresetClaim, kUserPresets> FClaims{};
+    std::size_t FReceivedTaken = 0;
+    // The model as each store was handed over: slot, when, the bytes.
+    struct StoreHanded {
+        int slot;
+        Clock::time_point at;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<StoreHanded> FStores;
+    std::set<std::uint8_t> FDownloading;
+    std::vector<Intent> FIntents;
+    std::set<int> FCommandSteps;
+    std::vector<TypedEntry> FTyped;
+    std::optional<TypedEntry> FTyping;
+    // The last step taken: when, and whether a command confirmed then was
+    // meant for the unit.
+    struct StepSeen {
+        int index = -1;
+        Clock::time_point at{};
+        bool meant = false;
+    } FLastStep;
+    std::vector<Request> FPresetFile;
+    // The row last chosen in each preset list (0: recall, 1: store), as the
+    // preset number it shows.
+    std::map<int, int> FChosen;
+    std::size_t FFileDialogsSeen = 0;  // the file dialogs noticed
+    std::size_t FMessagesSeen = 0;
+    std::vector<std::pair<Clock::time_point, bool>> FEditorHeldMore;
+    // The unit file every download takes.
+    std::vector<MessageContext::FilePreset> FFilePresets;
+    std::vector<Request> FDownloadNeeds;
+    std::map<std::uint8_t, std::vector<std::uint8_t>> FFileSlots;  // preset index: stream bytes 0..2201
+    MessageTexts FTexts;
+    Tellings FTellings;
+    Clock::time_point FWayOutFrom{};
+};
+
+} // namespace randomuser

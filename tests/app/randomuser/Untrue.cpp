@@ -1,0 +1,338 @@
+#include "tests/app/randomuser/Untrue.h"
+
+#include "device/McsCommands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+namespace randomuser {
+
+namespace {
+
+// Blocks 0..43 of a preset go to the unit in a download.
+constexpr int kDownloadBlocks = 44;
+constexpr std::uint8_t kLastPresetBlock = 44;
+
+// The frames a message speaks of: from an operation's first frame to the
+// next connect (the new link's) or the message.
+struct Span {
+    std::size_t from = 0, to = 0;  // [from, to) of the received frames
+};
+
+Span spanOf(const Operation& op, const Evidence& run, Clock::time_point until) {
+    Span s{op.first, op.first};
+    while (s.to < run.received.size() && run.received[s.to].at <= until &&
+           (s.to == op.first || run.received[s.to].code != CM_MCS_CONNECT))
+        ++s.to;
+    return s;
+}
+
+// The last operation of the kind that began before `at`.
+const Operation* lastOp(const Parse& parse, const Evidence& run, OpKind kind, Clock::time_point at) {
+    const Operation* found = nullptr;
+    for (const Operation& op : parse.ops)
+        if (op.kind == kind && run.received[op.first].at <= at) found = &op;
+    return found;
+}
+
+// The last frame of the code handed over before `at`.
+const Frame* lastHanded(const Evidence& run, std::uint8_t code, Clock::time_point at) {
+    const Frame* found = nullptr;
+    for (const Frame& h : run.handed)
+        if (h.code == code && h.at <= at) found = &h;
+    return found;
+}
+
+// The first frame of the code the unit received at or after `from`.
+const Frame* firstReceived(const Evidence& run, std::uint8_t code, Clock::time_point from) {
+    for (const Frame& f : run.received)
+        if (f.code == code && f.at >= from) return &f;
+    return nullptr;
+}
+
+std::vector<std::string> labels(const std::string& list) {
+    std::vector<std::string> out;
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) {
+        const std::size_t b = item.find_first_not_of(' '), e = item.find_last_not_of(' ');
+        if (b != std::string::npos) out.push_back(item.substr(b, e - b + 1));
+    }
+    return out;
+}
+
+class Judge {
+public:
+    Judge(const Evidence& run, const MessageTexts& texts, const MessageContext& context)
+        : FRun(run), FTexts(texts), FContext(context), FParse(ParseOperations(run.received, run.AsRead())) {}
+
+    std::vector<Violation> Run() {
+        for (const Message& m : FRun.messages) Message_(m);
+        return std::move(FOut);
+    }
+
+private:
+    void Untrue(const Message& m, const std::string& says, const std::string& truth, const std::string& detail) {
+        FOut.push_back({rule::kUntrueMessage, "the message \"" + says + "\" is not true: " + truth, detail});
+        (void)m;
+    }
+
+    // Calls `judge` with the places' values when the message holds `text`.
+    template <class Fn>
+    void On(const Message& m, const std::string& text, Fn judge) {
+        if (text.empty()) return;
+        if (const auto values = FindTelling(text, m.text)) judge(*values);
+    }
+
+    void Message_(const Message& m) {
+        Download(m);
+        On(m, FTexts.cutStore, [&](const auto& v) { CutPreset(m, v, Intent::Kind::Store, "store"); });
+        On(m, FTexts.cutRecall, [&](const auto& v) { CutPreset(m, v, Intent::Kind::Recall, "recall"); });
+        On(m, FTexts.cutPresetFile, [&](const auto& v) { PresetFile(m, v); });
+        On(m, FTexts.cutUpload, [&](const auto& v) { Upload(m, v); });
+        Confirmation(m, FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack, CopyAnswered(m.at), "the copy (0x2A)");
+        Confirmation(m, FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, LinksAnswered(m.at), "the link apply's poll (0x12)");
+        Confirmation(m, FTexts.cutFactoryEarly, FTexts.cutFactory, ResetAnswered(OpKind::FactoryDefault, m.at),
+                     "the factory reset (0x23)");
+        NotReachedText(m, FTexts.lockNotReached, mcs_code::kSetLock, "the lock code (0x2F)");
+        NotReachedText(m, FTexts.disconnectNotReached, CM_MCS_DISCONNECT, "the disconnect (0x11)");
+        On(m, FTexts.quitNotReached, [&](const auto&) { QuitNotReached(m); });
+        On(m, FTexts.linkClosing, [&](const auto&) { LinkClosing(m); });
+        for (const std::string* t : {&FTexts.closingNotSent, &FTexts.lostNotSent})
+            On(m, *t, [&](const auto&) { KeptInTheEditor(m, *t); });
+    }
+
+    // ---- a cut download, preset by preset
+
+    struct Written {
+        std::set<int> received, answered;
+    };
+
+    void Download(const Message& m) {
+        const bool early = !FTexts.cutDownloadEarly.empty() && FindTelling(FTexts.cutDownloadEarly, m.text);
+        const bool cut = !FTexts.cutDownload.empty() && FindTelling(FTexts.cutDownload, m.text);
+        if (!early && !cut) return;
+        const Operation* op = lastOp(FParse, FRun, OpKind::Download, m.at);
+        if (!op) return Untrue(m, m.text, "no download reached the unit", "a download cut");
+        const Span span = spanOf(*op, FRun, m.at);
+        const Frame& reset = FRun.received[op->first];
+        std::map<std::uint8_t, Written> written;
+        bool restarted = false;
+        for (std::size_t i = span.from; i < span.to; ++i) {
+            const Frame& f = FRun.received[i];
+            if (f.code == mcs_code::kMcuReset) restarted = true;
+            if (f.code != mcs_code::kDownload || f.payload.size() < 2) continue;
+            written[f.payload[1]].received.insert(f.payload[0]);
+            if (f.answered) written[f.payload[1]].answered.insert(f.payload[0]);
+        }
+        if (early) {
+            if (reset.answered) Untrue(m, FTexts.cutDownloadEarly, "the unit had answered the download's reset", "an early download cut");
+            if (!written.empty()) Untrue(m, FTexts.cutDownloadEarly, "a block of a preset had reached the unit", "an early download cut");
+            return;
+        }
+        if (!reset.answered) Untrue(m, FTexts.cutDownload, "the unit had not answered the download's reset", "a download cut");
+        if (restarted) Untrue(m, FTexts.cutDownload, "the restart (0x04) had reached the unit", "a download cut");
+        const auto indexOf = [&](const std::string& label) -> std::optional<std::uint8_t> {
+            for (const auto& p : FContext.download)
+                if (p.label == label) return p.index;
+            return std::nullopt;
+        };
+        const auto whole = [&](std::uint8_t index) { return static_cast<int>(written[index].answered.size()) == kDownloadBlocks; };
+        On(m, FTexts.cutWritten, [&](const auto& v) {
+            for (const std::string& label : labels(v[0])) {
+                const auto index = indexOf(label);
+                if (!index || !whole(*index))
+                    Untrue(m, "Presets written whole: " + v[0],
+                           "the unit answered " + std::to_string(index ? written[*index].answered.size() : 0) + " of the " +
+                               std::to_string(kDownloadBlocks) + " blocks of " + label,
+                           "a preset written whole");
+            }
+        });
+        On(m, FTexts.cutNotWritten, [&](const auto& v) {
+            for (const std::string& label : labels(v[0])) {
+                const auto index = indexOf(label);
+                if (index && !written[*index].received.empty())
+                    Untrue(m, "Presets not written: " + v[0],
+                           "the unit received " + std::to_string(written[*index].received.size()) + " blocks of " + label,
+                           "a preset not written");
+            }
+        });
+        if (!FTexts.cutNoneWritten.empty() && FindTelling(FTexts.cutNoneWritten, m.text))
+            for (const auto& p : FContext.download)
+                if (whole(p.index))
+                    Untrue(m, FTexts.cutNoneWritten, "the unit answered every block of " + p.label, "no preset written whole");
+    }
+
+    // ---- the preset a cut store or recall names: the one the user chose
+
+    void CutPreset(const Message& m, const std::vector<std::string>& values, Intent::Kind kind, const char* word) {
+        const Intent* chosen = nullptr;
+        for (const Intent& i : FContext.intents)
+            if (i.kind == kind && i.at <= m.at) chosen = &i;
+        if (!chosen || values.empty() || values[0] == PresetLabel(chosen->preset)) return;
+        Untrue(m, m.text.substr(0, 60), std::string("the user chose ") + PresetLabel(chosen->preset) + " for the " + word,
+               std::string("the ") + word + "'s preset");
+    }
+
+    // ---- how many of a preset file's settings the unit confirmed
+
+    void PresetFile(const Message& m, const std::vector<std::string>& values) {
+        if (values.size() < 2) return;
+        const Operation* op = lastOp(FParse, FRun, OpKind::PresetFile, m.at);
+        if (!op) return Untrue(m, m.text, "no preset file reached the unit", "the preset file's count");
+        // Each of the file's frames once, as the parser took them: a frame
+        // sent again counts once, answered if either time was.
+        const Span span = spanOf(*op, FRun, m.at);
+        const auto& file = FRun.presetFile;
+        std::size_t at = 0;
+        int answered = 0;
+        bool counted = false;
+        for (std::size_t i = span.from; i < span.to && at <= file.size(); ++i) {
+            const Frame& f = FRun.received[i];
+            if (at > 0 && Request{f.code, f.payload} == file[at - 1]) {
+                if (f.answered && !counted) ++answered, counted = true;
+                continue;
+            }
+            if (at < file.size() && Request{f.code, f.payload} == file[at]) {
+                ++at;
+                counted = f.answered.has_value();
+                answered += counted;
+            }
+        }
+        const int said = std::atoi(values[0].c_str()), of = std::atoi(values[1].c_str());
+        if (said != answered)
+            Untrue(m, m.text, "the unit answered " + std::to_string(answered) + " of the file's commands before the cut",
+                   "the preset file's count");
+        if (of != static_cast<int>(file.size()))
+            Untrue(m, m.text, "the file has " + std::to_string(file.size()) + " commands", "the preset file's count");
+    }
+
+    // ---- how many presets a cut upload read
+
+    void Upload(const Message& m, const std::vector<std::string>& values) {
+        if (values.empty()) return;
+        const Operation* op = lastOp(FParse, FRun, OpKind::Upload, m.at);
+        if (!op) return;
+        const Span span = spanOf(*op, FRun, m.at);
+        int read = 0;
+        for (std::size_t i = span.from; i < span.to; ++i) {
+            const Frame& f = FRun.received[i];
+            read += f.code == CM_MCS_READ_PRESET_BLOCK && !f.payload.empty() && f.payload[0] == kLastPresetBlock && f.answered;
+        }
+        if (std::atoi(values[0].c_str()) > read)
+            Untrue(m, m.text, "the unit answered the last block of " + std::to_string(read) + " presets", "the upload's count");
+    }
+
+    // ---- whether the unit confirmed what a cut operation began with
+
+    void Confirmation(const Message& m, const std::string& unconfirmed, const std::string& confirmed,
+                      std::optional<bool> answered, const std::string& what) {
+        const bool saysNot = !unconfirmed.empty() && FindTelling(unconfirmed, m.text);
+        const bool saysSo = !confirmed.empty() && FindTelling(confirmed, m.text);
+        if (!saysNot && !saysSo) return;
+        const bool was = answered.value_or(false);
+        if (saysNot && was) Untrue(m, unconfirmed, "the unit had answered " + what, what + " unconfirmed");
+        if (saysSo && !was) Untrue(m, confirmed, "the unit had not answered " + what, what + " confirmed");
+    }
+
+    std::optional<bool> CopyAnswered(Clock::time_point at) const {
+        const Frame* copy = nullptr;
+        for (const Frame& f : FRun.received)
+            if (f.code == CM_MCS_COPY_CHANNEL && f.at <= at) copy = &f;
+        if (!copy) return std::nullopt;
+        return copy->answered.has_value();
+    }
+
+    // The link apply's own poll: handed over as the read-back began, before
+    // its first read request.
+    std::optional<bool> LinksAnswered(Clock::time_point at) const {
+        const Frame* poll = nullptr;
+        bool read = false;
+        for (const Frame& h : FRun.handed) {
+            if (h.at > at) break;
+            if (h.running != OpKind::ReadBack) continue;
+            if (h.code == CM_MCS_POLL && (!poll || read)) {
+                poll = &h;
+                read = false;
+            } else if (h.code == CM_MCS_READ_PRESET_FLAGS) {
+                read = true;
+            }
+        }
+        if (!poll) return std::nullopt;
+        const Frame* arrived = firstReceived(FRun, CM_MCS_POLL, poll->at);
+        return arrived && arrived->at <= at && arrived->answered;
+    }
+
+    std::optional<bool> ResetAnswered(OpKind kind, Clock::time_point at) const {
+        const Operation* op = lastOp(FParse, FRun, kind, at);
+        if (!op) return std::nullopt;
+        return FRun.received[op->first].answered.has_value();
+    }
+
+    // ---- that a last command did not reach the unit
+
+    void NotReachedText(const Message& m, const std::string& text, std::uint8_t code, const std::string& what) {
+        On(m, text, [&](const auto&) {
+            const Frame* handed = lastHanded(FRun, code, m.at);
+            if (!handed) return;
+            if (const Frame* arrived = firstReceived(FRun, code, handed->at); arrived && arrived->at <= m.at)
+                Untrue(m, text, what + " had reached the unit", what + " not reached");
+        });
+    }
+
+    // "The last changes may not have reached the unit": one at least, handed
+    // over, was not answered by the unit.
+    void QuitNotReached(const Message& m) {
+        static constexpr std::uint8_t kChangesNothing[] = {
+            CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,     CM_MCS_POLL,           CM_MCS_CONNECT,
+            CM_MCS_READ_VERSION,  CM_MCS_READ_LOCK,          CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO,
+            CM_MCS_READ_IP,       CM_MCS_READ_PRESET_NAME,   CM_MCS_READ_BLOCK,     CM_MCS_DISCONNECT};
+        for (const Frame& h : FRun.handed) {
+            if (h.at > m.at) break;
+            if (std::find(std::begin(kChangesNothing), std::end(kChangesNothing), h.code) != std::end(kChangesNothing)) continue;
+            const bool taken = std::any_of(FRun.received.begin(), FRun.received.end(),
+                                           [&](const Frame& f) { return f.at >= h.at && f.Same(h) && f.answered; });
+            if (!taken) return;
+        }
+        Untrue(m, FTexts.quitNotReached, "the unit received and answered every change handed over", "the quit's changes");
+    }
+
+    // "The editor is disconnecting": a last command went to the link since
+    // it was opened.
+    void LinkClosing(const Message& m) {
+        const Frame* last = nullptr;
+        for (const Frame& h : FRun.handed) {
+            if (h.at > m.at) break;
+            if (h.code == CM_MCS_CONNECT) last = nullptr;
+            else if (h.code == CM_MCS_DISCONNECT || h.code == mcs_code::kSetLock || h.code == mcs_code::kMcuReset) last = &h;
+        }
+        if (!last) Untrue(m, FTexts.linkClosing, "no last command had gone to the link since it opened", "disconnecting");
+    }
+
+    void KeptInTheEditor(const Message& m, const std::string& text) {
+        for (const auto& [at, more] : FContext.editorHeldMore)
+            if (at >= m.at && !more)
+                return Untrue(m, text, "the editor held nothing the unit did not", "changes kept in the editor");
+    }
+
+    const Evidence& FRun;
+    const MessageTexts& FTexts;
+    const MessageContext& FContext;
+    const Parse FParse;
+    std::vector<Violation> FOut;
+};
+
+} // namespace
+
+std::string PresetLabel(int preset) {
+    char text[8];
+    std::snprintf(text, sizeof text, preset == 0 ? "F%02d" : "U%02d", preset);
+    return text;
+}
+
+std::vector<Violation> UntrueMessages(const Evidence& run, const MessageTexts& texts, const MessageContext& context) {
+    return Judge(run, texts, context).Run();
+}
+
+} // namespace randomuser
