@@ -97,9 +97,12 @@ void Truth::StoreOrRecallConfirmed() {
     const bool store = fmStoreName->StoreMode();
     // The row the user clicked in the list; else the number the name
     // dialog shows for it.
-    const auto chosen = FChosen.find(store ? 1 : 0);
-    const std::optional<int> preset = chosen != FChosen.end() ? std::optional<int>(chosen->second)
-                                                              : presetOfLabel(fmStoreName->lTitle->Caption());
+    const int list = store ? 1 : 0;
+    std::optional<int> preset;
+    for (const auto& [step, choosing] : FChoosing)
+        if (choosing.list == list) preset = choosing.preset;
+    if (const auto chosen = FChosen.find(list); !preset && chosen != FChosen.end()) preset = chosen->second;
+    if (!preset) preset = presetOfLabel(fmStoreName->lTitle->Caption());
     if (!preset) return;
     Intent intent{.kind = store ? Intent::Kind::Store : Intent::Kind::Recall, .preset = *preset};
     if (!store) {
@@ -258,7 +261,7 @@ void Truth::BeforeStep(const Step& s, int index) {
         auto* list = static_cast<TfmPresetList*>(form)->vledPresetName;
         const int g = list->GridRowAt(s.y);
         if (g >= 1 && g <= list->RowCount())
-            if (const auto preset = presetOfLabel(list->Key(g - 1))) FChosen[form == fmStorePreset ? 1 : 0] = *preset;
+            if (const auto preset = presetOfLabel(list->Key(g - 1))) FChoosing[index] = {form == fmStorePreset ? 1 : 0, *preset};
     }
     // A number typed into a processing window's field, meant for the unit.
     if (s.kind == Step::Kind::Type && !form->Modal() && FLastStep.meant)
@@ -268,6 +271,13 @@ void Truth::BeforeStep(const Step& s, int index) {
 }
 
 void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
+    // A row is chosen by a click that reached the list, not by one that a
+    // dialog over it took. A click that lands opens the name dialog, and
+    // returns only once that has closed: until then it is the row chosen.
+    if (const auto choosing = FChoosing.find(index); choosing != FChoosing.end()) {
+        if (reach == TestDriver::Reach::Target) FChosen[choosing->second.list] = choosing->second.preset;
+        FChoosing.erase(choosing);
+    }
     if (!FTyping || FTyping->step != index) return;
     TypedEntry entry = *FTyping;
     FTyping.reset();

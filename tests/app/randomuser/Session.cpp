@@ -176,7 +176,7 @@ private:
         if (Application->Terminated()) return;
         // The unit holds what the editor holds before the user leaves: once
         // settled, or once a difference has stood.
-        if (FTruth.BeforeTheWayOut(Gather(), asking() || Settling(), FChecks)) {
+        if (FTruth.BeforeTheWayOut(Gather(), asking(), Settling(), FChecks)) {
             FSteps.After(kWayOutTickMs, [this] { StartWayOut(); });
             return;
         }

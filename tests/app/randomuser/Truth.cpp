@@ -166,13 +166,17 @@ void Truth::Look(const Evidence& run, bool busyElsewhere, Checks& checks) {
     if (const auto v = UnitDiffers(stood, "with the editor settled")) checks.Note(*v);
 }
 
-bool Truth::BeforeTheWayOut(const Evidence& run, bool busyElsewhere, Checks& checks) {
+bool Truth::BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Checks& checks) {
     if (FWayOutFrom == Clock::time_point{}) FWayOutFrom = Clock::now();
+    Look(run, asking || settling, checks);
     const bool online = fmMain->IsConnected() && fmMain->AnyLinkOpen();
-    Look(run, busyElsewhere, checks);
     if (!online || Clock::now() - FWayOutFrom > kWayOutLook) return false;
-    // Once settled with nothing pending, the unit holds what the editor does.
-    return !Settled(busyElsewhere) || FLasting.Pending();
+    // A difference seen stands or goes first.
+    if (FLasting.Pending()) return true;
+    // Waited for only while it settles by itself: a question up, or an
+    // operation under way, is the way out's to deal with.
+    if (asking || fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
+    return !Settled(asking || settling);
 }
 
 void Truth::Watch() {

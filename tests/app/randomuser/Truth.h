@@ -47,8 +47,9 @@ public:
     // editor, when the editor is settled and nothing else is under way.
     void Look(const Evidence& run, bool busyElsewhere, Checks& checks);
     // Before the way out: true while it wants to look again (a difference
-    // seen has not stood or gone yet, or the editor has not settled yet).
-    bool BeforeTheWayOut(const Evidence& run, bool busyElsewhere, Checks& checks);
+    // seen has not stood or gone yet, or the editor has not settled yet
+    // and will by itself).
+    bool BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Checks& checks);
     // Once the program has ended.
     void AtTheEnd(const Evidence& run, Checks& checks);
     // The closing line's counts.
@@ -110,6 +111,10 @@ private:
     // The row last chosen in each preset list (0: recall, 1: store), as the
     // preset number it shows.
     std::map<int, int> FChosen;
+    struct Choosing {
+        int list, preset;
+    };
+    std::map<int, Choosing> FChoosing;  // by step: the row a click aims at, until it has landed
     std::size_t FFileDialogsSeen = 0;  // the file dialogs noticed
     std::size_t FMessagesSeen = 0;
     std::vector<std::pair<Clock::time_point, bool>> FEditorHeldMore;
