@@ -86,8 +86,13 @@ std::vector<Intent> EditsOfSteps(const Evidence& run) {
         }
         const Request r{h.code, h.payload};
         // Its last value for each thing it set.
-        std::erase_if(edit.needs, [&](const Request& n) { return sameTarget(n, r); });
+        for (std::size_t i = edit.needs.size(); i-- > 0;)
+            if (sameTarget(edit.needs[i], r)) {
+                edit.needs.erase(edit.needs.begin() + static_cast<std::ptrdiff_t>(i));
+                edit.from.erase(edit.from.begin() + static_cast<std::ptrdiff_t>(i));
+            }
         edit.needs.push_back(r);
+        edit.from.push_back(h.at);
     }
     std::vector<Intent> out;
     for (auto& [step, edit] : byStep) {
@@ -98,10 +103,17 @@ std::vector<Intent> EditsOfSteps(const Evidence& run) {
     return out;
 }
 
+namespace {
+Clock::time_point fromOf(const Intent& intent, std::size_t i) { return i < intent.from.size() ? intent.from[i] : intent.at; }
+} // namespace
+
 bool Reached(const Intent& intent, const Evidence& run) {
-    return std::all_of(intent.needs.begin(), intent.needs.end(), [&](const Request& need) {
-        return received(need, intent.at, run) || (intent.kind == Intent::Kind::Edit && takenOver(need, intent.at, run));
-    });
+    for (std::size_t i = 0; i < intent.needs.size(); ++i) {
+        const Clock::time_point from = fromOf(intent, i);
+        if (!received(intent.needs[i], from, run) && !(intent.kind == Intent::Kind::Edit && takenOver(intent.needs[i], from, run)))
+            return false;
+    }
+    return true;
 }
 
 bool Told(const Intent& intent, const Evidence& run, const Tellings& tellings) {
@@ -117,11 +129,9 @@ std::vector<Violation> NotReached(const std::vector<Intent>& intents, const Evid
     for (const Intent& intent : intents) {
         if (Reached(intent, run) || Told(intent, run, tellings)) continue;
         std::string missing;
-        for (const Request& need : intent.needs)
-            if (!received(need, intent.at, run)) {
-                missing = FrameText({.code = need.code, .payload = need.payload});
-                break;
-            }
+        for (std::size_t i = 0; i < intent.needs.size() && missing.empty(); ++i)
+            if (!received(intent.needs[i], fromOf(intent, i), run))
+                missing = FrameText({.code = intent.needs[i].code, .payload = intent.needs[i].payload});
         out.push_back({rule::kNotReached,
                        intent.what + ", confirmed" + stepText(run, intent.step) + ", did not reach the unit (it received no " +
                            missing + " after it), and the user was not told",

@@ -26,8 +26,10 @@ struct Intent {
     Clock::time_point at{};   // when
     std::string what;         // in a few words: "the store to U05 named \"12\""
     int preset = -1;          // a store's or a recall's preset: 0 F00, 1..12 U01..U12
-    // What the unit must receive for it, from `at` on, each at least once.
+    // What the unit must receive for it, from `at` on, each at least once;
+    // an edit's each from when it was handed over (`from`, by place).
     std::vector<Request> needs;
+    std::vector<Clock::time_point> from;
 };
 const char* IntentWord(Intent::Kind kind);  // "store", "lock code", ...
 

@@ -83,9 +83,11 @@ std::vector<std::string> Differences(const UnitHoldings& unit, const EditorHoldi
 
 std::vector<std::string> Lasting::Look(Clock::time_point now, const std::vector<std::string>& differences) {
     // One not seen now went its way: it starts again if it comes back.
-    std::erase_if(FSince, [&](const auto& seen) {
+    const auto gone = [&](const auto& seen) {
         return std::find(differences.begin(), differences.end(), seen.first) == differences.end();
-    });
+    };
+    std::erase_if(FSince, gone);
+    std::erase_if(FTold, gone);
     std::vector<std::string> stood;
     for (const std::string& d : differences) {
         const auto [at, fresh] = FSince.try_emplace(d, now);

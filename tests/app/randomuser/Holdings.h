@@ -75,7 +75,7 @@ std::vector<std::string> Differences(const UnitHoldings& unit, const EditorHoldi
 
 // Holds the differences seen at settled looks: one stands once it has been
 // seen at every settled look for `lasting` (the link settled again in
-// between), and is told once.
+// between), and is told once for as long as it is seen.
 class Lasting {
 public:
     explicit Lasting(std::chrono::milliseconds lasting) : FLasting(lasting) {}
