@@ -106,3 +106,58 @@ TEST(SimModelAgreement, UnitStartsFromTheModelsDefaultImage)
     const Image image = unit.CurrentImage();
     EXPECT_TRUE(std::equal(image.begin(), image.end(), model.GetImageBytes().begin()));
 }
+
+// An edit of a linked channel goes to the unit as one command for that
+// channel; the unit spreads it over the channel's link group as the model
+// does, so that the two hold the same bytes after every edit.
+TEST(SimModelAgreement, ALinkedEditLeavesTheUnitAsItLeavesTheModel)
+{
+    struct Recorder : LDeviceHost {
+        SimUnit* unit = nullptr;
+        std::uint8_t GetUnitId() const override { return 1; }
+        bool IsLoading() const override { return false; }
+        void SendCommand(const LCmd& cmd, SendMode) override { unit->HandleFrame(cmd.GetPacket()); }
+        void SetPresetRow(PresetList, int, const std::string&) override {}
+    } host;
+    SimUnit unit;
+    host.unit = &unit;
+    LUnitControl model(&host);
+    // In2 leads In3 and In5; Out1 leads Out3. A member's own mask is empty.
+    model.SetLinkMask(1, 0b10110);
+    model.SetLinkMask(2, 0);
+    model.SetLinkMask(4, 0);
+    model.SetLinkMask(18, 0b101);
+    model.SetLinkMask(20, 0);
+    model.SetAutoMixGate({1, 2, 3, 0xFF, 1});
+    model.SetPhantom(4, 1);
+    struct Case {
+        const char* what;
+        std::function<void(LUnitControl&)> edit;
+    };
+    const Case cases[] = {
+        {"a member's gain", [](LUnitControl& m) { m.SetGain(2, 300); }},
+        {"a leader's mute", [](LUnitControl& m) { m.SetMute(1, 1); }},
+        {"a member's band, bypassed", [](LUnitControl& m) { m.SetPeqBand(4, 2, {100, 150, 20, 1}, 1); }},
+        {"the leader's other band", [](LUnitControl& m) { m.SetPeqBand(1, 0, {130, 90, 10, 0}, 0); }},
+        {"line level on a member with phantom on", [](LUnitControl& m) { m.SetLineMic(2, 0); }},
+        {"phantom on again", [](LUnitControl& m) { m.SetPhantom(1, 1); }},
+        {"a gate", [](LUnitControl& m) { m.SetGate(4, {5, 6, 7, 8}); }},
+        {"an FBQ level", [](LUnitControl& m) { m.SetFbqLevel(2, 3); }},
+        {"a high-pass of an input", [](LUnitControl& m) { m.SetHighPass(1, {4, 200, 0, 0}); }},
+        {"an output member's low-pass", [](LUnitControl& m) { m.SetLowPass(20, {0, 0, 6, 250}); }},
+        {"an output's compressor", [](LUnitControl& m) { m.SetCompressor(18, {3, 4, 5, 6}); }},
+        {"an output member's delay", [](LUnitControl& m) { m.SetDelay(20, 480); }},
+        {"an output's polarity", [](LUnitControl& m) { m.SetPolarity(18, 1); }},
+        {"a lone output's gain", [](LUnitControl& m) { m.SetGain(19, 12); }},
+        {"a Dante output's delay", [](LUnitControl& m) { m.SetDelay(27, 96); }},
+        {"the AUX bus losing inputs", [](LUnitControl& m) { m.SetMatrix(16, 0x0F); }},
+        {"line level on a lone input", [](LUnitControl& m) { m.SetPhantom(7, 1), m.SetLineMic(7, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit(model);
+        const Image image = unit.CurrentImage();
+        const auto bytes = model.GetImageBytes();
+        for (size_t i = 0; i < kImageSize; ++i) EXPECT_EQ(image[i], bytes[i]) << "byte " << i;
+    }
+}

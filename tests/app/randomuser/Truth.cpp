@@ -110,6 +110,11 @@ EditorHoldings Truth::Editor() const {
 // ---- what the editor put into the unit's presets
 
 void Truth::Handed(const Frame& f) {
+    // Off-line, or on a link closing or given up, a frame goes nowhere: an
+    // edit made then is the model's only.
+    bool lost = false;
+    fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
+    FHandedOnLine.push_back(fmMain->IsConnected() && fmMain->AnyLinkOpen() && !fmMain->FLastCommandClose && !lost);
     // A store stores the unit's image, which is the editor's by then: the
     // model as the store goes out is what the preset must hold.
     if (f.code == CM_MCS_STORE_PRESET && !f.payload.empty()) {
@@ -197,9 +202,13 @@ void Truth::Watch() {
 
 std::vector<Intent> Truth::Intents(const Evidence& run) const {
     std::vector<Intent> all = FIntents;
+    // Edits are what went to a link on-line.
+    Evidence online = run;
+    for (std::size_t i = 0; i < online.handed.size(); ++i)
+        if (i >= FHandedOnLine.size() || !FHandedOnLine[i]) online.handed[i].step = -1;
     // A step that confirmed a command hands over that command's frames
     // (a link selection's masks): they are the command's, not edits.
-    for (const Intent& edit : EditsOfSteps(run))
+    for (const Intent& edit : EditsOfSteps(online))
         if (!FCommandSteps.contains(edit.step)) all.push_back(edit);
     return all;
 }

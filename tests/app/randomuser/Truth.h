@@ -95,6 +95,7 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<StoreHanded> FStores;
+    std::vector<bool> FHandedOnLine;  // by place in the frames handed over
     std::set<std::uint8_t> FDownloading;
     std::vector<Intent> FIntents;
     std::set<int> FCommandSteps;
