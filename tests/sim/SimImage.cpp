@@ -6,7 +6,6 @@ static_assert(tiro::sim::kImageSize == kPresetImageSize);
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace tiro::sim {
 
@@ -275,86 +274,6 @@ bool ApplySetter(Image& im, uint8_t code, std::span<const uint8_t> p)
     default:
         return false;
     }
-}
-
-namespace {
-
-// The codes of the parameters that link, and on which kind of channel.
-bool Links(uint8_t code, uint8_t ch)
-{
-    switch (code) {
-    case 0x34: case 0x36: case 0x35: case 0x33: case 0x31: case 0x32:
-        return IsInput(ch) || IsOutput(ch);
-    case 0x3E: case 0x61: case 0x56: case 0x55:
-        return IsInput(ch);
-    case 0x30: case 0x38:
-        return IsOutput(ch);
-    default:
-        return false;
-    }
-}
-
-uint16_t LinkMaskOf(const Image& im, uint8_t ch)
-{
-    return ReadWord(im, RecordOf(ch) + (IsInput(ch) ? 62 : 100));
-}
-
-// The channels a linked parameter of ch reaches, bit k the k-th of its
-// kind: ch's own mask when it holds ch, else the mask of the lowest channel
-// of the kind that holds it; always ch itself, and only eight channels.
-uint16_t GroupOf(const Image& im, uint8_t ch)
-{
-    const uint8_t first = IsInput(ch) ? 0 : 18;
-    const unsigned b = ch - first;
-    const uint16_t own = static_cast<uint16_t>(1u << b);
-    uint16_t group = own;
-    if (LinkMaskOf(im, ch) & own) {
-        group = LinkMaskOf(im, ch);
-    } else {
-        for (unsigned i = 0; i < b; ++i)
-            if (LinkMaskOf(im, static_cast<uint8_t>(first + i)) & own) {
-                group = LinkMaskOf(im, static_cast<uint8_t>(first + i));
-                break;
-            }
-    }
-    return static_cast<uint16_t>((group & 0xFF) | own);
-}
-
-} // namespace
-
-bool ApplyLinkedSetter(Image& im, uint8_t code, std::span<const uint8_t> p)
-{
-    if (!ApplySetter(im, code, p))
-        return false;
-    const uint8_t ch = p[0];
-    if (code == 0x3A && ch == 16) {
-        const uint16_t route = ReadWord(im, kAuxBase + 8);
-        for (size_t enable : {kAuxBase + 14 + 6, kAuxBase + 24 + 6})
-            WriteWord(im, enable, static_cast<uint16_t>(ReadWord(im, enable) & route));
-    }
-    if (!Links(code, ch)) {
-        if (code == 0x55 && IsInput(ch) && p[1] == 0) im[RecordOf(ch) + 8] = 0;
-        return true;
-    }
-    const uint8_t first = IsInput(ch) ? 0 : 18;
-    const uint16_t group = GroupOf(im, ch);
-    const uint16_t bypass = code == 0x33 ? ReadWord(im, BandBypassWordOf(ch)) : 0;
-    std::vector<uint8_t> member(p.begin(), p.end());
-    for (unsigned k = 0; k < 8; ++k) {
-        if (!(group & (1u << k)))
-            continue;
-        const uint8_t m = static_cast<uint8_t>(first + k);
-        member[0] = m;
-        if (m != ch)
-            ApplySetter(im, code, member);
-        if (code == 0x33)
-            WriteWord(im, BandBypassWordOf(m), bypass);
-        // The command carries the channel's own phantom byte; the group
-        // takes it.
-        if (code == 0x55 && p[1] == 0)
-            im[RecordOf(m) + 8] = 0;
-    }
-    return true;
 }
 
 bool CopyChannelInImage(Image& im, uint8_t src, uint8_t dst)

@@ -29,17 +29,6 @@ Image FactoryDefaultImage();
 // is too short; the image is then unchanged.
 bool ApplySetter(Image& image, uint8_t code, std::span<const uint8_t> payload);
 
-// A setter request as the unit takes it: written for the channel it names
-// and, for a parameter that links (gain, polarity, mute, an equaliser band,
-// the crossover, gate, FBQ, phantom power and line/mic of the analog inputs;
-// gain, polarity, mute, a band, the crossover, compressor and delay of the
-// analog outputs), for every member of that channel's link group by the
-// unit's own link masks, as the editor's model does (a band's members also
-// take the channel's whole band-bypass word). Line level switches phantom
-// power off, and an input that leaves the AUX bus leaves its AutoMix and
-// camera selections. Returns what ApplySetter returns for the channel named.
-bool ApplyLinkedSetter(Image& image, uint8_t code, std::span<const uint8_t> payload);
-
 // The unit's own channel copy: processing settings only, never names, route
 // masks, crosspoints or link masks. Both channels must be inputs 0..7 or
 // outputs 18..25; anything else changes nothing and returns false.

@@ -286,7 +286,7 @@ SimUnit::Answer SimUnit::Respond(const ParsedFrame& req, const Active& active)
     default:
         // Setters, and every request whose answer the editor does not act
         // on: the editor's link still waits for one frame, so acknowledge.
-        ApplyLinkedSetter(image_, req.code, p);
+        ApplySetter(image_, req.code, p);
         return ack;
     }
 }

@@ -12,34 +12,7 @@ std::string presetLabel(int k) { return (k < 10 ? "U0" : "U") + std::to_string(k
 
 std::string yesNo(bool b) { return b ? "yes" : "no"; }
 
-bool excluded(std::size_t offset) {
-    for (const UnitAlone& a : UnitAloneList())
-        if (offset >= a.from && offset < a.to) return true;
-    return false;
-}
-
 } // namespace
-
-const std::vector<UnitAlone>& UnitAloneList() {
-    // Nothing of the parameter image is here: whatever the editor sets there
-    // it sends, and whatever the unit changes there of itself (a recall, a
-    // reset, a copy) the editor reads back. What follows lies outside the
-    // image and the preset lists, and the editor does not show it as the
-    // unit's.
-    static const std::vector<UnitAlone> list{
-        {"the levels", "the unit measures them; the editor only shows the last answer"},
-        {"the version and unit type", "the unit's own; the editor reads them to decide whether to go on"},
-        {"the lock state and the lock code", "the unit's panel lock: the editor sets a code and closes the link, and learns the state "
-                                             "only at the next connect"},
-        {"the unit ID and the address", "set from the network setup, over USB or off-line; over the network the editor only "
-                                        "shows them"},
-        {"the preset number in use", "the editor reads it at the connect and after a recall or a store, but the unit changes it "
-                                     "by its own panel"},
-        {"the unit information block", "written by a download, read by an upload: the editor keeps no copy of the unit's"},
-        {"the content of presets not in use", "the unit keeps whatever a reset left there, and the editor shows nothing of it"},
-    };
-    return list;
-}
 
 std::string NameAsListed(const std::array<std::uint8_t, 14>& name) {
     std::string text;
@@ -50,10 +23,17 @@ std::string NameAsListed(const std::array<std::uint8_t, 14>& name) {
 }
 
 std::vector<std::string> Differences(const UnitHoldings& unit, const EditorHoldings& editor,
-                                     const std::array<PresetClaim, kUserPresets>& claims) {
+                                     const std::array<PresetClaim, kUserPresets>& claims, const std::vector<Allowance>& apart) {
     std::vector<std::string> out;
-    for (const FieldDifference& d : ImageDifferences(unit.image, editor.image))
-        if (!excluded(d.offset)) out.push_back(DifferenceText(d));
+    for (const FieldDifference& d : ImageDifferences(unit.image, editor.image)) {
+        const bool allowed = std::any_of(apart.begin(), apart.end(), [&](const Allowance& a) {
+            // Every byte of the field: a word's high byte alone may be allowed.
+            for (std::size_t i = d.offset; i < d.offset + FieldAt(d.offset).size; ++i)
+                if (unit.image[i] != editor.image[i] && !a.Covers(i, d.bit)) return false;
+            return true;
+        });
+        if (!allowed) out.push_back(DifferenceText(d));
+    }
     for (int k = 1; k <= kUserPresets; ++k) {
         const std::size_t i = static_cast<std::size_t>(k - 1);
         const UnitPreset& p = unit.presets[i];

@@ -4,8 +4,10 @@
 // the editor's model byte for byte, and the unit's user presets are what
 // the preset lists show (in use, name) and, for their content, what the
 // editor stored there. A difference stands only once it has lasted: a
-// value on its way is not one lost. Pure: no windows, no unit.
+// value on its way is not one lost. What may differ, and why, is listed in
+// Apart.h. Pure: no windows, no unit.
 
+#include "tests/app/randomuser/Apart.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/ParamNames.h"
 #include "tests/app/randomuser/Rules.h"
@@ -21,16 +23,6 @@
 namespace randomuser {
 
 inline constexpr int kUserPresets = 12;
-
-// What the unit alone changes, or holds otherwise than the editor by
-// design, each with why: the one list of what is not compared.
-struct UnitAlone {
-    const char* what;
-    const char* why;
-    // The bytes of the image it takes, if any: [from, to).
-    std::size_t from = 0, to = 0;
-};
-const std::vector<UnitAlone>& UnitAloneList();
 
 // What the unit holds, as the editor could show it.
 struct UnitPreset {
@@ -68,10 +60,12 @@ inline constexpr std::size_t kClaimFrom = 2, kClaimTo = 2191;
 // zero byte shown as a blank.
 std::string NameAsListed(const std::array<std::uint8_t, 14>& name);
 
-// Every difference, each told by the model's names: "gain of Out3: the
-// unit 280, the editor 300", "U05 in use: the unit no, the editor yes".
+// Every difference but those `apart` allows (Apart.h), each told by the
+// model's names: "gain of Out3: the unit 280, the editor 300", "U05 in use:
+// the unit no, the editor yes".
 std::vector<std::string> Differences(const UnitHoldings& unit, const EditorHoldings& editor,
-                                     const std::array<PresetClaim, kUserPresets>& claims);
+                                     const std::array<PresetClaim, kUserPresets>& claims,
+                                     const std::vector<Allowance>& apart = {});
 
 // Holds the differences seen at settled looks: one stands once it has been
 // seen at every settled look for `lasting` (the link settled again in

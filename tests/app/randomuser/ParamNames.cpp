@@ -336,7 +336,8 @@ std::vector<FieldDifference> ImageDifferences(const std::vector<std::uint8_t>& u
             const std::uint32_t u = valueOf(unit, f), e = valueOf(editor, f);
             for (unsigned bit = 0; bit < 8 * f.size; ++bit)
                 if (((u ^ e) >> bit) & 1u)
-                    out.push_back({BitName(f, bit), f.offset, std::to_string((u >> bit) & 1u), std::to_string((e >> bit) & 1u)});
+                    out.push_back({BitName(f, bit), f.offset, std::to_string((u >> bit) & 1u), std::to_string((e >> bit) & 1u),
+                                   static_cast<int>(bit)});
         } else {
             out.push_back({f.name, f.offset, std::to_string(valueOf(unit, f)), std::to_string(valueOf(editor, f))});
         }

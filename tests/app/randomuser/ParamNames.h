@@ -43,6 +43,7 @@ struct FieldDifference {
     std::string name;
     std::size_t offset = 0;
     std::string unit, editor;  // the values, as numbers (bits: 0 or 1) or text
+    int bit = -1;              // a word of bits: the bit that differs
 };
 std::vector<FieldDifference> ImageDifferences(const std::vector<std::uint8_t>& unit, const std::vector<std::uint8_t>& editor,
                                               std::size_t from = 0, std::size_t to = SIZE_MAX);

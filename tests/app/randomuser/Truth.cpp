@@ -114,7 +114,22 @@ void Truth::Handed(const Frame& f) {
     // edit made then is the model's only.
     bool lost = false;
     fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
-    FHandedOnLine.push_back(fmMain->IsConnected() && fmMain->AnyLinkOpen() && !fmMain->FLastCommandClose && !lost);
+    const bool online = fmMain->IsConnected() && fmMain->AnyLinkOpen() && !fmMain->FLastCommandClose && !lost;
+    FHandedOnLine.push_back(online);
+    // What the model holds by its own rules and this command does not
+    // tell the unit, until the editor reads the unit again.
+    if (online) {
+        const auto bytes = fmMain->FUnitControl->GetImageBytes();
+        for (const Allowance& a : ModelOnly({f.code, f.payload}, {bytes.begin(), bytes.end()})) {
+            // A preset file's commands set each channel from the file: the
+            // model copies no edit over a group then.
+            if (f.running == OpKind::PresetFile && a.why == Apart::LinkedMembers) continue;
+            const bool known = std::any_of(FApart.begin(), FApart.end(), [&](const Allowance& b) {
+                return b.offset == a.offset && b.size == a.size && b.bits == a.bits;
+            });
+            if (!known) FApart.push_back(a);
+        }
+    }
     // A store stores the unit's image, which is the editor's by then: the
     // model as the store goes out is what the preset must hold.
     if (f.code == CM_MCS_STORE_PRESET && !f.payload.empty()) {
@@ -157,6 +172,11 @@ void Truth::TakeReceived(const Evidence& run) {
             FDownloading.clear();
             break;
         case CM_MCS_CONNECT: FDownloading.clear(); break;
+        case CM_MCS_READ_BLOCK:
+            // The editor reads the unit's parameters whole: what its model
+            // held apart is the unit's again.
+            if (!f.payload.empty() && f.payload[0] == 44) FApart.clear();
+            break;
         default: break;
         }
     }
@@ -167,7 +187,7 @@ void Truth::TakeReceived(const Evidence& run) {
 void Truth::Look(const Evidence& run, bool busyElsewhere, Checks& checks) {
     TakeReceived(run);
     if (!Settled(busyElsewhere)) return;
-    const auto stood = FLasting.Look(Clock::now(), Differences(FReplica.Holdings(), Editor(), FClaims));
+    const auto stood = FLasting.Look(Clock::now(), Differences(FReplica.Holdings(), Editor(), FClaims, FApart));
     if (const auto v = UnitDiffers(stood, "with the editor settled")) checks.Note(*v);
 }
 

@@ -96,6 +96,7 @@ private:
     };
     std::vector<StoreHanded> FStores;
     std::vector<bool> FHandedOnLine;  // by place in the frames handed over
+    std::vector<Allowance> FApart;    // what the model holds that the unit was not told of
     std::set<std::uint8_t> FDownloading;
     std::vector<Intent> FIntents;
     std::set<int> FCommandSteps;

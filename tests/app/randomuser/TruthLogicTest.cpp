@@ -445,3 +445,89 @@ TEST(Untrue, EachMessageSaysWhatTheUnitReceivedAndAnswered) {
 }
 
 } // namespace
+
+namespace {
+
+// In2 leads In3 and In5 (In2's mask holds bits 1, 2, 4; the members' own
+// masks are empty); Out1 leads Out3.
+std::vector<std::uint8_t> linkedModel() {
+    PresetImage p{};
+    p.Inputs[1].Link = 0b10110;
+    for (unsigned k : {0u, 3u, 5u, 6u, 7u}) p.Inputs[k].Link = static_cast<LinkMask>(1u << k);
+    p.Outputs[0].Link = 0b101;
+    p.Outputs[1].Link = 0b10;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&p);
+    return {bytes, bytes + sizeof p};
+}
+
+// The offsets (and bits) allowed to differ after a setter, as field names.
+std::vector<std::string> allowed(const std::vector<Allowance>& apart) {
+    std::vector<std::string> names;
+    for (const Allowance& a : apart) {
+        const ImageField f = FieldAt(a.offset);
+        std::string name = a.size < f.size ? f.name + " (high byte)" : f.name;
+        if (f.bits != ImageField::Bits::None && a.bits != 0xFFFF)
+            for (unsigned bit = 0; bit < 16; ++bit)
+                if (a.bits >> bit & 1u) names.push_back(BitName(f, bit));
+        if (f.bits == ImageField::Bits::None || a.bits == 0xFFFF) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// What the model holds that a command does not tell the unit: the other
+// members of a link group, bytes the command does not carry, what the model
+// keeps by its own rules; never the edited channel's own field.
+TEST(UnitHolds, WhatTheModelHoldsApartIsTheGroupsMembersAndWhatNoCommandCarries) {
+    struct Case {
+        const char* what;
+        Request setter;
+        std::vector<std::string> apart;
+    };
+    const Case cases[] = {
+        {"a member's gain", {mcs_code::kGain, {2, 1, 0}}, {"gain of In2", "gain of In5"}},
+        {"a lone input's gain", {mcs_code::kGain, {0, 1, 0}}, {}},
+        {"a Dante output's gain", {mcs_code::kGain, {26, 1, 0}}, {}},
+        {"the leader's mute", {mcs_code::kMute, {1, 1}}, {"mute of In3", "mute of In5"}},
+        {"an output's delay", {mcs_code::kDelay, {18, 1, 0}}, {"delay of Out3"}},
+        {"a member's band",
+         {mcs_code::kPeq, {4, 0, 1, 0, 1, 0, 1, 0, 1}},
+         {"band 1 of In2's EQ: gain", "band 1 of In3's EQ: gain", "band bypass of In2's EQ", "band bypass of In3's EQ"}},
+        {"a member's whole-EQ bypass", {CM_MCS_EQ_BYPASS, {2, 1}}, {"EQ bypass of In2", "EQ bypass of In5"}},
+        {"a lone output's high-pass", {mcs_code::kHighPass, {19, 10, 0, 2}},
+         {"crossover of Out2: high-pass slope (high byte)", "crossover of Out2: low-pass slope (high byte)"}},
+        {"line level on a lone input", {CM_MCS_LINE_MIC, {0, 0}}, {"phantom power of In1"}},
+        {"mic level on a lone input", {CM_MCS_LINE_MIC, {0, 3}}, {}},
+        {"the AUX bus's inputs", {mcs_code::kMatrix, {16, 0x0F, 0, 0}}, {"AutoMix of AUX: channels", "camera gate of AUX: channels"}},
+        {"an output's route", {mcs_code::kMatrix, {20, 1, 0, 0}}, {"route (buses) of Out3 (high byte)"}},
+        {"a crosspoint", {mcs_code::kMix, {18, 3, 10, 0}}, {}},
+    };
+    const auto model = linkedModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> expected = c.apart;
+        std::sort(expected.begin(), expected.end());
+        auto got = allowed(ModelOnly(c.setter, model));
+        // A band names each of its four fields; the case names the first.
+        std::erase_if(got, [](const std::string& n) { return n.find("'s EQ: ") != std::string::npos && n.find(": gain") == std::string::npos; });
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// A difference an allowance covers is not told; the edited channel's own,
+// or one bit of a word beside the members' bits, still is.
+TEST(UnitHolds, OnlyWhatTheModelHoldsApartMayDiffer) {
+    Agreeing a;
+    a.editor.image = linkedModel();
+    a.unit.image = a.editor.image;
+    const auto apart = ModelOnly({mcs_code::kMute, {1, 1}}, a.editor.image);
+    // The editor muted In2, In3 and In5; the unit was told of In2 only, and
+    // In1's mute was lost on the way.
+    a.editor.image[offsetof(PresetImage, Mute.Inputs)] = 0b10111;
+    a.unit.image[offsetof(PresetImage, Mute.Inputs)] = 0b00010;
+    EXPECT_EQ(Differences(a.unit, a.editor, a.claims, apart), std::vector<std::string>{"mute of In1: the unit 0, the editor 1"});
+    a.editor.image[offsetof(PresetImage, Inputs[1].Gain)] = 5;
+    EXPECT_EQ(Differences(a.unit, a.editor, a.claims, apart).size(), 2u);
+}
