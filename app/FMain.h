@@ -105,6 +105,24 @@ public:
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
     bool IsConnected() const { return FConnected != 0; }
+    // The link's life, asked by everything that would send to the unit or
+    // start work on it:
+    //   Off      no link;
+    //   Open     a link the editor talks through (being opened, connected
+    //            or on-line);
+    //   Closing  closing on purpose: the last command on it (the link
+    //            button's disconnect, Lock Setting's new code, a download's
+    //            restart, a refused unit's disconnect) is asked for, and the
+    //            link closes once it has been written;
+    //   Lost     the link gave up on the unit, or the unit was unplugged:
+    //            it closes at once.
+    // While it is Closing or Lost nothing more is handed to it.
+    enum class LinkLife { Off, Open, Closing, Lost };
+    LinkLife Life() const;
+    // For what the user starts that would talk to the unit (a menu item, a
+    // top-bar button, a dialog's OK): true, and the user told why, while
+    // the link is Closing or Lost.
+    bool RefusedWhileLinkEnds() override;
     // Hands the last command before the link closes to the open link, which
     // writes it at once, ahead of whatever waits, and nothing after it: the
     // disconnect request when the user quits without waiting for the unit.
@@ -236,6 +254,10 @@ public:
     // least wait has passed and the command has been written, or the link
     // can no longer write it.
     void CloseIfLastCommandWritten();
+    // A change of the user's (an edit, a dialog's setting) made while the
+    // link was Closing or Lost: not handed over, so it did not reach the
+    // unit. Told once the link has closed, and by the quit before then.
+    LinkLife FChangesNotSent = LinkLife::Off;
     // A link lost while it held a change of the user's (LinkHoldsChanges),
     // until the user has seen that link lost (its connect window) or a unit
     // has answered again: the quit tells that the change may not have
@@ -400,6 +422,12 @@ public:
     // No less than the link takes to report a missing answer with its
     // answer time-out as it is now, and one time-out more.
     int OperationBoundMs() const;
+    // The running operation waits on a question of its own: the unlock
+    // dialog of a read (up, or due), the upload's save dialog, the quit
+    // question.
+    bool OperationAsksUser() const;
+    // The upload's save dialog is up.
+    bool FAskingUnitFileName = false;
     void tmOperationWatchTimer(TObject* Sender);
     TTimer* tmOperationWatch = nullptr;
     std::chrono::steady_clock::time_point FLastProgress{};

@@ -58,7 +58,49 @@ bool handOver(TfmMain& main, const LCmd& cmd, SendMode mode, Hand hand) {
 }
 } // namespace
 
+namespace {
+// Requests that ask the unit, or end the link, and change nothing on it.
+constexpr std::uint8_t kChangesNothing[] = {
+    CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,    CM_MCS_POLL,              CM_MCS_CONNECT,
+    CM_MCS_READ_VERSION,  CM_MCS_READ_LOCK,         CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO,
+    CM_MCS_READ_IP,       CM_MCS_READ_PRESET_NAME,  CM_MCS_READ_BLOCK,        CM_MCS_DISCONNECT};
+
+bool changesTheUnit(std::uint8_t code) {
+    return std::find(std::begin(kChangesNothing), std::end(kChangesNothing), code) == std::end(kChangesNothing);
+}
+} // namespace
+
+TfmMain::LinkLife TfmMain::Life() const {
+    // A test's tap stands in for a link of its own.
+    if (!AnyLinkOpen() && !FLinkWrite) return LinkLife::Off;
+    bool gaveUp = false;
+    WithOpenLink([&](const auto& link) { gaveUp = link.ReportedLost(); });
+    if (gaveUp || tmLinkBroken->Enabled()) return LinkLife::Lost;
+    if (FLastCommandClose || tmDisconnect->Enabled()) return LinkLife::Closing;
+    return LinkLife::Open;
+}
+
+bool TfmMain::RefusedWhileLinkEnds() {
+    switch (Life()) {
+    case LinkLife::Closing: ShowInformation("SID_LINK_CLOSING"); return true;
+    case LinkLife::Lost: ShowInformation("SID_LINK_LOST"); return true;
+    case LinkLife::Off:
+    case LinkLife::Open: break;
+    }
+    return false;
+}
+
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
+    // Nothing more goes to a link that closes: a change of the user's made
+    // meanwhile stays in the model, and the user learns, once the link has
+    // closed, that it did not reach the unit. What an operation asks for
+    // then goes nowhere either; its cut says what it left.
+    if (const LinkLife life = Life(); life == LinkLife::Closing || life == LinkLife::Lost) {
+        if (!OperationRuns() && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
+        Trace("not sent, the link " + std::string(life == LinkLife::Closing ? "closes" : "is lost") + ": " +
+              hexBytes(cmd.GetPacket().data(), static_cast<int>(cmd.GetPacket().size())));
+        return;
+    }
     ++FCommandsHandedOver;
     OperationHandsOver(cmd.GetCode());
     const bool force = mode == SendMode::Forced;
@@ -139,14 +181,7 @@ bool TfmMain::LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const {
     return holds;
 }
 
-bool TfmMain::LinkHoldsChanges() const {
-    // The read's requests ask; the disconnect ends the link and nothing else.
-    static constexpr std::uint8_t kChangesNothing[] = {
-        CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,    CM_MCS_POLL,           CM_MCS_CONNECT,
-        CM_MCS_READ_VERSION,  CM_MCS_READ_LOCK,         CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO,
-        CM_MCS_READ_IP,       CM_MCS_READ_PRESET_NAME,  CM_MCS_READ_BLOCK,     CM_MCS_DISCONNECT};
-    return LinkHoldsOtherThan(kChangesNothing);
-}
+bool TfmMain::LinkHoldsChanges() const { return LinkHoldsOtherThan(kChangesNothing); }
 
 std::optional<link::LinkKind> TfmMain::OpenLinkKind() const {
     if (FLinkTapKind) return FLinkTapKind;
@@ -304,6 +339,8 @@ void TfmMain::OpenNetLink() {
 
 void TfmMain::ForgetLinkBefore() {
     FLastCommandToken = 0;
+    // Told with the close of the link they were refused on.
+    FChangesNotSent = LinkLife::Off;
     FLastCommandClose.reset();
     FLastCommandCloseDue = false;
     // Opened from the connect window: the user has seen the link before lost.
@@ -359,6 +396,11 @@ void TfmMain::ShutLink() {
     // comes after it.
     if (!cutLeaves.empty())
         OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
+    if (FChangesNotSent != LinkLife::Off) {
+        const char* key = FChangesNotSent == LinkLife::Closing ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
+        FChangesNotSent = LinkLife::Off;
+        ShowInformationInTurn(key);
+    }
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();
