@@ -112,7 +112,7 @@ void TfmLockSetup::RzBmpButton1Click(TObject*) {
 // connection asks for the code.
 void TfmLockSetup::tmCloseTimer(TObject*) {
     tmClose->SetEnabled(false);
-    fmMain->CloseLinkOnceWritten();
+    fmMain->DisconnectOnceWritten();
 }
 
 void TfmLockSetup::btnExitClick(TObject*) { Close(); }

@@ -153,35 +153,35 @@ bool TfmMain::LastCommandAwaited() const {
 
 // ---- the close that follows the user's last command
 
-void TfmMain::CloseLinkOnceWritten() {
+void TfmMain::DisconnectOnceWritten() {
     if (!FLastCommandClose || FQuitting) return;
     FLastCommandCloseDue = true;
-    CloseIfLastCommandWritten();
+    DisconnectIfWritten();
 }
 
-void TfmMain::CloseIfLastCommandWritten() {
+void TfmMain::DisconnectIfWritten() {
     if (!FLastCommandClose || !FLastCommandCloseDue || FQuitting) return;
     // The link's report that it wrote the command closes it.
     if (LastCommandAwaited()) return;
     // A link that has given up on the unit with the command unwritten goes
     // as a link lost.
-    if (LastCommandUnwritten() && FConnected) CloseLostLink();
+    if (LastCommandUnwritten() && FConnected) OnLinkLost();
     else CloseLink();
 }
 
-bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
+bool TfmMain::LinkAwaitsAnswer(std::span<const std::uint8_t> codes) const {
     bool holds = false;
     WithOpenLink([&](const auto& link) { holds = link.Holds(codes); });
     return holds;
 }
 
-bool TfmMain::LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const {
+bool TfmMain::LinkAwaitsAnswerOtherThan(std::span<const std::uint8_t> codes) const {
     bool holds = false;
     WithOpenLink([&](const auto& link) { holds = link.HoldsOtherThan(codes); });
     return holds;
 }
 
-bool TfmMain::LinkHoldsChanges() const { return LinkHoldsOtherThan(kChangesNothing); }
+bool TfmMain::LinkAwaitsAnswerToAChange() const { return LinkAwaitsAnswerOtherThan(kChangesNothing); }
 
 std::optional<link::LinkKind> TfmMain::OpenLinkKind() const {
     if (FLinkTapKind) return FLinkTapKind;
@@ -252,7 +252,7 @@ void closeAndForget(std::unique_ptr<Link>& link) {
 }
 } // namespace
 
-void TfmMain::CloseLinkObjects() {
+void TfmMain::DropLinkObjects() {
     closeAndForget(FCommProc);
     closeAndForget(FUsbProc);
     closeAndForget(FNetProc);
@@ -356,7 +356,7 @@ void TfmMain::CloseLink() {
     FLastCommandCloseDue = false;
     const bool lost = close && LastCommandUnwritten();
     if (close && !lost && close->written && !FQuitting) close->written();
-    ShutLink();
+    GoOffLine();
     if (!close || FQuitting) return;
     // After what a cut operation left, before the connect window.
     if (lost && !close->notReachedKey.empty())
@@ -366,7 +366,7 @@ void TfmMain::CloseLink() {
     if (close->closed) close->closed();
 }
 
-void TfmMain::ShutLink() {
+void TfmMain::GoOffLine() {
     // Read before the link goes: how much of a preset file it still held.
     const std::string cutLeaves = FQuitting ? std::string() : WhatTheCutLeaves();
     if (FCommProc) closeAndForget(FCommProc);
@@ -450,7 +450,7 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
         // link closed before comes with a token of its own.
         if (FLastCommandToken != 0 && wParam == FLastCommandToken) {
             FLastWrittenToken = wParam;
-            CloseIfLastCommandWritten();
+            DisconnectIfWritten();
         }
         return 0;
     }
@@ -473,7 +473,7 @@ void TfmMain::OnLinkEvent(int cause) {
         fmNetwork->SetLinkResult(false);
     }
     if (FConnected) {
-        CloseLostLink();
+        OnLinkLost();
     } else if (FLastCommandClose && AnyLinkOpen()) {
         // A unit refused for its type: its disconnect can no longer go out,
         // and the close that waits for it ends now.
@@ -481,10 +481,10 @@ void TfmMain::OnLinkEvent(int cause) {
     }
 }
 
-void TfmMain::CloseLostLink() {
+void TfmMain::OnLinkLost() {
     // What the link still held of the user's never reached the unit, or
     // may not have: until the user sees the link lost, the quit says so.
-    if (LinkHoldsChanges()) FLostLinkHeldChanges = true;
+    if (LinkAwaitsAnswerToAChange()) FLostLinkHeldChanges = true;
     CloseLink();
     // The program is ending: the connect window would only stand in the
     // way of the quit, which tells what the unit may have missed.
@@ -543,12 +543,12 @@ void TfmMain::tmDisconnectTimer(TObject*) {
         if (!AnyLinkOpen()) return;
         FLastCommandClose = LastCommandClose{.closed = [] { fmNetwork->LinkFailed(); }};
     }
-    CloseLinkOnceWritten();
+    DisconnectOnceWritten();
 }
 
 void TfmMain::tmLinkBrokenTimer(TObject*) {
     tmLinkBroken->SetEnabled(false);
-    CloseLostLink();
+    OnLinkLost();
 }
 
 void TfmMain::tmComScanTimer(TObject*) {

@@ -39,7 +39,7 @@ void TfmMain::DisconnectBeforeQuit() {
     // out: a read cut by the quit asks for nothing the user made. An edit
     // on the wire that the unit has not answered counts: it may never have
     // reached the unit.
-    const bool changesWaiting = LinkHoldsChanges();
+    const bool changesWaiting = LinkAwaitsAnswerToAChange();
     // Changes refused while the link closed never went out, whatever the
     // wait brings.
     const bool changesRefused = FChangesNotSent != LinkLife::Off;

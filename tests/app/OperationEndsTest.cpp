@@ -75,7 +75,7 @@ TEST(StoreEnd, TheBusyWindowHoldsUntilTheAnswerToTheStoresLastRequest) {
         else if (storeHandedOver && f[5] == CM_MCS_POLL) lastHandedOver = true;
     });
     const std::vector<uint8_t> poll{CM_MCS_POLL};
-    auto lastAnswered = [&] { return lastHandedOver && !fmMain->LinkHolds(poll); };
+    auto lastAnswered = [&] { return lastHandedOver && !fmMain->LinkAwaitsAnswer(poll); };
     bool busyGoneEarly = false;
     Sampler sampler([&] {
         if (lastHandedOver && !lastAnswered() && !fmProcess->Visible()) busyGoneEarly = true;

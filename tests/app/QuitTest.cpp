@@ -136,7 +136,7 @@ TEST(QuitDuringTheRead, TheDisconnectReachesTheUnitAndTheProgramEnds) {
     ASSERT_TRUE(fmMain->FLinkUp);
     ASSERT_FALSE(fmNetwork->Visible());
 
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_READ_PRESET_FLAGS}); },
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->LinkAwaitsAnswer(std::vector<uint8_t>{CM_MCS_READ_PRESET_FLAGS}); },
                                     10000));
     Timeline timeline(unit, "quit-during-the-read");
     exitThroughTheMenu(timeline, quitWait());
