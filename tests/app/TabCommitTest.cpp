@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ const std::vector<Case> kCases = {
      "2.000"},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class TabCommit : public OnlineTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
@@ -165,14 +168,14 @@ TEST_P(TabCommit, TheTypedValueReachesTheUnitAndTheFieldShowsIt) {
     EXPECT_FALSE(field->Focused());
 
     // The frame, then anything that could follow it.
-    EXPECT_TRUE(TestDriver::WaitFor(
+    const bool arrived = TestDriver::WaitFor(
         [&] {
             for (const UnitFrame& f : sim.FramesSince(mark))
                 if (f.code == expected.code) return true;
             return false;
         },
-        10000))
-        << "nothing of code 0x" << std::hex << int(expected.code) << " reached the unit";
+        10000);
+    EXPECT_TRUE(arrived) << "nothing of code 0x" << std::hex << int(expected.code) << " reached the unit";
     ASSERT_TRUE(sim.WaitEverythingSent());
     EXPECT_EQ(sim.FramesSince(mark), std::vector<UnitFrame>{expected});
     EXPECT_EQ(field->Text(), c.shown);
