@@ -10,6 +10,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/SimConnection.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/controls/TypeInto.h"
 
 #include <gtest/gtest.h>
 
@@ -160,10 +161,7 @@ TEST_P(TabCommit, TheTypedValueReachesTheUnitAndTheFieldShowsIt) {
     ASSERT_TRUE(sim.WaitEverythingSent());
     const std::size_t mark = sim.unit->Requests().size();
 
-    TestDriver::KeyDown(field, 'A', ssCtrl);
-    TestDriver::KeyDown(field, VK_DELETE);
-    ASSERT_EQ(field->Text(), "");
-    TestDriver::TypeText(field, c.typed);
+    Retype(field, c.typed);
     TestDriver::Tab(field);
     EXPECT_FALSE(field->Focused());
 
