@@ -257,6 +257,35 @@ TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
 INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return TestNameOf(info.param.name); });
 
+// ---------------------------------------------------------------- a preset file's count
+
+// A preset file cut part-way: the count it tells is that of the file's
+// commands the unit answered, not of those that left the link's queue. The
+// unit goes silent at the third phantom-power command it receives, so that
+// the command on the wire and those queued behind it are counted out.
+TEST(CutPresetFile, CountsTheCommandsTheUnitAnswered) {
+    CutScene scene({});
+    ASSERT_TRUE(scene.read);
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
+    const auto started = std::chrono::steady_clock::now();
+    WhenTrue silent([&] { return count(scene.sim, CM_MCS_PHANTOM) >= 3; },
+                    [&] { scene.unit->AddFailure(FailureRule::On(Failure::Silence)); });
+    ASSERT_TRUE(scene.Cut([](const fs::path& folder) {
+        writeFile(folder / "cut.prs", defaultPresetFile());
+        DialogSeam::SetNextFileName((folder / "cut.prs").string());
+        ChooseMainMenu({"File", "Open"});
+    }));
+    ASSERT_EQ(scene.messages.size(), 1u);
+    // The file's commands the unit answered: every request since the file
+    // began but the level requests and the polls.
+    int answered = 0;
+    for (const auto& r : requestsSince(*scene.unit, started))
+        if (!isLevelRequest(r.code) && r.code != CM_MCS_POLL && r.answeredAt) ++answered;
+    const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(answered) + " of its ";
+    EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
+    EXPECT_GT(answered, 0);
+}
+
 // ---------------------------------------------------------------- a resent request before the download
 
 // The unit takes 800 ms to acknowledge a mute, longer than the link waits:
