@@ -10,6 +10,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/sim/SimHidBackend.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -334,6 +335,33 @@ public:
 private:
     TComponent FOwner;
     TTimer* FTimer;
+};
+
+// Reads every information window as it comes, as a user does: its text
+// noted, then OK.
+class InformationReader {
+public:
+    InformationReader() : FOwner(nullptr) {
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 10, .OnTimer = [this](TObject*) {
+                           if (!fmInformation->Modal() || !fmInformation->Visible()) return;
+                           const std::string text = fmInformation->lbMessage->Caption();
+                           // Read once, however long its OK takes to go.
+                           if (!FUp) read.push_back(text);
+                           FUp = true;
+                           TestDriver::Click(fmInformation->btnOK);
+                           FUp = fmInformation->Visible();
+                       }});
+    }
+    ~InformationReader() { FTimer->SetEnabled(false); }
+    bool Read(const std::string& text) const { return std::find(read.begin(), read.end(), text) != read.end(); }
+
+    std::vector<std::string> read;
+
+private:
+    TComponent FOwner;
+    TTimer* FTimer;
+    bool FUp = false;
 };
 
 // The messages shown so far (the file dialogs left out).
