@@ -108,6 +108,7 @@ Clock::time_point fromOf(const Intent& intent, std::size_t i) { return i < inten
 } // namespace
 
 bool Reached(const Intent& intent, const Evidence& run) {
+    if (intent.keptInTheModel) return false;
     for (std::size_t i = 0; i < intent.needs.size(); ++i) {
         const Clock::time_point from = fromOf(intent, i);
         if (!received(intent.needs[i], from, run) && !(intent.kind == Intent::Kind::Edit && takenOver(intent.needs[i], from, run)))
@@ -128,6 +129,12 @@ std::vector<Violation> NotReached(const std::vector<Intent>& intents, const Evid
     std::vector<Violation> out;
     for (const Intent& intent : intents) {
         if (Reached(intent, run) || Told(intent, run, tellings)) continue;
+        if (intent.keptInTheModel) {
+            out.push_back({rule::kNotReached, intent.what + stepText(run, intent.step) +
+                                                  " was kept in the editor only, and the user was not told",
+                           "an edit kept in the editor"});
+            continue;
+        }
         std::string missing;
         for (std::size_t i = 0; i < intent.needs.size() && missing.empty(); ++i)
             if (!received(intent.needs[i], fromOf(intent, i), run))

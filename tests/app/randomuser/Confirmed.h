@@ -30,6 +30,9 @@ struct Intent {
     // an edit's each from when it was handed over (`from`, by place).
     std::vector<Request> needs;
     std::vector<Clock::time_point> from;
+    // An edit made while the link closed or was lost: kept in the model,
+    // it cannot reach the unit, and the user must be told.
+    bool keptInTheModel = false;
 };
 const char* IntentWord(Intent::Kind kind);  // "store", "lock code", ...
 

@@ -51,16 +51,20 @@ std::optional<int> digitsValue(const std::string& text) {
 
 } // namespace
 
+bool Truth::OnLine() const {
+    return fmMain->Life() == TfmMain::LinkLife::Open && fmMain->IsConnected() && !fmMain->Quitting();
+}
+
 bool Truth::MeantForTheUnit() const {
-    if (!fmMain->IsConnected() || !fmMain->AnyLinkOpen() || fmMain->FLastCommandClose || fmMain->Quitting()) return false;
-    if (fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
-    bool lost = false;
-    fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
-    return !lost;
+    if (fmMain->Quitting() || fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
+    // A link that closes or was lost takes nothing more: the program must
+    // refuse the command and say so.
+    const TfmMain::LinkLife life = fmMain->Life();
+    return OnLine() || life == TfmMain::LinkLife::Closing || life == TfmMain::LinkLife::Lost;
 }
 
 void Truth::Confirm(Intent intent) {
-    if (intent.needs.empty()) return;
+    if (intent.needs.empty() && !intent.keptInTheModel) return;
     if (intent.at == Clock::time_point{}) intent.at = Clock::now();
     if (const auto acting = FActing()) intent.step = acting->first;
     else intent.step = FLastStep.index;
@@ -200,17 +204,13 @@ void Truth::DisconnectConfirmed(bool quit) {
         // The quit says goodbye on a link that still takes frames, unless a
         // last command (the link button's, the lock's) is on its way: it
         // waits for that one. A read may be cut; nothing else runs then.
-        if (fmMain->Quitting() || !fmMain->IsConnected() || !fmMain->AnyLinkOpen() || fmMain->FLastCommandClose ||
-            fmMain->LastCommandAwaited() || fmMain->LastCommandSent())
-            return;
+        if (!OnLine() || fmMain->LastCommandAwaited() || fmMain->LastCommandSent()) return;
         const auto op = fmMain->CurrentOperation();
         if (op != TfmMain::Operation::None && op != TfmMain::Operation::Read && op != TfmMain::Operation::FactoryDefault &&
             op != TfmMain::Operation::ReadBack)
             return;
-        bool lost = false;
-        fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
-        if (lost) return;
-    } else if (!MeantForTheUnit() || fmMain->rzbMenuLink->Caption() != fmMain->GetLangText("SID_ONLINE")) {
+    } else if (!OnLine() || fmMain->CurrentOperation() != TfmMain::Operation::None ||
+               fmMain->rzbMenuLink->Caption() != fmMain->GetLangText("SID_ONLINE")) {
         return;
     }
     Confirm({.kind = Intent::Kind::Disconnect, .what = quit ? "the quit's disconnect" : "the link button's disconnect",
@@ -252,6 +252,14 @@ void Truth::BeforeStep(const Step& s, int index) {
     NoticeFiles();
     FLastStep = {index, Clock::now(), MeantForTheUnit()};
     FTyping.reset();
+    // While the link closes or is lost an edit stays in the model: the
+    // model as it was, to see whether the step changed it.
+    FKeptBefore.reset();
+    const TfmMain::LinkLife life = fmMain->Life();
+    if ((life == TfmMain::LinkLife::Closing || life == TfmMain::LinkLife::Lost) && MeantForTheUnit()) {
+        const auto bytes = fmMain->FUnitControl->GetImageBytes();
+        FKeptBefore.emplace(bytes.begin(), bytes.end());
+    }
     TForm* form = FormNamed(s.form);
     if (!form || !form->Visible()) return;
     // A row of a preset list chosen: the button goes up over the row it
@@ -264,13 +272,22 @@ void Truth::BeforeStep(const Step& s, int index) {
             if (const auto preset = presetOfLabel(list->Key(g - 1))) FChoosing[index] = {form == fmStorePreset ? 1 : 0, *preset};
     }
     // A number typed into a processing window's field, meant for the unit.
-    if (s.kind == Step::Kind::Type && !form->Modal() && FLastStep.meant)
+    if (s.kind == Step::Kind::Type && !form->Modal() && FLastStep.meant && OnLine())
         if (auto* field = dynamic_cast<TEdit*>(ControlNamed(form, s.control)))
             FTyping = TypedEntry{.step = index, .field = s.form + "." + s.control, .typed = s.text.substr(0, s.text.find(' ')),
                                  .before = field->Text()};
 }
 
 void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
+    if (FKeptBefore) {
+        const auto bytes = fmMain->FUnitControl->GetImageBytes();
+        if (!std::equal(bytes.begin(), bytes.end(), FKeptBefore->begin()))
+            Confirm({.kind = Intent::Kind::Edit, .at = FLastStep.at,
+                     .what = "the edit made while the link " +
+                             std::string(fmMain->Life() == TfmMain::LinkLife::Lost ? "was lost" : "closed"),
+                     .keptInTheModel = true});
+        FKeptBefore.reset();
+    }
     // A row is chosen by a click that reached the list, not by one that a
     // dialog over it took. A click that lands opens the name dialog, and
     // returns only once that has closed: until then it is the row chosen.
@@ -282,7 +299,7 @@ void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
     TypedEntry entry = *FTyping;
     FTyping.reset();
     auto* field = dynamic_cast<TEdit*>(ControlNamed(FormNamed(s.form), s.control));
-    if (reach != TestDriver::Reach::Target || !field || !MeantForTheUnit()) return;
+    if (reach != TestDriver::Reach::Target || !field || !OnLine()) return;
     entry.after = field->Text();
     for (const Frame& h : FRecord.Handed()) entry.handed += h.step == index && !Background(h.code);
     FTyped.push_back(entry);

@@ -83,15 +83,11 @@ Truth::Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting,
 // ---- settled: the moments the unit must hold what the editor holds
 
 bool Truth::Settled(bool busyElsewhere) const {
-    if (busyElsewhere || TestDriver::HandHolds()) return false;
-    if (!fmMain->IsConnected() || !fmMain->AnyLinkOpen() || fmMain->FLastCommandClose || fmMain->Quitting()) return false;
+    if (busyElsewhere || TestDriver::HandHolds() || !OnLine()) return false;
     if (fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
-    // Nothing but the background is held by the link: every edit handed
+    // The link awaits no answer but the background's: every edit handed
     // over has been answered, so the unit has taken it.
-    if (fmMain->LinkHoldsOtherThan(levels::kBackgroundCodes)) return false;
-    bool lost = false;
-    fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
-    return !lost;
+    return !fmMain->LinkAwaitsAnswerOtherThan(levels::kBackgroundCodes);
 }
 
 EditorHoldings Truth::Editor() const {
@@ -110,11 +106,8 @@ EditorHoldings Truth::Editor() const {
 // ---- what the editor put into the unit's presets
 
 void Truth::Handed(const Frame& f) {
-    // Off-line, or on a link closing or given up, a frame goes nowhere: an
-    // edit made then is the model's only.
-    bool lost = false;
-    fmMain->WithOpenLink([&](const auto& link) { lost = link.ReportedLost(); });
-    const bool online = fmMain->IsConnected() && fmMain->AnyLinkOpen() && !fmMain->FLastCommandClose && !lost;
+    // Off-line a frame goes nowhere: an edit made then is the model's only.
+    const bool online = OnLine();
     FHandedOnLine.push_back(online);
     // What the model holds by its own rules and this command does not
     // tell the unit, until the editor reads the unit again.
@@ -194,8 +187,7 @@ void Truth::Look(const Evidence& run, bool busyElsewhere, Checks& checks) {
 bool Truth::BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Checks& checks) {
     if (FWayOutFrom == Clock::time_point{}) FWayOutFrom = Clock::now();
     Look(run, asking || settling, checks);
-    const bool online = fmMain->IsConnected() && fmMain->AnyLinkOpen();
-    if (!online || Clock::now() - FWayOutFrom > kWayOutLook) return false;
+    if (!OnLine() || Clock::now() - FWayOutFrom > kWayOutLook) return false;
     // A difference seen stands or goes first.
     if (FLasting.Pending()) return true;
     // Waited for only while it settles by itself: a question up, or an
@@ -212,7 +204,7 @@ void Truth::Watch() {
     for (; FMessagesSeen < messages.size(); ++FMessagesSeen) {
         const Message& m = messages[FMessagesSeen];
         bool kept = false;
-        for (const std::string* t : {&FTexts.closingNotSent, &FTexts.lostNotSent})
+        for (const std::string* t : {&FTexts.closingNotSent, &FTexts.lostNotSent, &FTexts.quitNotReached})
             kept = kept || (!t->empty() && FindTelling(*t, m.text));
         if (!kept) continue;
         FReplica.Feed(FReceived());

@@ -76,8 +76,11 @@ private:
     // The file dialogs shown since the last look, each with the answer it
     // took: a download or a preset file the user chose.
     void NoticeFiles();
-    // On-line, a link that takes frames, nothing closing it, nothing
-    // running: a command confirmed now is meant for the unit.
+    // On-line: the link open and connected, the program not quitting.
+    bool OnLine() const;
+    // A command confirmed now, nothing running, is meant for the unit: it
+    // reaches it on-line, and a link closing or lost must refuse it and say
+    // so.
     bool MeantForTheUnit() const;
 
     UnitReplica FReplica;
@@ -102,6 +105,7 @@ private:
     std::set<int> FCommandSteps;
     std::vector<TypedEntry> FTyped;
     std::optional<TypedEntry> FTyping;
+    std::optional<std::vector<std::uint8_t>> FKeptBefore;  // the model before a step taken while the link ended
     // The last step taken: when, and whether a command confirmed then was
     // meant for the unit.
     struct StepSeen {

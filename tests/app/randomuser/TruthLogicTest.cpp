@@ -531,3 +531,60 @@ TEST(UnitHolds, OnlyWhatTheModelHoldsApartMayDiffer) {
     a.editor.image[offsetof(PresetImage, Inputs[1].Gain)] = 5;
     EXPECT_EQ(Differences(a.unit, a.editor, a.claims, apart).size(), 2u);
 }
+
+// An edit made while the link closed stays in the editor: it cannot reach
+// the unit, and the user must be told so after it was made.
+TEST(Confirmed, AnEditKeptInTheEditorIsTold) {
+    const Intent kept{.kind = Intent::Kind::Edit, .step = 0, .at = kT0, .what = "the edit made while the link closed",
+                      .keptInTheModel = true};
+    Tellings tellings;
+    tellings.any = {"the changes made meanwhile are kept in the editor only"};
+    struct Case {
+        const char* what;
+        std::vector<Message> messages;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"told once the link closed", {{kT0 + 1s, "fmInformation: ... the changes made meanwhile are kept in the editor only; ..."}}, false},
+        {"not told", {}, true},
+        {"told of an earlier close", {{kT0 - 1s, "the changes made meanwhile are kept in the editor only"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e = handedAndReceived({}, {});
+        e.messages = c.messages;
+        EXPECT_EQ(NotReached({kept}, e, tellings).empty(), !c.broken);
+    }
+    Evidence e = handedAndReceived({}, {});
+    EXPECT_EQ(TallyText(Count({kept}, e, tellings)),
+              "edits=1 edits-reached=0 edits-told-lost=0 commands=0 commands-reached=0 commands-told-lost=0");
+}
+
+// "Kept in the editor only", and the quit's "may not have reached": true
+// when an edit was kept in the editor, or the editor held what the unit did
+// not as the message came; said of nothing, untrue.
+TEST(Untrue, ChangesToldLostWereLost) {
+    const MessageTexts texts{.quitNotReached = "The last changes may not have reached the unit.",
+                             .closingNotSent = "the changes made meanwhile are kept in the editor only"};
+    const Intent kept{.kind = Intent::Kind::Edit, .at = kT0 + 100ms, .keptInTheModel = true};
+    struct Case {
+        const char* what;
+        std::string says;
+        std::vector<Intent> intents;
+        std::vector<std::pair<Clock::time_point, bool>> heldMore;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"kept, told", "the changes made meanwhile are kept in the editor only", {kept}, {}, false},
+        {"nothing kept, the editor as the unit", "the changes made meanwhile are kept in the editor only", {}, {{kT0 + 1s, false}}, true},
+        {"nothing kept noticed, the editor ahead", "the changes made meanwhile are kept in the editor only", {}, {{kT0 + 1s, true}}, false},
+        {"the quit, an edit kept", "The last changes may not have reached the unit.", {kept}, {}, false},
+        {"the quit, nothing lost", "The last changes may not have reached the unit.", {}, {{kT0 + 1s, false}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e;
+        e.messages = {{kT0 + 1s, c.says}};
+        EXPECT_EQ(UntrueMessages(e, texts, {.intents = c.intents, .editorHeldMore = c.heldMore}).empty(), !c.broken);
+    }
+}

@@ -295,7 +295,20 @@ private:
                                            [&](const Frame& f) { return f.at >= h.at && f.Same(h) && f.answered; });
             if (!taken) return;
         }
+        if (KeptBefore(m.at) || HeldMore(m.at)) return;
         Untrue(m, FTexts.quitNotReached, "the unit received and answered every change handed over", "the quit's changes");
+    }
+
+    // An edit was kept in the editor while the link ended, before `at`.
+    bool KeptBefore(Clock::time_point at) const {
+        return std::any_of(FContext.intents.begin(), FContext.intents.end(),
+                           [&](const Intent& i) { return i.keptInTheModel && i.at <= at; });
+    }
+    // The editor held what the unit did not as the message at `at` came.
+    bool HeldMore(Clock::time_point at) const {
+        for (const auto& [seen, more] : FContext.editorHeldMore)
+            if (seen >= at) return more;
+        return false;
     }
 
     // "The editor is disconnecting": a last command went to the link since
@@ -311,9 +324,8 @@ private:
     }
 
     void KeptInTheEditor(const Message& m, const std::string& text) {
-        for (const auto& [at, more] : FContext.editorHeldMore)
-            if (at >= m.at && !more)
-                return Untrue(m, text, "the editor held nothing the unit did not", "changes kept in the editor");
+        if (KeptBefore(m.at) || HeldMore(m.at)) return;
+        Untrue(m, text, "no change was kept in the editor, and it held nothing the unit did not", "changes kept in the editor");
     }
 
     const Evidence& FRun;
