@@ -268,6 +268,7 @@ private:
         r.tally = FTruth.Counted(run);
         if (FWayOut) r.wayOut = FWayOut->Done();
         r.notes = FNotes;
+        r.notes.push_back(FTruth.Summary());
         WriteReport(r, FPlan.report);
         return verdict;
     }

@@ -180,6 +180,7 @@ void Truth::TakeReceived(const Evidence& run) {
 void Truth::Look(const Evidence& run, bool busyElsewhere, Checks& checks) {
     TakeReceived(run);
     if (!Settled(busyElsewhere)) return;
+    ++FSettledLooks;
     const auto stood = FLasting.Look(Clock::now(), Differences(FReplica.Holdings(), Editor(), FClaims, FApart));
     if (const auto v = UnitDiffers(stood, "with the editor settled")) checks.Note(*v);
 }
@@ -236,6 +237,11 @@ void Truth::AtTheEnd(const Evidence& run, Checks& checks) {
 }
 
 Tally Truth::Counted(const Evidence& run) const { return Count(Intents(run), run, FTellings); }
+
+std::string Truth::Summary() const {
+    return "the unit was held to the editor at " + std::to_string(FSettledLooks) + " settled looks; " +
+           std::to_string(FApart.size()) + " fields held apart at the end";
+}
 
 void Truth::Start() {
     FTexts = messageTexts();

@@ -54,6 +54,8 @@ public:
     void AtTheEnd(const Evidence& run, Checks& checks);
     // The closing line's counts.
     Tally Counted(const Evidence& run) const;
+    // For the report's notes: how often the unit was compared.
+    std::string Summary() const;
 
 private:
     bool Settled(bool busyElsewhere) const;
@@ -131,6 +133,7 @@ private:
     MessageTexts FTexts;
     Tellings FTellings;
     Clock::time_point FWayOutFrom{};
+    int FSettledLooks = 0;
 };
 
 } // namespace randomuser
