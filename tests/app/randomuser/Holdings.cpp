@@ -12,6 +12,17 @@ std::string presetLabel(int k) { return (k < 10 ? "U0" : "U") + std::to_string(k
 
 std::string yesNo(bool b) { return b ? "yes" : "no"; }
 
+// Whether one allowance covers every byte of the field that differs: a
+// word's high byte alone may be allowed, or one bit of a word of bits.
+bool allowed(const FieldDifference& d, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+             const std::vector<Allowance>& apart) {
+    return std::any_of(apart.begin(), apart.end(), [&](const Allowance& allowance) {
+        for (std::size_t i = d.offset; i < d.offset + FieldAt(d.offset).size && i < a.size() && i < b.size(); ++i)
+            if (a[i] != b[i] && !allowance.Covers(i, d.bit)) return false;
+        return true;
+    });
+}
+
 } // namespace
 
 std::string NameAsListed(const std::array<std::uint8_t, 14>& name) {
@@ -25,15 +36,8 @@ std::string NameAsListed(const std::array<std::uint8_t, 14>& name) {
 std::vector<std::string> Differences(const UnitHoldings& unit, const EditorHoldings& editor,
                                      const std::array<PresetClaim, kUserPresets>& claims, const std::vector<Allowance>& apart) {
     std::vector<std::string> out;
-    for (const FieldDifference& d : ImageDifferences(unit.image, editor.image)) {
-        const bool allowed = std::any_of(apart.begin(), apart.end(), [&](const Allowance& a) {
-            // Every byte of the field: a word's high byte alone may be allowed.
-            for (std::size_t i = d.offset; i < d.offset + FieldAt(d.offset).size; ++i)
-                if (unit.image[i] != editor.image[i] && !a.Covers(i, d.bit)) return false;
-            return true;
-        });
-        if (!allowed) out.push_back(DifferenceText(d));
-    }
+    for (const FieldDifference& d : ImageDifferences(unit.image, editor.image))
+        if (!allowed(d, unit.image, editor.image, apart)) out.push_back(DifferenceText(d));
     for (int k = 1; k <= kUserPresets; ++k) {
         const std::size_t i = static_cast<std::size_t>(k - 1);
         const UnitPreset& p = unit.presets[i];
@@ -56,7 +60,8 @@ std::vector<std::string> Differences(const UnitHoldings& unit, const EditorHoldi
         // Told field by field, as the image is: the stream of a stored
         // preset is the image's first bytes.
         for (const FieldDifference& d : ImageDifferences(p.slot, claim.slot, kClaimFrom, kClaimTo))
-            out.push_back(label + "'s " + d.name + ": the unit " + d.unit + ", after " + claim.by + " " + d.editor);
+            if (!allowed(d, p.slot, claim.slot, claim.apart))
+                out.push_back(label + "'s " + d.name + ": the unit " + d.unit + ", after " + claim.by + " " + d.editor);
     }
     return out;
 }

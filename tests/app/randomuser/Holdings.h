@@ -50,7 +50,10 @@ struct EditorHoldings {
 struct PresetClaim {
     enum class Kind { Unknown, NotInUse, Content } kind = Kind::Unknown;
     std::vector<std::uint8_t> slot;  // Content: stream bytes 0..2201 as they must be
-    std::string by;                  // what put it there: "the store by step 12"
+    std::string by;                  // what put it there: "the store to U05"
+    // What the unit's image, and so the preset stored from it, held apart
+    // from the model as it was stored (Apart.h).
+    std::vector<Allowance> apart;
 };
 // The bytes of a stored preset a claim holds: the name through the output
 // sub-control, which a store and a download both write.

@@ -127,7 +127,7 @@ void Truth::Handed(const Frame& f) {
     // model as the store goes out is what the preset must hold.
     if (f.code == CM_MCS_STORE_PRESET && !f.payload.empty()) {
         const auto bytes = fmMain->FUnitControl->GetImageBytes();
-        FStores.push_back({f.payload[0], f.at, {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kPresetSlotSize)}});
+        FStores.push_back({f.payload[0], f.at, {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kPresetSlotSize)}, FApart});
     }
 }
 
@@ -148,7 +148,8 @@ void Truth::TakeReceived(const Evidence& run) {
             for (const StoreHanded& s : FStores)
                 if (s.slot == k && s.at <= f.at) store = &s;
             FClaims[static_cast<std::size_t>(k - 1)] =
-                store ? PresetClaim{PresetClaim::Kind::Content, store->bytes, "the store to " + PresetLabel(k)} : PresetClaim{};
+                store ? PresetClaim{PresetClaim::Kind::Content, store->bytes, "the store to " + PresetLabel(k), store->apart}
+                      : PresetClaim{};
             break;
         }
         case mcs_code::kDownload:

@@ -98,6 +98,7 @@ private:
         int slot;
         Clock::time_point at;
         std::vector<std::uint8_t> bytes;
+        std::vector<Allowance> apart;  // what the unit's image held apart then
     };
     std::vector<StoreHanded> FStores;
     std::vector<bool> FHandedOnLine;  // by place in the frames handed over

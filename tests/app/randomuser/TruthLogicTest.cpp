@@ -169,6 +169,13 @@ TEST(UnitHolds, TheUnitsPresetsAreWhatTheListsShowAndWhatWasStoredThere) {
              a.claims[1].slot[offsetof(PresetImage, Outputs[0].Delay)] = 8;
          },
          {"U02's delay of Out1: the unit 1799, after the store to U02 1800"}},
+        {"content other than stored where the model held a member's delay apart",
+         [](Agreeing& a) {
+             a.claims[1] = {PresetClaim::Kind::Content, std::vector<std::uint8_t>(kPresetSlotSize, 7), "the store to U02",
+                            {{offsetof(PresetImage, Outputs[0].Delay), 2, 0xFFFF, Apart::LinkedMembers}}};
+             a.claims[1].slot[offsetof(PresetImage, Outputs[0].Delay)] = 8;
+         },
+         {}},
         {"content as stored", [](Agreeing& a) {
              a.claims[1] = {PresetClaim::Kind::Content, std::vector<std::uint8_t>(kPresetSlotSize, 7), "the store to U02"};
          }, {}},
