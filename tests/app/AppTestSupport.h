@@ -386,6 +386,27 @@ inline void freshDialogs() {
     DialogSeam::SetHeadless(true);
 }
 
+// The editor as a test that connects starts it: its own link and timing,
+// the default model, the dialogs' answers fresh, the main window shown.
+inline void FreshEditor() {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    ShowMainWindow();
+}
+
+// Copy from the main menu: input `from` onto input `to` in its dialog
+// (0..7), then Exit.
+inline void CopyInputThroughTheMenu(int from, int to) {
+    WhenModal copy(fmCopy, [=] {
+        TestDriver::ChooseItem(fmCopy->cbInSource, from);
+        TestDriver::ChooseItem(fmCopy->cbInDestination, to);
+        TestDriver::Click(fmCopy->bnInChCopy);
+        TestDriver::Click(fmCopy->bnExit);
+    });
+    ChooseMainMenu({"Copy"});
+}
+
 // ---- the editor as a test found it
 
 // Every window of the program.

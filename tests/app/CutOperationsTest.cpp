@@ -58,17 +58,6 @@ size_t count(const SimConnection& sim, uint8_t code) { return sim.Payloads(code)
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
-// Copy's own dialog: input `from` onto input `to`, then Exit.
-void copyInput(int from, int to) {
-    WhenModal copy(fmCopy, [=] {
-        TestDriver::ChooseItem(fmCopy->cbInSource, from);
-        TestDriver::ChooseItem(fmCopy->cbInDestination, to);
-        TestDriver::Click(fmCopy->bnInChCopy);
-        TestDriver::Click(fmCopy->bnExit);
-    });
-    ChooseMainMenu({"Copy"});
-}
-
 // Link Selection: In3 joins In2's group, then Set.
 void linkInput3ToInput2() {
     WhenModal links(fmLinkSel, [] {
@@ -142,13 +131,13 @@ const CutCase kCases[] = {
     {"a copy read back before the unit confirmed the copy",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_COPY_CHANNEL)); },
      [](const SimConnection&) { return false; },
-     [](const fs::path&) { copyInput(0, 1); },
+     [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
      {"The link was lost before the unit confirmed the channel copy: the unit may or may not have made it."},
      true},
     {"a copy read back after the unit made the copy",
      {},
      [](const SimConnection& sim) { return count(sim, CM_MCS_READ_BLOCK) >= 45 + 10; },
-     [](const fs::path&) { copyInput(0, 1); },
+     [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
      {"The unit made the channel copy, but the link was lost before its settings were read back"},
      true},
     // The same for new channel links, whose apply asks with a poll; the

@@ -68,15 +68,7 @@ void lockOk(const fs::path&) {
     TestDriver::WaitFor([] { return !fmLockSetup->Visible(); }, 20000);
 }
 
-void copyChannel(const fs::path&) {
-    WhenModal dialog(fmCopy, [] {
-        TestDriver::ChooseItem(fmCopy->cbInSource, 0);
-        TestDriver::ChooseItem(fmCopy->cbInDestination, 1);
-        TestDriver::Click(fmCopy->bnInChCopy);
-        TestDriver::Click(fmCopy->bnExit);
-    });
-    ChooseMainMenu({"Copy"});
-}
+void copyChannel(const fs::path&) { CopyInputThroughTheMenu(0, 1); }
 
 void linkSelectionSet(const fs::path&) {
     WhenModal dialog(fmLinkSel, [] {
@@ -142,10 +134,7 @@ TEST_P(WhileTheLinkCloses, NothingReachesTheUnitAfterTheDisconnectAndTheUserIsTo
     const auto& [c, lateness] = GetParam();
     const fs::path folder = fs::temp_directory_path() / ("tiro-closing-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    useRealLink();
-    RefreshDefaults();
-    freshDialogs();
-    ShowMainWindow();
+    FreshEditor();
     SimConnection sim;
     auto& unit = sim.Connect();
     // The first connection ends by the link button, at once with a prompt

@@ -167,15 +167,7 @@ const StandStill kStandStill[] = {
      {"The link was lost before the unit confirmed its reset"}},
     {"a copy read back",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_COPY_CHANNEL, kNoKnownAnswer)); },
-     [](const fs::path&) {
-         WhenModal copy(fmCopy, [] {
-             TestDriver::ChooseItem(fmCopy->cbInSource, 0);
-             TestDriver::ChooseItem(fmCopy->cbInDestination, 1);
-             TestDriver::Click(fmCopy->bnInChCopy);
-             TestDriver::Click(fmCopy->bnExit);
-         });
-         ChooseMainMenu({"Copy"});
-     },
+     [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
      {"The link was lost before the unit confirmed the channel copy"}},
     // The Copy dialog stays up over the read-back it started, and Copy is
     // pressed again, which brings the busy window: neither is a question of
