@@ -92,8 +92,12 @@ bool Lasting::Pending() const {
 
 std::optional<Violation> UnitDiffers(const std::vector<std::string>& stood, const std::string& when) {
     if (stood.empty()) return std::nullopt;
+    // The first few say what kind of difference it is; a whole preset
+    // written wrong would fill pages.
+    constexpr std::size_t kTold = 6;
     std::string text = "the unit holds other than the editor " + when + ": ";
-    for (std::size_t i = 0; i < stood.size(); ++i) text += (i ? "; " : "") + stood[i];
+    for (std::size_t i = 0; i < stood.size() && i < kTold; ++i) text += (i ? "; " : "") + stood[i];
+    if (stood.size() > kTold) text += "; and " + std::to_string(stood.size() - kTold) + " more";
     // By the parameter, not its values: a shrunk list breaks it by the same.
     const std::string& first = stood.front();
     return Violation{rule::kUnitDiffers, text, first.substr(0, first.find(':'))};

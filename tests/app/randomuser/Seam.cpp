@@ -120,7 +120,16 @@ std::string Seam::PathOf(const std::string& answer) {
     if (answer == "bad") return (FFolder / "bad.prs").string();
     if (answer == "missing") return (FFolder / "missing.prs").string();
     if (answer == "new") return (FFolder / ("new-" + std::to_string(++FNewFiles))).string();
-    return (FFolder / answer).string();
+    // A copy of its own for each answer: a save dialog given it writes over
+    // that copy only (read-only files do not stop a user who may write
+    // anything, as the isolated runs' root may), and every open finds the
+    // same bytes.
+    const std::filesystem::path good = FFolder / answer;
+    if (!std::filesystem::exists(good)) return good.string();
+    const std::filesystem::path copy = FFolder / (good.stem().string() + "-" + std::to_string(++FGoodCopies) + good.extension().string());
+    std::error_code ignored;
+    std::filesystem::copy_file(good, copy, std::filesystem::copy_options::overwrite_existing, ignored);
+    return copy.string();
 }
 
 } // namespace randomuser

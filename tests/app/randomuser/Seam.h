@@ -4,8 +4,9 @@
 // the answer the user last chose for it (a file dialog shows nothing under
 // test: its answer is given through the seam before it opens): a good
 // preset file, a good unit file, a bad file, a missing one, a new one to
-// save to, or Cancel. The good files cannot be written over, so that every
-// run opens the same ones.
+// save to, or Cancel. A good file is answered with a fresh copy of it, so
+// that a save given it writes over that copy only, and every run opens the
+// same bytes.
 
 #include "platform/ui/Dialogs.h"
 #include "tests/app/randomuser/Operations.h"
@@ -60,6 +61,7 @@ private:
     std::size_t FFilesGiven = 0;
     std::size_t FFileDialogsSeen = 0;
     int FNewFiles = 0;
+    int FGoodCopies = 0;
     // The answers given, in the order the file dialogs take them.
     std::vector<std::string> FAnswers;
 };
