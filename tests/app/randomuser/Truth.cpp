@@ -33,7 +33,7 @@ MessageTexts messageTexts() {
             .cutLinksUnconfirmed = t("SID_CUT_LINKS_UNCONFIRMED"), .cutLinksReadBack = t("SID_CUT_LINKS_READ_BACK"),
             .cutFactoryEarly = t("SID_CUT_FACTORY_EARLY"), .cutFactory = t("SID_CUT_FACTORY"),
             .lockNotReached = t("SID_LOCK_NOT_REACHED"), .disconnectNotReached = t("SID_DISCONNECT_NOT_REACHED"),
-            .quitNotReached = t("SID_QUIT_NOT_REACHED"), .linkClosing = t("SID_LINK_CLOSING"),
+            .quitNotReached = t("SID_QUIT_NOT_REACHED"), .linkClosing = t("SID_LINK_CLOSING"), .linkLost = t("SID_LINK_LOST"),
             .closingNotSent = t("SID_CLOSING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT")};
 }
 

@@ -595,3 +595,30 @@ TEST(Untrue, ChangesToldLostWereLost) {
         EXPECT_EQ(UntrueMessages(e, texts, {.intents = c.intents, .editorHeldMore = c.heldMore}).empty(), !c.broken);
     }
 }
+
+// "The link was lost": since the link opened, a request went unanswered or
+// the connection closed; a link the unit answered throughout was not lost.
+TEST(Untrue, ALinkToldLostWasLost) {
+    const MessageTexts texts{.linkLost = "The link to the unit was lost: nothing more can be sent to it."};
+    struct Case {
+        const char* what;
+        std::vector<Frame> received;
+        std::vector<Clock::time_point> closures;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"a request unanswered", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0}, false)}, {}, false},
+        {"the connection closed", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0})}, {kT0 + 30ms}, false},
+        {"everything answered", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0})}, {}, true},
+        {"unanswered on the link before", {at(0, mcs_code::kGain, {0, 1, 0}, false), at(50, CM_MCS_CONNECT)}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e;
+        e.received = c.received;
+        e.handed = {Frame{.at = c.received.back().code == CM_MCS_CONNECT ? kT0 + 49ms : kT0 - 1ms, .code = CM_MCS_CONNECT}};
+        e.closures = c.closures;
+        e.messages = {{kT0 + 1s, "fmInformation: The link to the unit was lost: nothing more can be sent to it. Connect again first."}};
+        EXPECT_EQ(UntrueMessages(e, texts, {}).empty(), !c.broken);
+    }
+}

@@ -99,6 +99,7 @@ private:
         NotReachedText(m, FTexts.disconnectNotReached, CM_MCS_DISCONNECT, "the disconnect (0x11)");
         On(m, FTexts.quitNotReached, [&](const auto&) { QuitNotReached(m); });
         On(m, FTexts.linkClosing, [&](const auto&) { LinkClosing(m); });
+        On(m, FTexts.linkLost, [&](const auto&) { LinkLost(m); });
         for (const std::string* t : {&FTexts.closingNotSent, &FTexts.lostNotSent})
             On(m, *t, [&](const auto&) { KeptInTheEditor(m, *t); });
     }
@@ -321,6 +322,19 @@ private:
             else if (h.code == CM_MCS_DISCONNECT || h.code == mcs_code::kSetLock || h.code == mcs_code::kMcuReset) last = &h;
         }
         if (!last) Untrue(m, FTexts.linkClosing, "no last command had gone to the link since it opened", "disconnecting");
+    }
+
+    // "The link to the unit was lost": since the link was opened, the unit
+    // left a request unanswered, or the connection closed.
+    void LinkLost(const Message& m) {
+        const Frame* connect = lastHanded(FRun, CM_MCS_CONNECT, m.at);
+        const Clock::time_point from = connect ? connect->at : Clock::time_point{};
+        const bool unanswered = std::any_of(FRun.received.begin(), FRun.received.end(),
+                                            [&](const Frame& f) { return f.at >= from && f.at <= m.at && !f.answered; });
+        const bool closed = std::any_of(FRun.closures.begin(), FRun.closures.end(),
+                                        [&](Clock::time_point c) { return c >= from && c <= m.at; });
+        if (!unanswered && !closed)
+            Untrue(m, FTexts.linkLost, "the unit answered every request since the link opened, and it was not closed", "the link lost");
     }
 
     void KeptInTheEditor(const Message& m, const std::string& text) {

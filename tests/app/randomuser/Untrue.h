@@ -5,8 +5,9 @@
 // presets written whole, in part or not at all; the preset a cut store
 // names; how many of a preset file's settings the unit confirmed; whether
 // the unit confirmed a copy or new links before their read-back was cut;
-// that a lock code or a disconnect did not reach the unit; that changes
-// were kept in the editor only. Pure: no windows, no unit.
+// that a lock code or a disconnect did not reach the unit; that the link
+// closes or was lost; that changes were kept in the editor only. Pure: no
+// windows, no unit.
 
 #include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Operations.h"
@@ -24,7 +25,7 @@ struct MessageTexts {
     std::string cutCopyUnconfirmed, cutCopyReadBack, cutLinksUnconfirmed, cutLinksReadBack;
     std::string cutFactoryEarly, cutFactory;
     std::string lockNotReached, disconnectNotReached, quitNotReached;
-    std::string linkClosing, closingNotSent, lostNotSent;
+    std::string linkClosing, linkLost, closingNotSent, lostNotSent;
 };
 
 // What else a message is held to besides the frames.
