@@ -99,13 +99,13 @@ void Truth::WatchButtons() {
 void Truth::StoreOrRecallConfirmed() {
     if (!MeantForTheUnit()) return;
     const bool store = fmStoreName->StoreMode();
-    // The row the user clicked in the list; else the number the name
-    // dialog shows for it.
+    // The row the user clicked in the list, whose click opened this name
+    // dialog (and returns once it closes); a dialog opened otherwise (a key
+    // in the list) by the number it shows for the row.
     const int list = store ? 1 : 0;
     std::optional<int> preset;
     for (const auto& [step, choosing] : FChoosing)
         if (choosing.list == list) preset = choosing.preset;
-    if (const auto chosen = FChosen.find(list); !preset && chosen != FChosen.end()) preset = chosen->second;
     if (!preset) preset = presetOfLabel(fmStoreName->lTitle->Caption());
     if (!preset) return;
     Intent intent{.kind = store ? Intent::Kind::Store : Intent::Kind::Recall, .preset = *preset};
@@ -288,13 +288,10 @@ void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
                      .keptInTheModel = true});
         FKeptBefore.reset();
     }
-    // A row is chosen by a click that reached the list, not by one that a
-    // dialog over it took. A click that lands opens the name dialog, and
-    // returns only once that has closed: until then it is the row chosen.
-    if (const auto choosing = FChoosing.find(index); choosing != FChoosing.end()) {
-        if (reach == TestDriver::Reach::Target) FChosen[choosing->second.list] = choosing->second.preset;
-        FChoosing.erase(choosing);
-    }
+    // A click on a row that lands opens the name dialog, and returns only
+    // once that has closed: until then it is the row chosen. One that a
+    // dialog over the list took, or that is over, chose nothing.
+    FChoosing.erase(index);
     if (!FTyping || FTyping->step != index) return;
     TypedEntry entry = *FTyping;
     FTyping.reset();

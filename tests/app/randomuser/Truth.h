@@ -117,13 +117,12 @@ private:
         bool meant = false;
     } FLastStep;
     std::vector<Request> FPresetFile;
-    // The row last chosen in each preset list (0: recall, 1: store), as the
-    // preset number it shows.
-    std::map<int, int> FChosen;
+    // The row a click on a preset list (0: recall, 1: store) aims at, as
+    // the preset number it shows, by step, while the click is under way.
     struct Choosing {
         int list, preset;
     };
-    std::map<int, Choosing> FChoosing;  // by step: the row a click aims at, until it has landed
+    std::map<int, Choosing> FChoosing;
     std::size_t FFileDialogsSeen = 0;  // the file dialogs noticed
     std::size_t FMessagesSeen = 0;
     std::vector<std::pair<Clock::time_point, bool>> FEditorHeldMore;
