@@ -4,6 +4,7 @@
 // what each left: its report, its exit status, a sanitizer's report in its
 // log. For the explorer (Explore.cpp).
 
+#include "tests/app/randomuser/Behaviours.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
 
@@ -38,6 +39,8 @@ struct Exploration {
     std::chrono::seconds elapsed{0};
     std::vector<Outcome> failures;
     std::map<OpKind, int> reached;
+    // What the sequences did of what the faults of timing need (Behaviours.h).
+    Counts behaviours;
     // Why the last skipped sequence was skipped, as its log said.
     std::string skippedWhy;
 };

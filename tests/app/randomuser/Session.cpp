@@ -7,11 +7,13 @@
 #include "tests/app/randomuser/Checks.h"
 #include "tests/app/randomuser/Draw.h"
 #include "tests/app/randomuser/Hands.h"
+#include "tests/app/randomuser/Moments.h"
 #include "tests/app/randomuser/Record.h"
 #include "tests/app/randomuser/Report.h"
 #include "tests/app/randomuser/Screen.h"
 #include "tests/app/randomuser/Seam.h"
 #include "tests/app/randomuser/SimulatedUnit.h"
+#include "tests/app/randomuser/Situation.h"
 #include "tests/app/randomuser/WayOut.h"
 
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace randomuser {
@@ -56,6 +59,9 @@ public:
           FSeam(std::filesystem::temp_directory_path() / ("tiro-random-user-" + std::to_string(::getpid()))),
           FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()) {
         FTaken.unit = FUnitVariant;
+        if (plan.replay)
+            for (const Situation& sit : plan.replay->situations)
+                if (sit.kind == Situation::Kind::Message) FTexts[sit.key] = fmMain->GetLangText(sit.key);
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
         if (!plan.replay) {
             FDraw.DrawErrand();
@@ -113,6 +119,14 @@ private:
             return;
         }
         if (FTakenCount == FLength) return StartWayOut();
+        // The moment the step waits for once its pause is over, as drawn or
+        // as listed.
+        if (!FMoment.Waiting())
+            FMoment.Begin(FPlan.replay ? FPlan.replay->steps[static_cast<std::size_t>(FTakenCount)].moment : FDraw.Moment());
+        if (!FMoment.Came()) {
+            FSteps.After(FMoment.TickMs(), [this, due] { StepTick(due); });
+            return;
+        }
         Step s;
         if (FPlan.replay) {
             s = FPlan.replay->steps[static_cast<std::size_t>(FTakenCount)];
@@ -124,12 +138,16 @@ private:
                 return;
             }
         } else {
-            s = FDraw.Next();
+            s = FDraw.Next(FMoment.Which());
             // A menu row's file is chosen with the row (below); an answer no
             // dialog took stays for the next.
             if (s.kind != Step::Kind::Menu && !FSeam.FileAnswerWaiting()) s.file = FDraw.FileAnswer();
         }
         s.afterMs = FNextPause;
+        s.moment = FMoment.Which();
+        if (const auto came = FMoment.Done())
+            FNotes.push_back("came: " + *came + (s.moment == Step::Moment::Level ? " with " + TrafficNow(FRecord.Handed(), FUnit.Received()) : "") +
+                             " at step " + std::to_string(FTakenCount + 1));
         s.onScreen = Signature();
         if (!s.file.empty()) FSeam.AnswerNextFileWith(s.file);
         const int index = FTakenCount++;
@@ -216,6 +234,7 @@ private:
         FSeam.Keep();
         FMisses->misses.clear();
         FRecord.Look();
+        if (auto names = Signature(); FScreens.empty() || FScreens.back().names != names) FScreens.push_back({Clock::now(), names});
     }
 
     // ---- the rules, held
@@ -228,7 +247,16 @@ private:
     void Check() { FChecks.Hold(Gather(), ProgramRuns(), asking()); }
 
     void CheckAtTheEnd() {
-        FChecks.HoldAtTheEnd(Gather());
+        const Evidence run = Gather();
+        if (const auto came = MisanswerCame(FUnitVariant, FUnit.Misanswered(), run)) FNotes.push_back("came: " + *came);
+        // A kept list that did not come to what it was kept for tests
+        // nothing it was kept for.
+        if (FPlan.replay)
+            for (const Situation& sit : FPlan.replay->situations)
+                if (!Came(sit, {run, FScreens, [this](const std::string& key) { return FTexts[key]; }}))
+                    FChecks.Note({kNotReached, "the list was kept for a situation its replay did not come to: " + FormatSituation(sit),
+                                  FormatSituation(sit)});
+        FChecks.HoldAtTheEnd(run);
         if (!FChecks.Broken().empty()) Fail();
     }
 
@@ -276,6 +304,9 @@ private:
     std::vector<Request> FPresetFile;
     std::unique_ptr<TestDriver::MissesExpected> FMisses;
     Chain FSteps, FWatch;
+    MomentWait FMoment{[this]() -> const std::vector<Frame>& { return FRecord.Handed(); }};
+    std::vector<ScreenSeen> FScreens;
+    std::map<std::string, std::string> FTexts;  // the program's texts of the situations' messages
     std::optional<WayOut> FWayOut;
     std::vector<Acting> FActing;
     std::vector<StepMark> FMarks;
