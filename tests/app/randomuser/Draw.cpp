@@ -79,6 +79,9 @@ constexpr int kNoErrandOneIn = 8;
 // shows it is on-line and nothing is in the way (the user waited for it).
 constexpr int kErrandWeight = 4;
 constexpr int kErrandWeightWhenReady = 150;
+// How often in ten a user about to reach for the errand with no window of
+// controls up opens one first, to edit in as the operation ends.
+constexpr int kOpenFirstInTen = 5;
 // The question the close box and File > Exit ask.
 constexpr const char* kQuitDialog = "fmExit";
 // How often in ten a click or a drag is a hand's, the button held about
@@ -429,6 +432,8 @@ Step Drawer::Next(Step::Moment moment) {
     if (ready && online && FRng.Below(kTrafficOneIn) == 0)
         if (auto traffic = FPace.BeginTraffic()) return Drawn(*traffic);
     option(!FErrands.empty() && mainReached, ready ? kErrandWeightWhenReady : kErrandWeight, [&] {
+        if (online && FRng.Below(10) < kOpenFirstInTen)
+            if (auto open = FPace.OpenControlWindow()) return *open;
         const Errand& e = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
         // Reached for on-line, one errand leads to the next.
         if (online) ++FErrandAt;

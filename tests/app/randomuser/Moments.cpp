@@ -8,6 +8,7 @@
 #include "tests/app/randomuser/Record.h"
 #include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Screen.h"
+#include "tests/app/randomuser/WayOut.h"
 
 #include <algorithm>
 
@@ -17,10 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long the user watches for an operation's end or closing, and for a
-// level request: then the step is taken as things are.
-constexpr auto kOperationDeadline = 30s;
+// How long the user watches for a level request, and for an operation's
+// end or closing: as long as its watch lets it stand still (with a unit
+// that stops answering), and a little more. Then the step is taken as
+// things are.
 constexpr auto kLevelDeadline = 2s;
+std::chrono::milliseconds operationDeadline() { return OperationBound(tiro::link::LinkTiming{}, true) + 5s; }
 
 bool levelRequest(std::uint8_t code) {
     return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
@@ -98,7 +101,7 @@ bool MomentWait::Came() {
         FOutcome = "moment-given-up (" + what(FRunning) + ": a question up)";
         return true;
     }
-    if (Clock::now() - FSince > kOperationDeadline) {
+    if (Clock::now() - FSince > operationDeadline()) {
         FOutcome = "moment-given-up (" + what(FRunning) + ": it went on)";
         return true;
     }

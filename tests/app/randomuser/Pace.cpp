@@ -31,6 +31,8 @@ constexpr const char* kLinkButton = "rzbMenuLink";
 constexpr const char* kLockDialog = "fmLockSetup";
 constexpr const char* kQuitDialog = "fmExit";
 constexpr const char* kOk = "btnOK";
+// The main window's diagram labels, each of which opens its window.
+constexpr const char* kDiagramLabel = "lbMatrix";
 
 bool editKind(ControlKind kind) {
     return kind == ControlKind::Field || kind == ControlKind::Slider || kind == ControlKind::Stepper || kind == ControlKind::List;
@@ -81,14 +83,15 @@ Step::Moment Pace::NextMoment(bool operationRuns, bool onLine) {
         const bool final = next == Intent::LinkButton || next == Intent::LockOk || next == Intent::QuitOk;
         return final ? Step::Moment::Level : Step::Moment::Now;
     }
-    if (!operationRuns) {
-        FOperationSeen = false;
-    } else if (!FOperationSeen) {
+    if (operationRuns) {
+        if (FOperationSeen) return Step::Moment::Now;
         FOperationSeen = true;
         const int draw = FRng.Below(10);
         if (draw < kEndInTen) return Step::Moment::End;
         if (draw < kEndInTen + kClosingInTen) return Step::Moment::Closing;
+        return Step::Moment::Now;
     }
+    FOperationSeen = false;
     if (onLine && FRng.Below(kLevelOneIn) == 0) return Step::Moment::Level;
     return Step::Moment::Now;
 }
@@ -167,6 +170,18 @@ std::optional<Step> Pace::BeginTraffic() {
         break;
     }
     return Planned();
+}
+
+std::optional<Step> Pace::OpenControlWindow() {
+    if (!controlWindows().empty()) return std::nullopt;
+    TForm* main = mainWindow();
+    std::vector<TControl*> labels;
+    if (main)
+        for (TControl* c : UsableControls(main))
+            if (c->Name().rfind(kDiagramLabel, 0) == 0) labels.push_back(c);
+    TControl* c = pick(FRng, labels);
+    if (!c) return std::nullopt;
+    return clickOn(main, c);
 }
 
 std::optional<Step> Pace::Edit() {

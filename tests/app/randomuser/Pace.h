@@ -32,7 +32,8 @@ public:
 
     // The moment the next step waits for: a plan's own, or once for each
     // operation the program runs, its end or its closing; now and then, on
-    // a link, a level request going out.
+    // a link with no operation (which holds the level requests back), a
+    // level request going out.
     Step::Moment NextMoment(bool operationRuns, bool onLine);
     // The next step of a burst or plan under way, if its window and control
     // are still there; the plan is dropped otherwise.
@@ -46,6 +47,10 @@ public:
     std::optional<Step> BeginTraffic();
     // An edit on a window of controls, for a step at an operation's end.
     std::optional<Step> Edit();
+    // Before an operation the user mostly has a window of controls up, to
+    // edit in as the operation ends: when none is, a click on a diagram
+    // label of the main window, which opens one.
+    std::optional<Step> OpenControlWindow();
 
 private:
     enum class Intent { Burst, LinkButton, LockOpen, LockOk, QuitOpen, QuitOk };
