@@ -169,6 +169,7 @@ private:
             FTaken.steps[static_cast<std::size_t>(index)].menu = s.menu;
             FMarks[static_cast<std::size_t>(index)].text = FormatStep(s);
         };
+        Look();
         FActing.push_back({index, TestScreen::EventLoopDepth()});
         const std::size_t handedBefore = FRecord.Handed().size();
         const TestDriver::Reach reach = Perform(s, menu);
@@ -199,6 +200,7 @@ private:
         Check();
         FSteps.After(kWayOutTickMs, [this] { WayOutTick(); });
         if (Settling()) return;
+        Look();
         // Its actions count as the user's steps: what they start is theirs.
         FActing.push_back({static_cast<int>(FMarks.size()), TestScreen::EventLoopDepth()});
         FMarks.push_back({Clock::now(), ""});
@@ -233,8 +235,17 @@ private:
         }
         FSeam.Keep();
         FMisses->misses.clear();
+        Look();
+    }
+
+    // What is on screen, and what the program says runs, noted as it
+    // changes: by the watch, and right before each action, which may take a
+    // window away before the watch's next look.
+    void Look() {
         FRecord.Look();
-        if (auto names = Signature(); FScreens.empty() || FScreens.back().names != names) FScreens.push_back({Clock::now(), names});
+        if (ScreenSeen seen{Clock::now(), Signature(), ProgramRuns()};
+            FScreens.empty() || FScreens.back().names != seen.names || FScreens.back().running != seen.running)
+            FScreens.push_back(seen);
     }
 
     // ---- the rules, held
@@ -253,7 +264,7 @@ private:
         // nothing it was kept for.
         if (FPlan.replay)
             for (const Situation& sit : FPlan.replay->situations)
-                if (!Came(sit, {run, FScreens, [this](const std::string& key) { return FTexts[key]; }}))
+                if (!Came(sit, {run, FScreens, FTaken.steps, [this](const std::string& key) { return FTexts[key]; }}))
                     FChecks.Note({kNotReached, "the list was kept for a situation its replay did not come to: " + FormatSituation(sit),
                                   FormatSituation(sit)});
         FChecks.HoldAtTheEnd(run);

@@ -2,6 +2,7 @@
 
 #include "device/McsCommands.h"
 #include "tests/app/randomuser/Rules.h"
+#include "tests/app/randomuser/Steps.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,14 +94,14 @@ bool ended(const Parse& parse, const Operation& op, Situation::End end, const Ev
     return false;
 }
 
-// The windows on screen at `at`, as last seen before it.
-const std::vector<std::string>* screenAt(const std::vector<ScreenSeen>& screens, Clock::time_point at) {
-    const std::vector<std::string>* names = nullptr;
+// The screen at `at`, as last seen before it.
+const ScreenSeen* screenAt(const std::vector<ScreenSeen>& screens, Clock::time_point at) {
+    const ScreenSeen* seen = nullptr;
     for (const ScreenSeen& s : screens) {
         if (s.at > at) break;
-        names = &s.names;
+        seen = &s;
     }
-    return names;
+    return seen;
 }
 
 bool shows(const std::vector<std::string>& names, const std::string& form) {
@@ -115,11 +116,17 @@ std::optional<Situation> ParseSituation(const std::string& line) {
     if (w.empty()) return std::nullopt;
     Situation s;
     if (w[0] == "step") {
-        s.kind = Situation::Kind::StepDuring;
         const auto step = w.size() == 4 ? number(w[1]) : std::nullopt;
-        const auto op = w.size() == 4 ? OpOfWord(w[3]) : std::nullopt;
-        if (!step || *step < 1 || w[2] != "during" || !op) return std::nullopt;
+        if (!step || *step < 1) return std::nullopt;
         s.step = *step;
+        if (w[2] == "with" && formName(w[3])) {
+            s.kind = Situation::Kind::StepWith;
+            s.forms = {w[3]};
+            return s;
+        }
+        const auto op = OpOfWord(w[3]);
+        if (w[2] != "during" || !op) return std::nullopt;
+        s.kind = Situation::Kind::StepDuring;
         s.op = *op;
         return s;
     }
@@ -175,6 +182,9 @@ std::string FormatSituation(const Situation& s) {
             if (e.end == s.end) what += std::string(" ") + e.words;
         break;
     case Situation::Kind::StepDuring: what = "step " + std::to_string(s.step) + " during " + OpWord(s.op); break;
+    case Situation::Kind::StepWith:
+        what = "step " + std::to_string(s.step) + " with " + (s.forms.empty() ? "" : s.forms[0]);
+        break;
     case Situation::Kind::ReceivedDuring: what = Hex(s.code) + " during " + OpWord(s.op); break;
     case Situation::Kind::Message: what = "message " + s.key; break;
     case Situation::Kind::Together:
@@ -195,11 +205,17 @@ bool Came(const Situation& s, const Witness& w) {
     }
     case Situation::Kind::StepDuring: {
         const auto index = static_cast<std::size_t>(s.step - 1);
-        if (index >= run.steps.size()) return false;
+        if (index >= run.steps.size() || index >= w.taken.size()) return false;
         const Clock::time_point at = run.steps[index].at;
+        const ScreenSeen* seen = screenAt(w.screens, at);
+        if (seen && seen->running == s.op) return true;
         const Parse parse = ParseOperations(run.received, run.AsRead());
         const auto ops = held(parse, s.op, run);
         return std::any_of(ops.begin(), ops.end(), [&](const Held& h) { return h.from < at && at < h.until; });
+    }
+    case Situation::Kind::StepWith: {
+        const auto index = static_cast<std::size_t>(s.step - 1);
+        return index < w.taken.size() && !s.forms.empty() && shows(w.taken[index].onScreen, s.forms[0]);
     }
     case Situation::Kind::ReceivedDuring: {
         const Parse parse = ParseOperations(run.received, run.AsRead());
@@ -221,8 +237,8 @@ bool Came(const Situation& s, const Witness& w) {
         });
     case Situation::Kind::HandedWith:
         return std::any_of(run.handed.begin(), run.handed.end(), [&](const Frame& h) {
-            const auto* names = h.code == s.code ? screenAt(w.screens, h.at) : nullptr;
-            return names && !s.forms.empty() && shows(*names, s.forms[0]);
+            const ScreenSeen* seen = h.code == s.code ? screenAt(w.screens, h.at) : nullptr;
+            return seen && !s.forms.empty() && shows(seen->names, s.forms[0]);
         });
     }
     return false;
