@@ -115,15 +115,30 @@ const Hurry* hurryOf(const std::string& row) {
     return nullptr;
 }
 
-// The requests of the operations a misanswering unit answers otherwise:
-// the read's blocks and flags (a factory default's, a read-back's, a
-// recall's read), the recall, the store's name and store, the factory reset,
-// the upload's unit information, preset select and blocks, the download's
-// unit information and blocks, the copy, a preset file's first frame.
-const std::vector<std::uint8_t> kOperationRequests{
-    CM_MCS_READ_BLOCK,   CM_MCS_READ_PRESET_FLAGS, CM_MCS_RECALL_PRESET,    mcs_code::kPresetName,   CM_MCS_STORE_PRESET,
-    CM_MCS_FACTORY_RESET, mcs_code::kReadEeprom,   CM_MCS_SELECT_PRESET,    CM_MCS_READ_PRESET_BLOCK, mcs_code::kWriteEeprom,
-    mcs_code::kDownload, CM_MCS_COPY_CHANNEL,      CM_MCS_PRESET_LOAD};
+// The requests of the operations a misanswering unit answers otherwise, and
+// how often each is drawn: the read's blocks and flags (which every read
+// after a connect, a factory default, a read-back and a recall ask for),
+// the copy that a read-back starts with, the recall, the store's name and
+// store, the factory reset, the upload's unit information, preset select
+// and blocks, the download's unit information and blocks, a preset file's
+// first frame.
+struct Misanswerable {
+    std::uint8_t code;
+    int weight;
+};
+const std::vector<Misanswerable> kOperationRequests{
+    {CM_MCS_READ_BLOCK, 4},     {CM_MCS_READ_PRESET_FLAGS, 3}, {CM_MCS_COPY_CHANNEL, 2},    {CM_MCS_RECALL_PRESET, 1},
+    {mcs_code::kPresetName, 1}, {CM_MCS_STORE_PRESET, 1},      {CM_MCS_FACTORY_RESET, 1},   {mcs_code::kReadEeprom, 1},
+    {CM_MCS_SELECT_PRESET, 1},  {CM_MCS_READ_PRESET_BLOCK, 1}, {mcs_code::kWriteEeprom, 1}, {mcs_code::kDownload, 1},
+    {CM_MCS_PRESET_LOAD, 1}};
+// From which request on: past the first read, while the user is at work.
+constexpr int kMisanswerFromLeast = 60, kMisanswerFromMost = 250;
+
+Misanswer drawMisanswer(Rng& rng) {
+    std::vector<int> weights;
+    for (const Misanswerable& m : kOperationRequests) weights.push_back(m.weight);
+    return {kOperationRequests[static_cast<std::size_t>(rng.Pick(weights))].code, rng.Between(kMisanswerFromLeast, kMisanswerFromMost)};
+}
 
 // Numbers a user types: plain, signed, fractional, out of every range,
 // and the unit's lock code.
@@ -274,14 +289,14 @@ UnitVariant DrawUnit(Rng& rng) {
         // One of an operation's requests answered with a frame the editor
         // does not take, once the read is over: the operation stands still
         // until its watch cuts it.
-        u.otherAnswer = Misanswer{pickFrom(rng, kOperationRequests), rng.Between(60, 400)};
+        u.otherAnswer = drawMisanswer(rng);
         u.lateMs = rng.Between(0, 4) * 50;
         u.lateFrom = 60;
         break;
     default:
         // One answered after the watch's bound: the link reports it
         // missing first, and the operation is cut by the link's loss.
-        u.lateAnswer = Misanswer{pickFrom(rng, kOperationRequests), rng.Between(60, 400)};
+        u.lateAnswer = drawMisanswer(rng);
         break;
     }
     // Mostly a preset or two stored already, for an upload to read.
