@@ -260,14 +260,14 @@ private:
     void CheckAtTheEnd() {
         const Evidence run = Gather();
         if (const auto came = MisanswerCame(FUnitVariant, FUnit.Misanswered(), run)) FNotes.push_back("came: " + *came);
+        FChecks.HoldAtTheEnd(run);
         // A kept list that did not come to what it was kept for tests
-        // nothing it was kept for.
+        // nothing it was kept for (a rule it broke says more, and first).
         if (FPlan.replay)
             for (const Situation& sit : FPlan.replay->situations)
                 if (!Came(sit, {run, FScreens, FTaken.steps, [this](const std::string& key) { return FTexts[key]; }}))
                     FChecks.Note({kNotReached, "the list was kept for a situation its replay did not come to: " + FormatSituation(sit),
                                   FormatSituation(sit)});
-        FChecks.HoldAtTheEnd(run);
         if (!FChecks.Broken().empty()) Fail();
     }
 
