@@ -255,7 +255,12 @@ private:
                 .presetFile = FPresetFile, .steps = FMarks, .messages = FRecord.Messages()};
     }
 
-    void Check() { FChecks.Hold(Gather(), ProgramRuns(), asking()); }
+    // Held once the unit has seen every link the editor closed: until then
+    // what the editor did after a close could be read as done before it.
+    void Check() {
+        if (FUnit.OpenConnections() > (fmMain->AnyLinkOpen() ? 1u : 0u)) return;
+        FChecks.Hold(Gather(), ProgramRuns(), asking());
+    }
 
     void CheckAtTheEnd() {
         const Evidence run = Gather();

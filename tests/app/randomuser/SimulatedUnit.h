@@ -51,6 +51,8 @@ public:
     std::optional<Frame> Misanswered() const;
     // Whether no connection to it is open: all a closed link wrote has come.
     bool Unconnected() const { return !FServer || FServer->OpenConnections() == 0; }
+    // How many connections to it are open, as it sees them.
+    std::size_t OpenConnections() const { return FServer ? FServer->OpenConnections() : 0; }
 
 private:
     void AddStayingRules();
