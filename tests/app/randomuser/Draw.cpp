@@ -131,8 +131,10 @@ const std::vector<Misanswerable> kOperationRequests{
     {mcs_code::kPresetName, 1}, {CM_MCS_STORE_PRESET, 1},      {CM_MCS_FACTORY_RESET, 1},   {mcs_code::kReadEeprom, 1},
     {CM_MCS_SELECT_PRESET, 1},  {CM_MCS_READ_PRESET_BLOCK, 1}, {mcs_code::kWriteEeprom, 1}, {mcs_code::kDownload, 1},
     {CM_MCS_PRESET_LOAD, 1}};
-// From which request on: past the first read, while the user is at work.
-constexpr int kMisanswerFromLeast = 60, kMisanswerFromMost = 250;
+// From which request on (level requests count, ten a second): about the
+// first read's end, so that the code's next request mostly falls in the
+// first operation that asks it.
+constexpr int kMisanswerFromLeast = 40, kMisanswerFromMost = 120;
 
 Misanswer drawMisanswer(Rng& rng) {
     std::vector<int> weights;
@@ -287,8 +289,7 @@ UnitVariant DrawUnit(Rng& rng) {
     case 8: u.present = false; break;
     case 9:
         // One of an operation's requests answered with a frame the editor
-        // does not take, once the read is over: the operation stands still
-        // until its watch cuts it.
+        // does not take: the operation stands still until its watch cuts it.
         u.otherAnswer = drawMisanswer(rng);
         u.lateMs = rng.Between(0, 4) * 50;
         u.lateFrom = 60;
