@@ -127,7 +127,7 @@ struct Misanswerable {
     int weight;
 };
 const std::vector<Misanswerable> kOperationRequests{
-    {CM_MCS_READ_BLOCK, 4},     {CM_MCS_READ_PRESET_FLAGS, 3}, {CM_MCS_COPY_CHANNEL, 2},    {CM_MCS_RECALL_PRESET, 1},
+    {CM_MCS_READ_BLOCK, 6},     {CM_MCS_READ_PRESET_FLAGS, 4}, {CM_MCS_COPY_CHANNEL, 2},    {CM_MCS_RECALL_PRESET, 1},
     {mcs_code::kPresetName, 1}, {CM_MCS_STORE_PRESET, 1},      {CM_MCS_FACTORY_RESET, 1},   {mcs_code::kReadEeprom, 1},
     {CM_MCS_SELECT_PRESET, 1},  {CM_MCS_READ_PRESET_BLOCK, 1}, {mcs_code::kWriteEeprom, 1}, {mcs_code::kDownload, 1},
     {CM_MCS_PRESET_LOAD, 1}};
@@ -249,7 +249,7 @@ UnitVariant DrawUnit(Rng& rng) {
     const auto lateFor = [&](int low, int high) {
         if (rng.Below(8) != 0) u.lateFor = rng.Between(low, high);
     };
-    switch (rng.Pick({8, 10, 26, 12, 18, 4, 6, 5, 4, 14, 10})) {
+    switch (rng.Pick({8, 10, 26, 12, 18, 4, 6, 5, 4, 20, 10})) {
     case 0: break;  // prompt
     case 1:
         u.lateMs = rng.Between(1, 8) * 50;
