@@ -64,6 +64,7 @@ void TfmCopy::bnInChCopyClick(TObject* Sender) {
     }
     const int s = source->ItemIndex(), d = destination->ItemIndex();
     if (s < 0 || s > 7 || d < 0 || d > 7) return;
+    if (fmMain->RefusedWhileLinkEnds()) return;
     fmMain->CopyChannel(first + s, first + d, true);
 }
 

@@ -63,7 +63,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
 
 TfmMain::~TfmMain() {
     // A link's thread must not outlive the window it reports to.
-    CloseLinkObjects();
+    DropLinkObjects();
 }
 
 // ---- start-up and shut-down
@@ -119,7 +119,7 @@ void TfmMain::FormClose(TObject*, TCloseAction& Action) {
     }
     // The open links are closed and dropped before the window goes:
     // serial, USB, then network.
-    CloseLinkObjects();
+    DropLinkObjects();
     // The connection goes with the network link; what the link handed it
     // last (the disconnect request) is written out before it closes.
     ClientSocket->SetActive(false);

@@ -105,11 +105,37 @@ public:
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
     bool IsConnected() const { return FConnected != 0; }
+    // The link's life, asked by everything that would send to the unit or
+    // start work on it:
+    //   Off      no link;
+    //   Open     a link the editor talks through (being opened, connected
+    //            or on-line);
+    //   Closing  closing on purpose: the last command on it (the link
+    //            button's disconnect, Lock Setting's new code, a download's
+    //            restart, a refused unit's disconnect) is asked for, and the
+    //            link closes once it has been written;
+    //   Lost     the link gave up on the unit, or the unit was unplugged:
+    //            it closes at once.
+    // While it is Closing or Lost nothing more is handed to it.
+    // The names of this part keep to these words: Close a link, whatever
+    // the reason (CloseLink, and GoOffLine, its second
+    // half); Disconnect, the close on purpose that follows the user's last
+    // command (DisconnectOnceWritten, DisconnectIfWritten); Lost, the close
+    // because the link failed (OnLinkLost). What the link still has of a
+    // request: it awaits its answer (queued, on the wire, or reported
+    // unanswered: LinkAwaitsAnswer) or, narrower, it has yet to write it
+    // (queued behind the one on the wire: LinkYetToWrite).
+    enum class LinkLife { Off, Open, Closing, Lost };
+    LinkLife Life() const;
+    // For what the user starts that would talk to the unit (a menu item, a
+    // top-bar button, a dialog's OK): true, and the user told why, while
+    // the link is Closing or Lost.
+    bool RefusedWhileLinkEnds() override;
     // Hands the last command before the link closes to the open link, which
     // writes it at once, ahead of whatever waits, and nothing after it: the
     // disconnect request when the user quits without waiting for the unit.
     void SendFinalCommand(const LCmd& cmd);
-    // What the close that follows a last command does (CloseLinkOnceWritten).
+    // What the close that follows a last command does (DisconnectOnceWritten).
     struct LastCommandClose {
         // Told in its turn when the link goes before the command was written
         // (a key of the text table); empty: nothing, what was cut says it.
@@ -147,17 +173,16 @@ public:
     // (or there is no link of the editor's own to wait for). A link lost
     // first ends the close as well: the user is told that the command did
     // not reach the unit (LastCommandClose::notReachedKey).
-    void CloseLinkOnceWritten();
-    // True while the open link holds a request with one of these codes:
-    // waiting in its queue, or on the wire with its answer not handed over,
-    // or reported unanswered.
-    bool LinkHolds(std::span<const std::uint8_t> codes) const;
-    // True while the open link holds a request whose code is none of these.
-    bool LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const;
-    // True while the open link holds a request that changes the unit: any
-    // but the level requests, the keep-alive, the read's requests and the
-    // disconnect.
-    bool LinkHoldsChanges() const;
+    void DisconnectOnceWritten();
+    // True while the open link awaits the answer to a request with one of
+    // these codes: waiting in its queue, or on the wire with its answer not
+    // handed over, or reported unanswered.
+    bool LinkAwaitsAnswer(std::span<const std::uint8_t> codes) const;
+    // The same for a request whose code is none of these.
+    bool LinkAwaitsAnswerOtherThan(std::span<const std::uint8_t> codes) const;
+    // The same for a request that changes the unit: any but the level
+    // requests, the keep-alive, the read's requests and the disconnect.
+    bool LinkAwaitsAnswerToAChange() const;
     // Runs `fn` on the open link (serial, else USB, else network); false
     // with none.
     template <class Fn>
@@ -174,20 +199,21 @@ public:
     void OpenUsbLink();
     void OpenNetLink();
     // Closes the link and puts the main window off-line. The close that
-    // follows the last command (CloseLinkOnceWritten) ends here, however
+    // follows the last command (DisconnectOnceWritten) ends here, however
     // the link goes: with the command written it runs what follows it, and
     // with the command lost its user is told that it did not reach the
     // unit.
     void CloseLink();
-    // The close itself: the link, what the operation it cut leaves, and the
-    // main window off-line.
-    void ShutLink();
+    // CloseLink's second half: the link objects go, what the operation it
+    // cut leaves and the changes refused while it closed are told, and the
+    // main window goes off-line.
+    void GoOffLine();
     // A new link: nothing of the one before is its own, no last command
     // handed over, no close waiting for one, no change it lost.
     void ForgetLinkBefore();
     // Closes and drops every link object, serial, USB, then network, and
-    // nothing else (the program's end).
-    void CloseLinkObjects();
+    // nothing else: no close to end, nothing told (the program's end).
+    void DropLinkObjects();
     // Closes the USB link and empties its write port.
     void CloseUsbProc();
     void SetPortName(const std::string& name) { FPortName = name; }
@@ -232,18 +258,23 @@ public:
     // due once its least wait has passed.
     std::optional<LastCommandClose> FLastCommandClose;
     bool FLastCommandCloseDue = false;
-    // Closes the link for a close that follows the last command, once its
-    // least wait has passed and the command has been written, or the link
-    // can no longer write it.
-    void CloseIfLastCommandWritten();
-    // A link lost while it held a change of the user's (LinkHoldsChanges),
+    // Closes the link for the disconnect that follows the last command,
+    // once its least wait has passed and the command has been written, or
+    // the link can no longer write it.
+    void DisconnectIfWritten();
+    // A change of the user's (an edit, a dialog's setting) made while the
+    // link was Closing or Lost: not handed over, so it did not reach the
+    // unit. Told once the link has closed, and by the quit before then.
+    LinkLife FChangesNotSent = LinkLife::Off;
+    // A link lost while it held a change of the user's (LinkAwaitsAnswerToAChange),
     // until the user has seen that link lost (its connect window) or a unit
     // has answered again: the quit tells that the change may not have
     // reached the unit.
     bool FLostLinkHeldChanges = false;
-    // A link given up while connected: closed, and the connect window
-    // offered in its turn.
-    void CloseLostLink();
+    // The link was given up while connected (no answer, a failing port,
+    // the unit unplugged, the operation watch): closed, what it held of the
+    // user's noted for the quit, and the connect window offered in its turn.
+    void OnLinkLost();
     std::mutex FNetFrameLock;
     std::array<std::uint8_t, 70> FNetFrame{};
     std::uint8_t FNetFrameLength = 0;
@@ -297,8 +328,10 @@ public:
     // The codes of the requests the link holds waiting in its queue, behind
     // the one on the wire (or those the tap's link holds), oldest first.
     std::vector<std::uint8_t> QueuedCodes() const;
-    bool LinkQueues(std::uint8_t code) const;
-    bool LinkQueuesOtherThan(std::span<const std::uint8_t> codes) const;
+    // Whether a request with this code (or one with none of these codes)
+    // waits among them: handed over, not yet written.
+    bool LinkYetToWrite(std::uint8_t code) const;
+    bool LinkYetToWriteOtherThan(std::span<const std::uint8_t> codes) const;
     // The unlock dialog took the right code: the read held by the unlock
     // goes on at the preset flags.
     void UnlockAccepted();
@@ -400,6 +433,12 @@ public:
     // No less than the link takes to report a missing answer with its
     // answer time-out as it is now, and one time-out more.
     int OperationBoundMs() const;
+    // The running operation waits on a question of its own: the unlock
+    // dialog of a read (up, or due), the upload's save dialog, the quit
+    // question.
+    bool OperationAsksUser() const;
+    // The upload's save dialog is up.
+    bool FAskingUnitFileName = false;
     void tmOperationWatchTimer(TObject* Sender);
     TTimer* tmOperationWatch = nullptr;
     std::chrono::steady_clock::time_point FLastProgress{};

@@ -95,6 +95,9 @@ void TfmLockSetup::RzBmpButton1Click(TObject*) {
     // The code is on its way and the dialog goes with the link: OK (or
     // Enter) again and Cancel do nothing meanwhile.
     if (!btnOK->Enabled()) return;
+    // A link that already closes takes no code: the unit would not be
+    // locked, and the dialog stays for the user to see it.
+    if (fmMain->RefusedWhileLinkEnds()) return;
     btnOK->SetEnabled(false);
     btnExit->SetEnabled(false);
     // The last the unit hears on this link. Should the link be lost before
@@ -109,7 +112,7 @@ void TfmLockSetup::RzBmpButton1Click(TObject*) {
 // connection asks for the code.
 void TfmLockSetup::tmCloseTimer(TObject*) {
     tmClose->SetEnabled(false);
-    fmMain->CloseLinkOnceWritten();
+    fmMain->DisconnectOnceWritten();
 }
 
 void TfmLockSetup::btnExitClick(TObject*) { Close(); }

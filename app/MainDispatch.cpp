@@ -69,7 +69,7 @@ void TfmMain::FollowUpCheck() {
     // Only a level answer to a request handed over after the file's last
     // command ends it: one asked for before the file started (its answer
     // late, or still queued) comes while the file's commands still wait.
-    if (LinkQueuesOtherThan(levels::kBackgroundCodes)) return;
+    if (LinkYetToWriteOtherThan(levels::kBackgroundCodes)) return;
     FFollowUp = 0;
     SendClosingPoll();
 }
@@ -123,7 +123,7 @@ bool TfmMain::AcknowledgesStep(int state) const {
     // A request of that code still waiting behind the one answered is the
     // step's own: the answer is that of one handed over before it (the
     // keep-alive's poll on the wire as a link apply asked with its poll).
-    return !LinkQueues(*answered);
+    return !LinkYetToWrite(*answered);
 }
 
 std::vector<std::uint8_t> TfmMain::QueuedCodes() const {
@@ -139,12 +139,12 @@ std::vector<std::uint8_t> TfmMain::QueuedCodes() const {
     return codes;
 }
 
-bool TfmMain::LinkQueues(std::uint8_t code) const {
+bool TfmMain::LinkYetToWrite(std::uint8_t code) const {
     const std::vector<std::uint8_t> codes = QueuedCodes();
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
 
-bool TfmMain::LinkQueuesOtherThan(std::span<const std::uint8_t> codes) const {
+bool TfmMain::LinkYetToWriteOtherThan(std::span<const std::uint8_t> codes) const {
     for (std::uint8_t queued : QueuedCodes())
         if (std::find(codes.begin(), codes.end(), queued) == codes.end()) return true;
     return false;

@@ -112,7 +112,10 @@ void TfmMain::HidCtlDeviceUnplug(const std::shared_ptr<io::HidDevice>& device) {
     SetHidDevice(nullptr);
     HidCtl->CheckIn(device);
     if (Visible() && lbStatus->Caption() == "Detect HID") lbStatus->SetCaption("OffLine");
-    if (FUsbProc) tmLinkBroken->SetEnabled(true);
+    if (FUsbProc) {
+        SetTimerMs(tmLinkBroken, FTiming.linkBrokenMs);
+        tmLinkBroken->SetEnabled(true);
+    }
 }
 
 void TfmMain::HidWrite(const std::uint8_t* bytes, int length) {

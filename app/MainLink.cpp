@@ -58,7 +58,49 @@ bool handOver(TfmMain& main, const LCmd& cmd, SendMode mode, Hand hand) {
 }
 } // namespace
 
+namespace {
+// Requests that ask the unit, or end the link, and change nothing on it.
+constexpr std::uint8_t kChangesNothing[] = {
+    CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,    CM_MCS_POLL,              CM_MCS_CONNECT,
+    CM_MCS_READ_VERSION,  CM_MCS_READ_LOCK,         CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO,
+    CM_MCS_READ_IP,       CM_MCS_READ_PRESET_NAME,  CM_MCS_READ_BLOCK,        CM_MCS_DISCONNECT};
+
+bool changesTheUnit(std::uint8_t code) {
+    return std::find(std::begin(kChangesNothing), std::end(kChangesNothing), code) == std::end(kChangesNothing);
+}
+} // namespace
+
+TfmMain::LinkLife TfmMain::Life() const {
+    // A test's tap stands in for a link of its own.
+    if (!AnyLinkOpen() && !FLinkWrite) return LinkLife::Off;
+    bool gaveUp = false;
+    WithOpenLink([&](const auto& link) { gaveUp = link.ReportedLost(); });
+    if (gaveUp || tmLinkBroken->Enabled()) return LinkLife::Lost;
+    if (FLastCommandClose || tmDisconnect->Enabled()) return LinkLife::Closing;
+    return LinkLife::Open;
+}
+
+bool TfmMain::RefusedWhileLinkEnds() {
+    switch (Life()) {
+    case LinkLife::Closing: ShowInformation("SID_LINK_CLOSING"); return true;
+    case LinkLife::Lost: ShowInformation("SID_LINK_LOST"); return true;
+    case LinkLife::Off:
+    case LinkLife::Open: break;
+    }
+    return false;
+}
+
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
+    // Nothing more goes to a link that closes: a change of the user's made
+    // meanwhile stays in the model, and the user learns, once the link has
+    // closed, that it did not reach the unit. What an operation asks for
+    // then goes nowhere either; its cut says what it left.
+    if (const LinkLife life = Life(); life == LinkLife::Closing || life == LinkLife::Lost) {
+        if (!OperationRuns() && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
+        Trace("not sent, the link " + std::string(life == LinkLife::Closing ? "closes" : "is lost") + ": " +
+              hexBytes(cmd.GetPacket().data(), static_cast<int>(cmd.GetPacket().size())));
+        return;
+    }
     ++FCommandsHandedOver;
     OperationHandsOver(cmd.GetCode());
     const bool force = mode == SendMode::Forced;
@@ -111,42 +153,35 @@ bool TfmMain::LastCommandAwaited() const {
 
 // ---- the close that follows the user's last command
 
-void TfmMain::CloseLinkOnceWritten() {
+void TfmMain::DisconnectOnceWritten() {
     if (!FLastCommandClose || FQuitting) return;
     FLastCommandCloseDue = true;
-    CloseIfLastCommandWritten();
+    DisconnectIfWritten();
 }
 
-void TfmMain::CloseIfLastCommandWritten() {
+void TfmMain::DisconnectIfWritten() {
     if (!FLastCommandClose || !FLastCommandCloseDue || FQuitting) return;
     // The link's report that it wrote the command closes it.
     if (LastCommandAwaited()) return;
     // A link that has given up on the unit with the command unwritten goes
     // as a link lost.
-    if (LastCommandUnwritten() && FConnected) CloseLostLink();
+    if (LastCommandUnwritten() && FConnected) OnLinkLost();
     else CloseLink();
 }
 
-bool TfmMain::LinkHolds(std::span<const std::uint8_t> codes) const {
+bool TfmMain::LinkAwaitsAnswer(std::span<const std::uint8_t> codes) const {
     bool holds = false;
     WithOpenLink([&](const auto& link) { holds = link.Holds(codes); });
     return holds;
 }
 
-bool TfmMain::LinkHoldsOtherThan(std::span<const std::uint8_t> codes) const {
+bool TfmMain::LinkAwaitsAnswerOtherThan(std::span<const std::uint8_t> codes) const {
     bool holds = false;
     WithOpenLink([&](const auto& link) { holds = link.HoldsOtherThan(codes); });
     return holds;
 }
 
-bool TfmMain::LinkHoldsChanges() const {
-    // The read's requests ask; the disconnect ends the link and nothing else.
-    static constexpr std::uint8_t kChangesNothing[] = {
-        CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL,    CM_MCS_POLL,           CM_MCS_CONNECT,
-        CM_MCS_READ_VERSION,  CM_MCS_READ_LOCK,         CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_NO,
-        CM_MCS_READ_IP,       CM_MCS_READ_PRESET_NAME,  CM_MCS_READ_BLOCK,     CM_MCS_DISCONNECT};
-    return LinkHoldsOtherThan(kChangesNothing);
-}
+bool TfmMain::LinkAwaitsAnswerToAChange() const { return LinkAwaitsAnswerOtherThan(kChangesNothing); }
 
 std::optional<link::LinkKind> TfmMain::OpenLinkKind() const {
     if (FLinkTapKind) return FLinkTapKind;
@@ -217,7 +252,7 @@ void closeAndForget(std::unique_ptr<Link>& link) {
 }
 } // namespace
 
-void TfmMain::CloseLinkObjects() {
+void TfmMain::DropLinkObjects() {
     closeAndForget(FCommProc);
     closeAndForget(FUsbProc);
     closeAndForget(FNetProc);
@@ -304,6 +339,8 @@ void TfmMain::OpenNetLink() {
 
 void TfmMain::ForgetLinkBefore() {
     FLastCommandToken = 0;
+    // Told with the close of the link they were refused on.
+    FChangesNotSent = LinkLife::Off;
     FLastCommandClose.reset();
     FLastCommandCloseDue = false;
     // Opened from the connect window: the user has seen the link before lost.
@@ -319,7 +356,7 @@ void TfmMain::CloseLink() {
     FLastCommandCloseDue = false;
     const bool lost = close && LastCommandUnwritten();
     if (close && !lost && close->written && !FQuitting) close->written();
-    ShutLink();
+    GoOffLine();
     if (!close || FQuitting) return;
     // After what a cut operation left, before the connect window.
     if (lost && !close->notReachedKey.empty())
@@ -329,7 +366,7 @@ void TfmMain::CloseLink() {
     if (close->closed) close->closed();
 }
 
-void TfmMain::ShutLink() {
+void TfmMain::GoOffLine() {
     // Read before the link goes: how much of a preset file it still held.
     const std::string cutLeaves = FQuitting ? std::string() : WhatTheCutLeaves();
     if (FCommProc) closeAndForget(FCommProc);
@@ -359,6 +396,11 @@ void TfmMain::ShutLink() {
     // comes after it.
     if (!cutLeaves.empty())
         OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
+    if (FChangesNotSent != LinkLife::Off) {
+        const char* key = FChangesNotSent == LinkLife::Closing ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
+        FChangesNotSent = LinkLife::Off;
+        ShowInformationInTurn(key);
+    }
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();
@@ -408,7 +450,7 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
         // link closed before comes with a token of its own.
         if (FLastCommandToken != 0 && wParam == FLastCommandToken) {
             FLastWrittenToken = wParam;
-            CloseIfLastCommandWritten();
+            DisconnectIfWritten();
         }
         return 0;
     }
@@ -431,7 +473,7 @@ void TfmMain::OnLinkEvent(int cause) {
         fmNetwork->SetLinkResult(false);
     }
     if (FConnected) {
-        CloseLostLink();
+        OnLinkLost();
     } else if (FLastCommandClose && AnyLinkOpen()) {
         // A unit refused for its type: its disconnect can no longer go out,
         // and the close that waits for it ends now.
@@ -439,10 +481,10 @@ void TfmMain::OnLinkEvent(int cause) {
     }
 }
 
-void TfmMain::CloseLostLink() {
+void TfmMain::OnLinkLost() {
     // What the link still held of the user's never reached the unit, or
     // may not have: until the user sees the link lost, the quit says so.
-    if (LinkHoldsChanges()) FLostLinkHeldChanges = true;
+    if (LinkAwaitsAnswerToAChange()) FLostLinkHeldChanges = true;
     CloseLink();
     // The program is ending: the connect window would only stand in the
     // way of the quit, which tells what the unit may have missed.
@@ -501,12 +543,12 @@ void TfmMain::tmDisconnectTimer(TObject*) {
         if (!AnyLinkOpen()) return;
         FLastCommandClose = LastCommandClose{.closed = [] { fmNetwork->LinkFailed(); }};
     }
-    CloseLinkOnceWritten();
+    DisconnectOnceWritten();
 }
 
 void TfmMain::tmLinkBrokenTimer(TObject*) {
     tmLinkBroken->SetEnabled(false);
-    CloseLostLink();
+    OnLinkLost();
 }
 
 void TfmMain::tmComScanTimer(TObject*) {

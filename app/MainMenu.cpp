@@ -53,7 +53,7 @@ void TfmMain::BuildMenu() {
 // The windows refresh from the opened preset while the loading flag keeps
 // the setters from sending it a second time.
 void TfmMain::OpenClick(TObject*) {
-    if (RefusedWhileBusy()) return;
+    if (RefusedWhileBusy() || RefusedWhileLinkEnds()) return;
     SetLoading(1);
     OpenPresetFile();
     SetLoading(0);
@@ -73,8 +73,7 @@ void TfmMain::DownloadClick(TObject*) {
 
 void TfmMain::FactoryDefaultClick(TObject*) {
     if (RefusedWhileBusy()) return;
-    if (FConnected) fmFactory->ShowModal();
-    else ShowInformation("SID_INFO_CON_FIRST");
+    if (OnLineForOperation()) fmFactory->ShowModal();
 }
 
 // The acknowledge of 0x23 starts the full read (ssFactory), which brings the
@@ -96,24 +95,26 @@ void TfmMain::FactoryDefault() {
 // a link apply and a copy read the unit back, the lock closes the link, the
 // test tone, the channel names, the sub control and the working status send
 // to the unit, and the ID/IP setup can change the ID that answers are taken
-// by. Only About, which talks to nothing, opens meanwhile.
+// by. Only About, which talks to nothing, opens meanwhile. Nor does any of
+// them open while the link closes or is lost: nothing more reaches the unit
+// then, and the user is told so.
 void TfmMain::LinkClick(TObject*) {
-    if (!RefusedWhileBusy()) fmLinkSel->ShowModal();
+    if (!RefusedWhileBusy() && !RefusedWhileLinkEnds()) fmLinkSel->ShowModal();
 }
 void TfmMain::CopyClick(TObject*) {
-    if (!RefusedWhileBusy()) fmCopy->ShowModal();
+    if (!RefusedWhileBusy() && !RefusedWhileLinkEnds()) fmCopy->ShowModal();
 }
 void TfmMain::LockClick(TObject*) {
-    if (!RefusedWhileBusy()) fmLockSetup->ShowModal();
+    if (!RefusedWhileBusy() && !RefusedWhileLinkEnds()) fmLockSetup->ShowModal();
 }
 void TfmMain::TestToneClick(TObject*) {
-    if (!RefusedWhileBusy()) fmTest->ShowModal();
+    if (!RefusedWhileBusy() && !RefusedWhileLinkEnds()) fmTest->ShowModal();
 }
 void TfmMain::ChNameListClick(TObject*) {
-    if (!RefusedWhileBusy()) fmChNameList->ShowModal();
+    if (!RefusedWhileBusy() && !RefusedWhileLinkEnds()) fmChNameList->ShowModal();
 }
 void TfmMain::SubCtrlClick(TObject*) {
-    if (!RefusedWhileBusy()) fmSubCtrl->ShowModal();
+    if (!RefusedWhileBusy() && !RefusedWhileLinkEnds()) fmSubCtrl->ShowModal();
 }
 void TfmMain::AboutClick(TObject*) { fmAbout->ShowModal(); }
 
@@ -127,7 +128,7 @@ void TfmMain::Rs232CodeClick(TObject*) {
 
 void TfmMain::MemorizeClick(TObject* Sender) {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
-    if (!item || RefusedWhileBusy()) return;
+    if (!item || RefusedWhileBusy() || RefusedWhileLinkEnds()) return;
     Memorize->SetChecked(false);
     Forget->SetChecked(false);
     U01->SetChecked(false);
@@ -157,7 +158,7 @@ bool radioChecked(TForm* form, const char* name) {
 } // namespace
 
 void TfmMain::NetworkSetupClick(TObject*) {
-    if (RefusedWhileBusy()) return;
+    if (RefusedWhileBusy() || RefusedWhileLinkEnds()) return;
     const bool online = rzbMenuLink->Caption() == GetLangText("SID_ONLINE");
     // Over USB the unit takes its ID and address whatever its state.
     const bool usb = FUsbProc != nullptr;
@@ -176,13 +177,13 @@ void TfmMain::NetworkSetupClick(TObject*) {
 // ---- top bar
 
 void TfmMain::bStoreClick(TObject*) {
-    if (RefusedWhileBusy()) return;
+    if (RefusedWhileBusy() || RefusedWhileLinkEnds()) return;
     fmStorePreset->lPresetSelect->SetCaption("Store Preset");
     fmStorePreset->ShowModal();
 }
 
 void TfmMain::bRecallClick(TObject*) {
-    if (RefusedWhileBusy()) return;
+    if (RefusedWhileBusy() || RefusedWhileLinkEnds()) return;
     fmRecallPreset->lPresetSelect->SetCaption("Recall Preset");
     fmRecallPreset->ShowModal();
 }

@@ -24,7 +24,7 @@ void TfmMain::tmInLevelDetTimer(TObject*) {
     // tick, the two kinds never taking each other's place, and every edit
     // behind a queue that grows for as long as the editor runs. The count
     // goes on with the requests sent, so the two kinds still alternate.
-    if (LinkHolds(levels::kRequestCodes)) return;
+    if (LinkAwaitsAnswer(levels::kRequestCodes)) return;
     const int n = FLevelPollCount++;
     const std::uint8_t code = n % 2 != 0 ? CM_MCS_READ_IN_LEVEL : CM_MCS_READ_OUT_LEVEL;
     SendCommand(CM_MCS_CMD(FUnitId, code), SendMode::Replaceable);

@@ -52,7 +52,8 @@ bool TfmMain::OnLineForOperation() {
     // store's, a file dialog) may be answered once it has gone, or while it
     // closes behind the user's disconnect: nothing would answer, and the
     // operation would stand behind its busy window.
-    if (FConnected && !FLastCommandClose) return true;
+    if (RefusedWhileLinkEnds()) return false;
+    if (FConnected) return true;
     ShowInformation("SID_INFO_CON_FIRST");
     return false;
 }
@@ -120,9 +121,10 @@ void TfmMain::tmOperationWatchTimer(TObject*) {
     tmOperationWatch->SetEnabled(false);
     if (!OperationRuns()) return;
     const int bound = OperationBoundMs();
-    // Waiting on a question on screen is not standing still: the bound
-    // starts again once it has been answered.
-    if (QuestionUp()) FLastProgress = std::chrono::steady_clock::now();
+    // Waiting on a question of its own is not standing still: the bound
+    // starts again once it has been answered. Any other window on screen
+    // (a dialog the operation was started from, left up) does not stop it.
+    if (OperationAsksUser()) FLastProgress = std::chrono::steady_clock::now();
     const long long quiet = FTiming.TableMs(std::chrono::steady_clock::now() - FLastProgress);
     if (quiet < bound) {
         SetTimerMs(tmOperationWatch, static_cast<int>(bound - quiet));
@@ -131,6 +133,16 @@ void TfmMain::tmOperationWatchTimer(TObject*) {
     }
     if (FConnected) OnLinkEvent(tiro::link::kCauseNoAnswer);
     else EndOperation();
+}
+
+bool TfmMain::OperationAsksUser() const {
+    // The read held by the unlock waits for its dialog, up or due, for as
+    // long as its link is open: the dialog's Cancel, its check's time-out
+    // or its close box end it with the link.
+    if (FOperationState == ssUnlock && AnyLinkOpen()) return true;
+    if (FAskingUnitFileName) return true;
+    // The quit question in front of a read, which the quit may cut.
+    return fmExit && fmExit->Visible();
 }
 
 bool TfmMain::UploadSaving() const { return FOperation == Operation::Upload && tmUpload->Enabled(); }

@@ -74,6 +74,9 @@ void TfmMain::OpenPresetFile() {
         ShowInformation(read.messageKey);
         return;
     }
+    // Chosen as the link closes, or after it was lost: the file goes
+    // neither to the unit nor, as off-line, into the model alone.
+    if (RefusedWhileLinkEnds()) return;
     const bool online = IsConnected();
     if (!online) {
         // Off-line the preset only goes into the model: a link that is still

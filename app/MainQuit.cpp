@@ -39,7 +39,11 @@ void TfmMain::DisconnectBeforeQuit() {
     // out: a read cut by the quit asks for nothing the user made. An edit
     // on the wire that the unit has not answered counts: it may never have
     // reached the unit.
-    const bool changesWaiting = LinkHoldsChanges();
+    const bool changesWaiting = LinkAwaitsAnswerToAChange();
+    // Changes refused while the link closed never went out, whatever the
+    // wait brings.
+    const bool changesRefused = FChangesNotSent != LinkLife::Off;
+    auto tellNotReached = [&] { MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING); };
     // The link button's disconnect may be on its way already: the quit
     // waits for that one rather than hand over another.
     if (!LastCommandAwaited() && !SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT))) {
@@ -47,21 +51,23 @@ void TfmMain::DisconnectBeforeQuit() {
         // given up on the unit. What it held of the user's did not go out,
         // nor did what a link lost before held, whose loss the user has not
         // seen yet (its connect window waits behind the question).
-        if (changesWaiting || (!AnyLinkOpen() && FLostLinkHeldChanges))
-            MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+        if (changesWaiting || changesRefused || (!AnyLinkOpen() && FLostLinkHeldChanges)) tellNotReached();
         return;
     }
     for (;;) {
         switch (WaitLastCommandSent()) {
-        case QuitWait::Written: return;
+        case QuitWait::Written:
+            if (changesRefused) tellNotReached();
+            return;
         case QuitWait::LinkLost:
             // Nothing more can be sent: there is nothing to wait for.
-            if (changesWaiting) MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+            if (changesWaiting || changesRefused) tellNotReached();
             return;
         case QuitWait::TimedOut: {
             // With no change on its way nothing is lost by not waiting.
             if (!changesWaiting) {
                 if (!LastCommandSent()) SendFinalCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
+                if (changesRefused) tellNotReached();
                 return;
             }
             // The question goes by itself once it no longer matters: the

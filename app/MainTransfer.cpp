@@ -172,7 +172,10 @@ std::optional<std::string> TfmMain::AskUnitFileName() {
     if (!sdSaveUnit)
         sdSaveUnit = AddComponent<TSaveDialog>("sdSaveUnit", {.Title = "Save", .Filter = "*.unt|*.unt"});
     sdSaveUnit->FileName.clear();
-    if (!sdSaveUnit->Execute()) return std::nullopt;
+    FAskingUnitFileName = true;
+    const bool chosen = sdSaveUnit->Execute();
+    FAskingUnitFileName = false;
+    if (!chosen) return std::nullopt;
     return sdSaveUnit->FileName;
 }
 

@@ -197,6 +197,7 @@ void TfmNetworkSetup::bnSetClick(TObject*) {
         Close();
         return;
     }
+    if (fmMain->RefusedWhileLinkEnds()) return;
     const auto id = netsetup::DigitsValue(edId->Text());
     if (!id || *id < 1 || *id > 250) {
         fmMain->ShowInformation("SID_ID_NUMBER_ERROR");

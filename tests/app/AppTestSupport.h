@@ -10,6 +10,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/sim/SimHidBackend.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
@@ -336,6 +337,33 @@ private:
     TTimer* FTimer;
 };
 
+// Reads every information window as it comes, as a user does: its text
+// noted, then OK.
+class InformationReader {
+public:
+    InformationReader() : FOwner(nullptr) {
+        FTimer = FOwner.Own<TTimer>(&FOwner);
+        FTimer->Apply({.Enabled = true, .Interval = 10, .OnTimer = [this](TObject*) {
+                           if (!fmInformation->Modal() || !fmInformation->Visible()) return;
+                           const std::string text = fmInformation->lbMessage->Caption();
+                           // Read once, however long its OK takes to go.
+                           if (!FUp) read.push_back(text);
+                           FUp = true;
+                           TestDriver::Click(fmInformation->btnOK);
+                           FUp = fmInformation->Visible();
+                       }});
+    }
+    ~InformationReader() { FTimer->SetEnabled(false); }
+    bool Read(const std::string& text) const { return std::find(read.begin(), read.end(), text) != read.end(); }
+
+    std::vector<std::string> read;
+
+private:
+    TComponent FOwner;
+    TTimer* FTimer;
+    bool FUp = false;
+};
+
 // The messages shown so far (the file dialogs left out).
 inline std::vector<std::string> messagesShown() {
     std::vector<std::string> texts;
@@ -356,6 +384,27 @@ inline std::string TestNameOf(const std::string& text, char blank = '_') {
 inline void freshDialogs() {
     DialogSeam::Reset();
     DialogSeam::SetHeadless(true);
+}
+
+// The editor as a test that connects starts it: its own link and timing,
+// the default model, the dialogs' answers fresh, the main window shown.
+inline void FreshEditor() {
+    useRealLink();
+    RefreshDefaults();
+    freshDialogs();
+    ShowMainWindow();
+}
+
+// Copy from the main menu: input `from` onto input `to` in its dialog
+// (0..7), then Exit.
+inline void CopyInputThroughTheMenu(int from, int to) {
+    WhenModal copy(fmCopy, [=] {
+        TestDriver::ChooseItem(fmCopy->cbInSource, from);
+        TestDriver::ChooseItem(fmCopy->cbInDestination, to);
+        TestDriver::Click(fmCopy->bnInChCopy);
+        TestDriver::Click(fmCopy->bnExit);
+    });
+    ChooseMainMenu({"Copy"});
 }
 
 // ---- the editor as a test found it

@@ -58,6 +58,15 @@ size_t count(const SimConnection& sim, uint8_t code) { return sim.Payloads(code)
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
+// Link Selection: In3 joins In2's group, then Set.
+void linkInput3ToInput2() {
+    WhenModal links(fmLinkSel, [] {
+        TestDriver::Click(fmLinkSel->GridOf(TfmLinkSel::kInputs).buttons[2][1]);
+        TestDriver::Click(fmLinkSel->bnSet);
+    });
+    ChooseMainMenu({"Link"});
+}
+
 const CutCase kCases[] = {
     {"a download after the unit's reset",
      {},
@@ -117,6 +126,34 @@ const CutCase kCases[] = {
          ChooseMainMenu({"File", "Open"});
      },
      {"The preset file was cut: the unit confirmed "}},
+    // A copy read back: cut before the unit acknowledged the copy, the unit
+    // may or may not have made it; cut in the read that follows, it made it.
+    {"a copy read back before the unit confirmed the copy",
+     [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_COPY_CHANNEL)); },
+     [](const SimConnection&) { return false; },
+     [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
+     {"The link was lost before the unit confirmed the channel copy: the unit may or may not have made it."},
+     true},
+    {"a copy read back after the unit made the copy",
+     {},
+     [](const SimConnection& sim) { return count(sim, CM_MCS_READ_BLOCK) >= 45 + 10; },
+     [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
+     {"The unit made the channel copy, but the link was lost before its settings were read back"},
+     true},
+    // The same for new channel links, whose apply asks with a poll; the
+    // model holds the links as set, which the read-back would only confirm.
+    {"a link apply before the unit confirmed the links",
+     {},
+     [](const SimConnection& sim) { return count(sim, mcs_code::kLink) >= 1; },
+     [](const fs::path&) { linkInput3ToInput2(); },
+     {"The link was lost before the unit confirmed the new channel links"},
+     false},
+    {"a link apply after the unit took the links",
+     {},
+     [](const SimConnection& sim) { return count(sim, mcs_code::kLink) >= 1 && count(sim, CM_MCS_READ_BLOCK) >= 45 + 10; },
+     [](const fs::path&) { linkInput3ToInput2(); },
+     {"The unit took the new channel links, but the link was lost before its settings were read back."},
+     false},
     {"a factory default",
      {},
      [](const SimConnection& sim) { return count(sim, CM_MCS_FACTORY_RESET) >= 1; },
@@ -208,6 +245,35 @@ TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return TestNameOf(info.param.name); });
+
+// ---------------------------------------------------------------- a preset file's count
+
+// A preset file cut part-way: the count it tells is that of the file's
+// commands the unit answered, not of those that left the link's queue. The
+// unit goes silent at the third phantom-power command it receives, so that
+// the command on the wire and those queued behind it are counted out.
+TEST(CutPresetFile, CountsTheCommandsTheUnitAnswered) {
+    CutScene scene({});
+    ASSERT_TRUE(scene.read);
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
+    const auto started = std::chrono::steady_clock::now();
+    WhenTrue silent([&] { return count(scene.sim, CM_MCS_PHANTOM) >= 3; },
+                    [&] { scene.unit->AddFailure(FailureRule::On(Failure::Silence)); });
+    ASSERT_TRUE(scene.Cut([](const fs::path& folder) {
+        writeFile(folder / "cut.prs", defaultPresetFile());
+        DialogSeam::SetNextFileName((folder / "cut.prs").string());
+        ChooseMainMenu({"File", "Open"});
+    }));
+    ASSERT_EQ(scene.messages.size(), 1u);
+    // The file's commands the unit answered: every request since the file
+    // began but the level requests and the polls.
+    int answered = 0;
+    for (const auto& r : requestsSince(*scene.unit, started))
+        if (!isLevelRequest(r.code) && r.code != CM_MCS_POLL && r.answeredAt) ++answered;
+    const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(answered) + " of its ";
+    EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
+    EXPECT_GT(answered, 0);
+}
 
 // ---------------------------------------------------------------- a resent request before the download
 

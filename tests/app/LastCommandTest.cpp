@@ -53,23 +53,6 @@ tiro::sim::SimUnit& connect(SimConnection& sim, const std::function<void(tiro::l
     return sim.Connect();
 }
 
-// Waits until a level request of the polling has just gone out: the unit
-// read it within the last 150 ms, it is the request on the wire, nothing
-// waits behind it. A command handed over now waits behind it for most of
-// the unit's lateness.
-bool levelRequestJustWritten(const tiro::sim::SimUnit& unit) {
-    return TestDriver::WaitFor(
-        [&] {
-            const auto* link = fmMain->FNetProc.get();
-            if (!link || !link->IsBusy() || link->QueuedCount() != 0) return false;
-            const auto onWire = link->WireRequestCode();
-            const auto requests = unit.Requests();
-            return onWire && isLevelRequest(*onWire) && !requests.empty() && isLevelRequest(requests.back().code) &&
-                   Clock::now() - requests.back().at < 150ms;
-        },
-        10000);
-}
-
 bool waitOffline() {
     return TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmMain->FLinkUp; }, 20000);
 }

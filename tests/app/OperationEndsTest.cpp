@@ -75,7 +75,7 @@ TEST(StoreEnd, TheBusyWindowHoldsUntilTheAnswerToTheStoresLastRequest) {
         else if (storeHandedOver && f[5] == CM_MCS_POLL) lastHandedOver = true;
     });
     const std::vector<uint8_t> poll{CM_MCS_POLL};
-    auto lastAnswered = [&] { return lastHandedOver && !fmMain->LinkHolds(poll); };
+    auto lastAnswered = [&] { return lastHandedOver && !fmMain->LinkAwaitsAnswer(poll); };
     bool busyGoneEarly = false;
     Sampler sampler([&] {
         if (lastHandedOver && !lastAnswered() && !fmProcess->Visible()) busyGoneEarly = true;
@@ -130,6 +130,9 @@ struct StandStill {
     std::function<void(const fs::path& folder)> start;
     // What the message of the cut says, piece by piece; none for a read.
     std::vector<std::string> told;
+    // Started on the second connection of the program, the first ended by
+    // the link button: nothing of the link before counts.
+    bool secondConnection = false;
 };
 
 void PrintTo(const StandStill& c, std::ostream* os) { *os << c.name; }
@@ -164,16 +167,27 @@ const StandStill kStandStill[] = {
      {"The link was lost before the unit confirmed its reset"}},
     {"a copy read back",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_COPY_CHANNEL, kNoKnownAnswer)); },
+     [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
+     {"The link was lost before the unit confirmed the channel copy"}},
+    // The Copy dialog stays up over the read-back it started, and Copy is
+    // pressed again, which brings the busy window: neither is a question of
+    // the read-back's own, and the watch cuts it all the same. The message
+    // of the cut waits for the dialog to go.
+    {"a copy read back, its dialog left up",
+     [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_COPY_CHANNEL, kNoKnownAnswer)); },
      [](const fs::path&) {
          WhenModal copy(fmCopy, [] {
-             TestDriver::ChooseItem(fmCopy->cbInSource, 0);
-             TestDriver::ChooseItem(fmCopy->cbInDestination, 1);
-             TestDriver::Click(fmCopy->bnInChCopy);
+             TestDriver::ChooseItem(fmCopy->cbOutSource, 2);
+             TestDriver::ChooseItem(fmCopy->cbOutDestination, 5);
+             TestDriver::Click(fmCopy->bnOutChCopy);
+             TestDriver::Click(fmCopy->bnOutChCopy);
+             TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 60000);
              TestDriver::Click(fmCopy->bnExit);
          });
          ChooseMainMenu({"Copy"});
      },
-     {"The link was lost before the unit confirmed the channel copy"}},
+     {"The link was lost before the unit confirmed the channel copy"},
+     true},
     // The level answers, which end the file, come as plain acknowledges.
     {"a preset file",
      [](tiro::sim::SimUnit& unit) {
@@ -229,9 +243,10 @@ void expectCutWithinTheBound(const StandStill& c) {
             toldBeforeConnectWindow = messagesShown().size();
             TestDriver::Click(fmNetwork->btnExit);
         });
-    // The bound as it stands once the operation has begun: 300 ms answer
-    // time-outs, each resent twice, and the further time-outs of the link.
-    const std::chrono::milliseconds bound(9 * 300);
+    // The bound as it stands once the operation has begun: the link's own
+    // report of a missing answer at 300 ms answer time-outs, and one more.
+    const std::chrono::milliseconds bound(
+        tiro::link::MissingAnswerReportMs(tiro::link::LinkKind::Net, 300, fmMain->FTiming.connectedRetries) + 300);
     if (!c.start) {
         c.prepare(unit);
         timeline.Action("connect", bound + 10s);
@@ -240,6 +255,12 @@ void expectCutWithinTheBound(const StandStill& c) {
     } else {
         sim.PressLinkButton();
         ASSERT_TRUE(SimConnection::WaitReadComplete());
+        if (c.secondConnection) {
+            ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
+            ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000));
+            sim.PressLinkButton();
+            ASSERT_TRUE(SimConnection::WaitReadComplete());
+        }
         c.prepare(unit);
         timeline.Action(c.name, bound + 10s);
         c.start(folder);

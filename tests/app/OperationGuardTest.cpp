@@ -340,15 +340,16 @@ TEST_F(LinkButton, NothingFollowsTheDisconnect) {
     EXPECT_FALSE(TestDriver::WaitFor([&] { return after() > 0; }, 1000)) << "a request followed the disconnect";
 }
 
-// The link button, then File > Factory Default at once, while the link is
-// still closing behind the disconnect: the question comes, and the user
-// answers OK once the link has gone. Nothing starts: the user is told to
-// connect first, no busy window stands, and the unit hears no reset. Before,
-// the factory default ran with no link, its busy window up until the watch
-// over it gave up.
+// File > Factory Default on a connected unit, and the unit drops the link
+// while its question is up: the user answers OK once the link has gone.
+// Nothing starts: the user is told to connect first, no busy window stands,
+// and the unit hears no reset. Before, the factory default ran with no link,
+// its busy window up until the watch over it gave up.
 TEST_F(LinkButton, AQuestionAnsweredAfterTheLinkWentStartsNothing) {
     bool goneUnderIt = false;
     WhenModal confirm(fmFactory, [&] {
+        // The next level request is answered by the link going.
+        unit->AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Disconnect, CM_MCS_READ_IN_LEVEL).Times(1));
         goneUnderIt = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
         TestDriver::Click(fmFactory->btnOK);
     });
@@ -357,7 +358,8 @@ TEST_F(LinkButton, AQuestionAnsweredAfterTheLinkWentStartsNothing) {
         toldText = fmInformation->lbMessage->Caption();
         TestDriver::Click(fmInformation->btnOK);
     });
-    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), Reach::Target);
+    // The connect window that follows the lost link is left with Demo.
+    DemoWhenOffered demo;
     ASSERT_TRUE(ChooseMainMenu({"File", "Factory Default"}));
     ASSERT_TRUE(TestDriver::WaitFor([&] { return confirm.Done(); }, 30000));
     EXPECT_TRUE(goneUnderIt);
@@ -366,6 +368,7 @@ TEST_F(LinkButton, AQuestionAnsweredAfterTheLinkWentStartsNothing) {
     EXPECT_FALSE(fmMain->OperationRuns());
     EXPECT_FALSE(fmProcess->Visible());
     EXPECT_FALSE(firstSince(*unit, CM_MCS_FACTORY_RESET, {}));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmNetwork->Visible(); }, 20000));
 }
 
 } // namespace

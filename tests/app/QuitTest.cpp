@@ -136,7 +136,7 @@ TEST(QuitDuringTheRead, TheDisconnectReachesTheUnitAndTheProgramEnds) {
     ASSERT_TRUE(fmMain->FLinkUp);
     ASSERT_FALSE(fmNetwork->Visible());
 
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->LinkHolds(std::vector<uint8_t>{CM_MCS_READ_PRESET_FLAGS}); },
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->LinkAwaitsAnswer(std::vector<uint8_t>{CM_MCS_READ_PRESET_FLAGS}); },
                                     10000));
     Timeline timeline(unit, "quit-during-the-read");
     exitThroughTheMenu(timeline, quitWait());
@@ -303,6 +303,35 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
     expectEnded(timeline);
     EXPECT_TRUE(DialogSeam::History().empty()) << "warned, though everything was written";
     EXPECT_EQ(timeline.Codes(), (std::vector<uint8_t>{mcs_code::kMute, CM_MCS_DISCONNECT}));
+}
+
+// The link button while a level request of a slow unit is on the wire,
+// In1's mute, then File > Exit and OK, all before the disconnect has gone
+// out: the mute is not sent, the link closing, and the quit tells that the
+// last changes did not reach the unit. On the second connection of the
+// program, the first ended by the link button too.
+TEST(QuitWhileTheLinkCloses, AnEditMadeMeanwhileIsToldNotReached) {
+    ConnectedScene scene;
+    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000));
+    scene.sim.PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete());
+    answerLate(*scene.unit, 1800ms);
+    Timeline timeline(*scene.unit, "quit-while-the-link-closes");
+    ASSERT_TRUE(levelRequestJustWritten(*scene.unit));
+    const auto pressed = Clock::now();
+    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
+    ASSERT_EQ(TestDriver::Click(fmInGain->Strip(0).mute), TestDriver::Reach::Target);
+    ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing);
+    freshDialogs();
+    exitThroughTheMenu(timeline, quitWait());
+    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
+    timeline.Write();
+
+    expectEnded(timeline);
+    ASSERT_EQ(DialogSeam::History().size(), 1u) << "not told";
+    EXPECT_EQ(DialogSeam::History()[0].text, fmMain->GetLangText("SID_QUIT_NOT_REACHED"));
+    EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, pressed).has_value()) << "the mute went after the disconnect";
 }
 
 // ---------------------------------------------------------------- a silent unit

@@ -15,13 +15,50 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace apptest {
+
+// A frame as the unit took it: its command code and payload.
+struct UnitFrame {
+    std::uint8_t code;
+    std::vector<std::uint8_t> payload;
+    bool operator==(const UnitFrame&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const UnitFrame& f) {
+    os << "0x" << std::hex << int(f.code) << " [";
+    for (auto b : f.payload) os << ' ' << int(b);
+    return os << " ]" << std::dec;
+}
+
+// The requests the link makes by itself, whatever the user does.
+inline bool IsPolling(std::uint8_t code) {
+    return code == CM_MCS_POLL || code == CM_MCS_READ_IN_LEVEL || code == CM_MCS_READ_OUT_LEVEL;
+}
+
+// 16-bit words as a payload carries them, low byte first.
+inline std::vector<std::uint8_t> WordBytes(std::initializer_list<int> values) {
+    std::vector<std::uint8_t> out;
+    for (int v : values) {
+        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+    }
+    return out;
+}
+
+// A payload whose first byte names the channel it sets.
+inline std::vector<std::uint8_t> ChannelFirst(int channel, std::vector<std::uint8_t> rest) {
+    rest.insert(rest.begin(), static_cast<std::uint8_t>(channel));
+    return rest;
+}
 
 // Waits until whatever the editor handed to its link before this call has
 // reached the unit, so that a frame that was not sent can be told from one
@@ -90,6 +127,16 @@ public:
         std::vector<std::vector<uint8_t>> out;
         for (const auto& r : unit->Requests())
             if (r.code == code) out.push_back(r.payload);
+        return out;
+    }
+
+    // The frames the unit took from its `mark`-th request on (a count of
+    // unit->Requests() taken earlier), the polling left out.
+    std::vector<UnitFrame> FramesSince(std::size_t mark) const {
+        std::vector<UnitFrame> out;
+        const auto all = unit->Requests();
+        for (std::size_t i = mark; i < all.size(); ++i)
+            if (!IsPolling(all[i].code)) out.push_back({all[i].code, all[i].payload});
         return out;
     }
 

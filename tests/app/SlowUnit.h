@@ -1,7 +1,9 @@
 #pragma once
 // A simulated unit that answers late, and what it received when.
 
+#include "app/Globals.h"
 #include "device/McsCommands.h"
+#include "platform/ui/TestDriver.h"
 #include "tests/sim/SimFailures.h"
 #include "tests/sim/SimUnit.h"
 
@@ -35,6 +37,23 @@ inline std::optional<tiro::sim::RecordedRequest> firstSince(const tiro::sim::Sim
     for (const auto& r : requestsSince(unit, since))
         if (r.code == code) return r;
     return std::nullopt;
+}
+
+// Waits until a level request of the polling has just gone out: the unit
+// read it within the last 150 ms, it is the request on the wire, nothing
+// waits behind it. A command handed over now waits behind it for most of
+// the unit's lateness.
+inline bool levelRequestJustWritten(const tiro::sim::SimUnit& unit) {
+    return TestDriver::WaitFor(
+        [&] {
+            const auto* link = fmMain->FNetProc.get();
+            if (!link || !link->IsBusy() || link->QueuedCount() != 0) return false;
+            const auto onWire = link->WireRequestCode();
+            const auto requests = unit.Requests();
+            return onWire && isLevelRequest(*onWire) && !requests.empty() && isLevelRequest(requests.back().code) &&
+                   std::chrono::steady_clock::now() - requests.back().at < std::chrono::milliseconds(150);
+        },
+        10000);
 }
 
 // The unit's answer to the flags request that starts the read comes 600 ms

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,36 +24,6 @@ namespace {
 
 using namespace apptest;
 using Bytes = std::vector<std::uint8_t>;
-
-struct Frame {
-    std::uint8_t code;
-    Bytes payload;
-    bool operator==(const Frame&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Frame& f) {
-    os << "0x" << std::hex << int(f.code) << " [";
-    for (auto b : f.payload) os << ' ' << int(b);
-    return os << " ]" << std::dec;
-}
-
-bool isPolling(std::uint8_t code) {
-    return code == CM_MCS_POLL || code == CM_MCS_READ_IN_LEVEL || code == CM_MCS_READ_OUT_LEVEL;
-}
-
-Bytes words(std::initializer_list<int> values) {
-    Bytes out;
-    for (int v : values) {
-        out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-    }
-    return out;
-}
-
-Bytes withChannel(int channel, Bytes rest) {
-    rest.insert(rest.begin(), static_cast<std::uint8_t>(channel));
-    return rest;
-}
 
 // A point of a container, in the window's client area, that no control of
 // the container covers.
@@ -116,7 +85,7 @@ struct Case {
     std::string field;
     std::string typed;
     std::function<void(TForm*)> click;
-    std::vector<Frame> received;
+    std::vector<UnitFrame> received;
     std::string shown;
     std::function<void(LUnitControl&)> before = nullptr;  // the model before the row
 };
@@ -129,7 +98,7 @@ protected:
         // The send entry hands every frame on to the link, as it does, and
         // notes it: the table waits for the last one to reach the unit.
         hook.emplace(fmMain->FLinkWrite, [this](const Bytes& f, SendMode mode) {
-            if (f.size() > 5 && !isPolling(f[5])) handed.push_back(f);
+            if (f.size() > 5 && !IsPolling(f[5])) handed.push_back(f);
             if (fmMain->FNetProc) fmMain->FNetProc->Send(f, mode == SendMode::Forced);
         });
     }
@@ -142,14 +111,6 @@ protected:
     bool Settled() const {
         auto* link = fmMain->FNetProc.get();
         return link && !link->IsBusy() && link->QueuedCount() == 0;
-    }
-
-    std::vector<Frame> ReceivedSince(std::size_t mark) const {
-        std::vector<Frame> out;
-        const auto all = sim.unit->Requests();
-        for (std::size_t i = mark; i < all.size(); ++i)
-            if (!isPolling(all[i].code)) out.push_back({all[i].code, all[i].payload});
-        return out;
     }
 
     void Run(const Case& c) {
@@ -177,13 +138,13 @@ protected:
             [&] {
                 if (!Settled()) return false;
                 if (handed.empty()) return true;
-                const auto got = ReceivedSince(mark);
+                const auto got = sim.FramesSince(mark);
                 const Bytes& last = handed.back();
-                return !got.empty() && got.back() == Frame{last[5], Bytes(last.begin() + 6, last.end() - 3)};
+                return !got.empty() && got.back() == UnitFrame{last[5], Bytes(last.begin() + 6, last.end() - 3)};
             },
             10000);
         EXPECT_TRUE(arrived);
-        EXPECT_EQ(ReceivedSince(mark), c.received);
+        EXPECT_EQ(sim.FramesSince(mark), c.received);
         EXPECT_EQ(field->Text(), c.shown);
         TestDriver::RenderToPng(w, outputPath("uncommitted-" + c.name + ".png"));
         w->Hide();
@@ -205,11 +166,11 @@ TEST_F(UncommittedEntry, EqualiserWindows) {
     // index, Q code, type (Peak), bypass.
     auto band = [](int ch, int b, int gain, int freq, int q, int bypass) {
         Bytes p{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(b)};
-        for (auto x : words({gain, freq})) p.push_back(x);
+        for (auto x : WordBytes({gain, freq})) p.push_back(x);
         p.push_back(static_cast<std::uint8_t>(q));
         p.push_back(0);  // Peak
         p.push_back(static_cast<std::uint8_t>(bypass));
-        return Frame{mcs_code::kPeq, p};
+        return UnitFrame{mcs_code::kPeq, p};
     };
 
     const Case cases[] = {
@@ -270,7 +231,7 @@ TEST_F(UncommittedEntry, CrossoverGateAndCompressorWindows) {
     TForm* dout1 = fmPeqOutDante[0];
     const GateParams gate = Model().GetGate(0);
     auto gateFrame = [](const GateParams& g) {
-        return Frame{mcs_code::kGate, withChannel(0, words({g.Attack, g.Release, g.Hold, g.Threshold}))};
+        return UnitFrame{mcs_code::kGate, ChannelFirst(0, WordBytes({g.Attack, g.Release, g.Hold, g.Threshold}))};
     };
     GateParams attackUp = gate, holdUp = gate;
     ++attackUp.Attack;
@@ -280,7 +241,7 @@ TEST_F(UncommittedEntry, CrossoverGateAndCompressorWindows) {
     comp.Ratio = 10;
     auto atRatio10 = [comp](LUnitControl& m) { m.SetCompressor(18, comp); };
     auto compFrame = [](const CompParams& c) {
-        return Frame{mcs_code::kComp, withChannel(18, words({c.Ratio, c.Attack, c.Release, c.Threshold}))};
+        return UnitFrame{mcs_code::kComp, ChannelFirst(18, WordBytes({c.Ratio, c.Attack, c.Release, c.Threshold}))};
     };
     CompParams ratioUp = comp, attackStep = comp;
     ++ratioUp.Ratio;
@@ -317,7 +278,7 @@ TEST_F(UncommittedEntry, GainAuxAndMatrixWindows) {
     auto mic20 = [](LUnitControl& m) { m.SetLineMic(6, 21); };
     const MixGateParams mix = Model().GetAutoMixGate();
     auto mixFrame = [](const MixGateParams& g) {
-        return Frame{mcs_code::kMixGate, withChannel(16, words({g.Attack, g.Release, g.Threshold, g.EnableMask, g.On}))};
+        return UnitFrame{mcs_code::kMixGate, ChannelFirst(16, WordBytes({g.Attack, g.Release, g.Threshold, g.EnableMask, g.On}))};
     };
     MixGateParams attackUp = mix, on = mix;
     ++attackUp.Attack;
@@ -346,7 +307,7 @@ TEST_F(UncommittedEntry, GainAuxAndMatrixWindows) {
         {"matrix-crosspoint-down", fmMatrix, "edAMatrixOutA", "-10", Step("udAMatrixOutA", -1),
          {{mcs_code::kMix, {18, 0, static_cast<std::uint8_t>((crosspoint - 1) & 0xFF), static_cast<std::uint8_t>((crosspoint - 1) >> 8)}}}, "-0.1dB"},
         {"matrix-source-switch", fmMatrix, "edAMatrixOutA", "-10", Press("vrAMatrixOutA"),
-         {{mcs_code::kMatrix, withChannel(18, low3(out1))}}, "-10"},
+         {{mcs_code::kMatrix, ChannelFirst(18, low3(out1))}}, "-10"},
         {"matrix-blank-group-box", fmMatrix, "edAMatrixOutA", "-10", BlankOf("rzgMatrixOutA"), {}, "-10"},
     };
     for (const Case& c : cases) Run(c);

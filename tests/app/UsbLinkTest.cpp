@@ -310,4 +310,45 @@ TEST_F(UsbFixture, ClaimedUnitIsReadOverUsbAndItsUnplugEndsTheLink) {
     EXPECT_EQ(fmMain->HidCtl->ClaimedCount(), 0u);
 }
 
+// The unit is unplugged while the Copy dialog is up, and Copy is pressed
+// before the link has closed: the link is lost, and nothing more goes to it.
+// The user is told so, the unit receives no copy, and the connect window
+// comes once the dialog has gone.
+TEST_F(UsbFixture, ACopyAfterTheUnplugIsRefusedWithItsReason) {
+    tiro::sim::SimUnit unit;
+    auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
+    bus.Plug("/dev/hidraw6", device);
+    DevicesChanged();
+    PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
+                                                fmMain->tmInLevelDet->Enabled(); },
+                                    15000))
+        << "scan ended: " << scanEndedWithout;
+    // Long enough for a hand to reach Copy between the unplug and the close.
+    fmMain->FTiming.linkBrokenMs = 5000;
+
+    InformationReader told;
+    LinkLossWatch watch;
+    bool lostWhenPressed = false;
+    WhenModal copy(fmCopy, [&] {
+        TestDriver::ChooseItem(fmCopy->cbInSource, 0);
+        TestDriver::ChooseItem(fmCopy->cbInDestination, 1);
+        bus.Pull("/dev/hidraw6");
+        device->Unplug();
+        lostWhenPressed = TestDriver::WaitFor([] { return fmMain->Life() == TfmMain::LinkLife::Lost; }, 5000);
+        TestDriver::Click(fmCopy->bnInChCopy);
+        TestDriver::WaitFor([&] { return !told.read.empty(); }, 10000);
+        TestDriver::Click(fmCopy->bnExit);
+    });
+    ASSERT_TRUE(ChooseMainMenu({"Copy"}));
+    ASSERT_TRUE(copy.Done());
+    EXPECT_TRUE(lostWhenPressed);
+    EXPECT_TRUE(told.Read(fmMain->GetLangText("SID_LINK_LOST")));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000));
+    for (const auto& r : unit.Requests()) EXPECT_NE(r.code, CM_MCS_COPY_CHANNEL) << "the unit received a copy";
+    EXPECT_FALSE(fmMain->OperationRuns());
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+    fmMain->FTiming.linkBrokenMs = tiro::link::LinkTiming{}.linkBrokenMs;
+}
+
 } // namespace

@@ -33,6 +33,7 @@ public:
         for (std::uint8_t b : cmd.GetPayload()) text += " " + std::to_string(b);
         calls.push_back(text);
     }
+    bool RefusedWhileLinkEnds() override { return false; }
     void SetPresetRow(PresetList, int, const std::string&) override {}
 
     std::string GetLangText(const std::string& key) const override { return key; }

@@ -68,7 +68,7 @@ public:
         std::function<void(XoverSide side, int slope, float hz)> ScheduleRedraw;
     };
 
-    // The controls of one side, named after the Parts: "Low"/"Lower" for
+    // The controls of one side, by the windows' own names: "Low"/"Lower" for
     // the high-pass, "Up"/"Upper" for the low-pass.
     struct SideControls {
         TLabel* Caption = nullptr;

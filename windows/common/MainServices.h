@@ -28,6 +28,10 @@ public:
     // sending, and change handlers leave the model alone.
     virtual bool IsLoading() const = 0;
     virtual void SendCommand(const LCmd& cmd, SendMode mode) = 0;
+    // Asked before a dialog's setting that starts work on the unit: true,
+    // and the user told why, while the link is closing or lost, when
+    // nothing more reaches the unit.
+    virtual bool RefusedWhileLinkEnds() = 0;
 
     // ---- texts
     virtual std::string GetLangText(const std::string& key) const = 0;

@@ -110,6 +110,8 @@ void TfmLinkSel::FormShow(TObject*) {
 }
 
 void TfmLinkSel::bnSetClick(TObject*) {
+    // The dialog stays as the user left it: nothing of it reaches the unit.
+    if (fmMain->RefusedWhileLinkEnds()) return;
     bool changed = false;
     for (const Grid& g : FGrids) {
         for (int i = 0; i < LinkGrid::kChannels; ++i) {
