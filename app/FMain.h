@@ -439,6 +439,8 @@ public:
     bool OperationAsksUser() const;
     // The upload's save dialog is up.
     bool FAskingUnitFileName = false;
+    // The unlock dialog waits for its turn behind a question.
+    bool FUnlockDue = false;
     void tmOperationWatchTimer(TObject* Sender);
     TTimer* tmOperationWatch = nullptr;
     std::chrono::steady_clock::time_point FLastProgress{};

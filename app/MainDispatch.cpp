@@ -397,8 +397,17 @@ void TfmMain::OnParamBlockAnswer(std::uint8_t unitId, const std::vector<std::uin
 // serves as it is.
 void TfmMain::tmUnlockTimer(TObject*) {
     tmUnlock->SetEnabled(false);
-    OpenInTurn([] { fmLockPassWord->ShowModalOrRaise(); },
-               [this] { return FOperationState == ssUnlock && AnyLinkOpen(); });
+    // Due from now until it opens, or is no longer wanted.
+    FUnlockDue = true;
+    OpenInTurn(
+        [this] {
+            FUnlockDue = false;
+            fmLockPassWord->ShowModalOrRaise();
+        },
+        [this] {
+            FUnlockDue = FOperationState == ssUnlock && AnyLinkOpen();
+            return FUnlockDue;
+        });
 }
 
 void TfmMain::tmProcessShowTimer(TObject*) {
@@ -423,6 +432,7 @@ void TfmMain::EndOperation() {
     // answer would hold its progress window for good, and its state would
     // act on the acknowledges of the next unit connected.
     tmProcessShow->SetEnabled(false);
+    FUnlockDue = false;
     // A download disabled the main window, and a closed link must never
     // leave it dead.
     if (!Enabled()) SetEnabled(true);

@@ -6,6 +6,7 @@
 #include "app/FMain.h"
 
 #include "app/Globals.h"
+#include "app/LockDialogs.h"
 #include "app/MainLevels.h"
 #include "app/TextTable.h"
 #include "link/LinkMessages.h"
@@ -136,10 +137,13 @@ void TfmMain::tmOperationWatchTimer(TObject*) {
 }
 
 bool TfmMain::OperationAsksUser() const {
-    // The read held by the unlock waits for its dialog, up or due, for as
-    // long as its link is open: the dialog's Cancel, its check's time-out
-    // or its close box end it with the link.
-    if (FOperationState == ssUnlock && AnyLinkOpen()) return true;
+    // The read held by the unlock waits for its dialog while it is up or
+    // due (its delay running, or its turn behind a question): the dialog's
+    // Cancel, its check's time-out or its close box end it with the link.
+    // A dialog that never came would not hold the watch.
+    if (FOperationState == ssUnlock && AnyLinkOpen() &&
+        (tmUnlock->Enabled() || FUnlockDue || fmLockPassWord->Visible()))
+        return true;
     if (FAskingUnitFileName) return true;
     // The quit question in front of a read, which the quit may cut.
     return fmExit && fmExit->Visible();

@@ -56,6 +56,9 @@ struct CutCase {
 
 size_t count(const SimConnection& sim, uint8_t code) { return sim.Payloads(code).size(); }
 
+// The parameter blocks the two reads at connecting ask for (CutScene).
+constexpr size_t kBlocksOfTheConnects = 2 * 45;
+
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 // Link Selection: In3 joins In2's group, then Set.
@@ -110,7 +113,7 @@ const CutCase kCases[] = {
      {"The store to U03 was cut"}},
     {"a recall",
      {},
-     [](const SimConnection& sim) { return count(sim, CM_MCS_READ_BLOCK) >= 45 + 10; },
+     [](const SimConnection& sim) { return count(sim, CM_MCS_READ_BLOCK) >= kBlocksOfTheConnects + 10; },
      [](const fs::path&) {
          PresetDialogAnswers answers(fmRecallPreset, 1, [] { TestDriver::Click(fmStoreName->btnOK); });
          TestDriver::Click(fmMain->bRecall);
@@ -136,7 +139,7 @@ const CutCase kCases[] = {
      true},
     {"a copy read back after the unit made the copy",
      {},
-     [](const SimConnection& sim) { return count(sim, CM_MCS_READ_BLOCK) >= 45 + 10; },
+     [](const SimConnection& sim) { return count(sim, CM_MCS_READ_BLOCK) >= kBlocksOfTheConnects + 10; },
      [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
      {"The unit made the channel copy, but the link was lost before its settings were read back"},
      true},
@@ -150,7 +153,7 @@ const CutCase kCases[] = {
      false},
     {"a link apply after the unit took the links",
      {},
-     [](const SimConnection& sim) { return count(sim, mcs_code::kLink) >= 1 && count(sim, CM_MCS_READ_BLOCK) >= 45 + 10; },
+     [](const SimConnection& sim) { return count(sim, mcs_code::kLink) >= 1 && count(sim, CM_MCS_READ_BLOCK) >= kBlocksOfTheConnects + 10; },
      [](const fs::path&) { linkInput3ToInput2(); },
      {"The unit took the new channel links, but the link was lost before its settings were read back."},
      false},
@@ -184,8 +187,13 @@ public:
         fs::create_directories(folder);
         unit = &sim.Start();
         if (prepare) prepare(*unit);
+        // On the second connection: the first ends by the link button, so
+        // that nothing of a link before counts in what the cut tells.
         sim.PressLinkButton();
-        read = SimConnection::WaitReadComplete();
+        read = SimConnection::WaitReadComplete() && TestDriver::Click(fmMain->rzbMenuLink) == TestDriver::Reach::Target &&
+               TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
+        sim.PressLinkButton();
+        read = read && SimConnection::WaitReadComplete();
     }
     ~CutScene() {
         fs::remove_all(folder);

@@ -319,11 +319,18 @@ TEST_F(UsbFixture, ACopyAfterTheUnplugIsRefusedWithItsReason) {
     auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
     bus.Plug("/dev/hidraw6", device);
     DevicesChanged();
+    auto readDone = [] {
+        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
+                                               fmMain->tmInLevelDet->Enabled(); },
+                                   15000);
+    };
+    // On the second connection, the first ended by the link button.
     PressLinkButton();
-    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
-                                                fmMain->tmInLevelDet->Enabled(); },
-                                    15000))
-        << "scan ended: " << scanEndedWithout;
+    ASSERT_TRUE(readDone()) << "scan ended: " << scanEndedWithout;
+    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000));
+    PressLinkButton();
+    ASSERT_TRUE(readDone()) << "scan ended: " << scanEndedWithout;
     // Long enough for a hand to reach Copy between the unplug and the close.
     fmMain->FTiming.linkBrokenMs = 5000;
 
