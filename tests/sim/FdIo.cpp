@@ -87,12 +87,42 @@ PlanResult WriteAll(int fd, std::span<const uint8_t> bytes, const StopSignal& st
     return PlanResult::Done;
 }
 
+namespace {
+
+// Waits `d` unless stopped first (true); a hang-up of the peer on `fd`
+// meanwhile is told once, as it comes, and the wait goes on.
+bool WaitNotingHangUp(int fd, std::chrono::milliseconds d, const StopSignal& stop,
+                      const std::function<void(std::chrono::steady_clock::time_point)>& hungUp)
+{
+    const auto end = std::chrono::steady_clock::now() + d;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return stop.Signalled();
+        pollfd p[2] = {{stop.Fd(), POLLIN, 0}, {fd, POLLRDHUP, 0}};
+        const int r = ::poll(p, 2, static_cast<int>(left.count()));
+        if (r < 0 && errno != EINTR)
+            return stop.WaitFor(left);
+        if (p[0].revents & POLLIN)
+            return true;
+        if (p[1].revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+            hungUp(std::chrono::steady_clock::now());
+            return stop.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+        }
+    }
+}
+
+} // namespace
+
 PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop,
-                       const std::function<void(std::chrono::steady_clock::time_point)>& answered)
+                       const std::function<void(std::chrono::steady_clock::time_point)>& answered,
+                       const std::function<void(std::chrono::steady_clock::time_point)>& hungUp)
 {
     for (size_t i = 0; i < plan.chunks.size(); ++i) {
         const OutChunk& chunk = plan.chunks[i];
-        if (chunk.delayBefore.count() > 0 && stop.WaitFor(chunk.delayBefore))
+        const bool stopped = chunk.delayBefore.count() > 0 &&
+                             (hungUp ? WaitNotingHangUp(fd, chunk.delayBefore, stop, hungUp) : stop.WaitFor(chunk.delayBefore));
+        if (stopped)
             return PlanResult::Stopped;
         const auto writing = std::chrono::steady_clock::now();
         const PlanResult r = WriteAll(fd, chunk.bytes, stop);

@@ -37,9 +37,12 @@ PlanResult WriteAll(int fd, std::span<const uint8_t> bytes, const StopSignal& st
 // Carries out an answer plan on `fd`: each chunk as one write, after its
 // delay. `answered` is called once the answer has been written whole, with
 // the time its last write began: the peer may read the answer, and act on
-// it, before this thread gets to make the call.
+// it, before this thread gets to make the call. `hungUp` is called, once,
+// should the peer close its end while a delay is waited out, when it did:
+// the thread sees nothing else of the peer until the plan is done.
 PlanResult ExecutePlan(int fd, const AnswerPlan& plan, const StopSignal& stop,
-                       const std::function<void(std::chrono::steady_clock::time_point)>& answered = {});
+                       const std::function<void(std::chrono::steady_clock::time_point)>& answered = {},
+                       const std::function<void(std::chrono::steady_clock::time_point)>& hungUp = {});
 
 void SetNonBlocking(int fd);
 

@@ -6,10 +6,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <list>
+#include <optional>
 
 namespace tiro::sim {
 
@@ -82,17 +85,40 @@ void SimTcpServer::Run()
     struct Client {
         int fd;
         SimSession session;
+        // The peer closed its end while an answer's delay held this thread,
+        // when it did; and when the unit last took a frame from it.
+        std::optional<std::chrono::steady_clock::time_point> hungUpAt{};
+        std::chrono::steady_clock::time_point lastFrameAt{};
+        bool closureNoted = false;
     };
     std::list<Client> clients;
-    auto closeClient = [&](std::list<Client>::iterator it) {
-        // Noted first: a peer that sees the close finds it noted.
+    auto noteClosure = [&](Client& c, std::chrono::steady_clock::time_point at) {
+        if (c.closureNoted)
+            return;
+        c.closureNoted = true;
         {
             std::lock_guard l(closuresMutex_);
-            closures_.push_back(std::chrono::steady_clock::now());
+            closures_.push_back(at);
         }
+        --open_;
+    };
+    // A peer that hangs up while an answer's delay holds this thread, with
+    // nothing of its unread, closed then: noted at once, as the unit would
+    // see it were it not busy waiting. With frames of its still to take,
+    // it closed once the unit had taken them.
+    auto hungUp = [&](Client& c, std::chrono::steady_clock::time_point at) {
+        int unread = 0;
+        if (::ioctl(c.fd, FIONREAD, &unread) == 0 && unread == 0)
+            noteClosure(c, at);
+        else if (!c.hungUpAt)
+            c.hungUpAt = at;
+    };
+    auto closeClient = [&](std::list<Client>::iterator it) {
+        // Noted first: a peer that sees the close finds it noted.
+        const auto now = std::chrono::steady_clock::now();
+        noteClosure(*it, it->hungUpAt ? std::max(*it->hungUpAt, it->lastFrameAt) : now);
         ::shutdown(it->fd, SHUT_RDWR);
         ::close(it->fd);
-        --open_;
         return clients.erase(it);
     };
 
@@ -140,8 +166,13 @@ void SimTcpServer::Run()
                 continue;
             }
             bool keep = true;
-            for (const auto& plan : it->session.Feed(std::span<const uint8_t>(buf, static_cast<size_t>(n)))) {
-                const PlanResult r = ExecutePlan(it->fd, plan, *stop_, [&](auto at) { unit_.NoteAnswered(plan.request, at); });
+            const auto plans = it->session.Feed(std::span<const uint8_t>(buf, static_cast<size_t>(n)));
+            if (!plans.empty())
+                it->lastFrameAt = std::chrono::steady_clock::now();
+            for (const auto& plan : plans) {
+                const PlanResult r = ExecutePlan(
+                    it->fd, plan, *stop_, [&](auto at) { unit_.NoteAnswered(plan.request, at); },
+                    [&](auto at) { hungUp(*it, at); });
                 if (r == PlanResult::Stopped) {
                     running = false;
                     break;

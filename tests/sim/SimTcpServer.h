@@ -36,7 +36,11 @@ public:
     size_t OpenConnections() const { return open_.load(); }
     // Connections the unit dropped by its Disconnect switch.
     size_t DroppedConnections() const { return dropped_.load(); }
-    // When each connection closed, by either end, in order.
+    // When each connection closed, by either end, in order. A peer that
+    // closed while the unit waited out an answer's delay closed then, and
+    // is counted open no more (unless it had sent frames the unit had yet to
+    // take: then once the unit took them), not once the unit was done with
+    // the answer.
     std::vector<std::chrono::steady_clock::time_point> Closures() const;
 
 private:

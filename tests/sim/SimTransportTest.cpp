@@ -171,6 +171,32 @@ TEST_F(TcpUnit, StopsPromptlyWhileAnAnswerIsDelayed)
     EXPECT_TRUE(client.WaitForClose());
 }
 
+// The editor closes its link while a late unit still waits to answer its
+// last request: the close is noted as the editor made it, not once the unit
+// was done waiting, so that what the editor did after its close is not
+// taken for something it did before.
+TEST_F(TcpUnit, APeerThatClosesWhileAnAnswerIsDelayedIsNotedClosedThen)
+{
+    FailureRule d = FailureRule::On(Failure::Delay);
+    d.delay = 3000ms;
+    unit.AddFailure(d);
+    auto client = Connect();
+    ASSERT_TRUE(client.Send(0x04));
+    ASSERT_TRUE(unit.WaitForRequests(1, 2s));
+    const auto closed = std::chrono::steady_clock::now();
+    client.Close();
+    const auto deadline = closed + 10s;
+    while (server.Closures().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    const auto seen = std::chrono::steady_clock::now();
+    ASSERT_EQ(server.Closures().size(), 1u);
+    EXPECT_LT(seen - closed, 2000ms) << "noted only once the delayed answer was done";
+    EXPECT_EQ(server.OpenConnections(), 0u);
+    const auto at = server.Closures().front();
+    EXPECT_LT(at - closed, 2000ms);
+    EXPECT_GE(at, unit.Requests().front().at);
+}
+
 TEST(SimTcpServer, RefusesAnAddressItCannotParse)
 {
     SimUnit unit;

@@ -1,5 +1,7 @@
 #include "tests/app/randomuser/Draw.h"
 
+#include "app/FMain.h"
+#include "app/Globals.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestScreen.h"
 #include "tests/app/randomuser/Screen.h"
@@ -76,6 +78,9 @@ constexpr int kNoErrandOneIn = 8;
 // shows it is on-line and nothing is in the way (the user waited for it).
 constexpr int kErrandWeight = 4;
 constexpr int kErrandWeightWhenReady = 150;
+// How often in ten a user about to reach for the errand with no window of
+// controls up opens one first, to edit in as the operation ends.
+constexpr int kOpenFirstInTen = 5;
 // The question the close box and File > Exit ask.
 constexpr const char* kQuitDialog = "fmExit";
 // How often in ten a click or a drag is a hand's, the button held about
@@ -83,6 +88,10 @@ constexpr const char* kQuitDialog = "fmExit";
 constexpr int kHeldInTen = 5;
 // How often in ten a user with an errand waits while a busy window is up.
 constexpr int kWaitWhenBusyInTen = 5;
+// Once in so many steps drawn with nothing in the way, on-line, the user
+// edits in a burst and then takes the link button, Lock or the quit in the
+// middle of the traffic (Pace.h).
+constexpr int kTrafficOneIn = 20;
 // The link button, and what it reads on-line.
 constexpr const char* kLinkButton = "rzbMenuLink";
 constexpr const char* kOnLine = "OnLine";
@@ -141,7 +150,6 @@ TControl* pickControl(Rng& rng, TForm* form, bool dialog) {
 }
 
 Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = false) {
-    Step s;
     TControl* c = pickControl(rng, form, dialog);
     if (aheadOnly) {
         std::vector<TControl*> ahead;
@@ -149,6 +157,13 @@ Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = fals
             if (goesAhead(a) || KindOf(a) == ControlKind::Field || KindOf(a) == ControlKind::Surface) ahead.push_back(a);
         if (!ahead.empty()) c = pickFrom(rng, ahead);
     }
+    return StepOnControl(rng, form, c, dialog);
+}
+
+} // namespace
+
+Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
+    Step s;
     s.form = form->Name();
     s.control = c->Name();
     const int w = std::max(1, c->Width()), h = std::max(1, c->Height());
@@ -161,9 +176,11 @@ Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = fals
     s.y = h / 2;
     switch (KindOf(c)) {
     case ControlKind::Field:
+        // A number is left with Tab as often as with Return: the focus
+        // leaving the field commits it as Return does.
         s.kind = Step::Kind::Type;
         s.text = (dialog && rng.Below(10) < kLockCodeInTen ? "0958" : pickFrom(rng, kNumbers)) +
-                 (rng.Below(10) < 7 ? " Return" : " Tab");
+                 (rng.Below(2) ? " Return" : " Tab");
         break;
     case ControlKind::List: {
         const int items = static_cast<TComboBox*>(c)->ItemCount();
@@ -196,60 +213,6 @@ Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = fals
     return s;
 }
 
-} // namespace
-
-UnitVariant DrawUnit(Rng& rng) {
-    UnitVariant u;
-    // Mostly late for a while only: late answers meet the user's steps
-    // where the lateness falls, and the operations that ask hundreds of
-    // requests (a preset file, a download) still end within a sequence.
-    const auto lateFor = [&](int low, int high) {
-        if (rng.Below(8) != 0) u.lateFor = rng.Between(low, high);
-    };
-    switch (rng.Pick({8, 10, 26, 12, 18, 4, 6, 5, 4})) {
-    case 0: break;  // prompt
-    case 1:
-        u.lateMs = rng.Between(1, 8) * 50;
-        lateFor(20, 100);
-        break;
-    case 2:
-        // Prompt through the read, late once the user can act.
-        u.lateMs = rng.Between(3, 13) * 50;
-        u.lateFrom = 60;
-        lateFor(40, 120);
-        break;
-    case 3:
-        // Late through the connect and the flags lost, at least.
-        u.lateMs = rng.Between(6, 19) * 50;
-        u.flagsLost = 2;
-        lateFor(8, 25);
-        break;
-    case 4:
-        // Late through the lock and the unlock dialog, at least.
-        u.locked = true;
-        u.lateMs = rng.Between(6, 19) * 50;
-        lateFor(6, 25);
-        break;
-    case 5:
-        u.locked = true;
-        u.refusesCodes = true;
-        u.lateMs = rng.Between(0, 6) * 50;
-        break;
-    case 6:
-        u.silentAfter = rng.Between(20, 500);
-        u.lateMs = rng.Between(0, 4) * 50;
-        break;
-    case 7:
-        u.lostAt = rng.Between(20, 500);
-        u.lateMs = rng.Between(0, 4) * 50;
-        break;
-    default: u.present = false; break;
-    }
-    // Mostly a preset or two stored already, for an upload to read.
-    u.stored = rng.Pick({2, 4, 3, 1});
-    return u;
-}
-
 void Drawer::DrawErrand() {
     FErrands.clear();
     FErrandAt = 0;
@@ -273,6 +236,8 @@ std::string Drawer::ErrandText() const {
 }
 
 int Drawer::Pause() {
+    // A burst, or traffic planned, goes on at once.
+    if (const auto quick = FPace.QuickPause()) return *quick;
     // After reaching for the errand's entry the user looks at what it opens.
     if (std::exchange(FErrandTaken, false)) return FRng.Between(300, 1500);
     // A user with an errand mostly waits while the editor shows it is busy.
@@ -295,7 +260,27 @@ std::string Drawer::FileAnswer(const std::string& row) {
     return kFileAnswers[static_cast<std::size_t>(FRng.Pick({30, 30, 10, 10, 10, 10}))];
 }
 
-Step Drawer::Next() {
+Step::Moment Drawer::Moment() {
+    TControl* link = LiveForms().empty() ? nullptr : ControlNamed(LiveForms().front(), kLinkButton);
+    return FPace.NextMoment(fmMain->CurrentOperation() != TfmMain::Operation::None, link && link->Caption() == kOnLine);
+}
+
+Step Drawer::Drawn(Step step) {
+    // A hand holds the button a while, or clicks in a flash; a drag held
+    // for a while of its own, so that its release meets the level traffic
+    // wherever it is.
+    if (step.kind == Step::Kind::Click || step.kind == Step::Kind::Drag) step.held = FRng.Below(10) < kHeldInTen;
+    if (step.held && step.kind == Step::Kind::Drag) step.holdMs = FRng.Between(1, 15) * 10;
+    return step;
+}
+
+Step Drawer::Next(Step::Moment moment) {
+    if (auto planned = FPace.Planned()) return Drawn(*planned);
+    if (moment == Step::Moment::End || moment == Step::Moment::Closing)
+        if (auto edit = FPace.Edit()) {
+            FPace.AfterControlStep(*edit);
+            return Drawn(*edit);
+        }
     const std::vector<TForm*> forms = FormsOnScreen();
     const std::vector<std::string> box = TestScreen::MessageBoxButtons();
     TForm* main = LiveForms().front();
@@ -368,7 +353,11 @@ Step Drawer::Next() {
     TControl* link = ControlNamed(main, kLinkButton);
     const bool ready = mainReached && modal.empty() && !busy && box.empty() && link;
     const bool online = link && link->Caption() == kOnLine;
+    if (ready && online && FRng.Below(kTrafficOneIn) == 0)
+        if (auto traffic = FPace.BeginTraffic()) return Drawn(*traffic);
     option(!FErrands.empty() && mainReached, ready ? kErrandWeightWhenReady : kErrandWeight, [&] {
+        if (online && FRng.Below(10) < kOpenFirstInTen)
+            if (auto open = FPace.OpenControlWindow()) return *open;
         const Errand& e = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
         // Reached for on-line, one errand leads to the next.
         if (online) ++FErrandAt;
@@ -384,9 +373,11 @@ Step Drawer::Next() {
         return Step{.kind = Step::Kind::Click, .form = main->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
     });
     option(!usable.empty(), kWeights.control, [&] {
-        return onControl(FRng, pickForm(FRng, usable, [&](TForm* f) {
-                             return TestDriver::WindowBlocked(f) ? 1 : f == main || Asks(f) ? 3 : 2;
-                         }));
+        const Step step = onControl(FRng, pickForm(FRng, usable, [&](TForm* f) {
+                                        return TestDriver::WindowBlocked(f) ? 1 : f == main || Asks(f) ? 3 : 2;
+                                    }));
+        FPace.AfterControlStep(step);
+        return step;
     });
     option(!forms.empty(), kWeights.closeBox, [&] {
         TForm* f = pickForm(FRng, forms, [&](TForm* f) { return f == main ? 6 : Asks(f) || ShowsBusy(f) ? 2 : 1; });
@@ -403,10 +394,7 @@ Step Drawer::Next() {
         return Step{.kind = Step::Kind::MoveWindow, .form = f->Name(), .x = dx, .y = dy};
     });
     option(true, kWeights.wait, [] { return Step{.kind = Step::Kind::Wait}; });
-    Step step = makes[static_cast<std::size_t>(FRng.Pick(weights))]();
-    // A hand holds the button a while, or clicks in a flash.
-    if (step.kind == Step::Kind::Click || step.kind == Step::Kind::Drag) step.held = FRng.Below(10) < kHeldInTen;
-    return step;
+    return Drawn(makes[static_cast<std::size_t>(FRng.Pick(weights))]());
 }
 
 int Drawer::Row(const std::vector<TestDriver::MenuRow>& rows) {

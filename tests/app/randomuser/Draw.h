@@ -12,6 +12,7 @@
 // dialog the user mostly goes ahead: every operation is reached often.
 
 #include "platform/ui/TestDriver.h"
+#include "tests/app/randomuser/Pace.h"
 #include "tests/app/randomuser/Rng.h"
 #include "tests/app/randomuser/Steps.h"
 
@@ -22,9 +23,16 @@ namespace randomuser {
 
 UnitVariant DrawUnit(Rng& rng);
 
+// A step on `control` of `form`, as its kind takes it: a number typed into a
+// field (ended by Return or Tab alike), an item chosen, an up-down's half
+// clicked, a slider or surface dragged, turned or clicked, anything else
+// clicked. `dialog`: in a modal window, where a field gets the lock code
+// half the time.
+Step StepOnControl(Rng& rng, TForm* form, TControl* control, bool dialog);
+
 class Drawer {
 public:
-    explicit Drawer(std::uint64_t seed) : FRng(seed) {}
+    explicit Drawer(std::uint64_t seed) : FRng(seed), FPace(FRng) {}
 
     // How many steps a sequence has.
     int SequenceLength() { return FRng.Between(25, 60); }
@@ -40,16 +48,22 @@ public:
     // The answer the next file dialog gets (one of kFileAnswers); after a
     // menu row, the one that row's dialog mostly gets.
     std::string FileAnswer(const std::string& row = {});
-    // The next step, from the screen as it is now. A menu step names only
-    // the bar's entry: its row is drawn once the menu is open (Row).
-    Step Next();
+    // The moment the next step waits for (Pace.h), drawn before the step.
+    Step::Moment Moment();
+    // The next step, from the screen as it is now, once `moment` came. A
+    // menu step names only the bar's entry: its row is drawn once the menu
+    // is open (Row). At an operation's end or closing, an edit mostly.
+    Step Next(Step::Moment moment = Step::Moment::Now);
     // A row of the menu open now; -1 leaves it.
     int Row(const std::vector<TestDriver::MenuRow>& rows);
 
     Rng& Random() { return FRng; }
 
 private:
+    Step Drawn(Step step);
+
     Rng FRng;
+    Pace FPace;
     // The errands in the user's order (into kErrands, Draw.cpp), and the
     // one at hand; none: nothing in particular.
     std::vector<int> FErrands;

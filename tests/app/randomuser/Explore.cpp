@@ -71,12 +71,14 @@ bool parse(int argc, char** argv, Options& opt) {
 }
 
 int replayOnce(const Options& opt, Runner& runner) {
-    const auto list = ParseSteps(ReadText(opt.steps));
-    if (!list) {
-        std::fprintf(stderr, "explore: %s is no step list\n", opt.steps.c_str());
+    // A list that cannot be read, or has no step, would replay nothing and
+    // pass for one that held.
+    const LoadedSteps loaded = LoadSteps(opt.steps);
+    if (!loaded.list) {
+        std::fprintf(stderr, "explore: %s\n", loaded.error.c_str());
         return 2;
     }
-    const Outcome o = runner.Replay({*list}).front();
+    const Outcome o = runner.Replay({*loaded.list}).front();
     if (o.skipped) {
         std::printf("explore: the steps were not replayed, nothing was tested: %s\n", o.skippedWhy.c_str());
         return kNothingTested;
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
     } else if (!found.failures.empty()) {
         status = 1;
     }
+    std::printf("behaviours: %s\n", CountsText(found.behaviours).c_str());
     std::printf("operations reached: %s %s\n", ReachedText(found.reached).c_str(), TallyText(found.tally).c_str());
     return status;
 }

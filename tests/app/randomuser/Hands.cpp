@@ -57,8 +57,11 @@ Reach type(TWinControl* field, const std::string& text) {
     return end == "Tab" ? TestDriver::Tab(field) : TestDriver::KeyDown(field, VK_RETURN);
 }
 
+// How long a hand holds: as the step says, or as a hand usually does.
+int holdOf(const Step& s) { return s.holdMs > 0 ? s.holdMs : 100; }
+
 Reach drag(TControl* c, const Step& s) {
-    if (s.held) return TestDriver::HandDrag(c, s.x, s.y, s.x2, s.y2);
+    if (s.held) return TestDriver::HandDrag(c, s.x, s.y, s.x2, s.y2, holdOf(s));
     const Reach pressed = TestDriver::MouseDown(c, s.x, s.y);
     if (pressed == Reach::Target)
         for (int k = 1; k <= 3; ++k)
@@ -73,7 +76,7 @@ Reach onControl(Step& s) {
     if (!c) return Reach::Hidden;
     Uncover(c);
     switch (s.kind) {
-    case Step::Kind::Click: return s.held ? TestDriver::HandClick(c, s.x, s.y) : TestDriver::ClickAt(c, s.x, s.y);
+    case Step::Kind::Click: return s.held ? TestDriver::HandClick(c, s.x, s.y, holdOf(s)) : TestDriver::ClickAt(c, s.x, s.y);
     case Step::Kind::Type:
         if (auto* w = dynamic_cast<TWinControl*>(c)) return type(w, s.text);
         return Reach::Hidden;

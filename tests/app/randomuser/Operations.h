@@ -36,6 +36,10 @@ struct Frame {
     std::vector<std::uint8_t> payload;
     // Received by the unit: when its answer had gone out whole, if it had.
     std::optional<Clock::time_point> answered{};
+    // Received by the unit, which carried it out but answered with a frame
+    // of another code (a unit that answers otherwise): no answer the editor
+    // takes, so no confirmation of it.
+    bool otherAnswer = false;
     // Handed to the link: the user's step whose own handling handed it
     // over, or -1 (an answer's, a timer's); and the operation the program
     // said it ran at that moment.

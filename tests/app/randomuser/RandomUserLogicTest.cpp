@@ -1,10 +1,12 @@
 // The random user's rules over frames, its step lists and reports as text,
 // and its shrinking, without windows or a unit.
 
+#include "tests/app/randomuser/Behaviours.h"
 #include "tests/app/randomuser/Checks.h"
 #include "tests/app/randomuser/Report.h"
 #include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Shrink.h"
+#include "tests/app/randomuser/Situation.h"
 #include "tests/app/randomuser/Steps.h"
 
 #include "device/McsCommands.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +344,11 @@ TEST(StepText, EveryKindOfStepReadsBackAsWritten) {
         "after 3 | on fmMain box | answer No",
         "after 3 | on fmMain fmProcess | move fmProcess by -300,120",
         "after 2000 | on | wait",
+        // The moment waited for after the pause, and a hand held for a while of its own.
+        "after 40 end | on fmMain fmOutGain | click fmOutGain.rzbMuteOutE at 35,12",
+        "after 0 closing | on fmMain fmProcess | key Tab",
+        "after 12 level | on fmMain fmLockSetup | click fmLockSetup.btnOK at 50,15 held",
+        "after 3 level | on fmMain fmOutGain | drag fmOutGain.isGainOutH from 16,12 to 16,191 held 40",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -349,8 +358,17 @@ TEST(StepText, EveryKindOfStepReadsBackAsWritten) {
     }
     for (const char* bad : {"after x | on | wait", "after 3 | menu File", "after 3 | on | click fmMain at 1,2",
                             "after 3 | on | fly fmMain", "after 3 | on | wait | file", "after 3 | on | wait held",
-                            "after 3 | on | click fmMain.bStore at 1,2 held held"})
+                            "after 3 | on | click fmMain.bStore at 1,2 held held", "after 3 soon | on | wait",
+                            "after 3 end end | on | wait", "after 3 | on | drag a.b from 1,2 to 3,4 held 0",
+                            "after 3 | on | drag a.b from 1,2 to 3,4 held -5", "after 3 | on | wait held 40",
+                            "after end | on | wait"})
         EXPECT_FALSE(ParseStep(bad)) << bad;
+    const auto held = ParseStep("after 3 | on | drag a.b from 1,2 to 3,4 held 40");
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->held);
+    EXPECT_EQ(held->holdMs, 40);
+    EXPECT_EQ(ParseStep("after 3 | on | click a.b at 1,2 held")->holdMs, 0);
+    EXPECT_EQ(ParseStep("after 3 end | on | wait")->moment, Step::Moment::End);
 }
 
 TEST(StepText, UnitVariantsReadBackAsWritten) {
@@ -363,16 +381,185 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
         {.locked = true, .refusesCodes = true},
         {.lateMs = 50, .silentAfter = 120},
         {.lostAt = 33, .stored = 2},
+        {.otherAnswer = Misanswer{CM_MCS_READ_BLOCK, 80}},
+        {.lateMs = 100, .lateFrom = 60, .stored = 1, .lateAnswer = Misanswer{CM_MCS_STORE_PRESET, 150}},
     };
     for (const UnitVariant& v : variants) {
         SCOPED_TRACE(FormatUnit(v));
         EXPECT_EQ(ParseUnit(FormatUnit(v)), v);
     }
+    EXPECT_EQ(FormatUnit({.otherAnswer = Misanswer{CM_MCS_READ_BLOCK, 80}}), "unit other-answer=0x27@80");
+    EXPECT_EQ(FormatUnit({.lateAnswer = Misanswer{mcs_code::kPassSubmit, 0}}), "unit late-answer=0x2D@0");
+    for (const char* bad : {"unit other-answer=27@80", "unit other-answer=0x27", "unit late-answer=0x2G@5",
+                            "unit other-answer=0x27@-1", "unit other-answer=0x127@1", "unit late-answer",
+                            "unit other-answer=0x27@80x", "unit other-answer=@80"})
+        EXPECT_FALSE(ParseUnit(bad)) << bad;
     const auto list = ParseSteps("# found\nunit late=600 from=0\nafter 3 | on fmMain | closebox fmMain\n");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->unit.lateMs, 600);
     EXPECT_EQ(list->steps.size(), 1u);
     EXPECT_FALSE(ParseSteps("unit late=soon\n"));
+}
+
+// ---------------------------------------------------------------- kept lists and their situations
+
+TEST(KeptLists, SituationsReadBackAsWritten) {
+    using K = Situation::Kind;
+    using E = Situation::End;
+    struct Case {
+        const char* line;
+        Situation situation;
+    };
+    const Case cases[] = {
+        {"situation: download cut by a disconnect", {.kind = K::Ended, .op = OpKind::Download, .end = E::CutByDisconnect}},
+        {"situation: recall cut by a lost link", {.kind = K::Ended, .op = OpKind::Recall, .end = E::CutByLostLink}},
+        {"situation: factory-default cut", {.kind = K::Ended, .op = OpKind::FactoryDefault, .end = E::Cut}},
+        {"situation: preset-file done", {.kind = K::Ended, .op = OpKind::PresetFile, .end = E::Done}},
+        {"situation: step 2 during upload", {.kind = K::StepDuring, .op = OpKind::Upload, .step = 2}},
+        {"situation: step 11 with fmExit", {.kind = K::StepWith, .step = 11, .forms = {"fmExit"}}},
+        {"situation: 0x04 during download", {.kind = K::ReceivedDuring, .op = OpKind::Download, .code = 0x04}},
+        {"situation: message SID_INFO_CON_FIRST", {.kind = K::Message, .key = "SID_INFO_CON_FIRST"}},
+        {"situation: fmExit with fmLockPassWord", {.kind = K::Together, .forms = {"fmExit", "fmLockPassWord"}}},
+        {"situation: fmMain with fmExit with box", {.kind = K::Together, .forms = {"fmMain", "fmExit", "box"}}},
+        {"situation: 0x2F out with fmLockSetup", {.kind = K::HandedWith, .code = 0x2F, .forms = {"fmLockSetup"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ParseSituation(c.line), c.situation);
+        EXPECT_EQ(FormatSituation(c.situation), c.line);
+    }
+    for (const char* bad : {"situation:", "situation: step 0 during read", "situation: step 2 during reading",
+                            "situation: step two with fmExit", "situation: step 2 with fmA.b", "situation: 0x4 during download",
+                            "situation: 0x04 during", "situation: download finished", "situation: download cut by the quit",
+                            "situation: fmExit", "situation: fmExit with", "situation: fmExit and fmMain",
+                            "situation: message", "situation: message A B", "situation: 0x11 out with", "step 2 during read"})
+        EXPECT_FALSE(ParseSituation(bad)) << bad;
+
+    // A list states them first, and keeps them when written again.
+    const auto list = ParseSteps("# kept\nsituation: step 1 during read\nunit prompt\nafter 3 | on fmMain | wait\n");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->situations.size(), 1u);
+    EXPECT_EQ(ParseSteps(FormatSteps(*list))->situations, list->situations);
+    EXPECT_FALSE(ParseSteps("situation: step 1 during reading\nunit prompt\n"));
+}
+
+// A store done, a download cut by the quit's disconnect, a recall whose link
+// closed under it; three steps, the screen and the program's word as they
+// changed, a message.
+TEST(KeptLists, ASituationCameOnlyWhereTheRunShowsIt) {
+    auto received = frames({{mcs_code::kPresetName, 0}, {CM_MCS_STORE_PRESET, 2}, kPoll, kReset, kInfo, kWrite, kBye,
+                            {CM_MCS_RECALL_PRESET, 1}, kBlock3});
+    for (Frame& f : received) f.answered = f.at + 5ms;
+    auto handed = handedAs(received, std::nullopt);
+    for (std::size_t i = 3; i <= 6; ++i) handed[i].running = OpKind::Download;
+    Evidence e = run(received, handed);
+    e.closures = {kT0 + 85ms};
+    e.steps = {{kT0 + 12ms, "step 1"}, {kT0 + 200ms, "step 2"}, {kT0 - 50ms, "step 3"}};
+    e.messages = {{kT0 + 300ms, "fmInformation: The store to U02 was cut: the unit may hold that preset only in part"}};
+    const std::vector<ScreenSeen> screens{{kT0 - 100ms, {"fmMain"}},
+                                          {kT0 + 5ms, {"fmMain", "fmProcess"}, OpKind::Store},
+                                          {kT0 + 100ms, {"fmMain", "fmExit", "fmLockPassWord"}},
+                                          {kT0 + 190ms, {"fmMain", "fmProcess"}, OpKind::Upload}};
+    const std::vector<Step> taken{{.onScreen = {"fmMain", "fmExit"}}, {.onScreen = {"fmMain"}}, {.onScreen = {"fmMain", "fmProcess"}}};
+    const auto textOf = [](const std::string& key) -> std::string {
+        if (key == "SID_CUT_STORE") return "The store to {} was cut: the unit may hold that preset only in part, or not at all.";
+        if (key == "SID_INFO_CON_FIRST") return "You Must Connect First !!";
+        return {};
+    };
+    const Witness witness{e, screens, taken, textOf};
+    struct Case {
+        const char* line;
+        bool came;
+    };
+    const Case cases[] = {
+        {"situation: store done", true},
+        {"situation: store cut", false},
+        {"situation: download cut by a disconnect", true},
+        {"situation: download cut", true},
+        {"situation: download cut by a lost link", false},
+        {"situation: download done", false},
+        {"situation: recall cut by a lost link", true},
+        {"situation: recall cut by a disconnect", false},
+        {"situation: step 1 during store", true},
+        {"situation: step 1 during download", false},
+        {"situation: step 2 during upload", true},  // as the program said
+        {"situation: step 3 during store", false},
+        {"situation: step 4 during store", false},  // no such step
+        {"situation: step 1 with fmExit", true},
+        {"situation: step 2 with fmExit", false},
+        {"situation: 0x26 during store", true},
+        {"situation: 0x1A during download", true},
+        {"situation: 0x04 during download", false},
+        {"situation: fmExit with fmLockPassWord", true},
+        {"situation: fmExit with fmNetwork", false},
+        {"situation: 0x11 out with fmProcess", true},
+        {"situation: 0x11 out with fmExit", false},
+        {"situation: message SID_CUT_STORE", true},
+        {"situation: message SID_INFO_CON_FIRST", false},
+        {"situation: message SID_NO_SUCH_TEXT", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto situation = ParseSituation(c.line);
+        ASSERT_TRUE(situation);
+        EXPECT_EQ(Came(*situation, witness), c.came);
+    }
+}
+
+// A list that cannot be read, or has no step, would replay nothing and pass:
+// each is an error that says why.
+TEST(KeptLists, AListThatReplaysNothingIsAnError) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / "random-user-load-steps";
+    fs::create_directories(folder);
+    struct Case {
+        const char* what;
+        fs::path path;
+        std::optional<std::string> text;  // none: no such file
+        std::string error;                // none expected when empty
+    };
+    const fs::path relative = fs::path("no") / "such" / "list.steps";
+    const Case cases[] = {
+        {"no such file", folder / "missing.steps", std::nullopt, "cannot be read"},
+        {"a relative path that does not resolve", relative, std::nullopt, fs::absolute(relative).string()},
+        {"a folder", folder, std::nullopt, "cannot be read"},
+        {"an empty file", folder / "empty.steps", "", "has no step"},
+        {"a unit and comments only", folder / "unit.steps", "# kept\nunit prompt\n", "has no step"},
+        {"a line of something else", folder / "bad.steps", "unit prompt\nafter 3 | on fmMain | wait\nafter soon | on | wait\n",
+         "has a line 3 that is none of a step list: after soon | on | wait"},
+        {"a list", folder / "good.steps", "situation: read done\nunit prompt\nafter 3 | on fmMain | wait\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text) std::ofstream(c.path) << *c.text;
+        const LoadedSteps loaded = LoadSteps(c.path);
+        EXPECT_EQ(loaded.list.has_value(), c.error.empty());
+        EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+        if (!c.error.empty()) {
+            EXPECT_NE(loaded.error.find(c.path.string()), std::string::npos) << loaded.error;
+        }
+    }
+}
+
+// What the explorer counts of a sequence's steps.
+TEST(KeptLists, TheBehavioursOfASequenceAreCountedFromItsSteps) {
+    const auto list = ParseSteps("unit other-answer=0x27@80\n"
+                                 "after 500 | on fmMain fmInGain | type fmInGain.edGainA 12 Tab\n"
+                                 "after 10 | on fmMain fmInGain | type fmInGain.edGainA 1 Return\n"
+                                 "after 30 | on fmMain fmInGain | type fmInGain.edGainA 0 Tab\n"
+                                 "after 40 | on fmMain fmInGain | type fmInGain.edGainA 250 Tab\n"
+                                 "after 400 | on fmMain fmInGain | drag fmInGain.tbGainA from 1,2 to 3,4 held 30\n"
+                                 "after 0 end | on fmMain fmInGain | updown fmInGain.udA +1\n"
+                                 "after 0 | on fmMain fmInGain | updown fmInGain.udA +1\n"
+                                 "after 500 | on fmMain fmInGain | updown fmInGain.udA +1\n"
+                                 "after 0 level | on fmMain fmLockSetup | click fmLockSetup.btnOK at 50,15\n");
+    ASSERT_TRUE(list);
+    const Counts expected{{"unit-other-answer", 1}, {"type-tab", 3}, {"type-return", 1}, {"drag-held", 1}, {"burst", 1},
+                          {"at-end", 1},           {"at-level", 1}, {"lock-ok-at-level", 1}};
+    EXPECT_EQ(StepBehaviours(*list), expected);
+    EXPECT_EQ(CameInReport("verdict: pass\ncame: end-moment (the recall) at step 3\ncame: level-moment with 1 level request\n"
+                           "came: end-moment (the store) at step 9\n"),
+              (Counts{{"end-moment", 2}, {"level-moment", 1}}));
 }
 
 // The explorer adds up what each sequence's report says it reached.

@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -28,12 +26,9 @@ TEST(RandomUser, Sequence) {
     plan.report = env("TIRO_RANDOM_USER_REPORT");
     const std::string seed = env("TIRO_RANDOM_USER_SEED"), steps = env("TIRO_RANDOM_USER_STEPS");
     if (!steps.empty()) {
-        std::ifstream in(steps);
-        ASSERT_TRUE(in.is_open()) << steps;
-        std::stringstream text;
-        text << in.rdbuf();
-        plan.replay = ParseSteps(text.str());
-        ASSERT_TRUE(plan.replay) << steps << " is no step list";
+        const LoadedSteps loaded = LoadSteps(steps);
+        ASSERT_TRUE(loaded.list) << loaded.error;
+        plan.replay = loaded.list;
     } else if (!seed.empty()) {
         plan.seed = std::strtoull(seed.c_str(), nullptr, 10);
     } else {

@@ -199,6 +199,8 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             ++found.sequences;
             for (const auto& [kind, n] : c.outcome.reached) found.reached[kind] += n;
             found.tally += c.outcome.tally;
+            AddCounts(found.behaviours, StepBehaviours(c.outcome.steps));
+            AddCounts(found.behaviours, CameInReport(c.outcome.report));
             found.steps += static_cast<int>(c.outcome.steps.steps.size());
             c.outcome.at = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
             std::printf("  +%lld s seed %llu: %s (%zu steps%s)\n", static_cast<long long>(c.outcome.at.count()),

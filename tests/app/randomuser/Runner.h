@@ -4,6 +4,7 @@
 // what each left: its report, its exit status, a sanitizer's report in its
 // log. For the explorer (Explore.cpp).
 
+#include "tests/app/randomuser/Behaviours.h"
 #include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
@@ -41,6 +42,8 @@ struct Exploration {
     std::vector<Outcome> failures;
     std::map<OpKind, int> reached;
     Tally tally;
+    // What the sequences did of what the faults of timing need (Behaviours.h).
+    Counts behaviours;
     // Why the last skipped sequence was skipped, as its log said.
     std::string skippedWhy;
 };

@@ -7,11 +7,13 @@
 #include "tests/app/randomuser/Checks.h"
 #include "tests/app/randomuser/Draw.h"
 #include "tests/app/randomuser/Hands.h"
+#include "tests/app/randomuser/Moments.h"
 #include "tests/app/randomuser/Record.h"
 #include "tests/app/randomuser/Report.h"
 #include "tests/app/randomuser/Screen.h"
 #include "tests/app/randomuser/Seam.h"
 #include "tests/app/randomuser/SimulatedUnit.h"
+#include "tests/app/randomuser/Situation.h"
 #include "tests/app/randomuser/Truth.h"
 #include "tests/app/randomuser/WayOut.h"
 
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace randomuser {
@@ -58,6 +61,9 @@ public:
           FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()),
           FTruth(FUnitVariant, FSeam, FRecord, [this] { return ActingStep(); }, [this] { return FUnit.Received(); }) {
         FTaken.unit = FUnitVariant;
+        if (plan.replay)
+            for (const Situation& sit : plan.replay->situations)
+                if (sit.kind == Situation::Kind::Message) FTexts[sit.key] = fmMain->GetLangText(sit.key);
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
         if (!plan.replay) {
             FDraw.DrawErrand();
@@ -116,6 +122,14 @@ private:
             return;
         }
         if (FTakenCount == FLength) return StartWayOut();
+        // The moment the step waits for once its pause is over, as drawn or
+        // as listed.
+        if (!FMoment.Waiting())
+            FMoment.Begin(FPlan.replay ? FPlan.replay->steps[static_cast<std::size_t>(FTakenCount)].moment : FDraw.Moment());
+        if (!FMoment.Came()) {
+            FSteps.After(FMoment.TickMs(), [this, due] { StepTick(due); });
+            return;
+        }
         Step s;
         if (FPlan.replay) {
             s = FPlan.replay->steps[static_cast<std::size_t>(FTakenCount)];
@@ -127,12 +141,16 @@ private:
                 return;
             }
         } else {
-            s = FDraw.Next();
+            s = FDraw.Next(FMoment.Which());
             // A menu row's file is chosen with the row (below); an answer no
             // dialog took stays for the next.
             if (s.kind != Step::Kind::Menu && !FSeam.FileAnswerWaiting()) s.file = FDraw.FileAnswer();
         }
         s.afterMs = FNextPause;
+        s.moment = FMoment.Which();
+        if (const auto came = FMoment.Done())
+            FNotes.push_back("came: " + *came + (s.moment == Step::Moment::Level ? " with " + TrafficNow(FRecord.Handed(), FUnit.Received()) : "") +
+                             " at step " + std::to_string(FTakenCount + 1));
         s.onScreen = Signature();
         if (!s.file.empty()) FSeam.AnswerNextFileWith(s.file);
         const int index = FTakenCount++;
@@ -154,6 +172,7 @@ private:
             FTaken.steps[static_cast<std::size_t>(index)].menu = s.menu;
             FMarks[static_cast<std::size_t>(index)].text = FormatStep(s);
         };
+        Look();
         FActing.push_back({index, TestScreen::EventLoopDepth()});
         const std::size_t handedBefore = FRecord.Handed().size();
         FTruth.BeforeStep(s, index);
@@ -193,6 +212,7 @@ private:
         Check();
         FSteps.After(kWayOutTickMs, [this] { WayOutTick(); });
         if (Settling()) return;
+        Look();
         // Its actions count as the user's steps: what they start is theirs.
         FActing.push_back({static_cast<int>(FMarks.size()), TestScreen::EventLoopDepth()});
         FMarks.push_back({Clock::now(), ""});
@@ -227,8 +247,18 @@ private:
         }
         FSeam.Keep();
         FMisses->misses.clear();
+        Look();
+    }
+
+    // What is on screen, and what the program says runs, noted as it
+    // changes: by the watch, and right before each action, which may take a
+    // window away before the watch's next look.
+    void Look() {
         FRecord.Look();
         FTruth.Watch();
+        if (ScreenSeen seen{Clock::now(), Signature(), ProgramRuns()};
+            FScreens.empty() || FScreens.back().names != seen.names || FScreens.back().running != seen.running)
+            FScreens.push_back(seen);
     }
 
     // ---- the rules, held
@@ -238,15 +268,27 @@ private:
                 .presetFile = FPresetFile, .steps = FMarks, .messages = FRecord.Messages()};
     }
 
+    // Held once the unit has seen every link the editor closed: until then
+    // what the editor did after a close could be read as done before it.
     void Check() {
+        if (FUnit.OpenConnections() > (fmMain->AnyLinkOpen() ? 1u : 0u)) return;
         const Evidence run = Gather();
         FChecks.Hold(run, ProgramRuns(), asking());
         FTruth.Look(run, asking() || Settling(), FChecks);
     }
 
     void CheckAtTheEnd() {
-        FChecks.HoldAtTheEnd(Gather());
-        FTruth.AtTheEnd(Gather(), FChecks);
+        const Evidence run = Gather();
+        if (const auto came = MisanswerCame(FUnitVariant, FUnit.Misanswered(), run)) FNotes.push_back("came: " + *came);
+        FChecks.HoldAtTheEnd(run);
+        FTruth.AtTheEnd(run, FChecks);
+        // A kept list that did not come to what it was kept for tests
+        // nothing it was kept for (a rule it broke says more, and first).
+        if (FPlan.replay)
+            for (const Situation& sit : FPlan.replay->situations)
+                if (!Came(sit, {run, FScreens, FTaken.steps, [this](const std::string& key) { return FTexts[key]; }}))
+                    FChecks.Note({kNotReached, "the list was kept for a situation its replay did not come to: " + FormatSituation(sit),
+                                  FormatSituation(sit)});
         if (!FChecks.Broken().empty()) Fail();
     }
 
@@ -301,6 +343,9 @@ private:
     std::vector<Request> FPresetFile;
     std::unique_ptr<TestDriver::MissesExpected> FMisses;
     Chain FSteps, FWatch;
+    MomentWait FMoment{[this]() -> const std::vector<Frame>& { return FRecord.Handed(); }};
+    std::vector<ScreenSeen> FScreens;
+    std::map<std::string, std::string> FTexts;  // the program's texts of the situations' messages
     std::optional<WayOut> FWayOut;
     std::vector<Acting> FActing;
     std::vector<StepMark> FMarks;

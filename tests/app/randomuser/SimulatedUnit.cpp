@@ -1,6 +1,7 @@
 #include "tests/app/randomuser/SimulatedUnit.h"
 
 #include "device/McsCommands.h"
+#include "tests/app/randomuser/WayOut.h"
 #include "tests/sim/SimFailures.h"
 
 #include <cstdio>
@@ -9,6 +10,43 @@ namespace randomuser {
 
 using tiro::sim::Failure;
 using tiro::sim::FailureRule;
+
+namespace {
+
+// The requests the unit answers with a frame of their own code and data.
+bool answersWithData(std::uint8_t code) {
+    switch (code) {
+    case CM_MCS_CONNECT:
+    case CM_MCS_READ_VERSION:
+    case CM_MCS_READ_PRESET_NO:
+    case mcs_code::kReadEeprom:
+    case CM_MCS_READ_PRESET_FLAGS:
+    case CM_MCS_READ_BLOCK:
+    case CM_MCS_READ_PRESET_BLOCK:
+    case CM_MCS_READ_PRESET_NAME:
+    case CM_MCS_READ_LOCK:
+    case mcs_code::kPassSubmit:
+    case CM_MCS_READ_IN_LEVEL:
+    case CM_MCS_READ_OUT_LEVEL:
+    case CM_MCS_READ_IP:
+    case mcs_code::kDownload: return true;
+    default: return false;
+    }
+}
+
+// After the watch's bound at its longest, so that the link, whatever
+// time-out it has then, reports the answer missing first.
+std::chrono::milliseconds afterTheWatch() {
+    using namespace std::chrono_literals;
+    return OperationBound(tiro::link::LinkTiming{}, true) + 5s;
+}
+
+} // namespace
+
+std::uint8_t OtherAnswerCode(std::uint8_t code) {
+    if (answersWithData(code)) return CM_MCS_ACK;
+    return code == CM_MCS_SELECT_PRESET ? CM_MCS_READ_IN_LEVEL : code;
+}
 
 SimulatedUnit::~SimulatedUnit() {
     if (FServer) FServer->Stop();
@@ -35,6 +73,18 @@ void SimulatedUnit::Start(const UnitVariant& variant) {
     if (variant.flagsLost > 0) FUnit->AddFailure(FailureRule::On(Failure::Silence, CM_MCS_READ_PRESET_FLAGS).Times(variant.flagsLost));
     if (variant.lostAt >= 0)
         FUnit->AddFailure(FailureRule::On(Failure::Disconnect).After(static_cast<std::uint64_t>(variant.lostAt)).Times(1));
+    if (const auto& m = variant.otherAnswer) {
+        FailureRule other = FailureRule::On(Failure::AnswerAs, m->code).After(static_cast<std::uint64_t>(m->from)).Times(1);
+        other.answerCode = OtherAnswerCode(m->code);
+        FUnit->AddFailure(other);
+    }
+    if (const auto& m = variant.lateAnswer) {
+        // The copies the link sends again meanwhile wait behind it: the unit
+        // takes each request once it has answered the one before.
+        FailureRule late = FailureRule::On(Failure::Delay, m->code).After(static_cast<std::uint64_t>(m->from)).Times(1);
+        late.delay = afterTheWatch();
+        FUnit->AddFailure(late);
+    }
     AddStayingRules();
     if (!variant.present) return;
     FServer = std::make_unique<tiro::sim::SimTcpServer>(*FUnit);
@@ -51,12 +101,28 @@ void SimulatedUnit::Relent() {
 
 std::vector<Frame> SimulatedUnit::Received() const {
     std::vector<Frame> frames;
-    for (const auto& r : FUnit->Requests()) frames.push_back({.at = r.at, .code = r.code, .payload = r.payload, .answered = r.answeredAt});
+    bool misanswerFound = false;
+    for (const auto& r : FUnit->Requests()) {
+        frames.push_back({.at = r.at, .code = r.code, .payload = r.payload, .answered = r.answeredAt});
+        // The one request the unit answers with another code (Misanswered).
+        if (FVariant.otherAnswer && !misanswerFound && r.serial >= static_cast<std::uint64_t>(FVariant.otherAnswer->from) &&
+            r.code == FVariant.otherAnswer->code)
+            misanswerFound = frames.back().otherAnswer = true;
+    }
     return frames;
 }
 
 std::vector<Clock::time_point> SimulatedUnit::Closures() const {
     return FServer ? FServer->Closures() : std::vector<Clock::time_point>{};
+}
+
+std::optional<Frame> SimulatedUnit::Misanswered() const {
+    const auto& m = FVariant.otherAnswer ? FVariant.otherAnswer : FVariant.lateAnswer;
+    if (!m) return std::nullopt;
+    for (const auto& r : FUnit->Requests())
+        if (r.serial >= static_cast<std::uint64_t>(m->from) && r.code == m->code)
+            return Frame{.at = r.at, .code = r.code, .payload = r.payload, .answered = r.answeredAt};
+    return std::nullopt;
 }
 
 std::size_t SimulatedUnit::FramesBesidePolls() const {

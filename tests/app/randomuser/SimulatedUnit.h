@@ -2,7 +2,8 @@
 // The simulated unit of one sequence, at the unit's default address (loopback
 // in the process's own network namespace), made as the variant says: late,
 // locked, losing the first flags requests, going silent, dropping the
-// connection once, or absent.
+// connection once, answering one request with a frame of another code or
+// after the operation watch's bound, or absent.
 
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
@@ -10,13 +11,25 @@
 #include "tests/sim/SimUnit.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace randomuser {
 
-// Whether the unit stops answering at some point (silent, or the link
-// dropped unnoticed): the editor then waits out its every time-out.
-inline bool StopsAnswering(const UnitVariant& unit) { return unit.silentAfter >= 0 || unit.lostAt >= 0; }
+// Whether the unit stops answering at some point (silent, the link dropped
+// unnoticed, or an answer the editor waits for that does not come in time or
+// not as one it takes): the editor then waits out its every time-out, or its
+// operation watch.
+inline bool StopsAnswering(const UnitVariant& unit) {
+    return unit.silentAfter >= 0 || unit.lostAt >= 0 || unit.otherAnswer || unit.lateAnswer;
+}
+
+// The frame code a request of `code` is answered with by a unit that
+// answers it with another: a plain acknowledge for one the unit answers with
+// data, and for one it acknowledges, a frame of the request's own code, which
+// no handler takes for an acknowledge (the select-preset request's code is
+// that of a parameter block's answer: a level answer's instead).
+std::uint8_t OtherAnswerCode(std::uint8_t code);
 
 class SimulatedUnit {
 public:
@@ -33,8 +46,13 @@ public:
     std::vector<Clock::time_point> Closures() const;
     // How many of them were not polls.
     std::size_t FramesBesidePolls() const;
+    // The request the variant answers otherwise (other-answer, late-answer),
+    // once the unit has received it.
+    std::optional<Frame> Misanswered() const;
     // Whether no connection to it is open: all a closed link wrote has come.
     bool Unconnected() const { return !FServer || FServer->OpenConnections() == 0; }
+    // How many connections to it are open, as it sees them.
+    std::size_t OpenConnections() const { return FServer ? FServer->OpenConnections() : 0; }
 
 private:
     void AddStayingRules();

@@ -1,6 +1,8 @@
 #include "tests/app/randomuser/Steps.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 namespace randomuser {
@@ -53,6 +55,34 @@ bool point(const std::string& s, int& x, int& y) {
 
 std::string pointText(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
+std::string heldText(const Step& s) {
+    if (!s.held) return "";
+    return s.holdMs > 0 ? " held " + std::to_string(s.holdMs) : " held";
+}
+
+struct MomentWord {
+    Step::Moment moment;
+    const char* word;
+};
+constexpr MomentWord kMoments[] = {
+    {Step::Moment::End, "end"}, {Step::Moment::Closing, "closing"}, {Step::Moment::Level, "level"}};
+
+// "0x27@80": a request's code and the request it is looked for from.
+std::optional<Misanswer> misanswer(const std::string& s) {
+    unsigned code = 0;
+    int from = 0, used = 0;
+    if (std::sscanf(s.c_str(), "0x%2x@%d%n", &code, &from, &used) != 2 || used != static_cast<int>(s.size()) || from < 0 ||
+        s.size() < 6 || s[4] != '@')
+        return std::nullopt;
+    return Misanswer{static_cast<std::uint8_t>(code), from};
+}
+
+std::string misanswerText(const Misanswer& m) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%02X@%d", m.code, m.from);
+    return text;
+}
+
 // "fmMain.bStore"
 bool target(const std::string& s, Step& step) {
     const size_t dot = s.find('.');
@@ -88,10 +118,10 @@ std::string actionText(const Step& s) {
         for (const std::string& m : s.menu) path += (path.empty() ? "" : " > ") + m;
         return word + " " + path;
     }
-    case Step::Kind::Click: return word + " " + on + " at " + pointText(s.x, s.y) + (s.held ? " held" : "");
+    case Step::Kind::Click: return word + " " + on + " at " + pointText(s.x, s.y) + heldText(s);
     case Step::Kind::Type: return word + " " + on + " " + s.text;
     case Step::Kind::Drag:
-        return word + " " + on + " from " + pointText(s.x, s.y) + " to " + pointText(s.x2, s.y2) + (s.held ? " held" : "");
+        return word + " " + on + " from " + pointText(s.x, s.y) + " to " + pointText(s.x2, s.y2) + heldText(s);
     case Step::Kind::Wheel: return word + " " + on + " at " + pointText(s.x, s.y) + " by " + std::to_string(s.x2);
     case Step::Kind::Choose: return word + " " + on + " item " + std::to_string(s.item);
     case Step::Kind::UpDown: return word + " " + on + (s.item > 0 ? " +1" : " -1");
@@ -107,9 +137,15 @@ std::string actionText(const Step& s) {
 bool parseAction(const std::string& text, Step& s) {
     auto w = words(text);
     if (w.empty()) return false;
-    // A click or drag held as a hand holds it; lists from before say
-    // nothing, and are at once.
-    if (w.size() > 1 && w.back() == "held" && (w[0] == "click" || w[0] == "drag")) {
+    // A click or drag held as a hand holds it, the usual while or as long
+    // as it says; lists from before say nothing, and are at once.
+    if (w.size() > 2 && w[w.size() - 2] == "held" && (w[0] == "click" || w[0] == "drag")) {
+        const auto ms = number(w.back());
+        if (!ms || *ms <= 0) return false;
+        s.held = true;
+        s.holdMs = *ms;
+        w.resize(w.size() - 2);
+    } else if (w.size() > 1 && w.back() == "held" && (w[0] == "click" || w[0] == "drag")) {
         s.held = true;
         w.pop_back();
     }
@@ -186,6 +222,8 @@ std::string FormatUnit(const UnitVariant& u) {
     if (u.silentAfter >= 0) out += " silent-after=" + std::to_string(u.silentAfter);
     if (u.lostAt >= 0) out += " lost-at=" + std::to_string(u.lostAt);
     if (u.stored > 0) out += " stored=" + std::to_string(u.stored);
+    if (u.otherAnswer) out += " other-answer=" + misanswerText(*u.otherAnswer);
+    if (u.lateAnswer) out += " late-answer=" + misanswerText(*u.lateAnswer);
     if (out == "unit") out += " prompt";
     return out;
 }
@@ -202,7 +240,11 @@ std::optional<UnitVariant> ParseUnit(const std::string& line) {
         else if (word == "prompt") continue;
         else if (word == "locked") u.locked = true;
         else if (word == "refusing") u.refusesCodes = true;
-        else {
+        else if (key == "other-answer" || key == "late-answer") {
+            const auto m = eq == std::string::npos ? std::nullopt : misanswer(word.substr(eq + 1));
+            if (!m) return std::nullopt;
+            (key == "other-answer" ? u.otherAnswer : u.lateAnswer) = m;
+        } else {
             const int value = eq == std::string::npos ? -1 : number(word.substr(eq + 1)).value_or(-1);
             int* field = key == "late"           ? &u.lateMs
                          : key == "from"         ? &u.lateFrom
@@ -222,7 +264,10 @@ std::optional<UnitVariant> ParseUnit(const std::string& line) {
 std::string FormatStep(const Step& s) {
     std::string on;
     for (const std::string& w : s.onScreen) on += " " + w;
-    std::string line = "after " + std::to_string(s.afterMs) + " | on" + on + " | " + actionText(s);
+    std::string after = "after " + std::to_string(s.afterMs);
+    for (const MomentWord& m : kMoments)
+        if (m.moment == s.moment) after += std::string(" ") + m.word;
+    std::string line = after + " | on" + on + " | " + actionText(s);
     if (!s.file.empty()) line += " | file " + s.file;
     return line;
 }
@@ -232,10 +277,15 @@ std::optional<Step> ParseStep(const std::string& line) {
     if (fields.size() < 3 || fields.size() > 4) return std::nullopt;
     Step s;
     const auto after = words(fields[0]);
-    if (after.size() != 2 || after[0] != "after") return std::nullopt;
+    if (after.size() < 2 || after.size() > 3 || after[0] != "after") return std::nullopt;
     const auto ms = number(after[1]);
     if (!ms || *ms < 0) return std::nullopt;
     s.afterMs = *ms;
+    if (after.size() == 3) {
+        const auto m = std::find_if(std::begin(kMoments), std::end(kMoments), [&](const MomentWord& m) { return after[2] == m.word; });
+        if (m == std::end(kMoments)) return std::nullopt;
+        s.moment = m->moment;
+    }
     auto on = words(fields[1]);
     if (on.empty() || on[0] != "on") return std::nullopt;
     s.onScreen.assign(on.begin() + 1, on.end());
@@ -249,7 +299,9 @@ std::optional<Step> ParseStep(const std::string& line) {
 }
 
 std::string FormatSteps(const StepList& list) {
-    std::string out = FormatUnit(list.unit) + "\n";
+    std::string out;
+    for (const Situation& s : list.situations) out += FormatSituation(s) + "\n";
+    out += FormatUnit(list.unit) + "\n";
     for (const Step& s : list.steps) out += FormatStep(s) + "\n";
     return out;
 }
@@ -260,6 +312,12 @@ std::optional<StepList> ParseSteps(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
+        if (startsWith(line, "situation:")) {
+            const auto situation = ParseSituation(line);
+            if (!situation) return std::nullopt;
+            list.situations.push_back(*situation);
+            continue;
+        }
         if (startsWith(line, "unit")) {
             const auto unit = ParseUnit(line);
             if (!unit) return std::nullopt;
@@ -271,6 +329,29 @@ std::optional<StepList> ParseSteps(const std::string& text) {
         list.steps.push_back(*step);
     }
     return list;
+}
+
+LoadedSteps LoadSteps(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::absolute(path, error);
+    const std::string named = path.string() + (path.is_relative() && !error ? " (" + resolved.string() + ")" : "");
+    std::ifstream in(path);
+    if (path.empty() || !in.is_open() || std::filesystem::is_directory(path, error))
+        return {std::nullopt, "the step list " + named + " cannot be read"};
+    std::stringstream text;
+    text << in.rdbuf();
+    std::istringstream lines(text.str());
+    StepList list;
+    int number = 0;
+    // Line by line, to name the first that is not one of a step list.
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (!ParseSteps(line)) return {std::nullopt, "the step list " + named + " has a line " + std::to_string(number) +
+                                                         " that is none of a step list: " + trim(line)};
+    }
+    const auto parsed = ParseSteps(text.str());
+    if (!parsed || parsed->steps.empty()) return {std::nullopt, "the step list " + named + " has no step"};
+    return {parsed, {}};
 }
 
 } // namespace randomuser

@@ -22,6 +22,12 @@ inline Frame at(int ms, std::uint8_t code, std::vector<std::uint8_t> payload = {
     return f;
 }
 
+// The same frame, answered by a unit that answers with a frame of another code.
+inline Frame answeredOtherwise(Frame f) {
+    f.otherAnswer = true;
+    return f;
+}
+
 inline std::vector<std::string> rules(const std::vector<Violation>& violations) {
     std::vector<std::string> out;
     for (const Violation& v : violations) out.push_back(v.rule);

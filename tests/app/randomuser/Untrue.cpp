@@ -15,6 +15,10 @@ namespace {
 constexpr int kDownloadBlocks = 44;
 constexpr std::uint8_t kLastPresetBlock = 44;
 
+// The unit confirmed a request: it answered it with an answer the editor
+// takes. One it answered with a frame of another code confirms nothing.
+bool confirms(const Frame& f) { return f.answered.has_value() && !f.otherAnswer; }
+
 // The frames a message speaks of: from an operation's first frame to the
 // next connect (the new link's) or the message.
 struct Span {
@@ -125,14 +129,14 @@ private:
             if (f.code == mcs_code::kMcuReset) restarted = true;
             if (f.code != mcs_code::kDownload || f.payload.size() < 2) continue;
             written[f.payload[1]].received.insert(f.payload[0]);
-            if (f.answered) written[f.payload[1]].answered.insert(f.payload[0]);
+            if (confirms(f)) written[f.payload[1]].answered.insert(f.payload[0]);
         }
         if (early) {
-            if (reset.answered) Untrue(m, FTexts.cutDownloadEarly, "the unit had answered the download's reset", "an early download cut");
+            if (confirms(reset)) Untrue(m, FTexts.cutDownloadEarly, "the unit had answered the download's reset", "an early download cut");
             if (!written.empty()) Untrue(m, FTexts.cutDownloadEarly, "a block of a preset had reached the unit", "an early download cut");
             return;
         }
-        if (!reset.answered) Untrue(m, FTexts.cutDownload, "the unit had not answered the download's reset", "a download cut");
+        if (!confirms(reset)) Untrue(m, FTexts.cutDownload, "the unit had not answered the download's reset", "a download cut");
         if (restarted) Untrue(m, FTexts.cutDownload, "the restart (0x04) had reached the unit", "a download cut");
         const auto indexOf = [&](const std::string& label) -> std::optional<std::uint8_t> {
             for (const auto& p : FContext.download)
@@ -192,12 +196,12 @@ private:
         for (std::size_t i = span.from; i < span.to && at <= file.size(); ++i) {
             const Frame& f = FRun.received[i];
             if (at > 0 && Request{f.code, f.payload} == file[at - 1]) {
-                if (f.answered && !counted) ++answered, counted = true;
+                if (confirms(f) && !counted) ++answered, counted = true;
                 continue;
             }
             if (at < file.size() && Request{f.code, f.payload} == file[at]) {
                 ++at;
-                counted = f.answered.has_value();
+                counted = confirms(f);
                 answered += counted;
             }
         }
@@ -219,7 +223,7 @@ private:
         int read = 0;
         for (std::size_t i = span.from; i < span.to; ++i) {
             const Frame& f = FRun.received[i];
-            read += f.code == CM_MCS_READ_PRESET_BLOCK && !f.payload.empty() && f.payload[0] == kLastPresetBlock && f.answered;
+            read += f.code == CM_MCS_READ_PRESET_BLOCK && !f.payload.empty() && f.payload[0] == kLastPresetBlock && confirms(f);
         }
         if (std::atoi(values[0].c_str()) > read)
             Untrue(m, m.text, "the unit answered the last block of " + std::to_string(read) + " presets", "the upload's count");
@@ -242,7 +246,7 @@ private:
         for (const Frame& f : FRun.received)
             if (f.code == CM_MCS_COPY_CHANNEL && f.at <= at) copy = &f;
         if (!copy) return std::nullopt;
-        return copy->answered.has_value();
+        return confirms(*copy);
     }
 
     // The link apply's own poll: handed over as the read-back began, before
@@ -262,13 +266,13 @@ private:
         }
         if (!poll) return std::nullopt;
         const Frame* arrived = firstReceived(FRun, CM_MCS_POLL, poll->at);
-        return arrived && arrived->at <= at && arrived->answered;
+        return arrived && arrived->at <= at && confirms(*arrived);
     }
 
     std::optional<bool> ResetAnswered(OpKind kind, Clock::time_point at) const {
         const Operation* op = lastOp(FParse, FRun, kind, at);
         if (!op) return std::nullopt;
-        return FRun.received[op->first].answered.has_value();
+        return confirms(FRun.received[op->first]);
     }
 
     // ---- that a last command did not reach the unit

@@ -1,0 +1,194 @@
+#include "tests/app/randomuser/Pace.h"
+
+#include "platform/ui/Forms.h"
+#include "tests/app/randomuser/Draw.h"
+#include "tests/app/randomuser/Screen.h"
+
+#include <algorithm>
+
+namespace randomuser {
+
+namespace {
+
+// Once an operation runs, its moment is drawn: the end this often, the
+// closing this often, neither the rest (in tens).
+constexpr int kEndInTen = 4, kClosingInTen = 3;
+// Beside an operation, on a link, a step waits for a level request to go
+// out once in so many.
+constexpr int kLevelOneIn = 6;
+// A step on a slider, an up-down, a field or a list starts a burst on it
+// once in so many; a burst's further steps, and their pauses.
+constexpr int kBurstOneIn = 4;
+constexpr int kBurstLeast = 2, kBurstMost = 6;
+constexpr int kBurstPauseMostMs = 60;
+// In the middle of traffic: the edits before, and what then goes out as a
+// level request does (weights: the link button, Lock, the quit).
+constexpr int kTrafficEditsLeast = 2, kTrafficEditsMost = 5;
+constexpr int kTrafficPauseMostMs = 30;
+const std::vector<int> kFinalWeights{2, 2, 1};
+
+constexpr const char* kLinkButton = "rzbMenuLink";
+constexpr const char* kLockDialog = "fmLockSetup";
+constexpr const char* kQuitDialog = "fmExit";
+constexpr const char* kOk = "btnOK";
+// The main window's diagram labels, each of which opens its window.
+constexpr const char* kDiagramLabel = "lbMatrix";
+
+bool editKind(ControlKind kind) {
+    return kind == ControlKind::Field || kind == ControlKind::Slider || kind == ControlKind::Stepper || kind == ControlKind::List;
+}
+
+TForm* mainWindow() { return LiveForms().empty() ? nullptr : LiveForms().front(); }
+
+// The windows of controls on screen (a processing window): not the main
+// window, not a question, not a busy window.
+std::vector<TForm*> controlWindows() {
+    std::vector<TForm*> out;
+    for (TForm* f : FormsOnScreen())
+        if (f != mainWindow() && !Asks(f) && !ShowsBusy(f)) out.push_back(f);
+    return out;
+}
+
+std::vector<TControl*> controlsOf(TForm* form, bool editsOnly) {
+    std::vector<TControl*> out;
+    for (TControl* c : UsableControls(form)) {
+        const ControlKind kind = KindOf(c);
+        if (editKind(kind) || (!editsOnly && (kind == ControlKind::Button || kind == ControlKind::Clickable))) out.push_back(c);
+    }
+    return out;
+}
+
+// A control of the form by name, if the hands can reach for it.
+TControl* usable(TForm* form, const std::string& name) {
+    if (!form || !form->Visible()) return nullptr;
+    TControl* c = ControlNamed(form, name);
+    const auto all = UsableControls(form);
+    return c && std::find(all.begin(), all.end(), c) != all.end() ? c : nullptr;
+}
+
+Step clickOn(TForm* form, TControl* c) {
+    return Step{.kind = Step::Kind::Click, .form = form->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+}
+
+template <class T>
+T* pick(Rng& rng, const std::vector<T*>& items) {
+    return items.empty() ? nullptr : items[static_cast<std::size_t>(rng.Below(static_cast<int>(items.size())))];
+}
+
+} // namespace
+
+Step::Moment Pace::NextMoment(bool operationRuns, bool onLine) {
+    if (!FPlan.empty()) {
+        const Intent next = FPlan.front().intent;
+        const bool final = next == Intent::LinkButton || next == Intent::LockOk || next == Intent::QuitOk;
+        return final ? Step::Moment::Level : Step::Moment::Now;
+    }
+    if (operationRuns) {
+        if (FOperationSeen) return Step::Moment::Now;
+        FOperationSeen = true;
+        const int draw = FRng.Below(10);
+        if (draw < kEndInTen) return Step::Moment::End;
+        if (draw < kEndInTen + kClosingInTen) return Step::Moment::Closing;
+        return Step::Moment::Now;
+    }
+    FOperationSeen = false;
+    if (onLine && FRng.Below(kLevelOneIn) == 0) return Step::Moment::Level;
+    return Step::Moment::Now;
+}
+
+std::optional<Step> Pace::Take(const Intended& next) {
+    TForm* main = mainWindow();
+    switch (next.intent) {
+    case Intent::Burst: {
+        TForm* form = FormNamed(next.form);
+        TControl* c = usable(form, next.control);
+        if (!c) return std::nullopt;
+        return StepOnControl(FRng, form, c, form->Modal());
+    }
+    case Intent::LinkButton: {
+        TControl* c = usable(main, kLinkButton);
+        if (!c) return std::nullopt;
+        return clickOn(main, c);
+    }
+    case Intent::LockOpen: return Step{.kind = Step::Kind::Menu, .menu = {"Lock"}};
+    case Intent::QuitOpen:
+        if (FRng.Below(2) == 0) return Step{.kind = Step::Kind::CloseBox, .form = main ? main->Name() : ""};
+        return Step{.kind = Step::Kind::Menu, .menu = {"File", "Exit"}};
+    case Intent::LockOk:
+    case Intent::QuitOk: {
+        TForm* dialog = FormNamed(next.intent == Intent::LockOk ? kLockDialog : kQuitDialog);
+        TControl* c = usable(dialog, kOk);
+        if (!c) return std::nullopt;
+        return clickOn(dialog, c);
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<Step> Pace::Planned() {
+    while (!FPlan.empty()) {
+        const Intended next = FPlan.front();
+        FPlan.pop_front();
+        if (auto step = Take(next)) return step;
+        // What the plan needed has gone (a window closed, the link went):
+        // the user gives it up.
+        FPlan.clear();
+    }
+    return std::nullopt;
+}
+
+void Pace::AfterControlStep(const Step& step) {
+    if (!FPlan.empty() || FRng.Below(kBurstOneIn) != 0) return;
+    TControl* c = ControlNamed(FormNamed(step.form), step.control);
+    if (!c || !editKind(KindOf(c))) return;
+    for (int n = FRng.Between(kBurstLeast, kBurstMost); n > 0; --n) FPlan.push_back({Intent::Burst, step.form, step.control});
+}
+
+std::optional<int> Pace::QuickPause() {
+    if (FPlan.empty()) return std::nullopt;
+    return FRng.Between(0, FPlan.front().intent == Intent::Burst ? kBurstPauseMostMs : kTrafficPauseMostMs);
+}
+
+std::optional<Step> Pace::BeginTraffic() {
+    std::vector<TForm*> windows;
+    for (TForm* f : controlWindows())
+        if (!controlsOf(f, true).empty()) windows.push_back(f);
+    TForm* form = pick(FRng, windows);
+    if (!form || !FPlan.empty()) return std::nullopt;
+    TControl* c = pick(FRng, controlsOf(form, true));
+    for (int n = FRng.Between(kTrafficEditsLeast, kTrafficEditsMost); n > 0; --n)
+        FPlan.push_back({Intent::Burst, form->Name(), c->Name()});
+    switch (FRng.Pick(kFinalWeights)) {
+    case 0: FPlan.push_back({Intent::LinkButton, {}, {}}); break;
+    case 1:
+        FPlan.push_back({Intent::LockOpen, {}, {}});
+        FPlan.push_back({Intent::LockOk, {}, {}});
+        break;
+    default:
+        FPlan.push_back({Intent::QuitOpen, {}, {}});
+        FPlan.push_back({Intent::QuitOk, {}, {}});
+        break;
+    }
+    return Planned();
+}
+
+std::optional<Step> Pace::OpenControlWindow() {
+    if (!controlWindows().empty()) return std::nullopt;
+    TForm* main = mainWindow();
+    std::vector<TControl*> labels;
+    if (main)
+        for (TControl* c : UsableControls(main))
+            if (c->Name().rfind(kDiagramLabel, 0) == 0) labels.push_back(c);
+    TControl* c = pick(FRng, labels);
+    if (!c) return std::nullopt;
+    return clickOn(main, c);
+}
+
+std::optional<Step> Pace::Edit() {
+    TForm* form = pick(FRng, controlWindows());
+    TControl* c = form ? pick(FRng, controlsOf(form, false)) : nullptr;
+    if (!c) return std::nullopt;
+    return StepOnControl(FRng, form, c, false);
+}
+
+} // namespace randomuser

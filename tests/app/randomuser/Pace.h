@@ -1,0 +1,68 @@
+#pragma once
+// The random user's pace, beside what Draw.h draws step by step: what the
+// faults of timing need a user to do.
+//   - A burst: several quick steps on one control (a slider dragged and
+//     turned again, an up-down clicked on, a field typed into again).
+//   - Steps at an operation's end: once an operation runs, the user mostly
+//     watches for its end, and acts as it awaits only the answer that ends
+//     it, or right after its busy window has gone (an edit, mostly).
+//   - Steps as level traffic comes and goes: taken as a level request goes
+//     out, a held drag let go some while later.
+//   - In the middle of traffic: a burst of edits on a window of controls,
+//     then the link button, Lock Setting's OK or the quit dialog's OK as a
+//     level request goes out, while the edits are still on their way.
+// The steps in between stay the drawer's; each planned step is taken only
+// when what it acts on is still on screen, or the plan is dropped.
+
+#include "tests/app/randomuser/Rng.h"
+#include "tests/app/randomuser/Steps.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+
+class TForm;
+class TControl;
+
+namespace randomuser {
+
+class Pace {
+public:
+    explicit Pace(Rng& rng) : FRng(rng) {}
+
+    // The moment the next step waits for: a plan's own, or once for each
+    // operation the program runs, its end or its closing; now and then, on
+    // a link with no operation (which holds the level requests back), a
+    // level request going out.
+    Step::Moment NextMoment(bool operationRuns, bool onLine);
+    // The next step of a burst or plan under way, if its window and control
+    // are still there; the plan is dropped otherwise.
+    std::optional<Step> Planned();
+    // A step on a control was drawn: a burst on it may follow.
+    void AfterControlStep(const Step& step);
+    // The pause before a burst's next step.
+    std::optional<int> QuickPause();
+    // Maybe begins a plan of traffic, with its first step: a window of
+    // controls must be up and the link on-line, nothing in the way.
+    std::optional<Step> BeginTraffic();
+    // An edit on a window of controls, for a step at an operation's end.
+    std::optional<Step> Edit();
+    // Before an operation the user mostly has a window of controls up, to
+    // edit in as the operation ends: when none is, a click on a diagram
+    // label of the main window, which opens one.
+    std::optional<Step> OpenControlWindow();
+
+private:
+    enum class Intent { Burst, LinkButton, LockOpen, LockOk, QuitOpen, QuitOk };
+    struct Intended {
+        Intent intent;
+        std::string form, control;  // Burst
+    };
+    std::optional<Step> Take(const Intended& next);
+
+    Rng& FRng;
+    std::deque<Intended> FPlan;
+    bool FOperationSeen = false;  // an operation runs, and its moment was drawn
+};
+
+} // namespace randomuser
