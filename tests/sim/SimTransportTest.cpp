@@ -40,6 +40,17 @@ protected:
         EXPECT_TRUE(c.has_value());
         return c ? std::move(*c) : ScriptedClient{};
     }
+    // A client whose first request the unit holds for `delay` before answering.
+    ScriptedClient AwaitingALateAnswer(std::chrono::milliseconds delay, std::uint8_t code)
+    {
+        FailureRule d = FailureRule::On(Failure::Delay);
+        d.delay = delay;
+        unit.AddFailure(d);
+        auto client = Connect();
+        EXPECT_TRUE(client.Send(code));
+        EXPECT_TRUE(unit.WaitForRequests(1, 2s));
+        return client;
+    }
 
     SimUnit unit;
     SimTcpServer server{unit};
@@ -161,12 +172,7 @@ TEST_F(TcpUnit, ServesTwoClientsAtOnce)
 
 TEST_F(TcpUnit, StopsPromptlyWhileAnAnswerIsDelayed)
 {
-    FailureRule d = FailureRule::On(Failure::Delay);
-    d.delay = 60s;
-    unit.AddFailure(d);
-    auto client = Connect();
-    ASSERT_TRUE(client.Send(0x10));
-    ASSERT_TRUE(unit.WaitForRequests(1, 2s));
+    auto client = AwaitingALateAnswer(60s, 0x10);
     server.Stop();  // the test's time-out catches a hang here
     EXPECT_TRUE(client.WaitForClose());
 }
@@ -177,12 +183,7 @@ TEST_F(TcpUnit, StopsPromptlyWhileAnAnswerIsDelayed)
 // taken for something it did before.
 TEST_F(TcpUnit, APeerThatClosesWhileAnAnswerIsDelayedIsNotedClosedThen)
 {
-    FailureRule d = FailureRule::On(Failure::Delay);
-    d.delay = 3000ms;
-    unit.AddFailure(d);
-    auto client = Connect();
-    ASSERT_TRUE(client.Send(0x04));
-    ASSERT_TRUE(unit.WaitForRequests(1, 2s));
+    auto client = AwaitingALateAnswer(3000ms, 0x04);
     const auto closed = std::chrono::steady_clock::now();
     client.Close();
     const auto deadline = closed + 10s;
