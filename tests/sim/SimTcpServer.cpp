@@ -80,6 +80,12 @@ std::vector<std::chrono::steady_clock::time_point> SimTcpServer::Closures() cons
     return closures_;
 }
 
+std::vector<std::chrono::steady_clock::time_point> SimTcpServer::Drops() const
+{
+    std::lock_guard l(closuresMutex_);
+    return drops_;
+}
+
 void SimTcpServer::Run()
 {
     struct Client {
@@ -178,8 +184,11 @@ void SimTcpServer::Run()
                     break;
                 }
                 if (r != PlanResult::Done) {
-                    if (r == PlanResult::Disconnect)
+                    if (r == PlanResult::Disconnect) {
                         ++dropped_;
+                        std::lock_guard l(closuresMutex_);
+                        drops_.push_back(std::chrono::steady_clock::now());
+                    }
                     keep = false;
                     break;
                 }

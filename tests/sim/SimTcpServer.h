@@ -34,8 +34,9 @@ public:
     uint16_t Port() const { return port_.load(); }
     size_t AcceptedConnections() const { return accepted_.load(); }
     size_t OpenConnections() const { return open_.load(); }
-    // Connections the unit dropped by its Disconnect switch.
+    // Connections the unit dropped by its Disconnect switch, and when.
     size_t DroppedConnections() const { return dropped_.load(); }
+    std::vector<std::chrono::steady_clock::time_point> Drops() const;
     // When each connection closed, by either end, in order. A peer that
     // closed while the unit waited out an answer's delay closed then, and
     // is counted open no more (unless it had sent frames the unit had yet to
@@ -56,6 +57,7 @@ private:
     std::atomic<size_t> dropped_{0};
     mutable std::mutex closuresMutex_;
     std::vector<std::chrono::steady_clock::time_point> closures_;
+    std::vector<std::chrono::steady_clock::time_point> drops_;
 };
 
 } // namespace tiro::sim

@@ -118,7 +118,9 @@ TEST(Confirmed, ACommandReachesTheUnitOrTheUserIsTold) {
         e.messages = c.messages;
         const auto broken = NotReached({store}, e, tellings);
         EXPECT_EQ(rules(broken), c.broken ? std::vector<std::string>{rule::kNotReached} : std::vector<std::string>{});
-        if (!broken.empty()) EXPECT_EQ(broken[0].detail, "store");
+        if (!broken.empty()) {
+            EXPECT_EQ(broken[0].detail, "store");
+        }
     }
     Evidence e = handedAndReceived({}, {at(10, mcs_code::kPresetName, {'1', '2'}), at(20, CM_MCS_STORE_PRESET, {5})});
     const Tally t = Count({store, store}, e, tellings);
@@ -241,7 +243,7 @@ TEST(Untrue, EachMessageSaysWhatTheUnitReceivedAndAnswered) {
          "before the unit confirmed the channel copy", false},
         {"a copy answered otherwise, made", {}, {answeredOtherwise(at(10, CM_MCS_COPY_CHANNEL, {0, 1}))},
          "The unit made the channel copy", true},
-        {"a lock code lost", {lock}, {}, "before the new lock code reached the unit", false},
+        {"a lock code lost with the link", {lock}, {at(-500, CM_MCS_READ_IN_LEVEL, {}, false)}, "before the new lock code reached the unit", false},
         {"a lock code received", {lock}, {at(12, mcs_code::kSetLock, {'1', '2', '3', '4'})}, "before the new lock code reached the unit", true},
         {"a change unanswered at the quit", {gain}, {at(12, mcs_code::kGain, {18, 1, 0}, false)}, "The last changes may not have reached the unit.", false},
         {"every change answered at the quit", {gain}, {at(12, mcs_code::kGain, {18, 1, 0})}, "The last changes may not have reached the unit.", true},
@@ -313,21 +315,40 @@ TEST(Untrue, ChangesToldLostWereLost) {
     }
 }
 
-// "The link was lost": since the link opened, a request went unanswered or
-// the connection closed; a link the unit answered throughout was not lost.
+// "The link was lost" (and the messages that say so of what it left
+// unsent): since the link opened the unit dropped it, answered otherwise,
+// or left a request a time-out unanswered. A link the editor closed while
+// the unit still answered in time was not lost.
 TEST(Untrue, ALinkToldLostWasLost) {
-    const MessageTexts texts{.linkLost = "The link to the unit was lost: nothing more can be sent to it."};
+    const std::string lost = "The link to the unit was lost: nothing more can be sent to it.";
+    const std::string lockLost = "The link was lost before the new lock code reached the unit: the unit was not locked.";
+    const MessageTexts texts{.lockNotReached = lockLost, .linkLost = lost};
+    const Frame lateGain = [] {
+        Frame f = at(20, mcs_code::kGain, {0, 1, 0});
+        f.answered = f.at + 1500ms;
+        return f;
+    }();
     struct Case {
         const char* what;
         std::vector<Frame> received;
-        std::vector<Clock::time_point> closures;
+        std::vector<Clock::time_point> closures, drops;
+        std::string says;
         bool broken;
     };
     const Case cases[] = {
-        {"a request unanswered", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0}, false)}, {}, false},
-        {"the connection closed", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0})}, {kT0 + 30ms}, false},
-        {"everything answered", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0})}, {}, true},
-        {"unanswered on the link before", {at(0, mcs_code::kGain, {0, 1, 0}, false), at(50, CM_MCS_CONNECT)}, {}, true},
+        {"a request unanswered for a time-out", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0}, false)}, {}, {}, lost, false},
+        {"a request answered a time-out late", {at(0, CM_MCS_CONNECT), lateGain}, {}, {}, lost, false},
+        {"a request answered otherwise", {at(0, CM_MCS_CONNECT), answeredOtherwise(at(20, mcs_code::kGain, {0, 1, 0}))}, {}, {}, lost, false},
+        {"the unit dropped the connection", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0})}, {kT0 + 30ms}, {kT0 + 30ms}, lost,
+         false},
+        {"everything answered", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0})}, {}, {}, lost, true},
+        {"the editor closed it, answered in time", {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0})}, {kT0 + 30ms}, {}, lost,
+         true},
+        {"the editor closed it with a request still due", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false)},
+         {kT0 + 300ms}, {}, lockLost, true},
+        {"a poll unanswered for a time-out, the lock code unsent", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false)},
+         {kT0 + 1200ms}, {}, lockLost, false},
+        {"unanswered on the link before", {at(0, mcs_code::kGain, {0, 1, 0}, false), at(50, CM_MCS_CONNECT)}, {}, {}, lost, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,7 +356,8 @@ TEST(Untrue, ALinkToldLostWasLost) {
         e.received = c.received;
         e.handed = {Frame{.at = c.received.back().code == CM_MCS_CONNECT ? kT0 + 49ms : kT0 - 1ms, .code = CM_MCS_CONNECT}};
         e.closures = c.closures;
-        e.messages = {{kT0 + 1s, "fmInformation: The link to the unit was lost: nothing more can be sent to it. Connect again first."}};
+        e.drops = c.drops;
+        e.messages = {{kT0 + 1500ms, "fmInformation: " + c.says + " Connect again first."}};
         EXPECT_EQ(UntrueMessages(e, texts, {}).empty(), !c.broken);
     }
 }

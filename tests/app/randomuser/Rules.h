@@ -77,6 +77,7 @@ struct Evidence {
     std::vector<Frame> received;  // as the unit received them, with when it answered
     std::vector<Frame> handed;    // as the editor handed them to its link
     std::vector<Clock::time_point> closures;  // when a connection to the unit closed
+    std::vector<Clock::time_point> drops;     // when the unit itself dropped one
     std::vector<Request> presetFile;          // Reading::presetFile
     std::vector<StepMark> steps;
     std::vector<Message> messages;

@@ -116,6 +116,10 @@ std::vector<Clock::time_point> SimulatedUnit::Closures() const {
     return FServer ? FServer->Closures() : std::vector<Clock::time_point>{};
 }
 
+std::vector<Clock::time_point> SimulatedUnit::Drops() const {
+    return FServer ? FServer->Drops() : std::vector<Clock::time_point>{};
+}
+
 std::optional<Frame> SimulatedUnit::Misanswered() const {
     const auto& m = FVariant.otherAnswer ? FVariant.otherAnswer : FVariant.lateAnswer;
     if (!m) return std::nullopt;

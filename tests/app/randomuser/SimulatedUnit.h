@@ -42,8 +42,9 @@ public:
     void Relent();
     // Every request the unit received, in order, with when it answered.
     std::vector<Frame> Received() const;
-    // When each connection to it closed.
+    // When each connection to it closed, by either end; when it dropped one.
     std::vector<Clock::time_point> Closures() const;
+    std::vector<Clock::time_point> Drops() const;
     // How many of them were not polls.
     std::size_t FramesBesidePolls() const;
     // The request the variant answers otherwise (other-answer, late-answer),

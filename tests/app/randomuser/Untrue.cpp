@@ -1,6 +1,7 @@
 #include "tests/app/randomuser/Untrue.h"
 
 #include "device/McsCommands.h"
+#include "link/LinkTiming.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +57,33 @@ const Frame* firstReceived(const Evidence& run, std::uint8_t code, Clock::time_p
     return nullptr;
 }
 
+// The shortest answer time-out of a network link once the unit has
+// answered its connect. A unit that answers every request sooner has given
+// the link no cause to be lost: a link closed meanwhile was closed by the
+// editor.
+constexpr auto kLeastAnswerWait = std::chrono::milliseconds(tiro::link::LinkTiming{}.otherTypeCheckedTimeoutMs);
+
+// Whether the unit failed the link between `from` and `until`: it dropped
+// the connection, answered a request with a frame of another code, or
+// answered one a time-out late or not at all (before its connection closed,
+// or `until`, a time-out had passed).
+bool unitFailed(const Evidence& run, Clock::time_point from, Clock::time_point until) {
+    if (std::any_of(run.drops.begin(), run.drops.end(), [&](Clock::time_point d) { return d >= from && d <= until; }))
+        return true;
+    const auto closedAfter = [&](Clock::time_point at) {
+        Clock::time_point first = until;
+        for (Clock::time_point c : run.closures)
+            if (c >= at && c < first) first = c;
+        return first;
+    };
+    return std::any_of(run.received.begin(), run.received.end(), [&](const Frame& f) {
+        if (f.at < from || f.at > until) return false;
+        if (f.otherAnswer) return true;
+        const Clock::time_point by = f.answered ? *f.answered : closedAfter(f.at);
+        return by - f.at >= kLeastAnswerWait;
+    });
+}
+
 std::vector<std::string> labels(const std::string& list) {
     std::vector<std::string> out;
     std::istringstream in(list);
@@ -103,9 +131,11 @@ private:
         NotReachedText(m, FTexts.disconnectNotReached, CM_MCS_DISCONNECT, "the disconnect (0x11)");
         On(m, FTexts.quitNotReached, [&](const auto&) { QuitNotReached(m); });
         On(m, FTexts.linkClosing, [&](const auto&) { LinkClosing(m); });
-        On(m, FTexts.linkLost, [&](const auto&) { LinkLost(m); });
         for (const std::string* t : {&FTexts.closingNotSent, &FTexts.lostNotSent})
             On(m, *t, [&](const auto&) { KeptInTheEditor(m, *t); });
+        // Each of these says the link was lost.
+        for (const std::string* t : {&FTexts.linkLost, &FTexts.lostNotSent, &FTexts.lockNotReached, &FTexts.disconnectNotReached})
+            On(m, *t, [&](const auto&) { LinkLost(m, *t); });
     }
 
     // ---- a cut download, preset by preset
@@ -328,17 +358,14 @@ private:
         if (!last) Untrue(m, FTexts.linkClosing, "no last command had gone to the link since it opened", "disconnecting");
     }
 
-    // "The link to the unit was lost": since the link was opened, the unit
-    // left a request unanswered, or the connection closed.
-    void LinkLost(const Message& m) {
+    // "The link ... was lost": since the link was opened, the unit failed
+    // it (unitFailed). A link the editor closed while the unit still
+    // answered in time was not lost, whatever the editor then left unsent.
+    void LinkLost(const Message& m, const std::string& text) {
         const Frame* connect = lastHanded(FRun, CM_MCS_CONNECT, m.at);
         const Clock::time_point from = connect ? connect->at : Clock::time_point{};
-        const bool unanswered = std::any_of(FRun.received.begin(), FRun.received.end(),
-                                            [&](const Frame& f) { return f.at >= from && f.at <= m.at && !f.answered; });
-        const bool closed = std::any_of(FRun.closures.begin(), FRun.closures.end(),
-                                        [&](Clock::time_point c) { return c >= from && c <= m.at; });
-        if (!unanswered && !closed)
-            Untrue(m, FTexts.linkLost, "the unit answered every request since the link opened, and it was not closed", "the link lost");
+        if (!unitFailed(FRun, from, m.at))
+            Untrue(m, text, "the unit answered every request since the link opened in time, and did not drop it", "the link lost");
     }
 
     void KeptInTheEditor(const Message& m, const std::string& text) {
