@@ -247,6 +247,21 @@ TEST(OperationRules, AnOperationStartedWhileAnotherRanIsFoundThoughItWaitedItsTu
     }
 }
 
+// A read whose unit was left waiting behind the connect window ends with
+// its link: a connect taken after that close, whose link reaches no unit,
+// was not started during it; taken before the close, it was.
+TEST(OperationRules, AnOperationLeftRunningEndsWithItsLink) {
+    auto received = frames({{CM_MCS_CONNECT}, {CM_MCS_READ_LOCK}});
+    for (Frame& f : received) f.answered = f.at + 5ms;
+    Frame connect{.at = kT0 + 100ms, .code = CM_MCS_CONNECT, .step = 0};
+    Evidence e = run(received, {connect});
+    e.closures = {kT0 + 80ms};
+    e.steps = {{kT0 + 90ms, "click fmNetwork.btnOK"}};
+    EXPECT_TRUE(StartedDuringAnother(e).empty());
+    e.closures = {kT0 + 95ms};
+    EXPECT_EQ(rules(StartedDuringAnother(e)), std::vector<std::string>{rule::kStartedDuring});
+}
+
 // ---------------------------------------------------------------- a download's end
 
 TEST(OperationRules, ADownloadCutShortIsToldByTheProgramsOwnMessage) {

@@ -47,7 +47,13 @@ std::vector<Violation> Intrusions(const Evidence& run) {
 Clock::time_point Until(const Operation& op, const Evidence& run) {
     const Frame& last = run.received[op.last];
     switch (op.end) {
-    case Operation::End::Running: return Clock::time_point::max();
+    case Operation::End::Running:
+        // Its link closed under it, as a new connect to an address where
+        // no unit answers closes the one before: nothing more of it can
+        // come.
+        for (Clock::time_point closed : run.closures)
+            if (closed >= last.at) return closed;
+        return Clock::time_point::max();
     case Operation::End::Cut: return last.at;
     case Operation::End::Done: break;
     }
