@@ -80,6 +80,12 @@ std::vector<std::chrono::steady_clock::time_point> SimTcpServer::Closures() cons
     return closures_;
 }
 
+std::vector<std::chrono::steady_clock::time_point> SimTcpServer::HangUps() const
+{
+    std::lock_guard l(closuresMutex_);
+    return hangUps_;
+}
+
 std::vector<std::chrono::steady_clock::time_point> SimTcpServer::Drops() const
 {
     std::lock_guard l(closuresMutex_);
@@ -96,6 +102,7 @@ void SimTcpServer::Run()
         std::optional<std::chrono::steady_clock::time_point> hungUpAt{};
         std::chrono::steady_clock::time_point lastFrameAt{};
         bool closureNoted = false;
+        bool hangUpNoted = false;
     };
     std::list<Client> clients;
     auto noteClosure = [&](Client& c, std::chrono::steady_clock::time_point at) {
@@ -113,6 +120,11 @@ void SimTcpServer::Run()
     // see it were it not busy waiting. With frames of its still to take,
     // it closed once the unit had taken them.
     auto hungUp = [&](Client& c, std::chrono::steady_clock::time_point at) {
+        if (!c.hangUpNoted) {
+            c.hangUpNoted = true;
+            std::lock_guard l(closuresMutex_);
+            hangUps_.push_back(at);
+        }
         int unread = 0;
         if (::ioctl(c.fd, FIONREAD, &unread) == 0 && unread == 0)
             noteClosure(c, at);

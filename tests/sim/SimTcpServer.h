@@ -43,6 +43,9 @@ public:
     // take: then once the unit took them), not once the unit was done with
     // the answer.
     std::vector<std::chrono::steady_clock::time_point> Closures() const;
+    // When a peer hung up while the unit waited out an answer's delay, as
+    // it hung up, whenever its close is noted.
+    std::vector<std::chrono::steady_clock::time_point> HangUps() const;
 
 private:
     void Run();
@@ -58,6 +61,7 @@ private:
     mutable std::mutex closuresMutex_;
     std::vector<std::chrono::steady_clock::time_point> closures_;
     std::vector<std::chrono::steady_clock::time_point> drops_;
+    std::vector<std::chrono::steady_clock::time_point> hangUps_;
 };
 
 } // namespace tiro::sim

@@ -198,6 +198,26 @@ TEST_F(TcpUnit, APeerThatClosesWhileAnAnswerIsDelayedIsNotedClosedThen)
     EXPECT_GE(at, unit.Requests().front().at);
 }
 
+// The same with the request written again before the close: the unit notes
+// the close once it has taken the copy, after its wait, but the hang-up as
+// it came.
+TEST_F(TcpUnit, AHangUpWithFramesStillUnreadIsNotedAsItCame)
+{
+    auto client = AwaitingALateAnswer(3000ms, 0x04);
+    ASSERT_TRUE(client.Send(0x04));
+    const auto closed = std::chrono::steady_clock::now();
+    client.Close();
+    const auto deadline = closed + 10s;
+    while (server.HangUps().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(server.HangUps().size(), 1u);
+    EXPECT_LT(server.HangUps().front() - closed, 2000ms);
+    while (server.Closures().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(server.Closures().size(), 1u);
+    EXPECT_GE(server.Closures().front(), server.HangUps().front());
+}
+
 TEST(SimTcpServer, RefusesAnAddressItCannotParse)
 {
     SimUnit unit;

@@ -260,6 +260,11 @@ TEST(OperationRules, AnOperationLeftRunningEndsWithItsLink) {
     EXPECT_TRUE(StartedDuringAnother(e).empty());
     e.closures = {kT0 + 95ms};
     EXPECT_EQ(rules(StartedDuringAnother(e)), std::vector<std::string>{rule::kStartedDuring});
+    // The link hung up on a unit still waiting to answer, which noted the
+    // close only once done waiting.
+    e.closures = {kT0 + 5s};
+    e.hangUps = {kT0 + 80ms};
+    EXPECT_TRUE(StartedDuringAnother(e).empty());
 }
 
 // ---------------------------------------------------------------- a download's end

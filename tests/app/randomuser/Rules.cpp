@@ -47,13 +47,18 @@ std::vector<Violation> Intrusions(const Evidence& run) {
 Clock::time_point Until(const Operation& op, const Evidence& run) {
     const Frame& last = run.received[op.last];
     switch (op.end) {
-    case Operation::End::Running:
+    case Operation::End::Running: {
         // Its link closed under it, as a new connect to an address where
-        // no unit answers closes the one before: nothing more of it can
-        // come.
-        for (Clock::time_point closed : run.closures)
-            if (closed >= last.at) return closed;
-        return Clock::time_point::max();
+        // no unit answers closes the one before, or hung up while the unit
+        // still waited to answer its last request (the unit notes that
+        // close only once it has taken what the link wrote before): nothing
+        // more of it can come.
+        Clock::time_point until = Clock::time_point::max();
+        for (const auto* ends : {&run.closures, &run.hangUps})
+            for (Clock::time_point end : *ends)
+                if (end >= last.at) until = std::min(until, end);
+        return until;
+    }
     case Operation::End::Cut: return last.at;
     case Operation::End::Done: break;
     }

@@ -78,6 +78,7 @@ struct Evidence {
     std::vector<Frame> handed;    // as the editor handed them to its link
     std::vector<Clock::time_point> closures;  // when a connection to the unit closed
     std::vector<Clock::time_point> drops;     // when the unit itself dropped one
+    std::vector<Clock::time_point> hangUps;   // when the editor hung up on a unit still waiting to answer
     std::vector<Request> presetFile;          // Reading::presetFile
     std::vector<StepMark> steps;
     std::vector<Message> messages;

@@ -265,7 +265,7 @@ private:
 
     Evidence Gather() const {
         return {.received = FUnit.Received(), .handed = FRecord.Handed(), .closures = FUnit.Closures(),
-                .drops = FUnit.Drops(), .presetFile = FPresetFile, .steps = FMarks, .messages = FRecord.Messages()};
+                .drops = FUnit.Drops(), .hangUps = FUnit.HangUps(), .presetFile = FPresetFile, .steps = FMarks, .messages = FRecord.Messages()};
     }
 
     // Held once the unit has seen every link the editor closed: until then

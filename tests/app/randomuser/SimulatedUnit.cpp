@@ -120,6 +120,10 @@ std::vector<Clock::time_point> SimulatedUnit::Drops() const {
     return FServer ? FServer->Drops() : std::vector<Clock::time_point>{};
 }
 
+std::vector<Clock::time_point> SimulatedUnit::HangUps() const {
+    return FServer ? FServer->HangUps() : std::vector<Clock::time_point>{};
+}
+
 std::optional<Frame> SimulatedUnit::Misanswered() const {
     const auto& m = FVariant.otherAnswer ? FVariant.otherAnswer : FVariant.lateAnswer;
     if (!m) return std::nullopt;

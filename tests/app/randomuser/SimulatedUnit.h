@@ -45,6 +45,8 @@ public:
     // When each connection to it closed, by either end; when it dropped one.
     std::vector<Clock::time_point> Closures() const;
     std::vector<Clock::time_point> Drops() const;
+    // When a link hung up while the unit still waited to answer it.
+    std::vector<Clock::time_point> HangUps() const;
     // How many of them were not polls.
     std::size_t FramesBesidePolls() const;
     // The request the variant answers otherwise (other-answer, late-answer),
