@@ -263,9 +263,11 @@ void Truth::BeforeStep(const Step& s, int index) {
     TForm* form = FormNamed(s.form);
     if (!form || !form->Visible()) return;
     // A row of a preset list chosen: the button goes up over the row it
-    // went down on.
+    // went down on. Not while the name dialog the list opened is up over
+    // it: a click there lands on the dialog (on its OK, it may be) and
+    // chooses no row.
     if ((form == fmStorePreset || form == fmRecallPreset) && s.control == "vledPresetName" &&
-        (s.kind == Step::Kind::Click || (s.kind == Step::Kind::Drag && s.y == s.y2))) {
+        (s.kind == Step::Kind::Click || (s.kind == Step::Kind::Drag && s.y == s.y2)) && !TestDriver::WindowBlocked(form)) {
         auto* list = static_cast<TfmPresetList*>(form)->vledPresetName;
         const int g = list->GridRowAt(s.y);
         if (g >= 1 && g <= list->RowCount())
