@@ -115,6 +115,23 @@ std::vector<Allowance> uncarried(std::uint8_t code, unsigned ch, const std::vect
         if (IsDanteOutput(ch)) return {highByteOf(p.DanteOutputs[ch - kFirstDanteOutput].RouteHigh, why)};
     }
     if (code == CM_MCS_EFF_ON) return {highByteOf(p.Eff.EffectOn, why), highByteOf(p.Eff.EffectOption, why)};
+    // A mute or a band carries its one bit of a word of bits; the unit sets
+    // that bit alone. The word's spare bits (above eight channels, above the
+    // five bands) stay as the unit had them, whatever a preset file put in
+    // the model there.
+    constexpr std::uint16_t kAboveChannels = 0xFF00, kAboveBands = static_cast<std::uint16_t>(0xFFFF << kBandCount);
+    if (code == mcs_code::kMute) {
+        if (IsInput(ch)) return {at(p.Mute.Inputs, why, kAboveChannels)};
+        if (IsDanteInput(ch)) return {at(p.Mute.DanteInputs, why, kAboveChannels)};
+        if (IsOutput(ch)) return {at(p.Mute.Outputs, why, kAboveChannels)};
+        if (IsDanteOutput(ch)) return {at(p.Mute.DanteOutputs, why, kAboveChannels)};
+    }
+    if (code == mcs_code::kPeq) {
+        if (IsInput(ch)) return {at(p.BandBypass.Inputs[ch], why, kAboveBands)};
+        if (IsOutput(ch)) return {at(p.BandBypass.Outputs[ch - kFirstOutput], why, kAboveBands)};
+        if (ch == kAux) return {at(p.BandBypass.Aux, why, kAboveBands)};
+        if (ch == kEff) return {at(p.BandBypass.Eff, why, kAboveBands)};
+    }
     if (code == CM_MCS_LINE_MIC && IsInput(ch) && payload.size() > 1 && payload[1] == 0)
         return {at(p.Inputs[ch].Phantom, Apart::PhantomAtLineLevel)};
     return {};
@@ -144,9 +161,9 @@ const std::vector<ApartEntry>& ApartList() {
          "the editor writes the edit for the whole group in its model and sends the edited channel's command alone; "
          "the unit holds what it was sent"},
         {Apart::UncarriedBytes, "the high bytes of the crossover slopes and of the effect switches, the fourth byte of an "
-                                "output's route mask",
-         "the command carries the low bytes (three of the route mask's four): what the editor holds beyond them never "
-         "goes out"},
+                                "output's route mask, the spare bits of the mute and band-bypass words",
+         "the command carries the low bytes (three of the route mask's four), or one channel's or band's bit: what the "
+         "editor holds beyond them never goes out"},
         {Apart::PhantomAtLineLevel, "an input's phantom power that line level switched off",
          "the editor switches it off in its model by its own rule; the line/mic command does not carry it"},
         {Apart::AuxSelections, "the AutoMix and camera selections of an input that left the AUX bus",

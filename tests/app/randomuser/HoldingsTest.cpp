@@ -84,6 +84,10 @@ TEST(ParamNames, ADifferenceIsToldByFieldAndBitsByChannel) {
         {"two band bypasses", offsetof(PresetImage, BandBypass.Inputs) + 2, {0x01, 0}, {0x04, 0},
          {"bypass of band 1 of In2's EQ: the unit 1, the editor 0", "bypass of band 3 of In2's EQ: the unit 0, the editor 1"}},
         {"an EQ bypass", offsetof(PresetImage, EqBypass.Outputs), {0x80, 0}, {0, 0}, {"EQ bypass of Out8: the unit 1, the editor 0"}},
+        {"a mute word's spare bit", offsetof(PresetImage, Mute.Inputs), {0, 0x02}, {0, 0},
+         {"mutes of the inputs, spare bit 9: the unit 1, the editor 0"}},
+        {"a band bypass word's spare bit", offsetof(PresetImage, BandBypass.Outputs) + 2, {0x20, 0}, {0, 0},
+         {"band bypass of Out2's EQ, spare bit 5: the unit 1, the editor 0"}},
         {"a channel name", offsetof(PresetImage, Inputs[1].Name), {'A', 'b'}, {'A', 'c'},
          {"name of In2: the unit \"Ab\\x00\\x00\\x00\\x00\\x00\\x00\", the editor \"Ac\\x00\\x00\\x00\\x00\\x00\\x00\""}},
         {"the same", offsetof(PresetImage, Aux.Gain), {1, 2}, {1, 2}, {}},
@@ -224,12 +228,17 @@ std::vector<std::string> allowed(const std::vector<Allowance>& apart) {
     for (const Allowance& a : apart) {
         const ImageField f = FieldAt(a.offset);
         std::string name = a.size < f.size ? f.name + " (high byte)" : f.name;
+        // A word's spare bits are named once, as "..., spare bits".
         if (f.bits != ImageField::Bits::None && a.bits != 0xFFFF)
             for (unsigned bit = 0; bit < 16; ++bit)
-                if (a.bits >> bit & 1u) names.push_back(BitName(f, bit));
+                if (a.bits >> bit & 1u) {
+                    const std::string n = BitName(f, bit);
+                    names.push_back(n.find(", spare bit ") == std::string::npos ? n : f.name + ", spare bits");
+                }
         if (f.bits == ImageField::Bits::None || a.bits == 0xFFFF) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
@@ -246,11 +255,15 @@ TEST(UnitHolds, WhatTheModelHoldsApartIsTheGroupsMembersAndWhatNoCommandCarries)
         {"a member's gain", {mcs_code::kGain, {2, 1, 0}}, {"gain of In2", "gain of In5"}},
         {"a lone input's gain", {mcs_code::kGain, {0, 1, 0}}, {}},
         {"a Dante output's gain", {mcs_code::kGain, {26, 1, 0}}, {}},
-        {"the leader's mute", {mcs_code::kMute, {1, 1}}, {"mute of In3", "mute of In5"}},
+        {"the leader's mute", {mcs_code::kMute, {1, 1}}, {"mute of In3", "mute of In5", "mutes of the inputs, spare bits"}},
+        {"a Dante input's mute", {mcs_code::kMute, {9, 1}}, {"mutes of the Dante inputs, spare bits"}},
+        {"a Dante output's mute", {mcs_code::kMute, {33, 0}}, {"mutes of the Dante outputs, spare bits"}},
         {"an output's delay", {mcs_code::kDelay, {18, 1, 0}}, {"delay of Out3"}},
         {"a member's band",
          {mcs_code::kPeq, {4, 0, 1, 0, 1, 0, 1, 0, 1}},
-         {"band 1 of In2's EQ: gain", "band 1 of In3's EQ: gain", "band bypass of In2's EQ", "band bypass of In3's EQ"}},
+         {"band 1 of In2's EQ: gain", "band 1 of In3's EQ: gain", "band bypass of In2's EQ", "band bypass of In3's EQ",
+          "band bypass of In5's EQ, spare bits"}},
+        {"a band of EFF", {mcs_code::kPeq, {17, 4, 1, 0, 1, 0, 1, 0, 1}}, {"band bypass of EFF's EQ, spare bits"}},
         {"a member's whole-EQ bypass", {CM_MCS_EQ_BYPASS, {2, 1}}, {"EQ bypass of In2", "EQ bypass of In5"}},
         {"a lone output's high-pass", {mcs_code::kHighPass, {19, 10, 0, 2}},
          {"crossover of Out2: high-pass slope (high byte)", "crossover of Out2: low-pass slope (high byte)"}},

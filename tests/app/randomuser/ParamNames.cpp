@@ -307,6 +307,10 @@ ImageField FieldAt(std::size_t offset) {
 
 std::string BitName(const ImageField& field, unsigned bit) {
     const std::string what = isEqBypass(field) ? "EQ bypass of " : "mute of ";
+    // A word holds eight channels, or five bands: the bits above are no
+    // channel's and no band's.
+    const unsigned used = field.bits == Bits::Bands ? kBandCount : 8;
+    if (field.bits != Bits::None && bit >= used) return field.name + ", spare bit " + std::to_string(bit);
     switch (field.bits) {
     case Bits::Inputs: return what + ChannelText(channel::kFirstInput + bit);
     case Bits::DanteInputs: return what + ChannelText(channel::kFirstDanteInput + bit);
