@@ -2,12 +2,12 @@
 
 namespace randomuser {
 
-void Checks::Hold(const Evidence& run, std::optional<OpKind> running, bool asking) {
+void Checks::Hold(const Evidence& run, std::optional<OpKind> running, bool asking, bool linked) {
     std::vector<Violation> broken = Intrusions(run);
     for (auto more : {HandedBeforeTheAnswer(run), StartedDuringAnother(run), AfterDisconnect(run.received)})
         broken.insert(broken.end(), more.begin(), more.end());
     for (const Violation& v : broken) Note(v);
-    if (const auto still = FStill.Look(Clock::now(), running, Progress(run), asking)) Note(*still);
+    if (const auto still = FStill.Look(Clock::now(), running, Progress(run), asking, linked)) Note(*still);
 }
 
 void Checks::HoldAtTheEnd(const Evidence& run) {

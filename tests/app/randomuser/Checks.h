@@ -20,9 +20,9 @@ public:
     Checks(std::chrono::milliseconds stillBound, std::vector<std::string> tellings)
         : FStill(stillBound), FTellings(std::move(tellings)) {}
 
-    // The run as it stands; `running` and `asking` as the program and the
-    // screen say now.
-    void Hold(const Evidence& run, std::optional<OpKind> running, bool asking);
+    // The run as it stands; `running`, `asking` and `linked` (a link to the
+    // unit open) as the program and the screen say now.
+    void Hold(const Evidence& run, std::optional<OpKind> running, bool asking, bool linked = true);
     // At its end: the rules that can only be judged then as well.
     void HoldAtTheEnd(const Evidence& run);
     void Note(const Violation& v);

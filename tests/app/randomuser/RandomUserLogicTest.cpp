@@ -304,13 +304,14 @@ TEST(OperationRules, NothingButANewConnectAfterADisconnect) {
 
 // ---------------------------------------------------------------- an operation that stands still
 
-// Looks a second apart at a bound of 5 s: what keeps an operation from
-// standing still, and what does not.
+// Looks a second apart at a bound of 5 s (2 s with no link open): what
+// keeps an operation from standing still, and what does not.
 TEST(OperationRules, AnOperationStandsStillOnlyWithNoProgressAndNoQuestionPastItsBound) {
     struct Look {
         std::optional<OpKind> running;
         std::size_t progress;
         bool asking;
+        bool linked = true;
     };
     struct Case {
         const char* what;
@@ -330,14 +331,21 @@ TEST(OperationRules, AnOperationStandsStillOnlyWithNoProgressAndNoQuestionPastIt
         {"a question up once in the middle", asked, false},
         {"nothing running", same({std::nullopt, 3, false}, 8), false},
         {"a read for 5 s", same({read, 3, false}, 6), false},
+        {"a factory default with no link for 3 s", same({OpKind::FactoryDefault, 3, false, false}, 4), true},
+        {"the same, its question up", same({OpKind::FactoryDefault, 3, true, false}, 4), false},
+        {"a read for 4 s, then 2 s with no link", [&] {
+             auto looks = same({read, 3, false}, 7);
+             for (std::size_t i = 5; i < looks.size(); ++i) looks[i].linked = false;
+             return looks;
+         }(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StillWatch watch(5s);
+        StillWatch watch(5s, 2s);
         std::vector<Violation> found;
         Clock::time_point now = kT0;
         for (const Look& l : c.looks) {
-            if (const auto v = watch.Look(now, l.running, l.progress, l.asking)) found.push_back(*v);
+            if (const auto v = watch.Look(now, l.running, l.progress, l.asking, l.linked)) found.push_back(*v);
             now += 1s;
         }
         EXPECT_EQ(rules(found), c.still ? std::vector<std::string>{rule::kStandsStill} : std::vector<std::string>{});

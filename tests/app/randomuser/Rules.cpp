@@ -161,18 +161,20 @@ std::vector<Violation> AfterDisconnect(const std::vector<Frame>& received) {
 }
 
 std::optional<Violation> StillWatch::Look(Clock::time_point now, std::optional<OpKind> running, std::size_t progress,
-                                          bool asking) {
-    if (running != FRunning || progress != FProgress || asking || !running) {
+                                          bool asking, bool linked) {
+    if (running != FRunning || progress != FProgress || linked != FLinked || asking || !running) {
         FRunning = running;
         FProgress = progress;
+        FLinked = linked;
         FSince = now;
         return std::nullopt;
     }
-    if (FCalled || now - FSince <= FBound) return std::nullopt;
+    if (FCalled || now - FSince <= (linked ? FBound : FUnlinkedBound)) return std::nullopt;
     FCalled = true;
     return Violation{rule::kStandsStill,
                      "the " + std::string(OpName(*running)) + " ran for " + std::to_string(msBetween(FSince, now)) +
-                         " ms with no frame of its own handed over or answered, and no question on screen",
+                         " ms with no frame of its own handed over or answered" +
+                         (linked ? "" : ", no link to the unit open") + ", and no question on screen",
                      std::string("the ") + OpName(*running)};
 }
 

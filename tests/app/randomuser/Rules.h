@@ -30,6 +30,7 @@
 
 #include "tests/app/randomuser/Operations.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -116,16 +117,23 @@ std::vector<Violation> AfterDisconnect(const std::vector<Frame>& received);
 // for longer than `bound` while no question is on screen stands still.
 class StillWatch {
 public:
-    explicit StillWatch(std::chrono::milliseconds bound) : FBound(bound) {}
+    // `bound` while a link is open; `unlinkedBound` while none is, where
+    // nothing can ever answer the operation: the program ends each one as
+    // its link closes, so only an operation started on no link stands so.
+    explicit StillWatch(std::chrono::milliseconds bound, std::chrono::milliseconds unlinkedBound = std::chrono::seconds(5))
+        : FBound(bound), FUnlinkedBound(std::min(bound, unlinkedBound)) {}
     // One look: what runs now (nothing: none), a count that grows with
-    // each frame of its own handed over or answered, and whether a
-    // question is on screen. The violation once, when the bound has passed.
-    std::optional<Violation> Look(Clock::time_point now, std::optional<OpKind> running, std::size_t progress, bool asking);
+    // each frame of its own handed over or answered, whether a question is
+    // on screen, and whether a link to the unit is open. The violation
+    // once, when the bound has passed.
+    std::optional<Violation> Look(Clock::time_point now, std::optional<OpKind> running, std::size_t progress, bool asking,
+                                  bool linked = true);
 
 private:
-    std::chrono::milliseconds FBound;
+    std::chrono::milliseconds FBound, FUnlinkedBound;
     std::optional<OpKind> FRunning;
     std::size_t FProgress = 0;
+    bool FLinked = true;
     Clock::time_point FSince{};
     bool FCalled = false;
 };

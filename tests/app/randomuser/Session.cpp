@@ -273,7 +273,7 @@ private:
     void Check() {
         if (FUnit.OpenConnections() > (fmMain->AnyLinkOpen() ? 1u : 0u)) return;
         const Evidence run = Gather();
-        FChecks.Hold(run, ProgramRuns(), asking());
+        FChecks.Hold(run, ProgramRuns(), asking(), fmMain->Life() != TfmMain::LinkLife::Off);
         FTruth.Look(run, asking() || Settling(), FChecks);
     }
 
