@@ -264,8 +264,15 @@ public:
     void DisconnectIfWritten();
     // A change of the user's (an edit, a dialog's setting) made while the
     // link was Closing or Lost: not handed over, so it did not reach the
-    // unit. Told once the link has closed, and by the quit before then.
+    // unit. Told once the link has closed, and by the quit before then,
+    // where the model holds anything the unit was not sent (RefusedChangesKept).
     LinkLife FChangesNotSent = LinkLife::Off;
+    // The model as it stood at the last hand-over: what the unit has been
+    // sent of it. A refused step past a range's end, or a change undone
+    // before the close, leaves the model as it was sent, and nothing was
+    // kept from the unit.
+    std::optional<PresetImage> FModelAsSent;
+    bool RefusedChangesKept() const;
     // A link lost while it held a change of the user's (LinkAwaitsAnswerToAChange),
     // until the user has seen that link lost (its connect window) or a unit
     // has answered again: the quit tells that the change may not have

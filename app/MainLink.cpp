@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <thread>
 #include <unistd.h>
 
@@ -103,6 +104,7 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     }
     ++FCommandsHandedOver;
     OperationHandsOver(cmd.GetCode());
+    if (FUnitControl) FModelAsSent = FUnitControl->GetImage();
     const bool force = mode == SendMode::Forced;
     // A frame the link refuses (after the quit's last frame, say) is traced
     // by the link; nothing here would send it otherwise.
@@ -337,10 +339,19 @@ void TfmMain::OpenNetLink() {
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
 }
 
+bool TfmMain::RefusedChangesKept() const {
+    if (FChangesNotSent == LinkLife::Off) return false;
+    if (!FModelAsSent || !FUnitControl) return true;
+    const auto sent = std::as_bytes(std::span(&*FModelAsSent, 1));
+    const auto now = std::as_bytes(std::span(&FUnitControl->GetImage(), 1));
+    return !std::equal(sent.begin(), sent.end(), now.begin(), now.end());
+}
+
 void TfmMain::ForgetLinkBefore() {
     FLastCommandToken = 0;
     // Told with the close of the link they were refused on.
     FChangesNotSent = LinkLife::Off;
+    FModelAsSent.reset();
     FLastCommandClose.reset();
     FLastCommandCloseDue = false;
     // Opened from the connect window: the user has seen the link before lost.
@@ -398,8 +409,9 @@ void TfmMain::GoOffLine() {
         OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
     if (FChangesNotSent != LinkLife::Off) {
         const char* key = FChangesNotSent == LinkLife::Closing ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
+        const bool kept = RefusedChangesKept();
         FChangesNotSent = LinkLife::Off;
-        ShowInformationInTurn(key);
+        if (kept) ShowInformationInTurn(key);
     }
     if (!fmNetwork->GetLinkResult()) return;
 

@@ -42,7 +42,7 @@ void TfmMain::DisconnectBeforeQuit() {
     const bool changesWaiting = LinkAwaitsAnswerToAChange();
     // Changes refused while the link closed never went out, whatever the
     // wait brings.
-    const bool changesRefused = FChangesNotSent != LinkLife::Off;
+    const bool changesRefused = RefusedChangesKept();
     auto tellNotReached = [&] { MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING); };
     // The link button's disconnect may be on its way already: the quit
     // waits for that one rather than hand over another.

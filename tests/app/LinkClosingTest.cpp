@@ -182,6 +182,31 @@ TEST_P(WhileTheLinkCloses, NothingReachesTheUnitAfterTheDisconnectAndTheUserIsTo
     backOffline();
 }
 
+// A change undone while the link closes leaves the model as the unit was
+// sent it: nothing was kept from the unit, and nothing is told. (A step
+// past either end of a range, sent again unchanged, is the same.)
+TEST(WhileTheLinkClosesUndone, AChangeUndoneBeforeTheCloseIsNotToldAsKept) {
+    FreshEditor();
+    SimConnection sim;
+    auto& unit = sim.Connect();
+    TestDriver::ShowForm(fmInGain);
+    InformationReader told;
+    answerLate(unit, 1800ms);
+    ASSERT_TRUE(levelRequestJustWritten(unit)) << "no level request went out";
+    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
+    ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing);
+    const bool mutedBefore = fmMain->FUnitControl->GetMute(0);
+    TestDriver::Click(fmInGain->Strip(0).mute);
+    ASSERT_NE(fmMain->FUnitControl->GetMute(0), mutedBefore) << "the click did not mute In1 in the editor";
+    TestDriver::Click(fmInGain->Strip(0).mute);
+    ASSERT_EQ(fmMain->FUnitControl->GetMute(0), mutedBefore);
+    ASSERT_TRUE(waitOffline());
+    // Told, it would come in its turn right after the close.
+    EXPECT_FALSE(TestDriver::WaitFor([&] { return told.Read(fmMain->GetLangText("SID_CLOSING_NOT_SENT")); }, 3000))
+        << "the user was told of changes kept in the editor; there were none";
+    backOffline();
+}
+
 INSTANTIATE_TEST_SUITE_P(ByTheLinkButton, WhileTheLinkCloses,
                          ::testing::Combine(::testing::ValuesIn(kErrands), ::testing::ValuesIn(kLateness)),
                          [](const auto& info) {
