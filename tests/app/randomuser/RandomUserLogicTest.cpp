@@ -285,7 +285,10 @@ TEST(OperationRules, ADownloadCutShortIsToldByTheProgramsOwnMessage) {
         {"another window's word", {{after, "fmPeqRst: Are you sure to RESET EQ ?"}}, true},
         {"told, after", {{after, "The download was cut: the unit was reset to its factory settings.\nPresets written whole: U01."}},
          false},
-        {"told before it was cut", {{cut.front().at - 1s, tellings[0]}}, true},
+        {"told before it began", {{cut.front().at - 1s, tellings[0]}}, true},
+        // A unit late past the link's patience reads the link's retries of
+        // its last block after the cut was told.
+        {"told before a slow unit read the last retry", {{cut[2].at - 1ms, tellings[0]}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

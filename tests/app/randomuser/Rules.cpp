@@ -132,9 +132,13 @@ std::vector<Violation> DownloadsLeftUntold(const Evidence& run, const std::vecto
     std::vector<Violation> out;
     for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) {
         if (op.kind != OpKind::Download || op.end == Operation::End::Done) continue;
-        const Clock::time_point left = run.received[op.last].at;
+        // Told once the download had begun. Not "once the unit had its last
+        // frame": a unit that sits on one answer past the link's patience
+        // reads what the link wrote meanwhile (its retries) only after the
+        // link was given up, and the cut told.
+        const Clock::time_point began = run.received[op.first].at;
         const bool told = std::any_of(run.messages.begin(), run.messages.end(), [&](const Message& m) {
-            return m.at >= left && std::any_of(tellings.begin(), tellings.end(), [&](const std::string& t) {
+            return m.at >= began && std::any_of(tellings.begin(), tellings.end(), [&](const std::string& t) {
                        return !t.empty() && m.text.find(t) != std::string::npos;
                    });
         });
