@@ -86,6 +86,18 @@ std::vector<std::chrono::steady_clock::time_point> SimTcpServer::HangUps() const
     return hangUps_;
 }
 
+bool SimTcpServer::WaitForClosures(size_t n, std::chrono::milliseconds within) const
+{
+    std::unique_lock l(closuresMutex_);
+    return noted_.wait_for(l, within, [&] { return closures_.size() >= n; });
+}
+
+bool SimTcpServer::WaitForHangUps(size_t n, std::chrono::milliseconds within) const
+{
+    std::unique_lock l(closuresMutex_);
+    return noted_.wait_for(l, within, [&] { return hangUps_.size() >= n; });
+}
+
 std::vector<std::chrono::steady_clock::time_point> SimTcpServer::Drops() const
 {
     std::lock_guard l(closuresMutex_);
@@ -112,8 +124,9 @@ void SimTcpServer::Run()
         {
             std::lock_guard l(closuresMutex_);
             closures_.push_back(at);
+            --open_;
         }
-        --open_;
+        noted_.notify_all();
     };
     // A peer that hangs up while an answer's delay holds this thread, with
     // nothing of its unread, closed then: noted at once, as the unit would
@@ -122,8 +135,11 @@ void SimTcpServer::Run()
     auto hungUp = [&](Client& c, std::chrono::steady_clock::time_point at) {
         if (!c.hangUpNoted) {
             c.hangUpNoted = true;
-            std::lock_guard l(closuresMutex_);
-            hangUps_.push_back(at);
+            {
+                std::lock_guard l(closuresMutex_);
+                hangUps_.push_back(at);
+            }
+            noted_.notify_all();
         }
         int unread = 0;
         if (::ioctl(c.fd, FIONREAD, &unread) == 0 && unread == 0)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,10 @@ public:
     // When a peer hung up while the unit waited out an answer's delay, as
     // it hung up, whenever its close is noted.
     std::vector<std::chrono::steady_clock::time_point> HangUps() const;
+    // Whether `n` closures (hang-ups) have been noted, waiting up to `within`
+    // for them.
+    bool WaitForClosures(size_t n, std::chrono::milliseconds within) const;
+    bool WaitForHangUps(size_t n, std::chrono::milliseconds within) const;
 
 private:
     void Run();
@@ -59,6 +64,7 @@ private:
     std::atomic<size_t> open_{0};
     std::atomic<size_t> dropped_{0};
     mutable std::mutex closuresMutex_;
+    mutable std::condition_variable noted_;
     std::vector<std::chrono::steady_clock::time_point> closures_;
     std::vector<std::chrono::steady_clock::time_point> drops_;
     std::vector<std::chrono::steady_clock::time_point> hangUps_;

@@ -40,19 +40,6 @@ protected:
         EXPECT_TRUE(c.has_value());
         return c ? std::move(*c) : ScriptedClient{};
     }
-    // Whether `seen` came within a generous deadline, looked at as the
-    // server thread goes on.
-    template <class Seen>
-    static bool Eventually(Seen seen)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!seen()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(2ms);  // between looks, not a wait for the outcome
-        }
-        return true;
-    }
     // A client whose first request the unit holds for `delay` before answering.
     ScriptedClient AwaitingALateAnswer(std::chrono::milliseconds delay, std::uint8_t code)
     {
@@ -199,7 +186,7 @@ TEST_F(TcpUnit, APeerThatClosesWhileAnAnswerIsDelayedIsNotedClosedThen)
     auto client = AwaitingALateAnswer(3000ms, 0x04);
     const auto closed = std::chrono::steady_clock::now();
     client.Close();
-    Eventually([&] { return !server.Closures().empty(); });
+    server.WaitForClosures(1, 10s);
     const auto seen = std::chrono::steady_clock::now();
     ASSERT_EQ(server.Closures().size(), 1u);
     EXPECT_LT(seen - closed, 2000ms) << "noted only once the delayed answer was done";
@@ -218,10 +205,10 @@ TEST_F(TcpUnit, AHangUpWithFramesStillUnreadIsNotedAsItCame)
     ASSERT_TRUE(client.Send(0x04));
     const auto closed = std::chrono::steady_clock::now();
     client.Close();
-    ASSERT_TRUE(Eventually([&] { return !server.HangUps().empty(); }));
+    ASSERT_TRUE(server.WaitForHangUps(1, 10s));
     ASSERT_EQ(server.HangUps().size(), 1u);
     EXPECT_LT(server.HangUps().front() - closed, 2000ms);
-    ASSERT_TRUE(Eventually([&] { return !server.Closures().empty(); }));
+    ASSERT_TRUE(server.WaitForClosures(1, 10s));
     ASSERT_EQ(server.Closures().size(), 1u);
     EXPECT_GE(server.Closures().front(), server.HangUps().front());
 }
