@@ -271,7 +271,7 @@ public:
     // sent of it. A refused step past a range's end, or a change undone
     // before the close, leaves the model as it was sent, and nothing was
     // kept from the unit.
-    std::optional<PresetImage> FModelAsSent;
+    std::optional<std::array<std::uint8_t, kPresetImageSize>> FModelAsSent;
     bool RefusedChangesKept() const;
     // A link lost while it held a change of the user's (LinkAwaitsAnswerToAChange),
     // until the user has seen that link lost (its connect window) or a unit

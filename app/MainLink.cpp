@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <span>
 #include <thread>
 #include <unistd.h>
 
@@ -104,7 +103,11 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     }
     ++FCommandsHandedOver;
     OperationHandsOver(cmd.GetCode());
-    if (FUnitControl) FModelAsSent = FUnitControl->GetImage();
+    if (FUnitControl) {
+        const auto bytes = FUnitControl->GetImageBytes();
+        FModelAsSent.emplace();
+        std::copy(bytes.begin(), bytes.end(), FModelAsSent->begin());
+    }
     const bool force = mode == SendMode::Forced;
     // A frame the link refuses (after the quit's last frame, say) is traced
     // by the link; nothing here would send it otherwise.
@@ -342,9 +345,7 @@ void TfmMain::OpenNetLink() {
 bool TfmMain::RefusedChangesKept() const {
     if (FChangesNotSent == LinkLife::Off) return false;
     if (!FModelAsSent || !FUnitControl) return true;
-    const auto sent = std::as_bytes(std::span(&*FModelAsSent, 1));
-    const auto now = std::as_bytes(std::span(&FUnitControl->GetImage(), 1));
-    return !std::equal(sent.begin(), sent.end(), now.begin(), now.end());
+    return !std::ranges::equal(FUnitControl->GetImageBytes(), *FModelAsSent);
 }
 
 void TfmMain::ForgetLinkBefore() {
