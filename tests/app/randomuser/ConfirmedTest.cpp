@@ -151,8 +151,8 @@ TEST(Confirmed, AValueShownAsTypedWasSent) {
 
 // ---------------------------------------------------------------- messages tell the truth
 
-// A preset file of three commands; what the unit received of it and
-// answered, and what the message said.
+// A preset file of three commands, opened by the user at `opened` ms; what
+// the unit received of it and answered, and what the message said.
 TEST(Untrue, ACutPresetFileCountsWhatTheUnitAnswered) {
     const std::vector<Request> file{{CM_MCS_PRESET_LOAD, {1}}, {mcs_code::kGain, {0, 1, 0}}, {mcs_code::kGain, {1, 1, 0}}};
     const MessageTexts texts{.cutPresetFile = "the unit confirmed {} of its {} settings;"};
@@ -161,6 +161,7 @@ TEST(Untrue, ACutPresetFileCountsWhatTheUnitAnswered) {
         std::vector<Frame> received;
         std::string says;
         bool broken;
+        int opened = -1000;
     };
     const auto sent = [&](std::size_t i, int ms, bool answered) { return at(ms, file[i].code, file[i].payload, answered); };
     const Case cases[] = {
@@ -170,6 +171,11 @@ TEST(Untrue, ACutPresetFileCountsWhatTheUnitAnswered) {
         {"one sent again, answered the second time", {sent(0, 0, true), sent(1, 10, false), sent(1, 40, true)},
          "confirmed 2 of its 3 settings;", false},
         {"the file's size misstated", {sent(0, 0, true)}, "confirmed 1 of its 4 settings;", true},
+        // The link was lost before the file's first frame left.
+        {"none of it reached the unit, none said", {}, "confirmed 0 of its 3 settings;", false},
+        {"none of it reached the unit, one said", {}, "confirmed 1 of its 3 settings;", true},
+        {"an earlier opening's frames are not this one's", {sent(0, 0, true), sent(1, 10, true), sent(2, 20, true)},
+         "confirmed 0 of its 3 settings;", false, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,7 +183,8 @@ TEST(Untrue, ACutPresetFileCountsWhatTheUnitAnswered) {
         e.received = c.received;
         e.presetFile = file;
         e.messages = {{kT0 + 1s, "The preset file was cut: the unit " + c.says}};
-        EXPECT_EQ(rules(UntrueMessages(e, texts, {})),
+        const Intent opened{.kind = Intent::Kind::PresetFile, .at = kT0 + std::chrono::milliseconds(c.opened)};
+        EXPECT_EQ(rules(UntrueMessages(e, texts, {.intents = {opened}})),
                   c.broken ? std::vector<std::string>{rule::kUntrueMessage} : std::vector<std::string>{});
     }
 }

@@ -214,11 +214,17 @@ private:
 
     void PresetFile(const Message& m, const std::vector<std::string>& values) {
         if (values.size() < 2) return;
+        // The file the message speaks of is the one the user last opened:
+        // a link lost before its first frame left gives the unit none of it
+        // (confirmed 0), and an earlier file's frames are not this one's.
+        Clock::time_point opened{};
+        for (const Intent& i : FContext.intents)
+            if (i.kind == Intent::Kind::PresetFile && i.at <= m.at) opened = i.at;
         const Operation* op = lastOp(FParse, FRun, OpKind::PresetFile, m.at);
-        if (!op) return Untrue(m, m.text, "no preset file reached the unit", "the preset file's count");
+        if (op && FRun.received[op->first].at < opened) op = nullptr;
         // Each of the file's frames once, as the parser took them: a frame
         // sent again counts once, answered if either time was.
-        const Span span = spanOf(*op, FRun, m.at);
+        const Span span = op ? spanOf(*op, FRun, m.at) : Span{};
         const auto& file = FRun.presetFile;
         std::size_t at = 0;
         int answered = 0;

@@ -30,7 +30,9 @@ struct MessageTexts {
 
 // What else a message is held to besides the frames.
 struct MessageContext {
-    // The store and recall intents, for the preset a cut one names.
+    // What the user confirmed: the store and recall intents, for the
+    // preset a cut one names; the preset file's opening, for the frames
+    // its count speaks of.
     std::vector<Intent> intents;
     // The presets of the unit file every download writes: their label
     // ("U01") and the preset index its blocks carry.
