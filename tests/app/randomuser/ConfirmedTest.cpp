@@ -205,6 +205,7 @@ TEST(Untrue, ACutDownloadTellsEachPresetAsTheUnitAnsweredIt) {
         const char* what;
         std::string says;
         bool broken;
+        bool reached = true;  // the unit received the download's frames
     };
     const Case cases[] = {
         {"as answered", "The download was cut: ...\nPresets written whole: U01.\nPresets that may have been written in part: U12.", false},
@@ -212,11 +213,14 @@ TEST(Untrue, ACutDownloadTellsEachPresetAsTheUnitAnsweredIt) {
         {"U12 not written", "The download was cut: ...\nPresets written whole: U01.\nPresets not written: U12.", true},
         {"none whole", "The download was cut: ...\nNo preset was written whole.", true},
         {"cut before the reset was confirmed", "The download was cut before the unit confirmed its reset", true},
+        // The link lost before the download's reset left.
+        {"none of it reached, cut early", "The download was cut before the unit confirmed its reset", false, false},
+        {"none of it reached, cut after the reset", "The download was cut: ...\nNo preset was written whole.", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Evidence e;
-        e.received = received;
+        if (c.reached) e.received = received;
         e.handed = {Frame{.at = kT0 - 1ms, .code = CM_MCS_FACTORY_RESET, .running = OpKind::Download}};
         e.messages = {{kT0 + 1s, c.says}};
         EXPECT_EQ(UntrueMessages(e, texts, context).empty(), !c.broken);

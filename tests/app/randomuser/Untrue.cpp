@@ -138,6 +138,18 @@ private:
             On(m, *t, [&](const auto&) { LinkLost(m, *t); });
     }
 
+    // The operation a message at `at` speaks of: the last of the kind the
+    // unit received the first frame of, not before the user last chose
+    // one (an earlier one's frames are not this one's). None when the
+    // chosen one's first frame never reached the unit.
+    const Operation* Chosen(OpKind kind, Intent::Kind chosen, Clock::time_point at) const {
+        Clock::time_point since{};
+        for (const Intent& i : FContext.intents)
+            if (i.kind == chosen && i.at <= at) since = i.at;
+        const Operation* op = lastOp(FParse, FRun, kind, at);
+        return op && FRun.received[op->first].at >= since ? op : nullptr;
+    }
+
     // ---- a cut download, preset by preset
 
     struct Written {
@@ -148,8 +160,10 @@ private:
         const bool early = !FTexts.cutDownloadEarly.empty() && FindTelling(FTexts.cutDownloadEarly, m.text);
         const bool cut = !FTexts.cutDownload.empty() && FindTelling(FTexts.cutDownload, m.text);
         if (!early && !cut) return;
-        const Operation* op = lastOp(FParse, FRun, OpKind::Download, m.at);
-        if (!op) return Untrue(m, m.text, "no download reached the unit", "a download cut");
+        const Operation* op = Chosen(OpKind::Download, Intent::Kind::Download, m.at);
+        // A link lost before the reset left: the early cut says no more
+        // than that.
+        if (!op) return early ? void() : Untrue(m, m.text, "no download reached the unit", "a download cut");
         const Span span = spanOf(*op, FRun, m.at);
         const Frame& reset = FRun.received[op->first];
         std::map<std::uint8_t, Written> written;
@@ -214,14 +228,9 @@ private:
 
     void PresetFile(const Message& m, const std::vector<std::string>& values) {
         if (values.size() < 2) return;
-        // The file the message speaks of is the one the user last opened:
-        // a link lost before its first frame left gives the unit none of it
-        // (confirmed 0), and an earlier file's frames are not this one's.
-        Clock::time_point opened{};
-        for (const Intent& i : FContext.intents)
-            if (i.kind == Intent::Kind::PresetFile && i.at <= m.at) opened = i.at;
-        const Operation* op = lastOp(FParse, FRun, OpKind::PresetFile, m.at);
-        if (op && FRun.received[op->first].at < opened) op = nullptr;
+        // A link lost before the file's first frame left gives the unit
+        // none of it: confirmed 0.
+        const Operation* op = Chosen(OpKind::PresetFile, Intent::Kind::PresetFile, m.at);
         // Each of the file's frames once, as the parser took them: a frame
         // sent again counts once, answered if either time was.
         const Span span = op ? spanOf(*op, FRun, m.at) : Span{};
