@@ -236,6 +236,7 @@ TEST(Untrue, EachMessageSaysWhatTheUnitReceivedAndAnswered) {
                              .lockNotReached = "before the new lock code reached the unit",
                              .quitNotReached = "The last changes may not have reached the unit."};
     const Intent store{.kind = Intent::Kind::Store, .at = kT0, .preset = 5};
+    const Intent copy{.kind = Intent::Kind::Copy, .at = kT0};
     struct Case {
         const char* what;
         std::vector<Frame> handed, received;
@@ -254,6 +255,8 @@ TEST(Untrue, EachMessageSaysWhatTheUnitReceivedAndAnswered) {
          "before the unit confirmed the channel copy", false},
         {"a copy answered otherwise, made", {}, {answeredOtherwise(at(10, CM_MCS_COPY_CHANNEL, {0, 1}))},
          "The unit made the channel copy", true},
+        {"an earlier copy answered, this one never left", {}, {at(-100, CM_MCS_COPY_CHANNEL, {0, 1})},
+         "before the unit confirmed the channel copy", false},
         {"a lock code lost with the link", {lock}, {at(-500, CM_MCS_READ_IN_LEVEL, {}, false)}, "before the new lock code reached the unit", false},
         {"a lock code received", {lock}, {at(12, mcs_code::kSetLock, {'1', '2', '3', '4'})}, "before the new lock code reached the unit", true},
         {"a change unanswered at the quit", {gain}, {at(12, mcs_code::kGain, {18, 1, 0}, false)}, "The last changes may not have reached the unit.", false},
@@ -265,7 +268,7 @@ TEST(Untrue, EachMessageSaysWhatTheUnitReceivedAndAnswered) {
         e.handed = c.handed;
         e.received = c.received;
         e.messages = {{kT0 + 1s, c.says}};
-        EXPECT_EQ(UntrueMessages(e, texts, {.intents = {store}}).empty(), !c.broken);
+        EXPECT_EQ(UntrueMessages(e, texts, {.intents = {store, copy}}).empty(), !c.broken);
     }
 }
 

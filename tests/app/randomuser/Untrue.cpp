@@ -125,7 +125,7 @@ private:
         On(m, FTexts.cutUpload, [&](const auto& v) { Upload(m, v); });
         Confirmation(m, FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack, CopyAnswered(m.at), "the copy (0x2A)");
         Confirmation(m, FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, LinksAnswered(m.at), "the link apply's poll (0x12)");
-        Confirmation(m, FTexts.cutFactoryEarly, FTexts.cutFactory, ResetAnswered(OpKind::FactoryDefault, m.at),
+        Confirmation(m, FTexts.cutFactoryEarly, FTexts.cutFactory, FactoryResetAnswered(m.at),
                      "the factory reset (0x23)");
         NotReachedText(m, FTexts.lockNotReached, mcs_code::kSetLock, "the lock code (0x2F)");
         NotReachedText(m, FTexts.disconnectNotReached, CM_MCS_DISCONNECT, "the disconnect (0x11)");
@@ -143,11 +143,15 @@ private:
     // one (an earlier one's frames are not this one's). None when the
     // chosen one's first frame never reached the unit.
     const Operation* Chosen(OpKind kind, Intent::Kind chosen, Clock::time_point at) const {
+        const Operation* op = lastOp(FParse, FRun, kind, at);
+        return op && FRun.received[op->first].at >= LastChosen(chosen, at) ? op : nullptr;
+    }
+    // When the user last chose a command of the kind before `at`.
+    Clock::time_point LastChosen(Intent::Kind chosen, Clock::time_point at) const {
         Clock::time_point since{};
         for (const Intent& i : FContext.intents)
             if (i.kind == chosen && i.at <= at) since = i.at;
-        const Operation* op = lastOp(FParse, FRun, kind, at);
-        return op && FRun.received[op->first].at >= since ? op : nullptr;
+        return since;
     }
 
     // ---- a cut download, preset by preset
@@ -287,9 +291,10 @@ private:
     }
 
     std::optional<bool> CopyAnswered(Clock::time_point at) const {
+        const Clock::time_point since = LastChosen(Intent::Kind::Copy, at);
         const Frame* copy = nullptr;
         for (const Frame& f : FRun.received)
-            if (f.code == CM_MCS_COPY_CHANNEL && f.at <= at) copy = &f;
+            if (f.code == CM_MCS_COPY_CHANNEL && f.at <= at && f.at >= since) copy = &f;
         if (!copy) return std::nullopt;
         return confirms(*copy);
     }
@@ -314,8 +319,8 @@ private:
         return arrived && arrived->at <= at && confirms(*arrived);
     }
 
-    std::optional<bool> ResetAnswered(OpKind kind, Clock::time_point at) const {
-        const Operation* op = lastOp(FParse, FRun, kind, at);
+    std::optional<bool> FactoryResetAnswered(Clock::time_point at) const {
+        const Operation* op = Chosen(OpKind::FactoryDefault, Intent::Kind::FactoryDefault, at);
         if (!op) return std::nullopt;
         return confirms(FRun.received[op->first]);
     }
