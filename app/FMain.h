@@ -273,6 +273,10 @@ public:
     // kept from the unit.
     std::optional<std::array<std::uint8_t, kPresetImageSize>> FModelAsSent;
     bool RefusedChangesKept() const;
+    // The close's word on those changes waits its turn behind a window on
+    // screen (the quit question, say): until the user has read it, the
+    // quit tells it in its place.
+    bool FKeptChangesUntold = false;
     // A link lost while it held a change of the user's (LinkAwaitsAnswerToAChange),
     // until the user has seen that link lost (its connect window) or a unit
     // has answered again: the quit tells that the change may not have

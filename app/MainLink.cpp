@@ -412,7 +412,10 @@ void TfmMain::GoOffLine() {
         const char* key = FChangesNotSent == LinkLife::Closing ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
         const bool kept = RefusedChangesKept();
         FChangesNotSent = LinkLife::Off;
-        if (kept) ShowInformationInTurn(key);
+        if (kept) {
+            FKeptChangesUntold = true;
+            ShowInformationInTurn(key, [this] { FKeptChangesUntold = false; });
+        }
     }
     if (!fmNetwork->GetLinkResult()) return;
 

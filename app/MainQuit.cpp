@@ -41,8 +41,9 @@ void TfmMain::DisconnectBeforeQuit() {
     // reached the unit.
     const bool changesWaiting = LinkAwaitsAnswerToAChange();
     // Changes refused while the link closed never went out, whatever the
-    // wait brings.
-    const bool changesRefused = RefusedChangesKept();
+    // wait brings; nor did those the close has yet to tell of, whose word
+    // the quit drops.
+    const bool changesRefused = RefusedChangesKept() || FKeptChangesUntold;
     auto tellNotReached = [&] { MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING); };
     // The link button's disconnect may be on its way already: the quit
     // waits for that one rather than hand over another.

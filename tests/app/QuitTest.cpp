@@ -306,32 +306,43 @@ TEST(QuitLinkClosesAfterTheDisconnect, NoWarning) {
 }
 
 // The link button while a level request of a slow unit is on the wire,
-// In1's mute, then File > Exit and OK, all before the disconnect has gone
-// out: the mute is not sent, the link closing, and the quit tells that the
-// last changes did not reach the unit. On the second connection of the
-// program, the first ended by the link button too.
-TEST(QuitWhileTheLinkCloses, AnEditMadeMeanwhileIsToldNotReached) {
+// In1's mute, then File > Exit and OK: the mute is not sent, the link
+// closing, and the quit tells that the last changes did not reach the unit.
+// On the second connection of the program, the first ended by the link
+// button too. With `okOnceClosed` the quit question stays up until the link
+// has closed: the close's own word on the mute waits its turn behind the
+// question, and the quit, which drops it, must tell it in its place.
+void editWhileTheLinkClosesThenQuit(bool okOnceClosed) {
     ConnectedScene scene;
     ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000));
     scene.sim.PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
     answerLate(*scene.unit, 1800ms);
-    Timeline timeline(*scene.unit, "quit-while-the-link-closes");
+    Timeline timeline(*scene.unit, okOnceClosed ? "quit-after-the-link-closed" : "quit-while-the-link-closes");
     ASSERT_TRUE(levelRequestJustWritten(*scene.unit));
     const auto pressed = Clock::now();
     ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
     ASSERT_EQ(TestDriver::Click(fmInGain->Strip(0).mute), TestDriver::Reach::Target);
     ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing);
     freshDialogs();
-    exitThroughTheMenu(timeline, quitWait());
+    bool closedUnderTheQuestion = false;
+    exitThroughTheMenu(timeline, quitWait(), [&] {
+        if (okOnceClosed) closedUnderTheQuestion = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
+    });
     EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     timeline.Write();
 
     expectEnded(timeline);
+    if (okOnceClosed) EXPECT_TRUE(closedUnderTheQuestion) << "the link did not close while the question was up";
     ASSERT_EQ(DialogSeam::History().size(), 1u) << "not told";
     EXPECT_EQ(DialogSeam::History()[0].text, fmMain->GetLangText("SID_QUIT_NOT_REACHED"));
     EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, pressed).has_value()) << "the mute went after the disconnect";
+}
+
+TEST(QuitWhileTheLinkCloses, AnEditMadeMeanwhileIsToldNotReached) { editWhileTheLinkClosesThenQuit(false); }
+TEST(QuitWhileTheLinkCloses, AnEditMadeMeanwhileIsToldThoughTheLinkClosedUnderTheQuestion) {
+    editWhileTheLinkClosesThenQuit(true);
 }
 
 // ---------------------------------------------------------------- a silent unit
