@@ -5,6 +5,7 @@
 #include "device/AnsiText.h"
 #include "device/McsCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -206,6 +207,14 @@ void TfmMain::ShowInformationInTurn(const std::string& key, std::function<void()
     OpenInTurn([text, then = std::move(then)] {
         showMessage(text);
         if (then) then();
+    });
+}
+
+void TfmMain::TellLossInTurn(const std::string& text) {
+    FLossesUntold.push_back(text);
+    OpenInTurn([this, text] {
+        if (const auto told = std::ranges::find(FLossesUntold, text); told != FLossesUntold.end()) FLossesUntold.erase(told);
+        MessageBox(text, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
     });
 }
 

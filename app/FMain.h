@@ -72,6 +72,10 @@ public:
     // in its turn, never over a question the user is answering, and not at
     // all once the program quits. `then` runs once it has been read.
     void ShowInformationInTurn(const std::string& key, std::function<void()> then = {});
+    // A warning that a command of the user's did not reach the unit, in its
+    // turn; one still waiting when the program quits is said by the quit.
+    void TellLossInTurn(const std::string& text);
+    std::vector<std::string> FLossesUntold;
     // ::OpenInTurn for the main window's own windows and messages: none of
     // them comes once the program quits, whatever else `wanted` asks.
     void OpenInTurn(std::function<void()> open, std::function<bool()> wanted = {});
@@ -557,6 +561,7 @@ public:
     // with no link open, or when the user would rather not wait for a unit
     // that does not take them. Does nothing when the program quits already.
     void DisconnectBeforeQuit();
+    void SendDisconnectAndWait();
     // From the quit dialog's OK until the program ends the main window does
     // one thing: wait for its last frame. Entered here, once: whatever
     // would still act stops. Answers of the unit and link reports change

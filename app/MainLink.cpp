@@ -371,10 +371,7 @@ void TfmMain::CloseLink() {
     GoOffLine();
     if (!close || FQuitting) return;
     // After what a cut operation left, before the connect window.
-    if (lost && !close->notReachedKey.empty())
-        OpenInTurn([text = GetLangText(close->notReachedKey), title = GetLangText("SID_INFO_TITLE")] {
-            MessageBox(text, title, MB_OK | MB_ICONWARNING);
-        });
+    if (lost && !close->notReachedKey.empty()) TellLossInTurn(GetLangText(close->notReachedKey));
     if (close->closed) close->closed();
 }
 

@@ -10,6 +10,8 @@
 #include "app/MainLevels.h"
 #include "device/McsCommands.h"
 
+#include <utility>
+
 namespace {
 // How often the wait looks at the link.
 constexpr int kQuitCheckMs = 20;
@@ -34,6 +36,15 @@ void TfmMain::BeginQuitting() {
 void TfmMain::DisconnectBeforeQuit() {
     if (FQuitting) return;
     BeginQuitting();
+    SendDisconnectAndWait();
+    // A word that a command of the user's did not reach the unit, still
+    // waiting its turn (behind the quit question, say): the program ends
+    // before that turn would come, so it is said now.
+    for (const std::string& text : std::exchange(FLossesUntold, {}))
+        MessageBox(text, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+}
+
+void TfmMain::SendDisconnectAndWait() {
     const std::string notReached = GetLangText("SID_QUIT_NOT_REACHED");
     // Only what would change the unit is worth a word when it cannot go
     // out: a read cut by the quit asks for nothing the user made. An edit

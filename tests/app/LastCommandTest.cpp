@@ -239,15 +239,14 @@ void PrintTo(const LostFirstCase& c, std::ostream* os) { *os << c.name; }
 
 class LastCommandLinkLostFirst : public ::testing::TestWithParam<LostFirstCase> {};
 
-TEST_P(LastCommandLinkLostFirst, TellsThatTheCommandDidNotReachTheUnit) {
-    const LostFirstCase& c = GetParam();
-    SimConnection sim;
-    // The link gives up on a silent unit within three seconds.
+// Connected to a unit that has just gone silent, with a level request it
+// will never answer on the wire; the link gives up on it within three
+// seconds.
+tiro::sim::SimUnit& silentBehindALevelRequest(SimConnection& sim) {
     auto& unit = connect(sim, [](tiro::link::LinkTiming& t) { t.otherTypeCheckedTimeoutMs = 400; });
     const auto silentFrom = Clock::now();
     unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
-    // A level request the unit will never answer is on the wire.
-    ASSERT_TRUE(TestDriver::WaitFor(
+    EXPECT_TRUE(TestDriver::WaitFor(
         [&] {
             const auto* link = fmMain->FNetProc.get();
             const auto onWire = link ? link->WireRequestCode() : std::nullopt;
@@ -256,6 +255,14 @@ TEST_P(LastCommandLinkLostFirst, TellsThatTheCommandDidNotReachTheUnit) {
             return asked && link->IsBusy() && onWire && isLevelRequest(*onWire);
         },
         10000));
+    return unit;
+}
+
+TEST_P(LastCommandLinkLostFirst, TellsThatTheCommandDidNotReachTheUnit) {
+    const LostFirstCase& c = GetParam();
+    SimConnection sim;
+    auto& unit = silentBehindALevelRequest(sim);
+    if (HasFailure()) return;
     bool connectWindowOffered = false;
     WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
                   [&] {
@@ -297,6 +304,33 @@ const LostFirstCase kLostFirstCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SilentUnit, LastCommandLinkLostFirst, ::testing::ValuesIn(kLostFirstCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The link button's disconnect, then the quit question (the close box) up
+// until the link has given up on the silent unit: the warning waits its
+// turn behind the question, a turn that never comes once the user has
+// answered OK, and the quit says it before the program ends. (Lock
+// Setting's dialog stays up until its link has closed: nothing reaches the
+// close box meanwhile.)
+TEST(LastCommandLostUnderTheQuitQuestion, TheQuitSaysThatTheDisconnectDidNotReachTheUnit) {
+    SimConnection sim;
+    auto& unit = silentBehindALevelRequest(sim);
+    if (HasFailure()) return;
+    linkButtonToASilentUnit(unit);
+    bool lostUnderTheQuestion = false;
+    WhenModal ok(fmExit, [&] {
+        lostUnderTheQuestion = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000);
+        TestDriver::Click(fmExit->btnOK);
+    });
+    TestDriver::CloseBox(fmMain);
+    ASSERT_TRUE(TestDriver::WaitFor([] { return Application->Terminated(); }, 20000))
+        << "on screen: " << TestDriver::WindowsOnScreen() << "; told " << DialogSeam::History().size();
+
+    EXPECT_TRUE(ok.Done());
+    EXPECT_TRUE(lostUnderTheQuestion) << "the link had not given up while the question was up";
+    EXPECT_EQ(messagesShown(), std::vector<std::string>{"The link was lost before the disconnect request reached the unit."});
+    const auto codes = sim.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CM_MCS_DISCONNECT), 0);
+}
 
 // ---------------------------------------------------------------- the download's end
 

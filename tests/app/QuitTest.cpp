@@ -334,7 +334,9 @@ void editWhileTheLinkClosesThenQuit(bool okOnceClosed) {
     timeline.Write();
 
     expectEnded(timeline);
-    if (okOnceClosed) EXPECT_TRUE(closedUnderTheQuestion) << "the link did not close while the question was up";
+    if (okOnceClosed) {
+        EXPECT_TRUE(closedUnderTheQuestion) << "the link did not close while the question was up";
+    }
     ASSERT_EQ(DialogSeam::History().size(), 1u) << "not told";
     EXPECT_EQ(DialogSeam::History()[0].text, fmMain->GetLangText("SID_QUIT_NOT_REACHED"));
     EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, pressed).has_value()) << "the mute went after the disconnect";
