@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <utility>
 
 namespace {
 struct SeamState {
@@ -22,6 +23,14 @@ struct SeamState {
 SeamState& seam() {
     static SeamState s;
     return s;
+}
+std::function<void(const DialogSeam::Shown&)>& observer() {
+    static std::function<void(const DialogSeam::Shown&)> o;
+    return o;
+}
+void record(DialogSeam::Shown shown) {
+    seam().history.push_back(std::move(shown));
+    if (observer()) observer()(seam().history.back());
 }
 
 // "Preset files (*.prs)|*.prs|All files|*" -> "Preset files (*.prs);;All files (*)"
@@ -45,6 +54,7 @@ void SetHeadless(bool headless) { seam().headless = headless; }
 void SetRescuing(bool rescuing) { seam().rescuing = rescuing; }
 bool Headless() { return seam().headless; }
 const std::vector<Shown>& History() { return seam().history; }
+void SetObserver(std::function<void(const Shown&)> o) { observer() = std::move(o); }
 void Reset() {
     const bool rescuing = seam().rescuing;
     seam() = SeamState{};
@@ -119,7 +129,7 @@ int MessageBoxUntil(const std::string& text, const std::string& caption, int fla
     }
     if (moot && moot()) return IDMOOT;
     auto& s = seam();
-    s.history.push_back({"message", caption, text});
+    record({"message", caption, text});
     if (!s.answers.empty()) {
         const int a = s.answers.front();
         s.answers.pop_front();
@@ -143,7 +153,7 @@ void ShowMessage(const std::string& text) {
 bool TOpenDialog::Execute() {
     if (refusedWhileHeld("file dialog", FProps.Title)) return false;
     auto& s = seam();
-    s.history.push_back({"file", FProps.Title, FProps.Filter});
+    record({"file", FProps.Title, FProps.Filter});
     std::optional<std::string> chosen;
     if (!s.files.empty()) {
         chosen = s.files.front();

@@ -78,4 +78,7 @@ bool Headless();
 void SetRescuing(bool rescuing);
 const std::vector<Shown>& History();
 void Reset();
+// Called as each dialog is recorded, before it answers: for a test that
+// looks at what the program was doing as it asked. Reset leaves it.
+void SetObserver(std::function<void(const Shown&)> observer);
 } // namespace DialogSeam

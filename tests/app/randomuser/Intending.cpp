@@ -227,8 +227,9 @@ void Truth::NoticeFiles() {
         const std::size_t n = files++;
         if (n < FFileDialogsSeen) continue;
         // Opened by the last step's own handling, on-line and with nothing
-        // running as it was taken.
-        if (s.caption != "Open" || !FLastStep.meant) continue;
+        // running as it was taken, and still so as the program asked.
+        const bool meantThen = n < FFileDialogMeant.size() && FFileDialogMeant[n];
+        if (s.caption != "Open" || !FLastStep.meant || !meantThen) continue;
         const std::string answer = FSeam.AnswerOfFileDialog(n);
         Intent intent;
         if (s.text.find(".unt") != std::string::npos && answer == "good.unt")

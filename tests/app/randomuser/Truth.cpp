@@ -4,6 +4,7 @@
 #include "app/MainLevels.h"
 #include "device/McsCommands.h"
 #include "device/PresetFiles.h"
+#include "platform/ui/Dialogs.h"
 
 #include <algorithm>
 
@@ -78,7 +79,12 @@ Truth::Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting,
     FDownloadNeeds.push_back({mcs_code::kMcuReset, {}});
     FPresetFile = PresetFileFrames();
     FRecord.OnHanded = [this](const Frame& f) { Handed(f); };
+    DialogSeam::SetObserver([this](const DialogSeam::Shown& shown) {
+        if (shown.kind == "file") FFileDialogMeant.push_back(MeantForTheUnit());
+    });
 }
+
+Truth::~Truth() { DialogSeam::SetObserver({}); }
 
 // ---- settled: the moments the unit must hold what the editor holds
 

@@ -33,6 +33,9 @@ public:
     using Acting = std::function<std::optional<std::pair<int, Clock::time_point>>()>;
     // `received`: what the unit has received so far.
     Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting, std::function<std::vector<Frame>()> received);
+    ~Truth();
+    Truth(const Truth&) = delete;
+    Truth& operator=(const Truth&) = delete;
 
     // Once the windows are up: the dialogs' buttons that confirm are
     // watched from now on.
@@ -116,6 +119,11 @@ private:
         Clock::time_point at{};
         bool meant = false;
     } FLastStep;
+    // By file dialog, in the order they came: whether a command confirmed
+    // as the program asked for the file was meant for the unit. The link
+    // may have closed between the step and the program's taking it: a
+    // file then opened off-line goes to the editor alone.
+    std::vector<bool> FFileDialogMeant;
     std::vector<Request> FPresetFile;
     // The row a click on a preset list (0: recall, 1: store) aims at, as
     // the preset number it shows, by step, while the click is under way.
