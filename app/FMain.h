@@ -561,6 +561,8 @@ public:
     // with no link open, or when the user would rather not wait for a unit
     // that does not take them. Does nothing when the program quits already.
     void DisconnectBeforeQuit();
+    // Its disconnect and wait, each way ending with what the quit says of
+    // the changes that did not go out.
     void SendDisconnectAndWait();
     // From the quit dialog's OK until the program ends the main window does
     // one thing: wait for its last frame. Entered here, once: whatever
