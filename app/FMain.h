@@ -144,6 +144,10 @@ public:
         // Told in its turn when the link goes before the command was written
         // (a key of the text table); empty: nothing, what was cut says it.
         std::string notReachedKey;
+        // Told in its turn when the link goes after the command was written,
+        // while the unit still owed answers to what went before it: it may
+        // not have taken the command. Empty: notReachedKey.
+        std::string unconfirmedKey;
         // Runs once the command has been written, right before the close.
         std::function<void()> written;
         // Runs once the link has closed, the command written or not.
@@ -163,20 +167,30 @@ public:
     // of a link closed before counts for nothing (its token is not this
     // command's).
     bool LastCommandSent() const { return FLastCommandToken != 0 && FLastWrittenToken == FLastCommandToken; }
+    // True once the open link has reported that the unit answered all that
+    // was written before the last command (copies of a request resent to a
+    // slow unit among it): the unit takes the command next. A link closed
+    // sooner would meet a unit still answering those, and the command,
+    // written, would go unread. Kept once seen, as LastCommandSent.
+    bool LastCommandSettled() const { return FLastCommandToken != 0 && FLastSettledToken == FLastCommandToken; }
     // True while a last command handed to the open link waits to be written
-    // and that link can still write it.
+    // or settled and that link can still do it.
     bool LastCommandAwaited() const;
     // True while a last command that a link of the editor's own took (or
     // refused, having given up on the unit) has not been written: a link
     // closed now closes before it, and it never reaches the unit.
     bool LastCommandUnwritten() const { return FLastCommandToken != 0 && !LastCommandSent(); }
+    // The same, or written and not settled: a link closed now may leave it
+    // unread.
+    bool LastCommandUnsettled() const { return FLastCommandToken != 0 && !LastCommandSettled(); }
     // The least wait of the close that follows the user's last command has
     // passed (the lock dialog's tmClose, tmDisconnect after the link button,
     // a download's restart request or a unit refused for its type): the
-    // link closes as soon as that command has been written, now if it has
-    // (or there is no link of the editor's own to wait for). A link lost
-    // first ends the close as well: the user is told that the command did
-    // not reach the unit (LastCommandClose::notReachedKey).
+    // link closes as soon as that command has been written and settled,
+    // now if it has (or there is no link of the editor's own to wait for).
+    // A link lost first ends the close as well: the user is told that the
+    // command did not reach the unit, or may not have
+    // (LastCommandClose::notReachedKey, unconfirmedKey).
     void DisconnectOnceWritten();
     // True while the open link awaits the answer to a request with one of
     // these codes: waiting in its queue, or on the wire with its answer not
@@ -257,14 +271,15 @@ public:
     // the link opened), the one a link last reported written, the count.
     std::uintptr_t FLastCommandToken = 0;
     std::uintptr_t FLastWrittenToken = 0;
+    std::uintptr_t FLastSettledToken = 0;
     std::uintptr_t FLastCommandsHandedOver = 0;
     // The close that follows the last command, until the link has closed;
     // due once its least wait has passed.
     std::optional<LastCommandClose> FLastCommandClose;
     bool FLastCommandCloseDue = false;
     // Closes the link for the disconnect that follows the last command,
-    // once its least wait has passed and the command has been written, or
-    // the link can no longer write it.
+    // once its least wait has passed and the command has been written and
+    // settled, or the link can no longer do it.
     void DisconnectIfWritten();
     // A change of the user's (an edit, a dialog's setting) made while the
     // link was Closing or Lost: not handed over, so it did not reach the

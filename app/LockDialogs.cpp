@@ -98,12 +98,20 @@ void TfmLockSetup::RzBmpButton1Click(TObject*) {
     // A link that already closes takes no code: the unit would not be
     // locked, and the dialog stays for the user to see it.
     if (fmMain->RefusedWhileLinkEnds()) return;
+    // Off-line there is no unit to lock: a dialog that closed as after a
+    // code sent would leave the user believing the unit locked.
+    if (fmMain->Life() == TfmMain::LinkLife::Off) {
+        fmMain->ShowInformation("SID_INFO_CON_FIRST");
+        return;
+    }
     btnOK->SetEnabled(false);
     btnExit->SetEnabled(false);
     // The last the unit hears on this link. Should the link be lost before
     // the code is written, the user learns that the unit was not locked.
     fmMain->SendLastCommand(CM_MCS_SET_LOCK(fmMain->GetUnitId(), lockcode::Bytes(edName->Text())),
-                            TfmMain::LastCommandClose{.notReachedKey = "SID_LOCK_NOT_REACHED", .closed = [this] { Close(); }});
+                            TfmMain::LastCommandClose{.notReachedKey = "SID_LOCK_NOT_REACHED",
+                                                     .unconfirmedKey = "SID_LOCK_UNCONFIRMED",
+                                                     .closed = [this] { Close(); }});
     tmClose->SetEnabled(true);
 }
 

@@ -96,7 +96,11 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     // closed, that it did not reach the unit. What an operation asks for
     // then goes nowhere either; its cut says what it left.
     if (const LinkLife life = Life(); life == LinkLife::Closing || life == LinkLife::Lost) {
-        if (!OperationRuns() && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
+        // An operation's own requests are none of the user's; once one
+        // awaits only the answer to its closing poll, its busy window may
+        // be gone and what is sent is the user's.
+        const bool users = !OperationRuns() || FOperationState == ssClosingPoll;
+        if (users && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
         Trace("not sent, the link " + std::string(life == LinkLife::Closing ? "closes" : "is lost") + ": " +
               hexBytes(cmd.GetPacket().data(), static_cast<int>(cmd.GetPacket().size())));
         return;
@@ -149,7 +153,7 @@ bool TfmMain::SendLastCommand(const LCmd& cmd, std::optional<LastCommandClose> c
 }
 
 bool TfmMain::LastCommandAwaited() const {
-    if (FLastCommandToken == 0 || LastCommandSent()) return false;
+    if (FLastCommandToken == 0 || LastCommandSettled()) return false;
     bool writable = false;
     WithOpenLink([&](const auto& link) { writable = link.Running() && !link.ReportedLost(); });
     return writable;
@@ -166,11 +170,11 @@ void TfmMain::DisconnectOnceWritten() {
 
 void TfmMain::DisconnectIfWritten() {
     if (!FLastCommandClose || !FLastCommandCloseDue || FQuitting) return;
-    // The link's report that it wrote the command closes it.
+    // The link's report that the command was written and settled closes it.
     if (LastCommandAwaited()) return;
-    // A link that has given up on the unit with the command unwritten goes
-    // as a link lost.
-    if (LastCommandUnwritten() && FConnected) OnLinkLost();
+    // A link that has given up on the unit with the command unwritten or
+    // unsettled goes as a link lost.
+    if (LastCommandUnsettled() && FConnected) OnLinkLost();
     else CloseLink();
 }
 
@@ -350,6 +354,8 @@ bool TfmMain::RefusedChangesKept() const {
 
 void TfmMain::ForgetLinkBefore() {
     FLastCommandToken = 0;
+    // An unplug noted for the link before is not this one's.
+    tmLinkBroken->SetEnabled(false);
     // Told with the close of the link they were refused on.
     FChangesNotSent = LinkLife::Off;
     FModelAsSent.reset();
@@ -366,12 +372,15 @@ void TfmMain::CloseLink() {
     std::optional<LastCommandClose> close;
     close.swap(FLastCommandClose);
     FLastCommandCloseDue = false;
-    const bool lost = close && LastCommandUnwritten();
+    const bool lost = close && LastCommandUnsettled();
     if (close && !lost && close->written && !FQuitting) close->written();
     GoOffLine();
     if (!close || FQuitting) return;
-    // After what a cut operation left, before the connect window.
-    if (lost && !close->notReachedKey.empty()) TellLossInTurn(GetLangText(close->notReachedKey));
+    // After what a cut operation left, before the connect window. Written,
+    // the command may still have reached the unit.
+    const std::string& key =
+        LastCommandSent() && !close->unconfirmedKey.empty() ? close->unconfirmedKey : close->notReachedKey;
+    if (lost && !key.empty()) TellLossInTurn(GetLangText(key));
     if (close->closed) close->closed();
 }
 
@@ -391,8 +400,10 @@ void TfmMain::GoOffLine() {
     FConnected = 0;
     FAwaitingConnect = 0;
     // A close still due for this link (after a wrong version, a download or
-    // the user's disconnect) would otherwise close the next one.
+    // the user's disconnect), or an unplug noted while it was open, would
+    // otherwise close the next one.
     tmDisconnect->SetEnabled(false);
+    tmLinkBroken->SetEnabled(false);
     // The program is ending: what the link ran ends with it, and the
     // windows stay as they are under the quit's busy window; only the link
     // button says that the editor is off-line now.
@@ -458,11 +469,11 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
         OnLinkEvent(static_cast<int>(wParam));
         return 0;
     }
-    if (msg == link::WM_LINK_LAST_WRITTEN) {
-        // Only the report of the last command handed over counts; that of a
-        // link closed before comes with a token of its own.
+    if (msg == link::WM_LINK_LAST_WRITTEN || msg == link::WM_LINK_LAST_SETTLED) {
+        // Only the reports of the last command handed over count; those of a
+        // link closed before come with a token of their own.
         if (FLastCommandToken != 0 && wParam == FLastCommandToken) {
-            FLastWrittenToken = wParam;
+            (msg == link::WM_LINK_LAST_WRITTEN ? FLastWrittenToken : FLastSettledToken) = wParam;
             DisconnectIfWritten();
         }
         return 0;
@@ -528,7 +539,9 @@ void TfmMain::OfferConnectWindow() {
 
 void TfmMain::rzbMenuLinkClick(TObject*) {
     // A disconnect would cut what runs; a new scan would open a second link.
-    if (RefusedWhileBusy()) return;
+    // A link that closes or was lost goes by itself: the connect window
+    // comes after a lost one.
+    if (RefusedWhileBusy() || RefusedWhileLinkEnds()) return;
     rzbMenuLink->SetEnabled(false);
     Connect->SetEnabled(false);
     rzbMenuLink->SetDown(false);
@@ -537,6 +550,7 @@ void TfmMain::rzbMenuLinkClick(TObject*) {
         // than the disconnect delay.
         SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT),
                         LastCommandClose{.notReachedKey = "SID_DISCONNECT_NOT_REACHED",
+                                         .unconfirmedKey = "SID_DISCONNECT_UNCONFIRMED",
                                          .closed = [] { fmNetwork->LinkFailed(); }});
         Connected->SetCaption(GetLangText("SID_CONNECT"));
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);

@@ -77,6 +77,9 @@ protected:
     bool SendLast(const std::vector<uint8_t>& frame, uintptr_t token = 0) { return FCore->SendLast(frame, token); }
     // True once the last frame (SendLast or SendFinal) has been written.
     bool LastWritten() const { return FCore->LastWritten(); }
+    // True once the unit has answered all that was written before the last
+    // frame (WM_LINK_LAST_SETTLED): it takes the last frame next.
+    bool LastSettled() const { return FCore->LastSettled(); }
     // Drops the queued frames with one of these command codes.
     void DropQueued(std::span<const uint8_t> codes) { FCore->DropQueued(codes); }
     // True while a request with one of these command codes waits in the

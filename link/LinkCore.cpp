@@ -188,6 +188,7 @@ void LinkCore::WriteTransmitBuffer()
         return;
     std::vector<uint8_t> frame;
     bool last = false;
+    bool owedBefore = false;
     uintptr_t token = 0;
     {
         io::ReentrantGuard guard(FLock);
@@ -203,6 +204,7 @@ void LinkCore::WriteTransmitBuffer()
         // Counted before the bytes go out, so that no answer to them is
         // sorted before they count.
         FOwedAnswers.NewRequestWritten();
+        owedBefore = FOwedAnswers.OwedBefore() > 0;
     }
     // A new request starts its own count of resends and time-outs.
     FRetryCount = 0;
@@ -215,7 +217,17 @@ void LinkCore::WriteTransmitBuffer()
         FLastWritten.store(true);
         // Told even when the link is being closed meanwhile: it was written.
         PostFromClose(WM_LINK_LAST_WRITTEN, token, 0);
+        // A unit slower than the answer time-out still has copies of the
+        // request before to answer (they were resent) ahead of this frame.
+        if (!owedBefore)
+            SettleLast(token);
     }
+}
+
+void LinkCore::SettleLast(uintptr_t token)
+{
+    if (!FLastSettled.exchange(true))
+        PostFromClose(WM_LINK_LAST_SETTLED, token, 0);
 }
 
 void LinkCore::WriteToPort(std::span<const uint8_t> frame)
@@ -256,6 +268,8 @@ bool LinkCore::WriteFinal(std::span<const uint8_t> frame, uintptr_t token)
     WriteToPort(frame);
     FLastWritten.store(true);
     PostFromClose(WM_LINK_LAST_WRITTEN, token, 0);
+    // Written ahead of whatever the unit still owes: nothing is waited for.
+    SettleLast(token);
     wire.unlock();
     if (trace)
         trace(FormatTraceLine("COM W ", frame));
@@ -271,9 +285,13 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
         // once it has placed that request it has also marked its answer,
         // and nothing is resent. The counts are the wire's too.
         std::lock_guard wire(FWireLock);
-        // After the final frame no answer is awaited, and nothing is resent.
-        if (FWireClosed.load())
+        // After the last frame nothing is resent; the answers owed ahead of
+        // it are waited for as long as for any request's.
+        if (FWireClosed.load()) {
+            if (FLastWritten.load() && !FLastSettled.load() && !FClosed.load())
+                OnTimeoutAfterLast(armedAt);
             return;
+        }
         if (FRetryCount < FRetryLimit.load()) {
             std::vector<uint8_t> frame;
             {
@@ -315,6 +333,25 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
         // already been told is lost.
         FReportedLost.store(true);
     }
+    Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
+}
+
+void LinkCore::OnTimeoutAfterLast(Clock::time_point armedAt)
+{
+    uint8_t unit = 0;
+    {
+        io::ReentrantGuard guard(FLock);
+        if (ActiveSince(armedAt))
+            return;
+        // The same count of time-outs as a request on the wire gets before
+        // its answer is reported missing: one, one per resend, the further.
+        if (++FFurther < FRetryLimit.load() + 1 + FurtherTimeouts(FKind))
+            return;
+        unit = FTransmit[kUnitIdOffset];
+        FLostRequest.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
+        FTransmit[0] = 0;
+    }
+    FReportedLost.store(true);
     Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
 }
 
@@ -473,12 +510,20 @@ void LinkCore::Deliver(const Frame& frame, std::stop_token stop, bool onOwner)
     Clock::time_point written;
     OwedAnswers::Sort sort;
     TraceFn trace;
+    bool settles = false;
+    uintptr_t lastToken = 0;
     {
         io::ReentrantGuard guard(FLock);
         written = FLastWrite;
         sort = FOwedAnswers.Take(frame);
         trace = FTrace;
+        // Once the last frame is written, the answer that leaves nothing owed
+        // ahead of it (the last copy's, or its own) shows the unit taking it.
+        settles = FLastWritten.load() && !FLastSettled.load() && FOwedAnswers.OwedBefore() == 0;
+        lastToken = FLastToken;
     }
+    if (settles)
+        SettleLast(lastToken);
     // The answer to a copy of a request answered already: handed over, it
     // would pass for the answer to the request on the wire.
     if (sort == OwedAnswers::Sort::Resent) {

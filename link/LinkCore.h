@@ -97,6 +97,11 @@ public:
     bool SendLast(const Frame& frame, uintptr_t token = 0);
     // True once the last frame (SendLast or WriteFinal) has been written.
     bool LastWritten() const { return FLastWritten.load(); }
+    // True once the unit has answered every copy of the requests written
+    // before the last frame (WM_LINK_LAST_SETTLED). Until then the link
+    // counts its answer time-outs, resending nothing, and reports the
+    // answers missing as it would for a request on the wire.
+    bool LastSettled() const { return FLastSettled.load(); }
     // Writes one last frame at once, on the calling thread, ahead of the
     // queue and of a request still unanswered; the link then writes nothing
     // more and waits for no answer. False when nothing was written. `token`
@@ -167,6 +172,12 @@ private:
     // Writes the frame placed, if it is not written yet; the last frame
     // (SendLast) closes the wire and is reported written with its token.
     void WriteTransmitBuffer();
+    // The last frame is written and nothing written before it is owed an
+    // answer any more: reported once, with its token.
+    void SettleLast(uintptr_t token);
+    // A time-out while the last frame waits to be settled: counted toward
+    // the report of a missing answer, nothing resent. Under FWireLock.
+    void OnTimeoutAfterLast(Clock::time_point armedAt);
     void WriteToPort(std::span<const uint8_t> frame);
     // Send and SendLast: queues or writes the frame, or refuses it.
     bool Take(const Frame& frame, bool force, bool last, uintptr_t token);
@@ -226,6 +237,7 @@ private:
     std::mutex FWireLock;
     std::atomic<bool> FWireClosed{false};
     std::atomic<bool> FLastWritten{false};
+    std::atomic<bool> FLastSettled{false};
     // Set as the missing answer is reported (OnTimeout).
     std::atomic<bool> FReportedLost{false};
     // Resends made and further time-outs counted for the request on the

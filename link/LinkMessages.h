@@ -20,6 +20,13 @@ inline constexpr uint32_t WM_LINK_FRAME_ALT = 0x552;
 // closed right after. wParam: the token the frame was handed over with;
 // lParam 0.
 inline constexpr uint32_t WM_LINK_LAST_WRITTEN = 0x553;
+// Posted once, when the unit has answered everything written before the
+// last frame (SendLast): it takes the last frame next. At once when
+// nothing was owed as it was written, and with SendFinal, which waits for
+// nothing. A link closed before this would leave a unit that is still
+// answering copies of an earlier request to meet the closed link with the
+// last frame unread. wParam: the token; lParam 0.
+inline constexpr uint32_t WM_LINK_LAST_SETTLED = 0x554;
 
 enum LinkEventCause : int {
     kCauseNoAnswer = 0,     // lParam: unit ID of the unanswered request

@@ -48,6 +48,10 @@ public:
     // Sorts a complete frame from the unit, and counts it.
     Sort Take(std::span<const uint8_t> frame);
 
+    // Answers still owed by copies of the request written before the one on
+    // the wire: the unit answers them before it takes the one on the wire.
+    int OwedBefore() const { return FBeforeOwed; }
+
 private:
     // How the answers to one request look: copies of one answer.
     struct Look {

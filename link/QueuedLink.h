@@ -30,6 +30,7 @@ public:
     using tiro::link::LinkBase::Send;
     using tiro::link::LinkBase::SendFinal;
     using tiro::link::LinkBase::SendLast;
+    using tiro::link::LinkBase::LastSettled;
     using tiro::link::LinkBase::LastWritten;
     using tiro::link::LinkBase::DropQueued;
     using tiro::link::LinkBase::Holds;

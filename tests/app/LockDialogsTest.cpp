@@ -184,6 +184,26 @@ TEST_F(LockHand, OkPressedAgainAsTheCodeIsAcceptedSendsItOnceAndReadsOnce) {
 // OK pressed right after Cancel, while the dialog is still going: the
 // code is not sent, and no check is left running to time out later and
 // close the link of the user's next connection.
+// Off-line there is no unit to lock: OK says so and sends nothing, and the
+// dialog stays for the user to cancel, where it used to close as after a
+// code sent.
+TEST_F(LockHand, OkOffLineSaysToConnectFirst) {
+    ASSERT_FALSE(fmMain->AnyLinkOpen());
+    InformationReader told;
+    bool upAfterOk = false;
+    WhenModal setup(fmLockSetup, [&] {
+        TestDriver::Click(fmLockSetup->btnOK);
+        TestDriver::WaitFor([&] { return !told.read.empty(); }, 10000);
+        upAfterOk = fmLockSetup->Visible();
+        TestDriver::Click(fmLockSetup->btnExit);
+    });
+    ASSERT_TRUE(ChooseMainMenu({"Lock"}));
+    ASSERT_TRUE(setup.Done());
+    EXPECT_EQ(told.read, (std::vector<std::string>{fmMain->GetLangText("SID_INFO_CON_FIRST")}));
+    EXPECT_TRUE(upAfterOk) << "the dialog closed as after a code sent";
+    EXPECT_FALSE(fmLockSetup->Visible());
+}
+
 TEST_F(LockHand, OkRightAfterCancelSendsNothingAndLeavesNoCheckRunning) {
     SimConnection sim;
     auto& unit = sim.Start({.locked = true});

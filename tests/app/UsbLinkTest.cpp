@@ -9,6 +9,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/SimConnection.h"
+#include "tests/app/SlowUnit.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/sim/SimFrame.h"
 #include "tests/sim/SimHidBackend.h"
@@ -115,6 +117,11 @@ protected:
 };
 
 std::vector<std::string> traceLines() { return fmHidData->hbHidData->Items(); }
+
+// Puts the main window's timing table back, however the test ends.
+struct TimingBack {
+    ~TimingBack() { fmMain->FTiming = tiro::link::LinkTiming{}; }
+};
 
 TEST_F(UsbFixture, OnlyADeviceWithBothIdentifiersIsClaimedOrHandledAtUnplug) {
     auto otherProduct = std::make_shared<RecordingDevice>(kUnitVendorId, kUnitProductId + 1);
@@ -356,6 +363,72 @@ TEST_F(UsbFixture, ACopyAfterTheUnplugIsRefusedWithItsReason) {
     EXPECT_FALSE(fmMain->OperationRuns());
     EXPECT_FALSE(fmMain->AnyLinkOpen());
     fmMain->FTiming.linkBrokenMs = tiro::link::LinkTiming{}.linkBrokenMs;
+}
+
+// The link button while the link is lost (the unit unplugged, the close
+// not yet made): the link goes by itself, so the button is refused with
+// the reason, and no disconnect is asked of a unit that is gone. The
+// connect window comes once the message has been read.
+TEST_F(UsbFixture, TheLinkButtonWhileTheUnitIsUnpluggedIsRefusedWithItsReason) {
+    tiro::sim::SimUnit unit;
+    auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
+    bus.Plug("/dev/hidraw6", device);
+    DevicesChanged();
+    PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
+                                                fmMain->tmInLevelDet->Enabled(); },
+                                    15000))
+        << "scan ended: " << scanEndedWithout;
+    // Long enough for a hand to reach the button between the unplug and the close.
+    const TimingBack back;
+    fmMain->FTiming.linkBrokenMs = 5000;
+    InformationReader told;
+    LinkLossWatch watch;
+    bus.Pull("/dev/hidraw6");
+    device->Unplug();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->Life() == TfmMain::LinkLife::Lost; }, 5000));
+    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return told.Read(fmMain->GetLangText("SID_LINK_LOST")); }, 10000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000));
+    for (const auto& r : unit.Requests()) EXPECT_NE(r.code, CM_MCS_DISCONNECT) << "a disconnect was asked of the unit";
+    EXPECT_FALSE(told.Read(fmMain->GetLangText("SID_DISCONNECT_NOT_REACHED")));
+    EXPECT_FALSE(fmMain->AnyLinkOpen());
+}
+
+// An unplug noted while the USB link closed for another reason (here the
+// user's own disconnect) belongs to that link: the next link, over the
+// network, is not lost from its start, and its edits go out.
+TEST_F(UsbFixture, AnUnplugDuringTheDisconnectLeavesTheNextLinkAlone) {
+    tiro::sim::SimUnit usbUnit;
+    auto device = std::make_shared<tiro::sim::SimHidDevice>(usbUnit);
+    bus.Plug("/dev/hidraw6", device);
+    DevicesChanged();
+    PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
+                                                fmMain->tmInLevelDet->Enabled(); },
+                                    15000))
+        << "scan ended: " << scanEndedWithout;
+    // The unplug's delay outlasts the disconnect's, and the next connection.
+    const TimingBack back;
+    fmMain->FTiming.linkBrokenMs = 60000;
+    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
+    bus.Pull("/dev/hidraw6");
+    device->Unplug();
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000));
+
+    SimConnection network;
+    auto& unit = network.Start();
+    PressLinkButton();
+    ASSERT_TRUE(SimConnection::WaitReadComplete()) << "scan ended: " << scanEndedWithout;
+    ASSERT_TRUE(fmMain->FNetProc);
+    EXPECT_EQ(fmMain->Life(), TfmMain::LinkLife::Open);
+    TestDriver::ShowForm(fmInGain);
+    const auto before = std::chrono::steady_clock::now();
+    TestDriver::Click(fmInGain->Strip(0).mute);
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return firstSince(unit, mcs_code::kMute, before).has_value(); }, 20000))
+        << "an edit on the network link did not reach the unit";
+    EXPECT_EQ(fmMain->Life(), TfmMain::LinkLife::Open);
+    backOffline();
 }
 
 } // namespace

@@ -112,6 +112,7 @@ public:
         return usb ? usb->SendLast(frame, token) : net ? net->SendLast(frame, token) : comm->SendLast(frame, token);
     }
     bool LastWritten() { return usb ? usb->LastWritten() : net ? net->LastWritten() : comm->LastWritten(); }
+    bool LastSettled() { return usb ? usb->LastSettled() : net ? net->LastSettled() : comm->LastSettled(); }
     void DropQueued(const Bytes& codes)
     {
         if (usb) usb->DropQueued(codes);

@@ -214,11 +214,14 @@ TEST_P(Queued, FinalFrameGoesOutAtOnceAheadOfTheQueueAndNothingFollowsIt)
     h.Base().Close();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(h.port->Count(), 2u);
-    // Only the report that the final frame was written, with its token.
+    // Only the reports that the final frame was written and, waiting for
+    // nothing, settled, with its token.
     const auto posted = h.sink->PostedMessages();
-    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_LAST_WRITTEN);
     EXPECT_EQ(posted[0].wParam, 7u);
+    EXPECT_EQ(posted[1].msg, tiro::link::WM_LINK_LAST_SETTLED);
+    EXPECT_EQ(posted[1].wParam, 7u);
     EXPECT_FALSE(h.SendFinal(last));
 }
 
@@ -269,12 +272,81 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
     h.SetPollSuspended(false);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(h.port->Count(), 3u);
-    // Only the report that the last frame was written, with the token it
-    // was handed over with (the one refused after it changed nothing).
+    // Only the reports that the last frame was written and, nothing being
+    // owed ahead of it, settled, with the token it was handed over with
+    // (the one refused after it changed nothing).
     const auto posted = h.sink->PostedMessages();
-    ASSERT_EQ(posted.size(), 1u);
+    ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].msg, tiro::link::WM_LINK_LAST_WRITTEN);
     EXPECT_EQ(posted[0].wParam, 41u);
+    EXPECT_EQ(posted[1].msg, tiro::link::WM_LINK_LAST_SETTLED);
+    EXPECT_EQ(posted[1].wParam, 41u);
+}
+
+// The last frame written behind a request that was resent to a late unit:
+// the unit answers every copy that reached it before it takes the last
+// frame, so the link reports the last frame settled only once no copy is
+// owed an answer any more (an answer of another look shows the copies
+// left never reached the unit). A unit that never answers the copies is
+// reported as for a missing answer, after as many time-outs.
+struct SettleCase {
+    const char* name;
+    int resends;                // copies of the request before, written after it
+    std::vector<Bytes> answers; // what the unit answers once the last frame is written
+    bool settles;               // the last frame is reported settled
+    bool lost;                  // a missing answer is reported
+};
+
+TEST_P(Queued, TheLastFrameSettlesOnceNothingWrittenBeforeItIsOwed)
+{
+    const Bytes level = Request(1, 0x42), last = Request(1, 0x11);
+    const Bytes levelAnswer = Answer(1, 0x42, Bytes(55, 1));
+    const SettleCase cases[] = {
+        {"no copy", 0, {}, true, false},
+        {"one copy, answered", 1, {levelAnswer}, true, false},
+        {"two copies, answered", 2, {levelAnswer, levelAnswer}, true, false},
+        {"two copies, one answered", 2, {levelAnswer}, false, true},
+        {"a copy never answered", 1, {}, false, true},
+        {"a copy that never reached the unit", 1, {Answer(1, 0x01)}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+        ASSERT_TRUE(h.Open());
+        // Enough retries for every copy, each time-out short.
+        h.Base().SetRetries(c.resends);
+        h.Base().SetTimeout(c.resends > 0 ? 60 : 60000);
+        h.Send(level, true);
+        ASSERT_TRUE(h.SendLast(last, 9));
+        ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == size_t(1 + c.resends); }));
+        if (c.resends > 0) h.Base().SetTimeout(300);
+        // The first copy's answer lets the last frame go.
+        h.Answer(levelAnswer);
+        ASSERT_TRUE(WaitUntil([&] { return h.LastWritten(); }));
+        if (c.resends > 0) EXPECT_FALSE(h.LastSettled()) << "settled with copies owed";
+        for (const Bytes& a : c.answers) h.Answer(a);
+        if (c.settles) {
+            ASSERT_TRUE(WaitUntil([&] { return h.LastSettled(); }));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] {
+                for (const auto& p : h.sink->PostedMessages())
+                    if (p.msg == tiro::link::WM_LINK_EVENT && p.wParam == tiro::link::kCauseNoAnswer) return true;
+                return false;
+            }));
+            EXPECT_FALSE(h.LastSettled());
+        }
+        std::vector<uint32_t> messages;
+        for (const auto& p : h.sink->PostedMessages()) {
+            messages.push_back(p.msg);
+            if (p.msg != tiro::link::WM_LINK_EVENT) EXPECT_EQ(p.wParam, 9u);
+        }
+        const std::vector<uint32_t> expected =
+            c.lost ? std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_EVENT}
+                   : std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_LAST_SETTLED};
+        EXPECT_EQ(messages, expected);
+        // Nothing is resent after the last frame.
+        EXPECT_EQ(h.port->Count(), size_t(2 + c.resends));
+    }
 }
 
 // A frame handed over after the last one, while that still waits its turn
