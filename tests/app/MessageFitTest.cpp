@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -101,7 +102,7 @@ struct InformationSeen {
     bool closedByOk = false;
 };
 
-InformationSeen seeInInformationWindow(const std::function<void()> show, const std::string& png = "") {
+InformationSeen seeInInformationWindow(const std::function<void()>& show, const std::string& png = "") {
     InformationSeen seen;
     WhenModal read(fmInformation, [&] {
         seen.places = TestScreen::PlacesOf(fmInformation->lbMessage);
