@@ -1,6 +1,7 @@
 #include "app/SmallWindows.h"
 
 #include "app/FMain.h"
+#include "platform/ui/MessageFit.h"
 
 namespace {
 const TFont kMessageFont{.Name = "Tahoma", .Height = -13, .Color = clWindowText, .Style = fsBold};
@@ -15,7 +16,8 @@ TfmExit::TfmExit(TComponent* owner) : TForm(owner) {
            .BorderIcons = 0, .Position = poScreenCenter, .Role = frQuestion, .OnShow = Method(this, &TfmExit::FormShow)});
     imExit = Add<TImage>("imExit", {12, 12, 32, 32}, {.Picture = ":/art/info.png", .Stretch = true});
     lbExit = Add<TLabel>("lbExit", {20, 36, 225, 16},
-                         {.Font = kMessageFont, .Caption = "Are you sure to quit ?", .Alignment = taCenter, .AutoSize = false});
+                         {.Font = kMessageFont, .Caption = "Are you sure to quit ?", .Alignment = taCenter, .AutoSize = false,
+                          .WordWrap = true});
     btnOK = Add<TButton>("btnOK", {44, 88, 75, 25}, {.Caption = "OK", .OnClick = Method(this, &TfmExit::btnOKClick)});
     btnCancel = Add<TButton>("btnCancel", {146, 88, 75, 25},
                              {.Caption = "Cancel", .OnClick = Method(this, &TfmExit::btnExitClick)});
@@ -26,6 +28,7 @@ void TfmExit::FormShow(TObject*) {
     lbExit->SetCaption(fmMain->GetLangText("SID_EXIT_QUIT"));
     btnOK->SetCaption(fmMain->GetLangText("SID_EXIT_OK"));
     btnCancel->SetCaption(fmMain->GetLangText("SID_EXIT_CANCEL"));
+    FitMessage(this, lbExit);
 }
 
 void TfmExit::btnOKClick(TObject*) {
@@ -74,6 +77,8 @@ TfmInformation::TfmInformation(TComponent* owner) : TForm(owner) {
 void TfmInformation::FormShow(TObject*) {
     SetCaption(fmMain->GetLangText("SID_INFO_TITLE"));
     btnOK->SetCaption(fmMain->GetLangText("SID_EXIT_OK"));
+    // The message was put in before the window came up.
+    FitMessage(this, lbMessage);
 }
 
 void TfmInformation::btnOKClick(TObject*) { Close(); }
@@ -119,6 +124,7 @@ void TfmFactory::FormShow(TObject*) {
     lbMessage->SetCaption(fmMain->GetLangText("SID_FACTORY_DEFAULT"));
     btnOK->SetCaption(fmMain->GetLangText("SID_EXIT_OK"));
     bnCancel->SetCaption(fmMain->GetLangText("SID_EXIT_CANCEL"));
+    FitMessage(this, lbMessage);
 }
 
 void TfmFactory::btnOKClick(TObject*) {

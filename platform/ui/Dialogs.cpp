@@ -2,6 +2,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/private/ControlImpl.h"
+#include "platform/ui/private/MessageFit.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -79,8 +80,11 @@ int boxKind(int flags) { return flags & 0xF; }
 // The box itself, on screen until answered or, with `moot`, gone by itself.
 int showBox(const std::string& text, const std::string& caption, int flags, const std::function<bool()>& moot,
             int pollMs) {
-    QMessageBox box;
+    FittedMessageBox box;
     box.setWindowTitle(toQ(caption));
+    // The program's own words, a file's path or a system's message among
+    // them: shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(toQ(text));
     const int kind = boxKind(flags);
     if (kind == MB_OKCANCEL) box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -5,6 +5,7 @@
 #include "platform/ui/private/BitmapImpl.h"
 #include "platform/ui/private/FormImpl.h"
 #include "platform/ui/private/MenuImpl.h"
+#include "platform/ui/private/MessageFit.h"
 #include "platform/ui/private/TestInput.h"
 
 #include <QAbstractItemView>
@@ -226,6 +227,16 @@ bool RenderControlToPng(TControl* c, const std::string& path) {
     return w(c)->grab().save(QString::fromStdString(path), "PNG");
 }
 
+} // namespace TestDriver
+
+QRect testdriver_input::TextRectOf(const QLabel* label) {
+    const int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+                      (label->wordWrap() ? Qt::TextWordWrap : 0);
+    return QFontMetrics(label->font()).boundingRect(LabelTextBox(label), flags, label->text());
+}
+
+namespace TestDriver {
+
 std::vector<std::string> ClippedLabels(TForm* form) {
     // A text may pass its box by its last pixel column: that is the blank
     // bearing after its last letter, not ink.
@@ -254,9 +265,8 @@ std::vector<std::string> ClippedLabels(TForm* form) {
         const QWidget* parent = l->parentWidget();
         // A label placed wholly outside its parent is hidden on purpose.
         if (parent && !parent->rect().intersects(l->geometry())) continue;
-        const QRect box = l->contentsRect();
-        const int flags = int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
-        const QRect text = QFontMetrics(l->font()).boundingRect(box, flags, l->text());
+        const QRect box = LabelTextBox(l);
+        const QRect text = testdriver_input::TextRectOf(l);
         const QRect shown = text.intersected(box).translated(l->pos());
         const bool wider = text.width() > box.width() + kBearing;
         // One line taller than its box still shows its letters; a wrapped
@@ -555,6 +565,11 @@ Reach ClickMessageBoxButton(const std::string& caption) {
     for (QAbstractButton* button : box->buttons())
         if (plainText(button->text()) == caption) return testdriver_input::ClickWidget(button, button->rect().center(), what);
     return testdriver_input::Miss(Reach::Hidden, what + " went nowhere: \"" + box->text().toStdString() + "\" has no such button");
+}
+
+bool RenderMessageBoxToPng(const std::string& path) {
+    QMessageBox* box = messageBoxUp();
+    return box && box->grab().save(QString::fromStdString(path), "PNG");
 }
 
 Reach MessageBoxKey(uint16_t vk) {

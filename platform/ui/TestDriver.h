@@ -243,6 +243,8 @@ std::string MessageBoxText();
 // Clicks the button of that message box that reads `caption` ("Yes",
 // "No", "OK") at its place. A miss (Hidden) when no such box or button is up.
 Reach ClickMessageBoxButton(const std::string& caption);
+// Renders that message box to a PNG file; false when none is up.
+bool RenderMessageBoxToPng(const std::string& path);
 // Presses and releases a key in that message box (Return, Escape): it goes
 // to the box's focused button, as the keyboard's would. A miss (Hidden)
 // when no box is up.

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QThread>
 
 #include <algorithm>
@@ -118,6 +120,40 @@ Box WindowBox(TForm* form) {
     const QWidget* window = form->formImpl()->form;
     const QPoint at = window->mapToGlobal(QPoint(0, 0));
     return {at.x(), at.y(), window->width(), window->height()};
+}
+
+namespace {
+Box boxOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+MessagePlaces placesOf(QLabel* label) {
+    MessagePlaces places;
+    const QPoint at = label->mapToGlobal(QPoint(0, 0));
+    places.text = boxOf(testdriver_input::TextRectOf(label).translated(at));
+    places.label = boxOf(QRect(at, label->size()));
+    places.view = places.label;
+    QWidget* viewport = label->parentWidget();
+    if (auto* area = qobject_cast<QScrollArea*>(viewport ? viewport->parentWidget() : nullptr); area && area->widget() == label) {
+        places.view = boxOf(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()));
+        places.scrolls = true;
+    }
+    QWidget* window = label->window();
+    places.window = boxOf(window->frameGeometry());
+    places.screen = boxOf(window->screen()->availableGeometry());
+    return places;
+}
+} // namespace
+
+bool Inside(const Box& inner, const Box& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+           inner.top + inner.height <= outer.top + outer.height;
+}
+
+MessagePlaces PlacesOf(TLabel* label) { return placesOf(static_cast<QLabel*>(label->impl()->widget.data())); }
+
+MessagePlaces MessageBoxPlaces() {
+    QMessageBox* box = boxUp();
+    auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+    return label ? placesOf(label) : MessagePlaces{};
 }
 
 int EventLoopDepth() { return QThread::currentThread()->loopLevel(); }

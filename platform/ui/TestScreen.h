@@ -6,6 +6,7 @@
 // bar. For tests and tools only.
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
 
 #include <cstdint>
@@ -63,6 +64,24 @@ struct Box {
     }
 };
 Box WindowBox(TForm* form);
+
+// A message as the user reads it, every place in screen coordinates.
+struct MessagePlaces {
+    // The text as the label wraps it, measured in the label's own font.
+    Box text;
+    // The label whole, and what of it the window shows: the label itself,
+    // or the scroll area that holds it.
+    Box label, view;
+    // The window, its frame included, and the screen's free area.
+    Box window, screen;
+    // The view scrolls over the label.
+    bool scrolls = false;
+};
+bool Inside(const Box& inner, const Box& outer);
+MessagePlaces PlacesOf(TLabel* label);
+// The same for the message box up (DialogSeam::kOnScreen); all empty when
+// no box is up.
+MessagePlaces MessageBoxPlaces();
 
 // How many event loops run inside one another on this thread now (a modal
 // window's, a message box's, a hold's): what a handler runs under.

@@ -4,6 +4,7 @@
 
 #include "platform/ui/TestDriver.h"
 
+#include <QLabel>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
@@ -30,4 +31,8 @@ bool Unreached(QWidget* widget, const std::string& what);
 TestDriver::Reach Miss(TestDriver::Reach reach, const std::string& what);
 // Makes the window the active one, as a window system makes a window that comes up.
 void Activate(QWidget* window);
+// Where the label's text lies, in the label's coordinates, as the label
+// lays it out (its margin and indent, its alignment, wrapped as it wraps)
+// and measured in its own font: past the label's edges where it does not fit.
+QRect TextRectOf(const QLabel* label);
 } // namespace testdriver_input
