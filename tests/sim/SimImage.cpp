@@ -6,6 +6,7 @@ static_assert(tiro::sim::kImageSize == kPresetImageSize);
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tiro::sim {
 
@@ -130,6 +131,45 @@ bool SetCrossover(Image& im, uint8_t ch, bool lowPass, std::span<const uint8_t> 
     return true;
 }
 
+// The link mask an analog input or output keeps: bit k = input k, or
+// output 18 + k.
+uint16_t LinkMaskOf(const Image& im, uint8_t ch)
+{
+    return ReadWord(im, RecordOf(ch) + (IsInput(ch) ? 62 : 100));
+}
+
+// The channels an edit of `ch` reaches, as bits of its kind: its own mask
+// when that holds it, else the mask of the first channel below it of its
+// kind that holds it, else it alone. A mask's upper byte names no channel.
+uint8_t GroupOf(const Image& im, uint8_t ch)
+{
+    const uint8_t first = IsInput(ch) ? 0 : 18;
+    const uint16_t own = static_cast<uint16_t>(1u << (ch - first));
+    if (LinkMaskOf(im, ch) & own)
+        return static_cast<uint8_t>(LinkMaskOf(im, ch));
+    for (uint8_t i = first; i < ch; ++i)
+        if (LinkMaskOf(im, i) & own)
+            return static_cast<uint8_t>(LinkMaskOf(im, i));
+    return static_cast<uint8_t>(own);
+}
+
+// The parameters the unit keeps alike across a link group. Line/Mic and
+// phantom power are not among them: the editor tells each member of those
+// itself, and the unit takes each such request for the channel it names.
+bool ReachesGroup(uint8_t code, uint8_t ch)
+{
+    switch (code) {
+    case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36: case 0x3C:
+        return IsInput(ch) || IsOutput(ch);
+    case 0x3E: case 0x61:
+        return IsInput(ch);
+    case 0x30: case 0x38:
+        return IsOutput(ch);
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 uint16_t ReadWord(std::span<const uint8_t> image, size_t offset)
@@ -148,7 +188,9 @@ Image FactoryDefaultImage()
     return DefaultPresetImageBytes();
 }
 
-bool ApplySetter(Image& im, uint8_t code, std::span<const uint8_t> p)
+namespace {
+
+bool ApplyToChannel(Image& im, uint8_t code, std::span<const uint8_t> p)
 {
     static constexpr struct { uint8_t code; size_t min; } kMinLength[] = {
         {0x26, 14}, {0x30, 9}, {0x31, 4}, {0x32, 4}, {0x33, 9}, {0x34, 3}, {0x35, 2},
@@ -274,6 +316,25 @@ bool ApplySetter(Image& im, uint8_t code, std::span<const uint8_t> p)
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool ApplySetter(Image& im, uint8_t code, std::span<const uint8_t> p)
+{
+    if (p.empty() || !ReachesGroup(code, p[0]))
+        return ApplyToChannel(im, code, p);
+    const uint8_t first = IsInput(p[0]) ? 0 : 18;
+    const uint8_t members = GroupOf(im, p[0]);
+    std::vector<uint8_t> member(p.begin(), p.end());
+    bool applied = false;
+    for (uint8_t k = 0; k < 8; ++k) {
+        if (!(members >> k & 1u))
+            continue;
+        member[0] = static_cast<uint8_t>(first + k);
+        applied = ApplyToChannel(im, code, member) || applied;
+    }
+    return applied;
 }
 
 bool CopyChannelInImage(Image& im, uint8_t src, uint8_t dst)

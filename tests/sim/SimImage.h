@@ -24,9 +24,12 @@ using PresetSlot = std::array<uint8_t, kPresetSlotSize>;
 // The image a new unit and a factory reset start from.
 Image FactoryDefaultImage();
 
-// Writes what one setter request carries into the image. Returns false when
-// the request is not a setter, names a channel that has no such field, or
-// is too short; the image is then unchanged.
+// Writes what one setter request carries into the image. Gain, polarity,
+// mute, bands, whole-EQ bypass, crossovers, gate, FBQ, compressor and delay
+// of an analog input or output reach every member of its link group, as the
+// link masks in the image make it. Returns false when the request is not a
+// setter, names a channel that has no such field, or is too short; the image
+// is then unchanged.
 bool ApplySetter(Image& image, uint8_t code, std::span<const uint8_t> payload);
 
 // The unit's own channel copy: processing settings only, never names, route

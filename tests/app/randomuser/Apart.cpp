@@ -11,6 +11,11 @@ namespace {
 
 using namespace channel;
 
+// A word of bits holds eight channels, or five bands: the bits above are
+// no channel's and no band's.
+constexpr std::uint16_t kAboveChannels = 0xFF00;
+constexpr std::uint16_t kAboveBands = static_cast<std::uint16_t>(0xFFFF << kBandCount);
+
 const PresetImage& probe() {
     static const PresetImage image{};
     return image;
@@ -51,7 +56,9 @@ std::uint16_t groupOf(const std::vector<std::uint8_t>& model, unsigned ch) {
     return own;
 }
 
-// The parameters whose setter writes every member of the group.
+// The parameters the unit, told the groups, sets in every member of the
+// edited channel's group, as the model writes them. Line/Mic and phantom
+// power are not among them: the editor sends those to each member itself.
 bool links(std::uint8_t code, unsigned ch) {
     switch (code) {
     case mcs_code::kGain:
@@ -62,39 +69,10 @@ bool links(std::uint8_t code, unsigned ch) {
     case mcs_code::kLowPass:
     case CM_MCS_EQ_BYPASS: return IsInput(ch) || IsOutput(ch);
     case mcs_code::kGate:
-    case CM_MCS_FBQ_LEVEL:
-    case CM_MCS_PHANTOM:
-    case CM_MCS_LINE_MIC: return IsInput(ch);
+    case CM_MCS_FBQ_LEVEL: return IsInput(ch);
     case mcs_code::kComp:
     case mcs_code::kDelay: return IsOutput(ch);
     default: return false;
-    }
-}
-
-// The field of member m that a linked setter of `code` writes.
-std::vector<Allowance> memberField(std::uint8_t code, unsigned m) {
-    const PresetImage& p = probe();
-    const Apart why = Apart::LinkedMembers;
-    const bool in = IsInput(m);
-    const unsigned o = in ? 0 : m - kFirstOutput;
-    const std::uint16_t bit = static_cast<std::uint16_t>(1u << (in ? m : o));
-    switch (code) {
-    case mcs_code::kGain: return {in ? at(p.Inputs[m].Gain, why) : at(p.Outputs[o].Gain, why)};
-    case mcs_code::kPolarity: return {in ? at(p.Inputs[m].Polarity, why) : at(p.Outputs[o].Polarity, why)};
-    case mcs_code::kMute: return {in ? at(p.Mute.Inputs, why, bit) : at(p.Mute.Outputs, why, bit)};
-    case mcs_code::kPeq:
-        return {in ? at(p.Inputs[m].Bands, why) : at(p.Outputs[o].Bands, why),
-                in ? at(p.BandBypass.Inputs[m], why) : at(p.BandBypass.Outputs[o], why)};
-    case mcs_code::kHighPass:
-    case mcs_code::kLowPass: return {in ? at(p.Inputs[m].Crossover, why) : at(p.Outputs[o].Crossover, why)};
-    case CM_MCS_EQ_BYPASS: return {in ? at(p.EqBypass.Inputs, why, bit) : at(p.EqBypass.Outputs, why, bit)};
-    case mcs_code::kGate: return {at(p.Inputs[m].Gate, why)};
-    case CM_MCS_FBQ_LEVEL: return {at(p.Inputs[m].FbqLevel, why)};
-    case CM_MCS_PHANTOM: return {at(p.Inputs[m].Phantom, why)};
-    case CM_MCS_LINE_MIC: return {at(p.Inputs[m].LineMic, why), at(p.Inputs[m].Phantom, why)};
-    case mcs_code::kComp: return {at(p.Outputs[o].Comp, why)};
-    case mcs_code::kDelay: return {at(p.Outputs[o].Delay, why)};
-    default: return {};
     }
 }
 
@@ -119,7 +97,6 @@ std::vector<Allowance> uncarried(std::uint8_t code, unsigned ch, const std::vect
     // that bit alone. The word's spare bits (above eight channels, above the
     // five bands) stay as the unit had them, whatever a preset file put in
     // the model there.
-    constexpr std::uint16_t kAboveChannels = 0xFF00, kAboveBands = static_cast<std::uint16_t>(0xFFFF << kBandCount);
     if (code == mcs_code::kMute) {
         if (IsInput(ch)) return {at(p.Mute.Inputs, why, kAboveChannels)};
         if (IsDanteInput(ch)) return {at(p.Mute.DanteInputs, why, kAboveChannels)};
@@ -157,11 +134,11 @@ const std::vector<ApartEntry>& ApartList() {
          "written by a download and read by an upload: the editor keeps no copy of the unit's"},
         {Apart::UnusedPresets, "the content of presets not in use",
          "the unit keeps whatever a reset left there, and the editor shows nothing of it"},
-        {Apart::LinkedMembers, "a linked channel's fields that an edit of another member of its group wrote",
-         "the editor writes the edit for the whole group in its model and sends the edited channel's command alone; "
-         "the unit holds what it was sent"},
+        {Apart::LinkedMembers, "a linked channel's bypass bits of the bands other than the one a member's band edit set",
+         "the editor copies the edited channel's whole band-bypass word over every member of its group; the unit, told "
+         "the one band's bit, sets that bit in each member and keeps the others as they were"},
         {Apart::UncarriedBytes, "the high bytes of the crossover slopes and of the effect switches, the fourth byte of an "
-                                "output's route mask, the spare bits of the mute and band-bypass words",
+                                "output's route mask, the spare bits of the mute, band-bypass and whole-EQ bypass words",
          "the command carries the low bytes (three of the route mask's four), or one channel's or band's bit: what the "
          "editor holds beyond them never goes out"},
         {Apart::PhantomAtLineLevel, "an input's phantom power that line level switched off",
@@ -183,22 +160,35 @@ std::vector<Allowance> ModelOnly(const Request& setter, const std::vector<std::u
     const unsigned ch = namesChannel(setter.code) || setter.code == CM_MCS_EQ_BYPASS ? setter.payload[0] : kCount;
     std::vector<Allowance> out = uncarried(setter.code, ch, setter.payload);
     if (!links(setter.code, ch) || model.size() < kPresetImageSize) return out;
+    const PresetImage& p = probe();
     const unsigned first = IsInput(ch) ? kFirstInput : kFirstOutput;
     const std::uint16_t own = static_cast<std::uint16_t>(1u << (ch - first));
     const std::uint16_t group = groupOf(model, ch);
     if (setter.code == CM_MCS_EQ_BYPASS) {
         // The equaliser window sets the whole group's bits as the model
-        // holds the group, whatever channels the mask names.
-        Allowance word = memberField(CM_MCS_EQ_BYPASS, ch).front();
-        word.bits = static_cast<std::uint16_t>(group & ~own);
-        out.push_back(word);
+        // holds the group, also those a mask names above the eight channels.
+        const std::uint16_t spare = static_cast<std::uint16_t>(group & kAboveChannels);
+        if (spare) out.push_back(IsInput(ch) ? at(p.EqBypass.Inputs, Apart::UncarriedBytes, spare)
+                                             : at(p.EqBypass.Outputs, Apart::UncarriedBytes, spare));
         return out;
     }
+    // The unit sets in each member what the command carries; the members'
+    // bytes it does not carry stay apart as the edited channel's do.
     const std::uint16_t members = static_cast<std::uint16_t>((group & 0xFF) | own);
     for (unsigned k = 0; k < 8; ++k) {
-        if (!(members >> k & 1u) || first + k == ch) continue;
-        const auto fields = memberField(setter.code, first + k);
-        out.insert(out.end(), fields.begin(), fields.end());
+        const unsigned m = first + k;
+        if (!(members >> k & 1u) || m == ch) continue;
+        std::vector<std::uint8_t> payload = setter.payload;
+        payload[0] = static_cast<std::uint8_t>(m);
+        const auto bytes = uncarried(setter.code, m, payload);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        // The model copies the edited channel's whole band-bypass word over
+        // the member's; the unit sets the one band's bit the command carries.
+        if (setter.code == mcs_code::kPeq && setter.payload.size() > 1 && setter.payload[1] < kBandCount) {
+            const auto others = static_cast<std::uint16_t>(~kAboveBands & ~(1u << setter.payload[1]));
+            out.push_back(IsInput(m) ? at(p.BandBypass.Inputs[m], Apart::LinkedMembers, others)
+                                     : at(p.BandBypass.Outputs[m - kFirstOutput], Apart::LinkedMembers, others));
+        }
     }
     return out;
 }

@@ -2,7 +2,7 @@
 // What may differ between the unit and the editor, and why: the one list.
 // Some of it the unit alone changes or keeps (its levels, its lock); some of
 // it the editor's model holds by its own rules and the unit is not told of
-// (an edit copied to the members of a link group, bytes a command does not
+// (band-bypass bits copied over a link group, bytes a command does not
 // carry). A difference the list covers is not one the unit-differs rule
 // reports; anything else is. Pure: no windows, no unit.
 
@@ -53,9 +53,10 @@ struct Allowance {
 };
 
 // What the model comes to hold that the unit is not told of, for a setter
-// handed over while the model's image was `model`: the fields of the
-// channel's link group members that the model writes too, and the bytes of
-// the channel the command does not carry.
+// handed over while the model's image was `model`: the bytes of the channel,
+// and of the members of its link group where the unit sets the edit in each,
+// that the command does not carry, and the band-bypass bits the model copies
+// over the group.
 std::vector<Allowance> ModelOnly(const Request& setter, const std::vector<std::uint8_t>& model);
 
 } // namespace randomuser

@@ -160,13 +160,22 @@ TEST(UnitHolds, TheUnitsPresetsAreWhatTheListsShowAndWhatWasStoredThere) {
              a.claims[1].slot[offsetof(PresetImage, Outputs[0].Delay)] = 8;
          },
          {"U02's delay of Out1: the unit 1799, after the store to U02 1800"}},
-        {"content other than stored where the model held a member's delay apart",
+        {"content other than stored where the model held a slope's high byte apart",
          [](Agreeing& a) {
+             const std::size_t slope = offsetof(PresetImage, Outputs[0].Crossover.HighPassType);
              a.claims[1] = {PresetClaim::Kind::Content, std::vector<std::uint8_t>(kPresetSlotSize, 7), "the store to U02",
-                            {{offsetof(PresetImage, Outputs[0].Delay), 2, 0xFFFF, Apart::LinkedMembers}}};
-             a.claims[1].slot[offsetof(PresetImage, Outputs[0].Delay)] = 8;
+                            {{slope + 1, 1, 0xFFFF, Apart::UncarriedBytes}}};
+             a.claims[1].slot[slope + 1] = 8;
          },
          {}},
+        {"content other than stored beside the byte held apart",
+         [](Agreeing& a) {
+             const std::size_t slope = offsetof(PresetImage, Outputs[0].Crossover.HighPassType);
+             a.claims[1] = {PresetClaim::Kind::Content, std::vector<std::uint8_t>(kPresetSlotSize, 7), "the store to U02",
+                            {{slope + 1, 1, 0xFFFF, Apart::UncarriedBytes}}};
+             a.claims[1].slot[slope] = 8;
+         },
+         {"U02's crossover of Out1: high-pass slope: the unit 1799, after the store to U02 1800"}},
         {"content as stored", [](Agreeing& a) {
              a.claims[1] = {PresetClaim::Kind::Content, std::vector<std::uint8_t>(kPresetSlotSize, 7), "the store to U02"};
          }, {}},
@@ -211,11 +220,13 @@ TEST(UnitHolds, ADifferenceStandsOnlyOnceItHasLasted) {
 }
 
 // In2 leads In3 and In5 (In2's mask holds bits 1, 2, 4; the members' own
-// masks are empty); Out1 leads Out3.
+// masks are empty); In7 leads a group whose mask names bit 8 as well, which
+// is no input; Out1 leads Out3.
 std::vector<std::uint8_t> linkedModel() {
     PresetImage p{};
     p.Inputs[1].Link = 0b10110;
-    for (unsigned k : {0u, 3u, 5u, 6u, 7u}) p.Inputs[k].Link = static_cast<LinkMask>(1u << k);
+    for (unsigned k : {0u, 3u, 5u, 7u}) p.Inputs[k].Link = static_cast<LinkMask>(1u << k);
+    p.Inputs[6].Link = 0x0140;
     p.Outputs[0].Link = 0b101;
     p.Outputs[1].Link = 0b10;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&p);
@@ -242,33 +253,46 @@ std::vector<std::string> allowed(const std::vector<Allowance>& apart) {
     return names;
 }
 
-// What the model holds that a command does not tell the unit: the other
-// members of a link group, bytes the command does not carry, what the model
-// keeps by its own rules; never the edited channel's own field.
-TEST(UnitHolds, WhatTheModelHoldsApartIsTheGroupsMembersAndWhatNoCommandCarries) {
+// What the model holds that a command does not tell the unit: bytes the
+// command does not carry, of the edited channel and of each member of its
+// group (the unit sets a linked edit in every member, as the model does),
+// the band-bypass bits the model copies over a group, what the model keeps
+// by its own rules; never a field the command sets.
+TEST(UnitHolds, WhatTheModelHoldsApartIsWhatNoCommandCarries) {
     struct Case {
         const char* what;
         Request setter;
         std::vector<std::string> apart;
     };
     const Case cases[] = {
-        {"a member's gain", {mcs_code::kGain, {2, 1, 0}}, {"gain of In2", "gain of In5"}},
+        {"a member's gain", {mcs_code::kGain, {2, 1, 0}}, {}},
         {"a lone input's gain", {mcs_code::kGain, {0, 1, 0}}, {}},
+        {"the gain of a group whose mask names a ninth input", {mcs_code::kGain, {6, 1, 0}}, {}},
         {"a Dante output's gain", {mcs_code::kGain, {26, 1, 0}}, {}},
-        {"the leader's mute", {mcs_code::kMute, {1, 1}}, {"mute of In3", "mute of In5", "mutes of the inputs, spare bits"}},
+        {"the leader's mute", {mcs_code::kMute, {1, 1}}, {"mutes of the inputs, spare bits"}},
         {"a Dante input's mute", {mcs_code::kMute, {9, 1}}, {"mutes of the Dante inputs, spare bits"}},
         {"a Dante output's mute", {mcs_code::kMute, {33, 0}}, {"mutes of the Dante outputs, spare bits"}},
-        {"an output's delay", {mcs_code::kDelay, {18, 1, 0}}, {"delay of Out3"}},
+        {"an output's delay", {mcs_code::kDelay, {18, 1, 0}}, {}},
         {"a member's band",
          {mcs_code::kPeq, {4, 0, 1, 0, 1, 0, 1, 0, 1}},
-         {"band 1 of In2's EQ: gain", "band 1 of In3's EQ: gain", "band bypass of In2's EQ", "band bypass of In3's EQ",
-          "band bypass of In5's EQ, spare bits"}},
+         {"band bypass of In2's EQ, spare bits", "band bypass of In3's EQ, spare bits", "band bypass of In5's EQ, spare bits",
+          "bypass of band 2 of In2's EQ", "bypass of band 2 of In3's EQ", "bypass of band 3 of In2's EQ",
+          "bypass of band 3 of In3's EQ", "bypass of band 4 of In2's EQ", "bypass of band 4 of In3's EQ",
+          "bypass of band 5 of In2's EQ", "bypass of band 5 of In3's EQ"}},
         {"a band of EFF", {mcs_code::kPeq, {17, 4, 1, 0, 1, 0, 1, 0, 1}}, {"band bypass of EFF's EQ, spare bits"}},
-        {"a member's whole-EQ bypass", {CM_MCS_EQ_BYPASS, {2, 1}}, {"EQ bypass of In2", "EQ bypass of In5"}},
+        {"a member's whole-EQ bypass", {CM_MCS_EQ_BYPASS, {2, 1}}, {}},
+        {"the whole-EQ bypass of a group whose mask names a ninth input", {CM_MCS_EQ_BYPASS, {6, 1}},
+         {"EQ bypasses of the inputs, spare bits"}},
         {"a lone output's high-pass", {mcs_code::kHighPass, {19, 10, 0, 2}},
          {"crossover of Out2: high-pass slope (high byte)", "crossover of Out2: low-pass slope (high byte)"}},
+        {"a member's low-pass", {mcs_code::kLowPass, {20, 10, 0, 2}},
+         {"crossover of Out1: high-pass slope (high byte)", "crossover of Out1: low-pass slope (high byte)",
+          "crossover of Out3: high-pass slope (high byte)", "crossover of Out3: low-pass slope (high byte)"}},
         {"line level on a lone input", {CM_MCS_LINE_MIC, {0, 0}}, {"phantom power of In1"}},
+        {"line level on a member, which the editor tells each member of", {CM_MCS_LINE_MIC, {2, 0}},
+         {"phantom power of In3"}},
         {"mic level on a lone input", {CM_MCS_LINE_MIC, {0, 3}}, {}},
+        {"phantom power on a member", {CM_MCS_PHANTOM, {4, 1}}, {}},
         {"the AUX bus's inputs", {mcs_code::kMatrix, {16, 0x0F, 0, 0}}, {"AutoMix of AUX: channels", "camera gate of AUX: channels"}},
         {"an output's route", {mcs_code::kMatrix, {20, 1, 0, 0}}, {"route (buses) of Out3 (high byte)"}},
         {"a crosspoint", {mcs_code::kMix, {18, 3, 10, 0}}, {}},
@@ -285,19 +309,27 @@ TEST(UnitHolds, WhatTheModelHoldsApartIsTheGroupsMembersAndWhatNoCommandCarries)
     }
 }
 
-// A difference an allowance covers is not told; the edited channel's own,
-// or one bit of a word beside the members' bits, still is.
+// A difference an allowance covers is not told; a field the command set,
+// in the edited channel or in a member, still is.
 TEST(UnitHolds, OnlyWhatTheModelHoldsApartMayDiffer) {
     Agreeing a;
     a.editor.image = linkedModel();
     a.unit.image = a.editor.image;
-    const auto apart = ModelOnly({mcs_code::kMute, {1, 1}}, a.editor.image);
-    // The editor muted In2, In3 and In5; the unit was told of In2 only, and
-    // In1's mute was lost on the way.
-    a.editor.image[offsetof(PresetImage, Mute.Inputs)] = 0b10111;
-    a.unit.image[offsetof(PresetImage, Mute.Inputs)] = 0b00010;
-    EXPECT_EQ(Differences(a.unit, a.editor, a.claims, apart), std::vector<std::string>{"mute of In1: the unit 0, the editor 1"});
-    a.editor.image[offsetof(PresetImage, Inputs[1].Gain)] = 5;
+    auto bypassWord = [](std::vector<std::uint8_t>& image, unsigned ch) -> std::uint8_t& {
+        return image[offsetof(PresetImage, BandBypass.Inputs) + 2 * ch];
+    };
+    const auto apart = ModelOnly({mcs_code::kPeq, {1, 0, 120, 0, 49, 0, 25, 0, 1}}, a.editor.image);
+    // The editor bypassed band 1 of In2 and copied In2's word over In3 and
+    // In5; the unit set band 1's bit in each and kept In3's band 4, and In5's
+    // band 1 bit was lost on the way.
+    for (unsigned ch : {1u, 2u, 4u}) bypassWord(a.editor.image, ch) = 0b00101;
+    bypassWord(a.unit.image, 1) = 0b00101;
+    bypassWord(a.unit.image, 2) = 0b01001;
+    bypassWord(a.unit.image, 4) = 0b00100;
+    EXPECT_EQ(Differences(a.unit, a.editor, a.claims, apart),
+              std::vector<std::string>{"bypass of band 1 of In5's EQ: the unit 0, the editor 1"});
+    // A member's gain the unit did not take.
+    a.editor.image[offsetof(PresetImage, Inputs[2].Gain)] = 5;
     EXPECT_EQ(Differences(a.unit, a.editor, a.claims, apart).size(), 2u);
 }
 
