@@ -363,6 +363,21 @@ TEST(Untrue, ALinkToldLostWasLost) {
         {"a poll unanswered for a time-out, the lock code unsent", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false)},
          {kT0 + 1200ms}, {}, lockLost, false},
         {"unanswered on the link before", {at(0, mcs_code::kGain, {0, 1, 0}, false), at(50, CM_MCS_CONNECT)}, {}, {}, lost, true},
+        // Late once, or silent once, then answering in time again until the
+        // editor closed the link: that was not why it went.
+        {"answered a time-out late, then in time, the editor closed it",
+         {at(0, CM_MCS_CONNECT), [] {
+              Frame f = at(20, mcs_code::kGain, {0, 1, 0});
+              f.answered = f.at + 1050ms;
+              return f;
+          }(), at(1100, CM_MCS_READ_IN_LEVEL)},
+         {kT0 + 1200ms}, {}, lost, true},
+        {"left unanswered once, its retry answered, the editor closed it",
+         {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0}, false), at(1030, mcs_code::kGain, {0, 1, 0})},
+         {kT0 + 1300ms}, {}, lockLost, true},
+        {"left unanswered, and its retry too, as the link went",
+         {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false), at(1030, CM_MCS_READ_IN_LEVEL, {}, false)}, {kT0 + 1300ms},
+         {}, lockLost, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
