@@ -289,6 +289,9 @@ TEST(OperationRules, ADownloadCutShortIsToldByTheProgramsOwnMessage) {
         // A unit late past the link's patience reads the link's retries of
         // its last block after the cut was told.
         {"told before a slow unit read the last retry", {{cut[2].at - 1ms, tellings[0]}}, false},
+        // Told while the download went on: the blocks the editor handed over
+        // after the message are not its to speak for.
+        {"told before its last block was handed over", {{cut[1].at, tellings[0]}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
