@@ -189,6 +189,33 @@ TEST(Untrue, ACutPresetFileCountsWhatTheUnitAnswered) {
     }
 }
 
+// The same file opened twice, the second time on a unit gone silent before
+// its first frame left: the cut that says the unit confirmed none of it is
+// true, and tells the user it did not reach the unit.
+TEST(Untrue, AFileCutBeforeItsFirstFrameLeftHadNoneConfirmed) {
+    const std::vector<Request> file{{CM_MCS_PRESET_LOAD, {1}}, {mcs_code::kPresetName, {'A'}}, {mcs_code::kGain, {0, 1, 0}}};
+    const MessageTexts texts{.cutPresetFile = "the unit confirmed {} of its {} settings;"};
+    Tellings tellings;
+    tellings.of[Intent::Kind::PresetFile] = {"The preset file was cut: the unit confirmed {} of its {} settings;"};
+    struct Case {
+        const char* says;
+        bool untrue;
+    };
+    const Case cases[] = {{"confirmed 0 of its 3 settings; the others may not have reached it.", false},
+                          {"confirmed 3 of its 3 settings; the others may not have reached it.", true},
+                          {"confirmed 1 of its 3 settings; the others may not have reached it.", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const auto r = presetFileOnASilentUnit(file, c.says);
+        EXPECT_EQ(rules(UntrueMessages(r.run, texts, {.intents = {r.earlier, r.opened}})),
+                  c.untrue ? std::vector<std::string>{rule::kUntrueMessage} : std::vector<std::string>{});
+        EXPECT_TRUE(NotReached({r.earlier, r.opened}, r.run, tellings).empty());
+    }
+    auto untold = presetFileOnASilentUnit(file, "");
+    untold.run.messages.clear();
+    EXPECT_EQ(rules(NotReached({untold.opened}, untold.run, tellings)), std::vector<std::string>{rule::kNotReached});
+}
+
 // A download of U01 and U12 cut half-way: which presets the unit answered
 // every block of, and what the message said of each.
 TEST(Untrue, ACutDownloadTellsEachPresetAsTheUnitAnsweredIt) {
