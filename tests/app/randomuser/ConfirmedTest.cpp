@@ -306,6 +306,7 @@ TEST(Confirmed, AnEditKeptInTheEditorIsTold) {
                       .keptInTheModel = true};
     Tellings tellings;
     tellings.any = {"the changes made meanwhile are kept in the editor only"};
+    tellings.of[Intent::Kind::Edit] = {"fmNetwork: "};
     struct Case {
         const char* what;
         std::vector<Message> messages;
@@ -315,6 +316,9 @@ TEST(Confirmed, AnEditKeptInTheEditorIsTold) {
         {"told once the link closed", {{kT0 + 1s, "fmInformation: ... the changes made meanwhile are kept in the editor only; ..."}}, false},
         {"not told", {}, true},
         {"told of an earlier close", {{kT0 - 1s, "the changes made meanwhile are kept in the editor only"}}, true},
+        // The connect window tells of edits handed to a link that was lost,
+        // not of one the editor never handed over.
+        {"only the connect window came back", {{kT0 + 1s, "fmNetwork: Link Broken"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
