@@ -1,9 +1,12 @@
 // What the user confirmed, as the user confirmed it: the OK (or Copy, Set,
 // the link button) of each dialog that sends to the unit, watched as it is
 // pressed, whichever way (a click, Return in its field); the file a dialog
-// took; a number typed into a processing window. What was meant is read
-// from the screen at that moment (the row chosen, the name and the code
-// typed, the lamps lit), never from what the program then hands over.
+// took; a number typed into a processing window; a step that changed the
+// model. What was meant is read from the screen at that moment (the row
+// chosen, the name and the code typed, the lamps lit), never from what the
+// program then hands over; whether it was meant for the unit at all is told
+// once the run is over, from what the unit saw of its links (LinkSeen.h),
+// never from what the program says of itself.
 
 #include "tests/app/randomuser/Truth.h"
 
@@ -55,10 +58,10 @@ bool Truth::EditorOnLine() const {
     return fmMain->Life() == TfmMain::LinkLife::Open && fmMain->IsConnected() && !fmMain->Quitting();
 }
 
-void Truth::SeeLinkButton() {
+void Truth::SeeLinkButton(Clock::time_point at) {
     // The moment it reads off-line, as the user would see it.
     const bool online = fmMain->rzbMenuLink->Caption() == fmMain->GetLangText("SID_ONLINE");
-    if (FLinkButtonOnLine && !online) FUser.offLine.push_back(Clock::now());
+    if (FLinkButtonOnLine && !online) FUser.offLine.push_back(at == Clock::time_point{} ? Clock::now() : at);
     FLinkButtonOnLine = online;
 }
 

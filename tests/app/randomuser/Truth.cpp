@@ -112,7 +112,7 @@ EditorHoldings Truth::Editor() const {
 // ---- what the editor put into the unit's presets
 
 void Truth::Handed(const Frame& f) {
-    SeeLinkButton();
+    SeeLinkButton(f.at);
     // Off-line a frame goes nowhere: an edit made then is the model's only.
     const bool online = EditorOnLine();
     // What the model holds by its own rules and this command does not

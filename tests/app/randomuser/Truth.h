@@ -4,8 +4,10 @@
 // (not-reached) and Untrue.h (untrue-message), held with the program and
 // the screen at hand. It keeps the unit's state as its requests made it
 // (UnitReplica.h), notes what the user confirmed as the user confirms it
-// (the OK of each dialog, the file a dialog took, a number typed), and
-// looks at the unit and the editor whenever the editor is settled.
+// (the OK of each dialog, the file a dialog took, a number typed), tells at
+// the end which of it was meant for the unit from what the unit saw
+// (LinkSeen.h), and looks at the unit and the editor whenever the editor is
+// settled.
 
 #include "platform/ui/TestDriver.h"
 #include "tests/app/randomuser/Checks.h"
@@ -87,8 +89,9 @@ private:
     // The file dialogs shown since the last look, each with the answer it
     // took: a download or a preset file the user chose.
     void NoticeFiles();
-    // What the user sees of the link: the link button reading off-line.
-    void SeeLinkButton();
+    // What the user sees of the link: the link button reading off-line, as
+    // of `at` (now, if not given).
+    void SeeLinkButton(Clock::time_point at = {});
     // The editor's own word that it is on-line: for when to look at the
     // unit and what the model holds apart, never for what was meant.
     bool EditorOnLine() const;
