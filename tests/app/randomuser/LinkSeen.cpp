@@ -61,11 +61,9 @@ LinkSeen::LinkSeen(const Evidence& run, UserSeen user) : FRun(run), FUser(std::m
     // link) or its first frame.
     const Reading reading = run.AsRead();
     const Parse ran = ParseOperations(received, reading);
-    std::vector<std::size_t> startedByHanded;
     for (const Operation& op : ran.ops) {
         Held held{op.kind, received[op.first].at, Until(op, run), -1};
         if (const auto h = HandedAs(received[op.first], run.handed)) {
-            startedByHanded.push_back(*h);
             const int step = run.handed[*h].step;
             if (step >= 0 && step < static_cast<int>(run.steps.size())) {
                 held.step = step;
@@ -76,10 +74,14 @@ LinkSeen::LinkSeen(const Evidence& run, UserSeen user) : FRun(run), FUser(std::m
     }
     // One a step started whose first frame never reached the unit holds
     // until its link goes.
+    const auto reached = [&](std::size_t h) {
+        return std::any_of(received.begin(), received.end(), [&](const Frame& f) {
+            return f.Same(run.handed[h]) && f.at >= run.handed[h].at && HandedAs(f, run.handed) == h;
+        });
+    };
     for (const Operation& op : ParseOperations(run.handed, reading, Stream::Handed).ops) {
         const int step = run.handed[op.first].step;
-        if (step < 0 || step >= static_cast<int>(run.steps.size())) continue;
-        if (std::find(startedByHanded.begin(), startedByHanded.end(), op.first) != startedByHanded.end()) continue;
+        if (step < 0 || step >= static_cast<int>(run.steps.size()) || reached(op.first)) continue;
         const Clock::time_point from = run.steps[static_cast<std::size_t>(step)].at;
         if (const Link* link = LinkAt(from)) FHeld.push_back({op.kind, from, link->to, step});
     }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace randomuser;
@@ -77,6 +79,18 @@ TEST(LinkSeen, AnOperationHoldsUntilItsClosingPollsAnswer) {
     e.steps.push_back({ms(700), "click fmStoreName.btnOK"});
     EXPECT_EQ(LinkSeen(e, {}).Holds(ms(5000)), OpKind::Store);
     EXPECT_FALSE(LinkSeen(e, {}).Holds(ms(5000), 2));
+    // One whose first frame did reach the unit, after the recall's last
+    // block and before its poll (a frame foreign to the recall, which that
+    // rule judges), holds nothing beyond the recall.
+    Evidence foreign = recallOnASilentUnit();
+    foreign.received.back().answered = ms(302);
+    const auto byTime = [](const Frame& a, const Frame& b) { return a.at < b.at; };
+    foreign.received.push_back(at(256, mcs_code::kPresetName, {'A'}, false));
+    std::stable_sort(foreign.received.begin(), foreign.received.end(), byTime);
+    foreign.handed.push_back(Frame{.at = ms(255), .code = mcs_code::kPresetName, .payload = {'A'}, .step = 2});
+    std::stable_sort(foreign.handed.begin(), foreign.handed.end(), byTime);
+    foreign.steps.push_back({ms(254), "click fmStoreName.btnOK"});
+    EXPECT_FALSE(LinkSeen(foreign, {}).Holds(ms(5000)));
 }
 
 // A last command that reached the unit, or that the user confirmed, ends the
