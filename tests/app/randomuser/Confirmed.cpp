@@ -120,6 +120,9 @@ bool Reached(const Intent& intent, const Evidence& run) {
 bool Told(const Intent& intent, const Evidence& run, const Tellings& tellings) {
     for (const std::string& t : tellings.any)
         if (tellingShown(t, intent.at, run)) return true;
+    // An edit kept in the editor never went to a link: the connect window
+    // that follows a lost link says nothing of it.
+    if (intent.keptInTheModel) return false;
     const auto own = tellings.of.find(intent.kind);
     if (own == tellings.of.end()) return false;
     return std::any_of(own->second.begin(), own->second.end(), [&](const std::string& t) { return tellingShown(t, intent.at, run); });

@@ -55,7 +55,8 @@ struct Tellings {
     std::map<Intent::Kind, std::vector<std::string>> of;  // the kind's own (a cut store's, ...)
 };
 // Whether a message holding one of the intent's tellings was shown once it
-// was confirmed.
+// was confirmed; an edit kept in the editor is told by the refusals and
+// losses only, never by its kind's own word (the connect window).
 bool Told(const Intent& intent, const Evidence& run, const Tellings& tellings);
 
 // The intents neither reached nor told: one violation each.

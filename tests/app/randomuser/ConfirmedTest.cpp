@@ -189,6 +189,33 @@ TEST(Untrue, ACutPresetFileCountsWhatTheUnitAnswered) {
     }
 }
 
+// The same file opened twice, the second time on a unit gone silent before
+// its first frame left: the cut that says the unit confirmed none of it is
+// true, and tells the user it did not reach the unit.
+TEST(Untrue, AFileCutBeforeItsFirstFrameLeftHadNoneConfirmed) {
+    const std::vector<Request> file{{CM_MCS_PRESET_LOAD, {1}}, {mcs_code::kPresetName, {'A'}}, {mcs_code::kGain, {0, 1, 0}}};
+    const MessageTexts texts{.cutPresetFile = "the unit confirmed {} of its {} settings;"};
+    Tellings tellings;
+    tellings.of[Intent::Kind::PresetFile] = {"The preset file was cut: the unit confirmed {} of its {} settings;"};
+    struct Case {
+        const char* says;
+        bool untrue;
+    };
+    const Case cases[] = {{"confirmed 0 of its 3 settings; the others may not have reached it.", false},
+                          {"confirmed 3 of its 3 settings; the others may not have reached it.", true},
+                          {"confirmed 1 of its 3 settings; the others may not have reached it.", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const auto r = presetFileOnASilentUnit(file, c.says);
+        EXPECT_EQ(rules(UntrueMessages(r.run, texts, {.intents = {r.earlier, r.opened}})),
+                  c.untrue ? std::vector<std::string>{rule::kUntrueMessage} : std::vector<std::string>{});
+        EXPECT_TRUE(NotReached({r.earlier, r.opened}, r.run, tellings).empty());
+    }
+    auto untold = presetFileOnASilentUnit(file, "");
+    untold.run.messages.clear();
+    EXPECT_EQ(rules(NotReached({untold.opened}, untold.run, tellings)), std::vector<std::string>{rule::kNotReached});
+}
+
 // A download of U01 and U12 cut half-way: which presets the unit answered
 // every block of, and what the message said of each.
 TEST(Untrue, ACutDownloadTellsEachPresetAsTheUnitAnsweredIt) {
@@ -279,6 +306,7 @@ TEST(Confirmed, AnEditKeptInTheEditorIsTold) {
                       .keptInTheModel = true};
     Tellings tellings;
     tellings.any = {"the changes made meanwhile are kept in the editor only"};
+    tellings.of[Intent::Kind::Edit] = {"fmNetwork: "};
     struct Case {
         const char* what;
         std::vector<Message> messages;
@@ -288,6 +316,9 @@ TEST(Confirmed, AnEditKeptInTheEditorIsTold) {
         {"told once the link closed", {{kT0 + 1s, "fmInformation: ... the changes made meanwhile are kept in the editor only; ..."}}, false},
         {"not told", {}, true},
         {"told of an earlier close", {{kT0 - 1s, "the changes made meanwhile are kept in the editor only"}}, true},
+        // The connect window tells of edits handed to a link that was lost,
+        // not of one the editor never handed over.
+        {"only the connect window came back", {{kT0 + 1s, "fmNetwork: Link Broken"}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -363,6 +394,21 @@ TEST(Untrue, ALinkToldLostWasLost) {
         {"a poll unanswered for a time-out, the lock code unsent", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false)},
          {kT0 + 1200ms}, {}, lockLost, false},
         {"unanswered on the link before", {at(0, mcs_code::kGain, {0, 1, 0}, false), at(50, CM_MCS_CONNECT)}, {}, {}, lost, true},
+        // Late once, or silent once, then answering in time again until the
+        // editor closed the link: that was not why it went.
+        {"answered a time-out late, then in time, the editor closed it",
+         {at(0, CM_MCS_CONNECT), [] {
+              Frame f = at(20, mcs_code::kGain, {0, 1, 0});
+              f.answered = f.at + 1050ms;
+              return f;
+          }(), at(1100, CM_MCS_READ_IN_LEVEL)},
+         {kT0 + 1200ms}, {}, lost, true},
+        {"left unanswered once, its retry answered, the editor closed it",
+         {at(0, CM_MCS_CONNECT), at(20, mcs_code::kGain, {0, 1, 0}, false), at(1030, mcs_code::kGain, {0, 1, 0})},
+         {kT0 + 1300ms}, {}, lockLost, true},
+        {"left unanswered, and its retry too, as the link went",
+         {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false), at(1030, CM_MCS_READ_IN_LEVEL, {}, false)}, {kT0 + 1300ms},
+         {}, lockLost, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

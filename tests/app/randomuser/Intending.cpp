@@ -1,9 +1,12 @@
 // What the user confirmed, as the user confirmed it: the OK (or Copy, Set,
 // the link button) of each dialog that sends to the unit, watched as it is
 // pressed, whichever way (a click, Return in its field); the file a dialog
-// took; a number typed into a processing window. What was meant is read
-// from the screen at that moment (the row chosen, the name and the code
-// typed, the lamps lit), never from what the program then hands over.
+// took; a number typed into a processing window; a step that changed the
+// model. What was meant is read from the screen at that moment (the row
+// chosen, the name and the code typed, the lamps lit), never from what the
+// program then hands over; whether it was meant for the unit at all is told
+// once the run is over, from what the unit saw of its links (LinkSeen.h),
+// never from what the program says of itself.
 
 #include "tests/app/randomuser/Truth.h"
 
@@ -51,34 +54,36 @@ std::optional<int> digitsValue(const std::string& text) {
 
 } // namespace
 
-bool Truth::OnLine() const {
+bool Truth::EditorOnLine() const {
     return fmMain->Life() == TfmMain::LinkLife::Open && fmMain->IsConnected() && !fmMain->Quitting();
 }
 
-bool Truth::MeantForTheUnit() const {
-    if (fmMain->Quitting() || fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
-    // A link that closes or was lost takes nothing more: the program must
-    // refuse the command and say so.
-    const TfmMain::LinkLife life = fmMain->Life();
-    return OnLine() || life == TfmMain::LinkLife::Closing || life == TfmMain::LinkLife::Lost;
+void Truth::SeeLinkButton(Clock::time_point at) {
+    // The moment it reads off-line, as the user would see it.
+    const bool online = fmMain->rzbMenuLink->Caption() == fmMain->GetLangText("SID_ONLINE");
+    if (FLinkButtonOnLine && !online) FUser.offLine.push_back(at == Clock::time_point{} ? Clock::now() : at);
+    FLinkButtonOnLine = online;
 }
 
-void Truth::Confirm(Intent intent) {
+void Truth::Confirm(Intent intent, bool quit) {
+    SeeLinkButton();
     if (intent.needs.empty() && !intent.keptInTheModel) return;
     if (intent.at == Clock::time_point{}) intent.at = Clock::now();
     if (const auto acting = FActing()) intent.step = acting->first;
     else intent.step = FLastStep.index;
     if (intent.step >= 0) FCommandSteps.insert(intent.step);
-    FIntents.push_back(std::move(intent));
+    FConfirmed.push_back({.intent = std::move(intent), .quit = quit});
 }
 
-void Truth::WatchButton(TControl* button, std::function<void()> confirmed) {
+void Truth::WatchButton(TControl* button, std::function<void()> confirmed, std::function<void()> after) {
     if (!button) return;
     TNotifyEvent own = button->OnClick;
-    button->OnClick = [button, own, confirmed = std::move(confirmed)](TObject* sender) {
+    button->OnClick = [button, own, confirmed = std::move(confirmed), after = std::move(after)](TObject* sender) {
         // A press the button takes: one that is greyed does nothing.
-        if (button->Enabled()) confirmed();
+        const bool taken = button->Enabled();
+        if (taken) confirmed();
         if (own) own(sender);
+        if (taken && after) after();
     };
 }
 
@@ -91,13 +96,22 @@ void Truth::WatchButtons() {
     WatchButton(fmLinkSel->bnSet, [this] { LinkSelectionConfirmed(); });
     WatchButton(ControlNamed(fmNetworkSetup, "bnSet"), [this] { IdIpConfirmed(); });
     WatchButton(fmMain->rzbMenuLink, [this] { DisconnectConfirmed(false); });
-    WatchButton(fmExit->btnOK, [this] { DisconnectConfirmed(true); });
+    // The quit is taken once its OK has ended the program (the wait for
+    // the unit runs inside it); an OK the program answered by going on,
+    // its busy window up, was no quit.
+    WatchButton(
+        fmExit->btnOK, [this] { DisconnectConfirmed(true); },
+        [this] {
+            if (Application->Terminated() || FUser.quits.empty()) return;
+            const Clock::time_point refused = FUser.quits.back();
+            FUser.quits.pop_back();
+            std::erase_if(FConfirmed, [&](const Confirmation& c) { return c.quit && c.intent.at == refused; });
+        });
 }
 
 // ---- each dialog's OK
 
 void Truth::StoreOrRecallConfirmed() {
-    if (!MeantForTheUnit()) return;
     const bool store = fmStoreName->StoreMode();
     // The row the user clicked in the list, whose click opened this name
     // dialog (and returns once it closes); a dialog opened otherwise (a key
@@ -125,23 +139,21 @@ void Truth::StoreOrRecallConfirmed() {
 }
 
 void Truth::FactoryDefaultConfirmed() {
-    if (!MeantForTheUnit()) return;
     Confirm({.kind = Intent::Kind::FactoryDefault, .what = "the factory default", .needs = {{CM_MCS_FACTORY_RESET, {}}}});
 }
 
 void Truth::LockConfirmed() {
-    if (!MeantForTheUnit()) return;
     // Up to four characters as typed, in capitals, the rest zero bytes.
     std::vector<std::uint8_t> code = ansi::FromUtf8(fmLockSetup->edName->Text(), 4);
     for (std::uint8_t& c : code)
         if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
     code.resize(4, 0);
+    FUser.lastCommands.push_back(Clock::now());
     Confirm({.kind = Intent::Kind::Lock, .what = "the lock code \"" + fmLockSetup->edName->Text() + "\"",
              .needs = {{mcs_code::kSetLock, code}}});
 }
 
 void Truth::CopyConfirmed(bool outputs) {
-    if (!MeantForTheUnit()) return;
     const int first = outputs ? channel::kFirstOutput : channel::kFirstInput;
     const auto src = channelOfText((outputs ? fmCopy->cbOutSource : fmCopy->cbInSource)->Caption(), first);
     const auto dst = channelOfText((outputs ? fmCopy->cbOutDestination : fmCopy->cbInDestination)->Caption(), first);
@@ -152,7 +164,6 @@ void Truth::CopyConfirmed(bool outputs) {
 }
 
 void Truth::LinkSelectionConfirmed() {
-    if (!MeantForTheUnit()) return;
     Intent intent{.kind = Intent::Kind::LinkSelection, .what = "the link selection"};
     for (int kind : {TfmLinkSel::kInputs, TfmLinkSel::kOutputs}) {
         const auto& grid = fmLinkSel->GridOf(kind);
@@ -179,7 +190,7 @@ void Truth::IdIpConfirmed() {
     // Over the network the ID and the address are greyed on-line: only a
     // unit on USB takes them.
     TControl* group = ControlNamed(fmNetworkSetup, "gbIdSetting");
-    if (!MeantForTheUnit() || !group || !group->Enabled()) return;
+    if (!group || !group->Enabled()) return;
     Intent intent{.kind = Intent::Kind::IdIp, .what = "the unit ID and address"};
     auto* id = dynamic_cast<TEdit*>(ControlNamed(fmNetworkSetup, "edId"));
     if (const auto value = id ? digitsValue(id->Text()) : std::nullopt; value && *value >= 1 && *value <= 250 && *value != FReplica.UnitId())
@@ -200,21 +211,14 @@ void Truth::IdIpConfirmed() {
 }
 
 void Truth::DisconnectConfirmed(bool quit) {
-    if (quit) {
-        // The quit says goodbye on a link that still takes frames, unless a
-        // last command (the link button's, the lock's) is on its way: it
-        // waits for that one. A read may be cut; nothing else runs then.
-        if (!OnLine() || fmMain->LastCommandAwaited() || fmMain->LastCommandSent()) return;
-        const auto op = fmMain->CurrentOperation();
-        if (op != TfmMain::Operation::None && op != TfmMain::Operation::Read && op != TfmMain::Operation::FactoryDefault &&
-            op != TfmMain::Operation::ReadBack)
-            return;
-    } else if (!OnLine() || fmMain->CurrentOperation() != TfmMain::Operation::None ||
-               fmMain->rzbMenuLink->Caption() != fmMain->GetLangText("SID_ONLINE")) {
-        return;
-    }
-    Confirm({.kind = Intent::Kind::Disconnect, .what = quit ? "the quit's disconnect" : "the link button's disconnect",
-             .needs = {{CM_MCS_DISCONNECT, {}}}});
+    // The link button disconnects only where it reads on-line; the quit
+    // always says goodbye, where a link takes it (Confirmed).
+    if (!quit && fmMain->rzbMenuLink->Caption() != fmMain->GetLangText("SID_ONLINE")) return;
+    const Clock::time_point at = Clock::now();
+    (quit ? FUser.quits : FUser.lastCommands).push_back(at);
+    Confirm({.kind = Intent::Kind::Disconnect, .at = at, .what = quit ? "the quit's disconnect" : "the link button's disconnect",
+             .needs = {{CM_MCS_DISCONNECT, {}}}},
+            quit);
 }
 
 // ---- the files the dialogs took
@@ -226,10 +230,9 @@ void Truth::NoticeFiles() {
         if (s.kind != "file") continue;
         const std::size_t n = files++;
         if (n < FFileDialogsSeen) continue;
-        // Opened by the last step's own handling, on-line and with nothing
-        // running as it was taken, and still so as the program asked.
-        const bool meantThen = n < FFileDialogMeant.size() && FFileDialogMeant[n];
-        if (s.caption != "Open" || !FLastStep.meant || !meantThen) continue;
+        // Opened by the last step's own handling: meant for the unit if it
+        // was as the step was taken and still as the program asked.
+        if (s.caption != "Open" || FLastStep.index < 0) continue;
         const std::string answer = FSeam.AnswerOfFileDialog(n);
         Intent intent;
         if (s.text.find(".unt") != std::string::npos && answer == "good.unt")
@@ -240,8 +243,9 @@ void Truth::NoticeFiles() {
             continue;
         intent.at = FLastStep.at;
         intent.step = FLastStep.index;
-        if (intent.step >= 0) FCommandSteps.insert(intent.step);
-        FIntents.push_back(std::move(intent));
+        FCommandSteps.insert(intent.step);
+        FConfirmed.push_back({.intent = std::move(intent),
+                              .fileAsked = n < FFileDialogAt.size() ? FFileDialogAt[n] : std::optional<Clock::time_point>()});
     }
     FFileDialogsSeen = files;
 }
@@ -251,16 +255,15 @@ void Truth::NoticeFiles() {
 void Truth::BeforeStep(const Step& s, int index) {
     // What the step before opened is its own.
     NoticeFiles();
-    FLastStep = {index, Clock::now(), MeantForTheUnit()};
+    SeeLinkButton();
+    FLastStep = {index, Clock::now()};
     FTyping.reset();
-    // While the link closes or is lost an edit stays in the model: the
-    // model as it was, to see whether the step changed it.
-    FKeptBefore.reset();
-    const TfmMain::LinkLife life = fmMain->Life();
-    if ((life == TfmMain::LinkLife::Closing || life == TfmMain::LinkLife::Lost) && MeantForTheUnit()) {
-        const auto bytes = fmMain->FUnitControl->GetImageBytes();
-        FKeptBefore.emplace(bytes.begin(), bytes.end());
-    }
+    // The model as it was, to see whether the step changed it; a step taken
+    // inside a window this one opened takes it over.
+    const auto bytes = fmMain->FUnitControl->GetImageBytes();
+    FModelBefore.assign(bytes.begin(), bytes.end());
+    FModelBeforeStep = index;
+    FHandedBefore = FRecord.Handed().size();
     TForm* form = FormNamed(s.form);
     if (!form || !form->Visible()) return;
     // A row of a preset list chosen: the button goes up over the row it
@@ -274,22 +277,23 @@ void Truth::BeforeStep(const Step& s, int index) {
         if (g >= 1 && g <= list->RowCount())
             if (const auto preset = presetOfLabel(list->Key(g - 1))) FChoosing[index] = {form == fmStorePreset ? 1 : 0, *preset};
     }
-    // A number typed into a processing window's field, meant for the unit.
-    if (s.kind == Step::Kind::Type && !form->Modal() && FLastStep.meant && OnLine())
+    // A number typed into a processing window's field.
+    if (s.kind == Step::Kind::Type && !form->Modal())
         if (auto* field = dynamic_cast<TEdit*>(ControlNamed(form, s.control)))
             FTyping = TypedEntry{.step = index, .field = s.form + "." + s.control, .typed = s.text.substr(0, s.text.find(' ')),
                                  .before = field->Text()};
 }
 
 void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
-    if (FKeptBefore) {
+    // The step changed the model and handed nothing over: whether that was
+    // meant for the unit is told at the end (Confirmed).
+    if (FModelBeforeStep == index) {
+        FModelBeforeStep = -1;
         const auto bytes = fmMain->FUnitControl->GetImageBytes();
-        if (!std::equal(bytes.begin(), bytes.end(), FKeptBefore->begin()))
-            Confirm({.kind = Intent::Kind::Edit, .at = FLastStep.at,
-                     .what = "the edit made while the link " +
-                             std::string(fmMain->Life() == TfmMain::LinkLife::Lost ? "was lost" : "closed"),
-                     .keptInTheModel = true});
-        FKeptBefore.reset();
+        const auto& handed = FRecord.Handed();
+        const bool handedAny = std::any_of(handed.begin() + static_cast<std::ptrdiff_t>(std::min(FHandedBefore, handed.size())),
+                                           handed.end(), [&](const Frame& h) { return h.step == index && !Background(h.code); });
+        if (!handedAny && !std::equal(bytes.begin(), bytes.end(), FModelBefore.begin())) FKept.push_back({index, FLastStep.at});
     }
     // A click on a row that lands opens the name dialog, and returns only
     // once that has closed: until then it is the row chosen. One that a
@@ -299,10 +303,10 @@ void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
     TypedEntry entry = *FTyping;
     FTyping.reset();
     auto* field = dynamic_cast<TEdit*>(ControlNamed(FormNamed(s.form), s.control));
-    if (reach != TestDriver::Reach::Target || !field || !OnLine()) return;
+    if (reach != TestDriver::Reach::Target || !field) return;
     entry.after = field->Text();
     for (const Frame& h : FRecord.Handed()) entry.handed += h.step == index && !Background(h.code);
-    FTyped.push_back(entry);
+    FTyped.push_back({entry, FLastStep.at, Clock::now()});
 }
 
 } // namespace randomuser

@@ -289,6 +289,9 @@ TEST(OperationRules, ADownloadCutShortIsToldByTheProgramsOwnMessage) {
         // A unit late past the link's patience reads the link's retries of
         // its last block after the cut was told.
         {"told before a slow unit read the last retry", {{cut[2].at - 1ms, tellings[0]}}, false},
+        // Told while the download went on: the blocks the editor handed over
+        // after the message are not its to speak for.
+        {"told before its last block was handed over", {{cut[1].at, tellings[0]}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -453,6 +456,7 @@ TEST(KeptLists, SituationsReadBackAsWritten) {
         {"situation: fmExit with fmLockPassWord", {.kind = K::Together, .forms = {"fmExit", "fmLockPassWord"}}},
         {"situation: fmMain with fmExit with box", {.kind = K::Together, .forms = {"fmMain", "fmExit", "box"}}},
         {"situation: 0x2F out with fmLockSetup", {.kind = K::HandedWith, .code = 0x2F, .forms = {"fmLockSetup"}}},
+        {"situation: 0x25 after message SID_CUT_DOWNLOAD", {.kind = K::ReceivedAfterMessage, .code = 0x25, .key = "SID_CUT_DOWNLOAD"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -463,7 +467,8 @@ TEST(KeptLists, SituationsReadBackAsWritten) {
                             "situation: step two with fmExit", "situation: step 2 with fmA.b", "situation: 0x4 during download",
                             "situation: 0x04 during", "situation: download finished", "situation: download cut by the quit",
                             "situation: fmExit", "situation: fmExit with", "situation: fmExit and fmMain",
-                            "situation: message", "situation: message A B", "situation: 0x11 out with", "step 2 during read"})
+                            "situation: message", "situation: message A B", "situation: 0x11 out with", "step 2 during read",
+                            "situation: 0x25 after SID_CUT_DOWNLOAD", "situation: 0x25 after message"})
         EXPECT_FALSE(ParseSituation(bad)) << bad;
 
     // A list states them first, and keeps them when written again.
@@ -475,11 +480,12 @@ TEST(KeptLists, SituationsReadBackAsWritten) {
 }
 
 // A store done, a download cut by the quit's disconnect, a recall whose link
-// closed under it; three steps, the screen and the program's word as they
-// changed, a message.
+// closed under it, a level request read long after; three steps, the screen
+// and the program's word as they changed, a message.
 TEST(KeptLists, ASituationCameOnlyWhereTheRunShowsIt) {
     auto received = frames({{mcs_code::kPresetName, 0}, {CM_MCS_STORE_PRESET, 2}, kPoll, kReset, kInfo, kWrite, kBye,
                             {CM_MCS_RECALL_PRESET, 1}, kBlock3});
+    received.push_back(frames({kLevel}, kT0 + 400ms).front());
     for (Frame& f : received) f.answered = f.at + 5ms;
     auto handed = handedAs(received, std::nullopt);
     for (std::size_t i = 3; i <= 6; ++i) handed[i].running = OpKind::Download;
@@ -528,6 +534,9 @@ TEST(KeptLists, ASituationCameOnlyWhereTheRunShowsIt) {
         {"situation: message SID_CUT_STORE", true},
         {"situation: message SID_INFO_CON_FIRST", false},
         {"situation: message SID_NO_SUCH_TEXT", false},
+        {"situation: 0x42 after message SID_CUT_STORE", true},
+        {"situation: 0x20 after message SID_CUT_STORE", false},
+        {"situation: 0x42 after message SID_INFO_CON_FIRST", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

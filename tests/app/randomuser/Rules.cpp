@@ -17,6 +17,20 @@ long long msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
+// When the editor last handed a frame of the download that the unit
+// received first at `first` over: the link it went on ends at the next
+// connect. The unit's first frame of it if none shows.
+Clock::time_point lastHandOver(const Evidence& run, std::size_t first) {
+    const auto from = HandedAs(run.received[first], run.handed);
+    if (!from) return run.received[first].at;
+    Clock::time_point last = run.handed[*from].at;
+    for (std::size_t i = *from + 1; i < run.handed.size() && run.handed[i].code != CM_MCS_CONNECT; ++i) {
+        const std::uint8_t code = run.handed[i].code;
+        if (code == mcs_code::kWriteEeprom || code == mcs_code::kDownload || code == mcs_code::kMcuReset) last = run.handed[i].at;
+    }
+    return last;
+}
+
 } // namespace
 
 std::vector<Violation> Intrusions(const Evidence& run) {
@@ -132,20 +146,22 @@ std::vector<Violation> DownloadsLeftUntold(const Evidence& run, const std::vecto
     std::vector<Violation> out;
     for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) {
         if (op.kind != OpKind::Download || op.end == Operation::End::Done) continue;
-        // Told once the download had begun. Not "once the unit had its last
-        // frame": a unit that sits on one answer past the link's patience
-        // reads what the link wrote meanwhile (its retries) only after the
-        // link was given up, and the cut told.
-        const Clock::time_point began = run.received[op.first].at;
+        // Told once the editor had handed the last of it over: a message
+        // before that cannot speak for what went after. Not "once the unit
+        // had its last frame": a unit that sits on one answer past the
+        // link's patience reads what the link wrote meanwhile (its retries)
+        // only after the link was given up, and the cut told.
+        const Clock::time_point handed = lastHandOver(run, op.first);
         const bool told = std::any_of(run.messages.begin(), run.messages.end(), [&](const Message& m) {
-            return m.at >= began && std::any_of(tellings.begin(), tellings.end(), [&](const std::string& t) {
+            return m.at >= handed && std::any_of(tellings.begin(), tellings.end(), [&](const std::string& t) {
                        return !t.empty() && m.text.find(t) != std::string::npos;
                    });
         });
         if (!told)
             out.push_back({rule::kDownloadUntold, "a download reset the unit and ended after " + std::to_string(op.frames) +
                                                       " of its frames (the last " + FrameText(run.received[op.last]) +
-                                                      ") without its restart (0x04), and the user was not told",
+                                                      ") without its restart (0x04), and the user was not told after the "
+                                                      "editor handed its last frame over",
                            {}});
     }
     return out;

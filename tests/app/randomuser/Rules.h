@@ -106,7 +106,8 @@ std::vector<Violation> StartedDuringAnother(const Evidence& run);
 
 // At the end of a run: every download that factory-reset the unit and did
 // not reach its restart (0x04) was followed by a message holding one of
-// `tellings`, the program's own texts for a cut download.
+// `tellings`, the program's own texts for a cut download, shown once the
+// editor had handed the last of the download's frames over.
 std::vector<Violation> DownloadsLeftUntold(const Evidence& run, const std::vector<std::string>& tellings);
 
 // After a disconnect (0x11) the unit receives nothing but a new connect or

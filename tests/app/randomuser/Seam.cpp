@@ -2,7 +2,7 @@
 
 #include "device/Lunitcontrol.h"
 #include "device/PresetFiles.h"
-#include "tests/sim/SimFrame.h"
+#include "tests/app/randomuser/PresetFileCommands.h"
 
 #include <array>
 #include <fstream>
@@ -19,6 +19,9 @@ void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// The model's own preset as a file: the preset every run opens.
+std::vector<std::uint8_t> goodPresetFile() { return files::PresetFileBytes(LUnitControl().BuildPresetFile()); }
 
 } // namespace
 
@@ -38,25 +41,13 @@ std::vector<std::uint8_t> UnitFileBytes() {
     return files::BuildUnitFile(info, used, cells);
 }
 
-std::vector<Request> PresetFileFrames() {
-    struct Recorder : LDeviceHost {
-        std::vector<Request> frames;
-        std::uint8_t GetUnitId() const override { return 1; }
-        bool IsLoading() const override { return false; }
-        void SendCommand(const LCmd& cmd, SendMode) override {
-            if (const auto frame = tiro::sim::ParseFrame(cmd.GetPacket())) frames.push_back({frame->code, frame->payload});
-        }
-        void SetPresetRow(PresetList, int, const std::string&) override {}
-    } recorder;
-    LUnitControl model(&recorder);
-    model.ApplyPresetFile(files::CheckPresetFile(files::PresetFileBytes(LUnitControl().BuildPresetFile())).body);
-    return recorder.frames;
-}
+// Read back from the file's bytes, not taken from the model's way of sending
+// it: a fault there must not move what the unit is held to receive.
+std::vector<Request> PresetFileFrames() { return PresetFileCommands(goodPresetFile()).value(); }
 
 Seam::Seam(std::filesystem::path folder) : FFolder(std::move(folder)) {
     std::filesystem::create_directories(FFolder);
-    LUnitControl model;
-    write(FFolder / "good.prs", files::PresetFileBytes(model.BuildPresetFile()));
+    write(FFolder / "good.prs", goodPresetFile());
     write(FFolder / "good.unt", UnitFileBytes());
     write(FFolder / "bad.prs", std::vector<std::uint8_t>(300, 0x5A));
     for (const char* good : {"good.prs", "good.unt"})

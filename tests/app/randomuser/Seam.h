@@ -22,8 +22,8 @@ namespace randomuser {
 // The names a file answer goes by in a step list.
 inline const std::vector<std::string> kFileAnswers{"good.prs", "good.unt", "bad", "missing", "new", "cancel"};
 
-// The frames the editor sends for the good preset file opened on-line, in
-// order (without the unit ID, which the frame's header carries).
+// The frames opening the good preset file on-line must send, in order
+// (without the unit ID, which the frame's header carries).
 std::vector<Request> PresetFileFrames();
 // The good unit file's bytes, as every run writes it.
 std::vector<std::uint8_t> UnitFileBytes();

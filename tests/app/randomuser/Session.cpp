@@ -63,7 +63,7 @@ public:
         FTaken.unit = FUnitVariant;
         if (plan.replay)
             for (const Situation& sit : plan.replay->situations)
-                if (sit.kind == Situation::Kind::Message) FTexts[sit.key] = fmMain->GetLangText(sit.key);
+                if (!sit.key.empty()) FTexts[sit.key] = fmMain->GetLangText(sit.key);
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
         if (!plan.replay) {
             FDraw.DrawErrand();

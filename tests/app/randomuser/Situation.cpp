@@ -108,6 +108,17 @@ bool shows(const std::vector<std::string>& names, const std::string& form) {
     return std::find(names.begin(), names.end(), form) != names.end();
 }
 
+// When the user was first shown the program's text of `key`: the text up
+// to its first blank to fill, which every showing holds.
+std::optional<Clock::time_point> shownAt(const std::string& key, const Witness& w) {
+    const std::string text = w.textOf ? w.textOf(key) : std::string();
+    const std::string fixed = text.substr(0, text.find("{}"));
+    if (fixed.empty()) return std::nullopt;
+    for (const Message& m : w.run.messages)
+        if (m.text.find(fixed) != std::string::npos) return m.at;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Situation> ParseSituation(const std::string& line) {
@@ -148,6 +159,11 @@ std::optional<Situation> ParseSituation(const std::string& line) {
         if (w.size() == 4 && w[1] == "out" && w[2] == "with" && formName(w[3])) {
             s.kind = Situation::Kind::HandedWith;
             s.forms = {w[3]};
+            return s;
+        }
+        if (w.size() == 4 && w[1] == "after" && w[2] == "message") {
+            s.kind = Situation::Kind::ReceivedAfterMessage;
+            s.key = w[3];
             return s;
         }
         return std::nullopt;
@@ -191,6 +207,7 @@ std::string FormatSituation(const Situation& s) {
         for (const std::string& f : s.forms) what += (what.empty() ? "" : " with ") + f;
         break;
     case Situation::Kind::HandedWith: what = Hex(s.code) + " out with " + (s.forms.empty() ? "" : s.forms[0]); break;
+    case Situation::Kind::ReceivedAfterMessage: what = Hex(s.code) + " after message " + s.key; break;
     }
     return std::string(kPrefix) + " " + what;
 }
@@ -224,12 +241,11 @@ bool Came(const Situation& s, const Witness& w) {
                 if (run.received[i].code == s.code) return true;
         return false;
     }
-    case Situation::Kind::Message: {
-        // The text up to its first blank to fill, which every showing holds.
-        const std::string text = w.textOf ? w.textOf(s.key) : std::string();
-        const std::string fixed = text.substr(0, text.find("{}"));
-        return !fixed.empty() && std::any_of(run.messages.begin(), run.messages.end(),
-                                             [&](const Message& m) { return m.text.find(fixed) != std::string::npos; });
+    case Situation::Kind::Message: return shownAt(s.key, w).has_value();
+    case Situation::Kind::ReceivedAfterMessage: {
+        const auto shown = shownAt(s.key, w);
+        return shown && std::any_of(run.received.begin(), run.received.end(),
+                                    [&](const Frame& f) { return f.code == s.code && f.at > *shown; });
     }
     case Situation::Kind::Together:
         return std::any_of(w.screens.begin(), w.screens.end(), [&](const ScreenSeen& seen) {

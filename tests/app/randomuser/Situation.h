@@ -16,6 +16,11 @@
 //   situation: 0x11 out with fmExit           a frame of that code was handed
 //                                             to the link while fmExit was up
 //                                             ("box": a message box)
+//   situation: 0x25 after message SID_CUT_DOWNLOAD
+//                                             the unit received a frame of
+//                                             that code after the user was
+//                                             shown the program's text of
+//                                             that key
 //
 // A replay that broke no rule but did not come to its situation has drifted
 // (in timing, or the program moved on) and no longer tests what it was kept
@@ -41,14 +46,14 @@ struct Step;
 inline constexpr const char* kNotReached = "not-reached";
 
 struct Situation {
-    enum class Kind { Ended, StepDuring, StepWith, ReceivedDuring, Message, Together, HandedWith };
+    enum class Kind { Ended, StepDuring, StepWith, ReceivedDuring, Message, Together, HandedWith, ReceivedAfterMessage };
     enum class End { Done, Cut, CutByDisconnect, CutByLostLink };
     Kind kind = Kind::Ended;
     OpKind op = OpKind::Read;         // Ended, StepDuring, ReceivedDuring
     End end = End::Done;              // Ended
     int step = 0;                     // StepDuring, StepWith: the list's step, from 1
-    std::uint8_t code = 0;            // ReceivedDuring, HandedWith
-    std::string key;                  // Message: the key of the program's text
+    std::uint8_t code = 0;            // ReceivedDuring, HandedWith, ReceivedAfterMessage
+    std::string key;                  // Message, ReceivedAfterMessage: the key of the program's text
     std::vector<std::string> forms;   // Together: two or more; StepWith, HandedWith: one
 
     bool operator==(const Situation&) const = default;

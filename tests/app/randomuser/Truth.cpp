@@ -80,7 +80,7 @@ Truth::Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting,
     FPresetFile = PresetFileFrames();
     FRecord.OnHanded = [this](const Frame& f) { Handed(f); };
     DialogSeam::SetObserver([this](const DialogSeam::Shown& shown) {
-        if (shown.kind == "file") FFileDialogMeant.push_back(MeantForTheUnit());
+        if (shown.kind == "file") FFileDialogAt.push_back(Clock::now());
     });
 }
 
@@ -89,7 +89,7 @@ Truth::~Truth() { DialogSeam::SetObserver({}); }
 // ---- settled: the moments the unit must hold what the editor holds
 
 bool Truth::Settled(bool busyElsewhere) const {
-    if (busyElsewhere || TestDriver::HandHolds() || !OnLine()) return false;
+    if (busyElsewhere || TestDriver::HandHolds() || !EditorOnLine()) return false;
     if (fmMain->CurrentOperation() != TfmMain::Operation::None) return false;
     // The link awaits no answer but the background's: every edit handed
     // over has been answered, so the unit has taken it.
@@ -112,9 +112,9 @@ EditorHoldings Truth::Editor() const {
 // ---- what the editor put into the unit's presets
 
 void Truth::Handed(const Frame& f) {
+    SeeLinkButton(f.at);
     // Off-line a frame goes nowhere: an edit made then is the model's only.
-    const bool online = OnLine();
-    FHandedOnLine.push_back(online);
+    const bool online = EditorOnLine();
     // What the model holds by its own rules and this command does not
     // tell the unit, until the editor reads the unit again.
     if (online) {
@@ -195,7 +195,7 @@ void Truth::Look(const Evidence& run, bool busyElsewhere, Checks& checks) {
 bool Truth::BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Checks& checks) {
     if (FWayOutFrom == Clock::time_point{}) FWayOutFrom = Clock::now();
     Look(run, asking || settling, checks);
-    if (!OnLine() || Clock::now() - FWayOutFrom > kWayOutLook) return false;
+    if (!EditorOnLine() || Clock::now() - FWayOutFrom > kWayOutLook) return false;
     // A difference seen stands or goes first.
     if (FLasting.Pending()) return true;
     // Waited for only while it settles by itself: a question up, or an
@@ -205,6 +205,7 @@ bool Truth::BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Che
 }
 
 void Truth::Watch() {
+    SeeLinkButton();
     NoticeFiles();
     // A message that says changes were kept in the editor only, against
     // what the editor then held that the unit did not.
@@ -220,12 +221,38 @@ void Truth::Watch() {
     }
 }
 
+std::vector<Intent> Truth::Confirmed(const Evidence& run) const {
+    const LinkSeen links(run, FUser);
+    std::vector<Intent> meant;
+    for (const Confirmation& c : FConfirmed) {
+        const Intent& i = c.intent;
+        if (c.quit) {
+            // The quit says goodbye on a link that still takes frames, unless
+            // a last command is on its way: it waits for that one. A read
+            // may be cut; nothing else runs then.
+            const auto holds = links.Holds(i.at, i.step);
+            if (links.Quitting(i.at) || !links.OnLine(i.at) || links.GivenUp(i.at) || (holds && !ReadsTheUnit(*holds))) continue;
+        } else if (!links.Meant(i.at, i.step) || (c.fileAsked && !links.Meant(*c.fileAsked, i.step))) {
+            continue;
+        }
+        meant.push_back(i);
+    }
+    // A step that changed the model, meant for the unit, and handed nothing
+    // over for it: the change stayed in the editor.
+    for (const Kept& k : FKept)
+        if (links.Meant(k.at, k.step))
+            meant.push_back({.kind = Intent::Kind::Edit, .step = k.step, .at = k.at,
+                             .what = "the edit kept in the editor", .keptInTheModel = true});
+    return meant;
+}
+
 std::vector<Intent> Truth::Intents(const Evidence& run) const {
-    std::vector<Intent> all = FIntents;
-    // Edits are what went to a link on-line.
+    std::vector<Intent> all = Confirmed(run);
+    // Edits are what went to a link that was up.
+    const LinkSeen links(run, FUser);
     Evidence online = run;
-    for (std::size_t i = 0; i < online.handed.size(); ++i)
-        if (i >= FHandedOnLine.size() || !FHandedOnLine[i]) online.handed[i].step = -1;
+    for (Frame& h : online.handed)
+        if (!links.Up(h.at)) h.step = -1;
     // A step that confirmed a command hands over that command's frames
     // (a link selection's masks): they are the command's, not edits.
     for (const Intent& edit : EditsOfSteps(online))
@@ -237,9 +264,12 @@ void Truth::AtTheEnd(const Evidence& run, Checks& checks) {
     NoticeFiles();
     TakeReceived(run);
     for (const Violation& v : NotReached(Intents(run), run, FTellings)) checks.Note(v);
-    for (const TypedEntry& e : FTyped)
-        if (const auto v = ShownNotSent(e, run)) checks.Note(*v);
-    MessageContext context{.intents = FIntents, .download = FFilePresets, .editorHeldMore = FEditorHeldMore};
+    // A number shown as typed must have gone to a link that took frames.
+    const LinkSeen links(run, FUser);
+    for (const Typed& t : FTyped)
+        if (links.Meant(t.began, t.entry.step) && links.OnLine(t.taken) && !links.GivenUp(t.taken))
+            if (const auto v = ShownNotSent(t.entry, run)) checks.Note(*v);
+    MessageContext context{.intents = Confirmed(run), .download = FFilePresets, .editorHeldMore = FEditorHeldMore};
     for (const Violation& v : UntrueMessages(run, FTexts, context)) checks.Note(v);
 }
 

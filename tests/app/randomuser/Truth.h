@@ -4,13 +4,16 @@
 // (not-reached) and Untrue.h (untrue-message), held with the program and
 // the screen at hand. It keeps the unit's state as its requests made it
 // (UnitReplica.h), notes what the user confirmed as the user confirms it
-// (the OK of each dialog, the file a dialog took, a number typed), and
-// looks at the unit and the editor whenever the editor is settled.
+// (the OK of each dialog, the file a dialog took, a number typed), tells at
+// the end which of it was meant for the unit from what the unit saw
+// (LinkSeen.h), and looks at the unit and the editor whenever the editor is
+// settled.
 
 #include "platform/ui/TestDriver.h"
 #include "tests/app/randomuser/Checks.h"
 #include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Holdings.h"
+#include "tests/app/randomuser/LinkSeen.h"
 #include "tests/app/randomuser/Record.h"
 #include "tests/app/randomuser/Seam.h"
 #include "tests/app/randomuser/Steps.h"
@@ -65,12 +68,17 @@ private:
     EditorHoldings Editor() const;
     void TakeReceived(const Evidence& run);
     void Handed(const Frame& frame);
-    void Confirm(Intent intent);
+    void Confirm(Intent intent, bool quit = false);
+    // What the user confirmed that was meant for the unit (LinkSeen.h),
+    // with the edits the editor kept to itself meanwhile; and with the
+    // edits handed to a link that was up.
+    std::vector<Intent> Confirmed(const Evidence& run) const;
     std::vector<Intent> Intents(const Evidence& run) const;
 
-    // The confirming buttons, watched (Intending.cpp).
+    // The confirming buttons, watched (Intending.cpp); `after`, once the
+    // button's own handling has returned.
     void WatchButtons();
-    void WatchButton(TControl* button, std::function<void()> confirmed);
+    void WatchButton(TControl* button, std::function<void()> confirmed, std::function<void()> after = {});
     void StoreOrRecallConfirmed();
     void FactoryDefaultConfirmed();
     void LockConfirmed();
@@ -81,13 +89,12 @@ private:
     // The file dialogs shown since the last look, each with the answer it
     // took: a download or a preset file the user chose.
     void NoticeFiles();
-    // On-line: the link open and connected, the program not quitting.
-    bool OnLine() const;
-    // A command confirmed now, nothing running, is meant for the unit: it
-    // reaches it on-line, and a link closing or lost must refuse it and say
-    // so.
-    bool MeantForTheUnit() const;
-
+    // What the user sees of the link: the link button reading off-line, as
+    // of `at` (now, if not given).
+    void SeeLinkButton(Clock::time_point at = {});
+    // The editor's own word that it is on-line: for when to look at the
+    // unit and what the model holds apart, never for what was meant.
+    bool EditorOnLine() const;
     UnitReplica FReplica;
     Seam& FSeam;
     Record& FRecord;
@@ -104,26 +111,48 @@ private:
         std::vector<Allowance> apart;  // what the unit's image held apart then
     };
     std::vector<StoreHanded> FStores;
-    std::vector<bool> FHandedOnLine;  // by place in the frames handed over
     std::vector<Allowance> FApart;    // what the model holds that the unit was not told of
     std::set<std::uint8_t> FDownloading;
-    std::vector<Intent> FIntents;
+    // What the user confirmed, as confirmed: whether each was meant for
+    // the unit is told once the run is over, from what the unit saw.
+    struct Confirmation {
+        Intent intent;
+        // The quit's disconnect: meant only on a link that still took
+        // frames, with no last command on its way (the quit waits for that).
+        bool quit = false;
+        // Also as the program asked for the file the step chose.
+        std::optional<Clock::time_point> fileAsked;
+    };
+    std::vector<Confirmation> FConfirmed;
     std::set<int> FCommandSteps;
-    std::vector<TypedEntry> FTyped;
+    // A number typed into a processing window's field: the entry, when its
+    // step began and when it had been taken.
+    struct Typed {
+        TypedEntry entry;
+        Clock::time_point began, taken;
+    };
+    std::vector<Typed> FTyped;
     std::optional<TypedEntry> FTyping;
-    std::optional<std::vector<std::uint8_t>> FKeptBefore;  // the model before a step taken while the link ended
-    // The last step taken: when, and whether a command confirmed then was
-    // meant for the unit.
+    // The model before the step under way, and the frames handed over so
+    // far: a step that changed the model and handed nothing over kept the
+    // change in the editor.
+    std::vector<std::uint8_t> FModelBefore;
+    int FModelBeforeStep = -1;
+    std::size_t FHandedBefore = 0;
+    struct Kept {
+        int step;
+        Clock::time_point at;
+    };
+    std::vector<Kept> FKept;
+    // The last step taken, and when.
     struct StepSeen {
         int index = -1;
         Clock::time_point at{};
-        bool meant = false;
     } FLastStep;
-    // By file dialog, in the order they came: whether a command confirmed
-    // as the program asked for the file was meant for the unit. The link
-    // may have closed between the step and the program's taking it: a
-    // file then opened off-line goes to the editor alone.
-    std::vector<bool> FFileDialogMeant;
+    // When each file dialog came, in order.
+    std::vector<Clock::time_point> FFileDialogAt;
+    UserSeen FUser;
+    bool FLinkButtonOnLine = false;
     std::vector<Request> FPresetFile;
     // The row a click on a preset list (0: recall, 1: store) aims at, as
     // the preset number it shows, by step, while the click is under way.

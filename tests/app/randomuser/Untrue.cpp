@@ -63,25 +63,44 @@ const Frame* firstReceived(const Evidence& run, std::uint8_t code, Clock::time_p
 // editor.
 constexpr auto kLeastAnswerWait = std::chrono::milliseconds(tiro::link::LinkTiming{}.otherTypeCheckedTimeoutMs);
 
-// Whether the unit failed the link between `from` and `until`: it dropped
-// the connection, answered a request with a frame of another code, or
-// answered one a time-out late or not at all (before its connection closed,
-// or `until`, a time-out had passed).
-bool unitFailed(const Evidence& run, Clock::time_point from, Clock::time_point until) {
-    if (std::any_of(run.drops.begin(), run.drops.end(), [&](Clock::time_point d) { return d >= from && d <= until; }))
+bool answeredInTime(const Frame& f) { return f.answered && !f.otherAnswer && *f.answered - f.at < kLeastAnswerWait; }
+
+// Whether the unit was failing the link opened at `from` at the moment `at`:
+// it had dropped it, or answered a request with a frame of another code
+// (which leaves what asked standing still until it is cut), or left one
+// unanswered for an answer time-out and had not answered a request in time
+// since (the link's retry of it, say), which set the link going again. A
+// unit once late that answered in time afterwards gave no cause for a loss
+// later on.
+bool failingAt(const Evidence& run, Clock::time_point from, Clock::time_point at) {
+    if (std::any_of(run.drops.begin(), run.drops.end(), [&](Clock::time_point d) { return d >= from && d <= at; }))
         return true;
-    const auto closedAfter = [&](Clock::time_point at) {
-        Clock::time_point first = until;
-        for (Clock::time_point c : run.closures)
-            if (c >= at && c < first) first = c;
-        return first;
+    const auto recovered = [&](std::size_t i) {
+        for (std::size_t j = i + 1; j < run.received.size() && run.received[j].at <= at; ++j)
+            if (answeredInTime(run.received[j]) && *run.received[j].answered <= at) return true;
+        return false;
     };
-    return std::any_of(run.received.begin(), run.received.end(), [&](const Frame& f) {
-        if (f.at < from || f.at > until) return false;
-        if (f.otherAnswer) return true;
-        const Clock::time_point by = f.answered ? *f.answered : closedAfter(f.at);
-        return by - f.at >= kLeastAnswerWait;
-    });
+    for (std::size_t i = 0; i < run.received.size() && run.received[i].at <= at; ++i) {
+        const Frame& f = run.received[i];
+        if (f.at < from) continue;
+        if (f.otherAnswer) {
+            if (*f.answered <= at) return true;
+            continue;
+        }
+        const Clock::time_point failed = f.at + kLeastAnswerWait;
+        if (failed > at || (f.answered && *f.answered <= at)) continue;
+        if (!recovered(i)) return true;
+    }
+    return false;
+}
+
+// When the link opened at `from` went, as the unit saw it, or `until`.
+Clock::time_point linkEnd(const Evidence& run, Clock::time_point from, Clock::time_point until) {
+    Clock::time_point end = until;
+    for (const auto* ends : {&run.closures, &run.hangUps, &run.drops})
+        for (Clock::time_point e : *ends)
+            if (e >= from && e < end) end = e;
+    return end;
 }
 
 std::vector<std::string> labels(const std::string& list) {
@@ -378,14 +397,17 @@ private:
         if (!last) Untrue(m, FTexts.linkClosing, "no last command had gone to the link since it opened", "disconnecting");
     }
 
-    // "The link ... was lost": since the link was opened, the unit failed
-    // it (unitFailed). A link the editor closed while the unit still
-    // answered in time was not lost, whatever the editor then left unsent.
+    // "The link ... was lost": the unit was failing the link (failingAt)
+    // as it went, or as the message came while it still stood. A link the
+    // editor closed while the unit still answered in time was not lost,
+    // whatever the editor then left unsent; nor was one whose unit, late
+    // once, had since answered in time again.
     void LinkLost(const Message& m, const std::string& text) {
         const Frame* connect = lastHanded(FRun, CM_MCS_CONNECT, m.at);
         const Clock::time_point from = connect ? connect->at : Clock::time_point{};
-        if (!unitFailed(FRun, from, m.at))
-            Untrue(m, text, "the unit answered every request since the link opened in time, and did not drop it", "the link lost");
+        if (!failingAt(FRun, from, linkEnd(FRun, from, m.at)))
+            Untrue(m, text, "the unit was not failing the link as it went: it had answered in time, and not dropped it",
+                   "the link lost");
     }
 
     void KeptInTheEditor(const Message& m, const std::string& text) {
