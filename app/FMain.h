@@ -463,6 +463,13 @@ public:
     // have not come yet, and the answers to them that came.
     int FOwnRequestsAwaited = 0;
     int FOwnAnswers = 0;
+    // The requests the link held when the operation began, handed over
+    // before it (their codes, oldest first, the level requests left out),
+    // and how many of them have been answered since. The link answers in
+    // order: their answers come first, and none of them is the
+    // operation's own. A link apply's new links (0x3B) are among them.
+    std::vector<std::uint8_t> FRequestsBefore;
+    std::size_t FRequestsBeforeAnswered = 0;
     // What a read-back reads back after: a channel copy or new links.
     enum class ReadBackOf { Copy, Links };
     ReadBackOf FReadBackOf = ReadBackOf::Copy;

@@ -31,6 +31,25 @@ const char* busyText(TfmMain::Operation op) {
     }
     return nullptr;
 }
+
+bool isLevelRequest(std::uint8_t code) {
+    return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
+}
+
+// The requests the open link holds, oldest first: the one on the wire whose
+// answer has not been handed over, then those queued behind it. The level
+// requests go out by themselves and are left out. A test's tap tells only
+// its queue.
+std::vector<std::uint8_t> heldRequests(const TfmMain& main) {
+    std::vector<std::uint8_t> codes;
+    main.WithOpenLink([&](const auto& link) {
+        if (const std::optional<std::uint8_t> wire = link.WireRequestCode(); wire && link.IsBusy())
+            codes.push_back(*wire);
+    });
+    for (std::uint8_t code : main.QueuedCodes()) codes.push_back(code);
+    std::erase_if(codes, isLevelRequest);
+    return codes;
+}
 } // namespace
 
 bool TfmMain::StartOperation(Operation op) {
@@ -41,6 +60,11 @@ bool TfmMain::StartOperation(Operation op) {
     FOperation = op;
     FOwnRequestsAwaited = 0;
     FOwnAnswers = 0;
+    // A read starts as the unit answers the connect request of a link just
+    // opened: that request, the one on the wire, is the one being answered,
+    // and the link holds nothing else.
+    FRequestsBefore = op == Operation::Read ? std::vector<std::uint8_t>{} : heldRequests(*this);
+    FRequestsBeforeAnswered = 0;
     NoteProgress();
     // A read or a recall fills the model block by block: one cut half-way
     // puts back what the windows still show.
@@ -69,12 +93,6 @@ void TfmMain::FinishOperation(Operation op) {
 
 // ---- the watch over the running operation
 
-namespace {
-bool isLevelRequest(std::uint8_t code) {
-    return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
-}
-} // namespace
-
 void TfmMain::NoteProgress() {
     FLastProgress = std::chrono::steady_clock::now();
     tmOperationWatch->SetEnabled(false);
@@ -93,11 +111,20 @@ void TfmMain::OperationHandsOver(std::uint8_t code) {
 }
 
 void TfmMain::OperationAnswered() {
-    // Only as many answers as it asked for: the keep-alive's, a level
-    // answer or a unit that talks unasked move nothing on.
-    if (!OperationRuns() || FOwnRequestsAwaited == 0) return;
+    if (!OperationRuns()) return;
     const std::optional<std::uint8_t> answered = AnsweredRequestCode();
     if (answered && isLevelRequest(*answered)) return;
+    // The requests handed over before the operation are answered first: a
+    // keep-alive or an edit still on the wire as it began. The operation's
+    // own wait behind them moves on all the same.
+    if (FRequestsBeforeAnswered < FRequestsBefore.size()) {
+        ++FRequestsBeforeAnswered;
+        NoteProgress();
+        return;
+    }
+    // Only as many answers as it asked for: the keep-alive's, a level
+    // answer or a unit that talks unasked move nothing on.
+    if (FOwnRequestsAwaited == 0) return;
     --FOwnRequestsAwaited;
     ++FOwnAnswers;
     NoteProgress();

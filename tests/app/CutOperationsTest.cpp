@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -176,11 +178,13 @@ const CutCase kCases[] = {
 // before the connect window came.
 class CutScene {
 public:
-    explicit CutScene(const std::function<void(tiro::sim::SimUnit&)>& prepare) {
+    // `onLineTimeoutMs`: the answer time-out in force once the unit is read.
+    explicit CutScene(const std::function<void(tiro::sim::SimUnit&)>& prepare, int onLineTimeoutMs = 300) {
         useRealLink();
         for (int* ms : {&fmMain->FTiming.otherTypeCheckedTimeoutMs, &fmMain->FTiming.transferTimeoutMs,
                         &fmMain->FTiming.longTransferTimeoutMs})
             *ms = 300;
+        fmMain->FTiming.otherTypeCheckedTimeoutMs = onLineTimeoutMs;
         RefreshDefaults();
         freshDialogs();
         ShowMainWindow();
@@ -281,6 +285,53 @@ TEST(CutPresetFile, CountsTheCommandsTheUnitAnswered) {
     const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(answered) + " of its ";
     EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
     EXPECT_GT(answered, 0);
+}
+
+// In1's mute, clicked just before the file is opened, is still on the wire
+// as the file begins: the unit takes most of a second to acknowledge it
+// (less than the link waits, so it is sent once). Its acknowledge comes
+// ahead of the answers to the file's commands and confirms none of them.
+// The unit goes silent at the third phantom-power command; the count told
+// is that of the file's commands the unit answered.
+TEST(CutPresetFile, CountsNoAnswerToARequestHandedOverBeforeTheFile) {
+    CutScene scene(
+        [](tiro::sim::SimUnit& unit) {
+            FailureRule late = FailureRule::On(Failure::Delay, mcs_code::kMute).Times(1);
+            late.delay = std::chrono::milliseconds(900);
+            unit.AddFailure(late);
+        },
+        1500);
+    ASSERT_TRUE(scene.read);
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
+    ShowWindow(fmInGain);
+    auto& link = *fmMain->FNetProc;
+    std::optional<std::chrono::steady_clock::time_point> fileBegan;
+    ScopedHook watch(fmMain->FSendWatch, [&](const std::vector<uint8_t>& f, SendMode) {
+        if (!fileBegan && f.size() > 5 && f[5] == CM_MCS_PRESET_LOAD) fileBegan = std::chrono::steady_clock::now();
+    });
+    WhenTrue silent([&] { return count(scene.sim, CM_MCS_PHANTOM) >= 3; },
+                    [&] { scene.unit->AddFailure(FailureRule::On(Failure::Silence)); });
+    ASSERT_TRUE(scene.Cut([&](const fs::path& folder) {
+        ASSERT_EQ(TestDriver::Click(fmInGain->Strip(0).mute), TestDriver::Reach::Target);
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return link.IsBusy() && link.WireRequestCode() == mcs_code::kMute; }, 10000));
+        writeFile(folder / "cut.prs", defaultPresetFile());
+        DialogSeam::SetNextFileName((folder / "cut.prs").string());
+        ChooseMainMenu({"File", "Open"});
+    }));
+    ASSERT_EQ(scene.messages.size(), 1u);
+
+    // The mute the user clicked, and the file's commands after it.
+    const auto requests = scene.unit->Requests();
+    const auto mute = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.code == mcs_code::kMute; });
+    ASSERT_NE(mute, requests.end()) << "the mute never reached the unit";
+    ASSERT_TRUE(mute->answeredAt.has_value()) << "the unit never acknowledged the mute";
+    ASSERT_TRUE(fileBegan.has_value()) << "the file never began";
+    ASSERT_LT(*fileBegan, *mute->answeredAt) << "the mute was answered before the file began";
+    int answered = 0;
+    for (auto r = std::next(mute); r != requests.end(); ++r)
+        if (!isLevelRequest(r->code) && r->code != CM_MCS_POLL && r->answeredAt) ++answered;
+    const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(answered) + " of its ";
+    EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
 }
 
 // ---------------------------------------------------------------- a resent request before the download
