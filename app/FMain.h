@@ -505,6 +505,8 @@ public:
     std::string WhatTheCutLeaves() const;
     std::string UploadLeaves() const;
     std::string DownloadLeaves() const;
+    // A link apply's: how many of its new links the unit confirmed.
+    std::string LinksLeft() const;
     // The model as it was when a read or a recall began: a read cut half-way
     // puts it back, so that it holds what the windows show.
     std::optional<PresetImage> FModelBeforeRead;

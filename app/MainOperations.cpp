@@ -9,6 +9,7 @@
 #include "app/LockDialogs.h"
 #include "app/MainLevels.h"
 #include "app/TextTable.h"
+#include "device/McsCommands.h"
 #include "link/LinkMessages.h"
 
 #include <algorithm>
@@ -213,16 +214,14 @@ std::string TfmMain::WhatTheCutLeaves() const {
     case Operation::FactoryDefault:
         text = GetLangText(FOperationState == ssFactory ? "SID_CUT_FACTORY_EARLY" : "SID_CUT_FACTORY");
         break;
-    case Operation::ReadBack: {
-        // Until its acknowledge the unit may or may not have taken what the
-        // read-back was to read; after it, only the read was cut.
-        const bool unconfirmed = FOperationState == ssReread || FOperationState == ssLinksApplied;
+    case Operation::ReadBack:
+        // Until its acknowledge the unit may or may not have made the copy
+        // the read-back was to read; after it, only the read was cut.
         if (FReadBackOf == ReadBackOf::Copy)
-            text = GetLangText(unconfirmed ? "SID_CUT_COPY_UNCONFIRMED" : "SID_CUT_COPY_READ_BACK");
+            text = GetLangText(FOperationState == ssReread ? "SID_CUT_COPY_UNCONFIRMED" : "SID_CUT_COPY_READ_BACK");
         else
-            text = GetLangText(unconfirmed ? "SID_CUT_LINKS_UNCONFIRMED" : "SID_CUT_LINKS_READ_BACK");
+            text = LinksLeft();
         break;
-    }
     case Operation::Store: text = texts::Fill(GetLangText("SID_CUT_STORE"), {PresetLabel(FCurrentPreset)}); break;
     case Operation::Recall: text = texts::Fill(GetLangText("SID_CUT_RECALL"), {PresetLabel(FCurrentPreset)}); break;
     case Operation::PresetFile: {
@@ -241,4 +240,20 @@ std::string TfmMain::WhatTheCutLeaves() const {
     case Operation::None: break;  // a read changes nothing on the unit; the connect window tells the link is lost
     }
     return text;
+}
+
+std::string TfmMain::LinksLeft() const {
+    // The new links went to the unit before the apply began, each link
+    // mask (0x3B) a request the unit answers once it has taken it; they are
+    // answered ahead of the apply's poll. Once the poll was answered, or
+    // every mask, only the read-back was cut. With none known to have been
+    // held, nothing is known to have been taken.
+    const auto masks = std::ranges::count(FRequestsBefore, mcs_code::kLink);
+    const auto answered = std::count(FRequestsBefore.begin(),
+                                     FRequestsBefore.begin() + static_cast<std::ptrdiff_t>(FRequestsBeforeAnswered),
+                                     mcs_code::kLink);
+    if (FOperationState != ssLinksApplied || (masks > 0 && answered == masks))
+        return GetLangText("SID_CUT_LINKS_READ_BACK");
+    if (answered == 0) return GetLangText("SID_CUT_LINKS_UNCONFIRMED");
+    return texts::Fill(GetLangText("SID_CUT_LINKS_IN_PART"), {std::to_string(answered), std::to_string(masks)});
 }

@@ -334,6 +334,77 @@ TEST(CutPresetFile, CountsNoAnswerToARequestHandedOverBeforeTheFile) {
     EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
 }
 
+// ---------------------------------------------------------------- how many of the new links the unit took
+
+// Link Selection: In3 joins In2's group and Out2 Out1's, then Set. The new
+// links go to the unit as link masks (0x3B), then the apply's poll asks for
+// the read-back. The unit goes silent at one place of that road; what the
+// cut says of the links is what the unit answered of them.
+struct LinksCut {
+    const char* name;
+    // Sets the unit going silent, before Set is pressed.
+    std::function<void(tiro::sim::SimUnit&)> silent;
+    // The masks the unit answered, of all that were handed over.
+    std::function<size_t(size_t all)> answered;
+    std::function<std::string(size_t answered, size_t all)> told;
+};
+
+TEST(CutLinkApply, SaysHowManyOfTheNewLinksTheUnitConfirmed) {
+    const LinksCut cuts[] = {
+        {"silent at the first mask", [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, mcs_code::kLink)); },
+         [](size_t) { return size_t{0}; },
+         [](size_t, size_t) {
+             return std::string("The link was lost before the unit confirmed the new channel links: it may hold them in "
+                                "part or not at all.");
+         }},
+        {"silent once the first mask is answered",
+         [](tiro::sim::SimUnit& unit) {
+             unit.SetRequestObserver([&unit](const tiro::sim::RecordedRequest& r) {
+                 if (r.code == mcs_code::kLink) unit.AddFailure(FailureRule::On(Failure::Silence).After(unit.FramesReceived()));
+             });
+         },
+         [](size_t) { return size_t{1}; },
+         [](size_t answered, size_t all) {
+             return "The link was lost before the unit confirmed all the new channel links: it confirmed " +
+                    std::to_string(answered) + " of their " + std::to_string(all) + " settings; it may or may not hold the others.";
+         }},
+        {"silent at the apply's poll, every mask answered",
+         [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_POLL)); },
+         [](size_t all) { return all; },
+         [](size_t, size_t) {
+             return std::string("The unit took the new channel links, but the link was lost before its settings were read back.");
+         }},
+    };
+    for (const LinksCut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        CutScene scene({});
+        ASSERT_TRUE(scene.read);
+        tiro::sim::SimUnit& unit = *scene.unit;
+        size_t masks = 0;
+        ScopedHook watch(fmMain->FSendWatch, [&](const std::vector<uint8_t>& f, SendMode) {
+            if (f.size() > 5 && f[5] == mcs_code::kLink) ++masks;
+        });
+        const bool lost = scene.Cut([&](const fs::path&) {
+            WhenModal links(fmLinkSel, [&] {
+                TestDriver::Click(fmLinkSel->GridOf(TfmLinkSel::kInputs).buttons[2][1]);
+                TestDriver::Click(fmLinkSel->GridOf(TfmLinkSel::kOutputs).buttons[1][0]);
+                cut.silent(unit);
+                TestDriver::Click(fmLinkSel->bnSet);
+            });
+            ChooseMainMenu({"Link"});
+        });
+        unit.SetRequestObserver({});
+        ASSERT_TRUE(lost) << "the link was not lost";
+        ASSERT_GE(masks, 2u) << "the two groups went to the unit as fewer masks";
+        // Against the unit's own log.
+        size_t answered = 0;
+        for (const auto& r : unit.Requests()) answered += r.code == mcs_code::kLink && r.answeredAt.has_value();
+        ASSERT_EQ(answered, cut.answered(masks));
+        ASSERT_EQ(scene.messages.size(), 1u) << "told nothing, or more than once";
+        EXPECT_EQ(scene.messages[0], cut.told(answered, masks));
+    }
+}
+
 // ---------------------------------------------------------------- a resent request before the download
 
 // The unit takes 800 ms to acknowledge a mute, longer than the link waits:
