@@ -551,8 +551,10 @@ public:
     // ==== preset store and recall, preset files (app/MainPreset.cpp)
     // Store: user preset k (0..11) under a 14-byte name; recall: preset
     // number n (0 = F00, 1..12 = U01..U12). Both return when the progress
-    // window closes, and do nothing while off-line.
-    void StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name);
+    // window closes, and do nothing while off-line. The store returns false
+    // when it was refused, the user told why (the link closes or is lost,
+    // or another operation runs), or k names no user preset.
+    bool StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name);
     void RecallPreset(int n);
     void OpenPresetFile();
     void SavePresetFile();
