@@ -401,4 +401,63 @@ TEST_F(UsbFixture, AStoreRefusedAfterTheUnplugRenamesNoPreset) {
     EXPECT_FALSE(fmMain->OperationRuns());
 }
 
+// Pink Noise chosen on-line reaches the unit. Then the cable is pulled and
+// a choice made again before the link has closed: refused, as nothing more
+// reaches the unit. Pink Noise again changes nothing the unit was not sent,
+// and nothing is told as kept in the editor only; White Noise is a change
+// the unit never had, and is told once the link has closed.
+TEST_F(UsbFixture, ATestSignalChoiceAfterTheUnplugIsToldAsKeptOnlyWhereItChangedSomething) {
+    struct Case {
+        const char* name;
+        const char* path;
+        TRadioButton* TfmTest::*again;
+        bool told;
+    };
+    const Case cases[] = {{"the same choice", "/dev/hidraw6", &TfmTest::rbPinkNoise, false},
+                          {"another choice", "/dev/hidraw7", &TfmTest::rbWhiteNoise, true}};
+    const std::string keptText = fmMain->GetLangText("SID_LOST_NOT_SENT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tiro::sim::SimUnit unit;
+        auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
+        ASSERT_TRUE(PlugAndConnect(device, c.path)) << "scan ended: " << scanEndedWithout;
+        ScopedHook longBreak(fmMain->FTiming.linkBrokenMs, 5000);
+
+        InformationReader told;
+        LinkLossWatch watch;
+        bool pinkTaken = false, lostWhenChosen = false;
+        WhenModal dialog(fmTest, [&] {
+            // The level polling hands the link a request every 200 ms, and
+            // with it the model as the unit was sent it: held off here, so
+            // that the choice is the last thing handed over before the
+            // cable goes, as it is for a cable pulled within those 200 ms.
+            fmMain->tmInLevelDet->SetEnabled(false);
+            TestDriver::Click(fmTest->rbPinkNoise);
+            pinkTaken = TestDriver::WaitFor(
+                [&] {
+                    const auto requests = unit.Requests();
+                    return std::any_of(requests.begin(), requests.end(),
+                                       [](const auto& r) {
+                                           return r.code == mcs_code::kWorkMode && !r.payload.empty() && r.payload[0] == 1;
+                                       }) &&
+                           !fmMain->FUsbProc->IsBusy();
+                },
+                10000);
+            bus.Pull(c.path);
+            device->Unplug();
+            lostWhenChosen = TestDriver::WaitFor([] { return fmMain->Life() == TfmMain::LinkLife::Lost; }, 5000);
+            TestDriver::Click(fmTest->*c.again);
+            TestDriver::Click(fmTest->bnExit);
+        });
+        ASSERT_TRUE(ChooseMainMenu({"Test Tone"}));
+        ASSERT_TRUE(dialog.Done());
+        ASSERT_TRUE(pinkTaken) << "the unit did not take the pink noise";
+        ASSERT_TRUE(lostWhenChosen);
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000));
+        // Told, it comes in its turn right after the close, ahead of the
+        // connect window.
+        EXPECT_EQ(told.Read(keptText), c.told) << "read: " << told.read.size() << " messages";
+    }
+}
+
 } // namespace
