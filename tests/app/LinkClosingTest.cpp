@@ -1,12 +1,13 @@
 // What the user asks for while the link closes behind the link button's
 // disconnect: nothing of it reaches the unit after the disconnect (0x11),
 // and the user is told why, whatever it was: a dialog's setting, a preset
-// file, an edit in a processing window, a menu item. Against the simulated
-// unit over TCP, answering late with a level request of the polling on the
-// wire, so that the disconnect waits behind it and the link stays closing
-// for most of the unit's lateness. Each case runs on the second connection
-// of its program (the first ended by the link button as well), so that
-// nothing of the link before counts, and in a process of its own.
+// file, an edit in a processing window, a menu item, a label of the
+// diagram. Against the simulated unit over TCP, answering late with a level
+// request of the polling on the wire, so that the disconnect waits behind
+// it and the link stays closing for most of the unit's lateness. Each case
+// runs on the second connection of its program (the first ended by the
+// link button as well), so that nothing of the link before counts, and in
+// a process of its own.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
@@ -95,6 +96,15 @@ void idIpSet(const fs::path&) {
 
 void workingStatus(const fs::path&) { ChooseMainMenu({"Working Status", "Memorize"}); }
 
+// In1's name label on the diagram: its dialog's OK would send the name.
+void channelNameLabel(const fs::path&) {
+    WhenModal dialog(fmChannelName, [] {
+        TestDriver::TypeText(fmChannelName->edName, "Closing");
+        TestDriver::Click(fmChannelName->btnOK);
+    });
+    TestDriver::Click(fmMain->Find<TLabel>("lbMatrixChNameInA"));
+}
+
 void factoryDefault(const fs::path&) {
     WhenModal sure(fmFactory, [] { TestDriver::Click(fmFactory->btnOK); });
     ChooseMainMenu({"File", "Factory Default"});
@@ -120,6 +130,7 @@ const ClosingCase kErrands[] = {
     {"IdIp", idIpSet, "SID_LINK_CLOSING"},
     {"WorkingStatus", workingStatus, "SID_LINK_CLOSING"},
     {"FactoryDefault", factoryDefault, "SID_LINK_CLOSING"},
+    {"ChannelNameLabel", channelNameLabel, "SID_LINK_CLOSING"},
 };
 
 struct Lateness {
