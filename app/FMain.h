@@ -527,8 +527,9 @@ public:
     void OnUnitInfoAnswer(const std::vector<std::uint8_t>& payload);
     void OnPresetBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void DownloadNextSlot();
-    // The download has ended with its restart request written: its busy
-    // window goes and the main window takes the user's hand again.
+    // The download has ended, its link closed after its restart request was
+    // written: its busy window has gone with the link, and the main window
+    // takes the user's hand again.
     void EndDownload();
     void OnDownloadAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     std::optional<std::string> AskUnitFileName() override;
