@@ -147,9 +147,11 @@ const CutCase kCases[] = {
      true},
     // The same for new channel links, whose apply asks with a poll; the
     // model holds the links as set, which the read-back would only confirm.
+    // The unit takes no link mask: silent from the first on, before it
+    // could answer one.
     {"a link apply before the unit confirmed the links",
-     {},
-     [](const SimConnection& sim) { return count(sim, mcs_code::kLink) >= 1; },
+     [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, mcs_code::kLink)); },
+     [](const SimConnection&) { return false; },
      [](const fs::path&) { linkInput3ToInput2(); },
      {"The link was lost before the unit confirmed the new channel links"},
      false},
@@ -350,13 +352,9 @@ struct LinksCut {
 };
 
 TEST(CutLinkApply, SaysHowManyOfTheNewLinksTheUnitConfirmed) {
+    // (Silent at the first mask, before any was answered: CutOperation's
+    // link apply before the unit confirmed the links.)
     const LinksCut cuts[] = {
-        {"silent at the first mask", [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, mcs_code::kLink)); },
-         [](size_t) { return size_t{0}; },
-         [](size_t, size_t) {
-             return std::string("The link was lost before the unit confirmed the new channel links: it may hold them in "
-                                "part or not at all.");
-         }},
         {"silent once the first mask is answered",
          [](tiro::sim::SimUnit& unit) {
              unit.SetRequestObserver([&unit](const tiro::sim::RecordedRequest& r) {
