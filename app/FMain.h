@@ -478,6 +478,13 @@ public:
     // have not come yet, and the answers to them that came.
     int FOwnRequestsAwaited = 0;
     int FOwnAnswers = 0;
+    // The requests the link held when the operation began, handed over
+    // before it (their codes, oldest first, the level requests left out),
+    // and how many of them have been answered since. The link answers in
+    // order: their answers come first, and none of them is the
+    // operation's own. A link apply's new links (0x3B) are among them.
+    std::vector<std::uint8_t> FRequestsBefore;
+    std::size_t FRequestsBeforeAnswered = 0;
     // What a read-back reads back after: a channel copy or new links.
     enum class ReadBackOf { Copy, Links };
     ReadBackOf FReadBackOf = ReadBackOf::Copy;
@@ -513,6 +520,8 @@ public:
     std::string WhatTheCutLeaves() const;
     std::string UploadLeaves() const;
     std::string DownloadLeaves() const;
+    // A link apply's: how many of its new links the unit confirmed.
+    std::string LinksLeft() const;
     // The model as it was when a read or a recall began: a read cut half-way
     // puts it back, so that it holds what the windows show.
     std::optional<PresetImage> FModelBeforeRead;
@@ -533,8 +542,9 @@ public:
     void OnUnitInfoAnswer(const std::vector<std::uint8_t>& payload);
     void OnPresetBlockAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     void DownloadNextSlot();
-    // The download has ended with its restart request written: its busy
-    // window goes and the main window takes the user's hand again.
+    // The download has ended, its link closed after its restart request was
+    // written: its busy window has gone with the link, and the main window
+    // takes the user's hand again.
     void EndDownload();
     void OnDownloadAnswer(std::uint8_t unitId, const std::vector<std::uint8_t>& payload);
     std::optional<std::string> AskUnitFileName() override;
@@ -557,8 +567,10 @@ public:
     // ==== preset store and recall, preset files (app/MainPreset.cpp)
     // Store: user preset k (0..11) under a 14-byte name; recall: preset
     // number n (0 = F00, 1..12 = U01..U12). Both return when the progress
-    // window closes, and do nothing while off-line.
-    void StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name);
+    // window closes, and do nothing while off-line. The store returns false
+    // when it was refused, the user told why (the link closes or is lost,
+    // or another operation runs), or k names no user preset.
+    bool StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name);
     void RecallPreset(int n);
     void OpenPresetFile();
     void SavePresetFile();

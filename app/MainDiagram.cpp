@@ -455,6 +455,7 @@ void TfmMain::lbMatrixChNameClick(TObject* Sender) {
     auto* label = senderLabel(Sender);
     if (!label) return;
     const int ch = label->Tag();
+    // Its OK sends the name: refused as Channel Name is.
     if (!((ch >= 0 && ch < 16) || (ch >= 18 && ch < 34)) || RefusedWhileBusy() || RefusedWhileLinkEnds()) return;
     fmChannelName->SetChannel(ch);
     fmChannelName->SetNameText(WideToAnsi(label->Caption()));

@@ -9,6 +9,7 @@
 #include "app/LockDialogs.h"
 #include "app/MainLevels.h"
 #include "app/TextTable.h"
+#include "device/McsCommands.h"
 #include "link/LinkMessages.h"
 
 #include <algorithm>
@@ -31,6 +32,25 @@ const char* busyText(TfmMain::Operation op) {
     }
     return nullptr;
 }
+
+bool isLevelRequest(std::uint8_t code) {
+    return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
+}
+
+// The requests the open link holds, oldest first: the one on the wire whose
+// answer has not been handed over, then those queued behind it. The level
+// requests go out by themselves and are left out. A test's tap tells only
+// its queue.
+std::vector<std::uint8_t> heldRequests(const TfmMain& main) {
+    std::vector<std::uint8_t> codes;
+    main.WithOpenLink([&](const auto& link) {
+        if (const std::optional<std::uint8_t> wire = link.WireRequestCode(); wire && link.IsBusy())
+            codes.push_back(*wire);
+    });
+    for (std::uint8_t code : main.QueuedCodes()) codes.push_back(code);
+    std::erase_if(codes, isLevelRequest);
+    return codes;
+}
 } // namespace
 
 bool TfmMain::StartOperation(Operation op) {
@@ -41,6 +61,11 @@ bool TfmMain::StartOperation(Operation op) {
     FOperation = op;
     FOwnRequestsAwaited = 0;
     FOwnAnswers = 0;
+    // A read starts as the unit answers the connect request of a link just
+    // opened: that request, the one on the wire, is the one being answered,
+    // and the link holds nothing else.
+    FRequestsBefore = op == Operation::Read ? std::vector<std::uint8_t>{} : heldRequests(*this);
+    FRequestsBeforeAnswered = 0;
     NoteProgress();
     // A read or a recall fills the model block by block: one cut half-way
     // puts back what the windows still show.
@@ -69,12 +94,6 @@ void TfmMain::FinishOperation(Operation op) {
 
 // ---- the watch over the running operation
 
-namespace {
-bool isLevelRequest(std::uint8_t code) {
-    return std::find(levels::kRequestCodes.begin(), levels::kRequestCodes.end(), code) != levels::kRequestCodes.end();
-}
-} // namespace
-
 void TfmMain::NoteProgress() {
     FLastProgress = std::chrono::steady_clock::now();
     tmOperationWatch->SetEnabled(false);
@@ -93,11 +112,20 @@ void TfmMain::OperationHandsOver(std::uint8_t code) {
 }
 
 void TfmMain::OperationAnswered() {
-    // Only as many answers as it asked for: the keep-alive's, a level
-    // answer or a unit that talks unasked move nothing on.
-    if (!OperationRuns() || FOwnRequestsAwaited == 0) return;
+    if (!OperationRuns()) return;
     const std::optional<std::uint8_t> answered = AnsweredRequestCode();
     if (answered && isLevelRequest(*answered)) return;
+    // The requests handed over before the operation are answered first: a
+    // keep-alive or an edit still on the wire as it began. The operation's
+    // own wait behind them moves on all the same.
+    if (FRequestsBeforeAnswered < FRequestsBefore.size()) {
+        ++FRequestsBeforeAnswered;
+        NoteProgress();
+        return;
+    }
+    // Only as many answers as it asked for: the keep-alive's, a level
+    // answer or a unit that talks unasked move nothing on.
+    if (FOwnRequestsAwaited == 0) return;
     --FOwnRequestsAwaited;
     ++FOwnAnswers;
     NoteProgress();
@@ -186,16 +214,14 @@ std::string TfmMain::WhatTheCutLeaves() const {
     case Operation::FactoryDefault:
         text = GetLangText(FOperationState == ssFactory ? "SID_CUT_FACTORY_EARLY" : "SID_CUT_FACTORY");
         break;
-    case Operation::ReadBack: {
-        // Until its acknowledge the unit may or may not have taken what the
-        // read-back was to read; after it, only the read was cut.
-        const bool unconfirmed = FOperationState == ssReread || FOperationState == ssLinksApplied;
+    case Operation::ReadBack:
+        // Until its acknowledge the unit may or may not have made the copy
+        // the read-back was to read; after it, only the read was cut.
         if (FReadBackOf == ReadBackOf::Copy)
-            text = GetLangText(unconfirmed ? "SID_CUT_COPY_UNCONFIRMED" : "SID_CUT_COPY_READ_BACK");
+            text = GetLangText(FOperationState == ssReread ? "SID_CUT_COPY_UNCONFIRMED" : "SID_CUT_COPY_READ_BACK");
         else
-            text = GetLangText(unconfirmed ? "SID_CUT_LINKS_UNCONFIRMED" : "SID_CUT_LINKS_READ_BACK");
+            text = LinksLeft();
         break;
-    }
     case Operation::Store: text = texts::Fill(GetLangText("SID_CUT_STORE"), {PresetLabel(FCurrentPreset)}); break;
     case Operation::Recall: text = texts::Fill(GetLangText("SID_CUT_RECALL"), {PresetLabel(FCurrentPreset)}); break;
     case Operation::PresetFile: {
@@ -214,4 +240,20 @@ std::string TfmMain::WhatTheCutLeaves() const {
     case Operation::None: break;  // a read changes nothing on the unit; the connect window tells the link is lost
     }
     return text;
+}
+
+std::string TfmMain::LinksLeft() const {
+    // The new links went to the unit before the apply began, each link
+    // mask (0x3B) a request the unit answers once it has taken it; they are
+    // answered ahead of the apply's poll. Once the poll was answered, or
+    // every mask, only the read-back was cut. With none known to have been
+    // held, nothing is known to have been taken.
+    const auto masks = std::ranges::count(FRequestsBefore, mcs_code::kLink);
+    const auto answered = std::count(FRequestsBefore.begin(),
+                                     FRequestsBefore.begin() + static_cast<std::ptrdiff_t>(FRequestsBeforeAnswered),
+                                     mcs_code::kLink);
+    if (FOperationState != ssLinksApplied || (masks > 0 && answered == masks))
+        return GetLangText("SID_CUT_LINKS_READ_BACK");
+    if (answered == 0) return GetLangText("SID_CUT_LINKS_UNCONFIRMED");
+    return texts::Fill(GetLangText("SID_CUT_LINKS_IN_PART"), {std::to_string(answered), std::to_string(masks)});
 }

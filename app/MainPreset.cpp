@@ -22,10 +22,11 @@ std::string TfmMain::PresetLabel(int preset) {
 
 // ---- store and recall
 
-void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name) {
+bool TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>& name) {
+    if (k < 0 || k >= kUserPresets) return false;
     // Off-line the store dialog only names the preset in the lists.
-    if (!FConnected || k < 0 || k >= kUserPresets) return;
-    if (!OnLineForOperation() || !StartOperation(Operation::Store)) return;
+    if (!FConnected) return true;
+    if (!OnLineForOperation() || !StartOperation(Operation::Store)) return false;
     tmInLevelDet->SetEnabled(false);
     ResetMeters();
 
@@ -43,6 +44,7 @@ void TfmMain::StorePreset(int k, const std::array<std::uint8_t, kPresetNameSize>
     fmProcess->ProgressBar->SetPosition(0);
     fmProcess->ProgressBar->SetMax(2);
     fmProcess->ShowModal();
+    return true;
 }
 
 void TfmMain::RecallPreset(int n) {

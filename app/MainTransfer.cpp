@@ -64,6 +64,9 @@ std::string TfmMain::UploadLeaves() const {
 }
 
 std::string TfmMain::DownloadLeaves() const {
+    // Its restart request written, it had done all it had to: only the
+    // close of its link was awaited.
+    if (FDownloadSlot > kUserPresets && LastCommandSent()) return {};
     // Until the unit has confirmed its reset nothing of the file was sent.
     if (FOperationState == ssDownloadReset) return GetLangText("SID_CUT_DOWNLOAD_EARLY");
     // Only the unit's answers tell what it wrote: a block handed to the link
@@ -217,10 +220,13 @@ void TfmMain::DownloadNextSlot() {
     if (FDownloadSlot > kUserPresets) {
         // The download holds, its busy window up and the main window
         // disabled, until its link has closed after the restart request was
-        // written: nothing the user starts slips in between. A link lost
-        // before says what the cut download left.
-        SendLastCommand(CM_MCS_MCU_RESET(FUnitId), LastCommandClose{.written = [this] { EndDownload(); },
-                                                                    .closed = [] { fmNetwork->LinkFailed(); }});
+        // written: nothing the user starts slips in between, and the editor
+        // does not look idle while the link still closes. A link lost
+        // before the request was written says what the cut download left.
+        SendLastCommand(CM_MCS_MCU_RESET(FUnitId), LastCommandClose{.closed = [this] {
+                                                                       if (LastCommandSent()) EndDownload();
+                                                                       fmNetwork->LinkFailed();
+                                                                   }});
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);
         tmDisconnect->SetEnabled(true);
         return;

@@ -302,7 +302,8 @@ void TfmStoreName::btnOKClick(TObject*) {
     }
     std::array<std::uint8_t, kPresetNameSize> name{};
     std::copy_n(bytes.begin(), name.size(), name.begin());
-    fmMain->StorePreset(index, name);
+    // A refused store leaves the lists as the unit's names stand.
+    if (!fmMain->StorePreset(index, name)) return;
     fmRecallPreset->SetPresetRow(index + 1, padded);
     fmStorePreset->SetPresetRow(index, padded);
 }

@@ -62,13 +62,15 @@ void TfmTest::LoadFromModel(int source, int sineIndex) {
 }
 
 // The command goes out for every source, with the list's current index.
+// The model takes the choice first, as every setter does: what is handed to
+// the link is then the model as the unit was sent it.
 void TfmTest::Choose(int source) {
     const int index = std::max(0, cbSineFreq->ItemIndex());
+    fmMain->FUnitControl->SetSineIndex(static_cast<std::uint16_t>(index));
+    fmMain->FUnitControl->SetTestSource(static_cast<std::uint16_t>(source));
     fmMain->SendCommand(CM_MCS_WORK_MODE(fmMain->GetUnitId(), static_cast<std::uint8_t>(source),
                                          static_cast<std::uint8_t>(index)),
                         SendMode::Forced);
-    fmMain->FUnitControl->SetSineIndex(static_cast<std::uint16_t>(index));
-    fmMain->FUnitControl->SetTestSource(static_cast<std::uint16_t>(source));
     fmMain->ShowTestSignal();
 }
 

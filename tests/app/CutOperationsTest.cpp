@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -145,9 +147,11 @@ const CutCase kCases[] = {
      true},
     // The same for new channel links, whose apply asks with a poll; the
     // model holds the links as set, which the read-back would only confirm.
+    // The unit takes no link mask: silent from the first on, before it
+    // could answer one.
     {"a link apply before the unit confirmed the links",
-     {},
-     [](const SimConnection& sim) { return count(sim, mcs_code::kLink) >= 1; },
+     [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, mcs_code::kLink)); },
+     [](const SimConnection&) { return false; },
      [](const fs::path&) { linkInput3ToInput2(); },
      {"The link was lost before the unit confirmed the new channel links"},
      false},
@@ -176,11 +180,13 @@ const CutCase kCases[] = {
 // before the connect window came.
 class CutScene {
 public:
-    explicit CutScene(const std::function<void(tiro::sim::SimUnit&)>& prepare) {
+    // `onLineTimeoutMs`: the answer time-out in force once the unit is read.
+    explicit CutScene(const std::function<void(tiro::sim::SimUnit&)>& prepare, int onLineTimeoutMs = 300) {
         useRealLink();
         for (int* ms : {&fmMain->FTiming.otherTypeCheckedTimeoutMs, &fmMain->FTiming.transferTimeoutMs,
                         &fmMain->FTiming.longTransferTimeoutMs})
             *ms = 300;
+        fmMain->FTiming.otherTypeCheckedTimeoutMs = onLineTimeoutMs;
         RefreshDefaults();
         freshDialogs();
         ShowMainWindow();
@@ -281,6 +287,120 @@ TEST(CutPresetFile, CountsTheCommandsTheUnitAnswered) {
     const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(answered) + " of its ";
     EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
     EXPECT_GT(answered, 0);
+}
+
+// In1's mute, clicked just before the file is opened, is still on the wire
+// as the file begins: the unit takes most of a second to acknowledge it
+// (less than the link waits, so it is sent once). Its acknowledge comes
+// ahead of the answers to the file's commands and confirms none of them.
+// The unit goes silent at the third phantom-power command; the count told
+// is that of the file's commands the unit answered.
+TEST(CutPresetFile, CountsNoAnswerToARequestHandedOverBeforeTheFile) {
+    CutScene scene(
+        [](tiro::sim::SimUnit& unit) {
+            FailureRule late = FailureRule::On(Failure::Delay, mcs_code::kMute).Times(1);
+            late.delay = std::chrono::milliseconds(900);
+            unit.AddFailure(late);
+        },
+        1500);
+    ASSERT_TRUE(scene.read);
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
+    ShowWindow(fmInGain);
+    auto& link = *fmMain->FNetProc;
+    std::optional<std::chrono::steady_clock::time_point> fileBegan;
+    ScopedHook watch(fmMain->FSendWatch, [&](const std::vector<uint8_t>& f, SendMode) {
+        if (!fileBegan && f.size() > 5 && f[5] == CM_MCS_PRESET_LOAD) fileBegan = std::chrono::steady_clock::now();
+    });
+    WhenTrue silent([&] { return count(scene.sim, CM_MCS_PHANTOM) >= 3; },
+                    [&] { scene.unit->AddFailure(FailureRule::On(Failure::Silence)); });
+    ASSERT_TRUE(scene.Cut([&](const fs::path& folder) {
+        ASSERT_EQ(TestDriver::Click(fmInGain->Strip(0).mute), TestDriver::Reach::Target);
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return link.IsBusy() && link.WireRequestCode() == mcs_code::kMute; }, 10000));
+        writeFile(folder / "cut.prs", defaultPresetFile());
+        DialogSeam::SetNextFileName((folder / "cut.prs").string());
+        ChooseMainMenu({"File", "Open"});
+    }));
+    ASSERT_EQ(scene.messages.size(), 1u);
+
+    // The mute the user clicked, and the file's commands after it.
+    const auto requests = scene.unit->Requests();
+    const auto mute = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.code == mcs_code::kMute; });
+    ASSERT_NE(mute, requests.end()) << "the mute never reached the unit";
+    ASSERT_TRUE(mute->answeredAt.has_value()) << "the unit never acknowledged the mute";
+    ASSERT_TRUE(fileBegan.has_value()) << "the file never began";
+    ASSERT_LT(*fileBegan, *mute->answeredAt) << "the mute was answered before the file began";
+    int answered = 0;
+    for (auto r = std::next(mute); r != requests.end(); ++r)
+        if (!isLevelRequest(r->code) && r->code != CM_MCS_POLL && r->answeredAt) ++answered;
+    const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(answered) + " of its ";
+    EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
+}
+
+// ---------------------------------------------------------------- how many of the new links the unit took
+
+// Link Selection: In3 joins In2's group and Out2 Out1's, then Set. The new
+// links go to the unit as link masks (0x3B), then the apply's poll asks for
+// the read-back. The unit goes silent at one place of that road; what the
+// cut says of the links is what the unit answered of them.
+struct LinksCut {
+    const char* name;
+    // Sets the unit going silent, before Set is pressed.
+    std::function<void(tiro::sim::SimUnit&)> silent;
+    // The masks the unit answered, of all that were handed over.
+    std::function<size_t(size_t all)> answered;
+    std::function<std::string(size_t answered, size_t all)> told;
+};
+
+TEST(CutLinkApply, SaysHowManyOfTheNewLinksTheUnitConfirmed) {
+    // (Silent at the first mask, before any was answered: CutOperation's
+    // link apply before the unit confirmed the links.)
+    const LinksCut cuts[] = {
+        {"silent once the first mask is answered",
+         [](tiro::sim::SimUnit& unit) {
+             unit.SetRequestObserver([&unit](const tiro::sim::RecordedRequest& r) {
+                 if (r.code == mcs_code::kLink) unit.AddFailure(FailureRule::On(Failure::Silence).After(unit.FramesReceived()));
+             });
+         },
+         [](size_t) { return size_t{1}; },
+         [](size_t answered, size_t all) {
+             return "The link was lost before the unit confirmed all the new channel links: it confirmed " +
+                    std::to_string(answered) + " of their " + std::to_string(all) + " settings; it may or may not hold the others.";
+         }},
+        {"silent at the apply's poll, every mask answered",
+         [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_POLL)); },
+         [](size_t all) { return all; },
+         [](size_t, size_t) {
+             return std::string("The unit took the new channel links, but the link was lost before its settings were read back.");
+         }},
+    };
+    for (const LinksCut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        CutScene scene({});
+        ASSERT_TRUE(scene.read);
+        tiro::sim::SimUnit& unit = *scene.unit;
+        size_t masks = 0;
+        ScopedHook watch(fmMain->FSendWatch, [&](const std::vector<uint8_t>& f, SendMode) {
+            if (f.size() > 5 && f[5] == mcs_code::kLink) ++masks;
+        });
+        const bool lost = scene.Cut([&](const fs::path&) {
+            WhenModal links(fmLinkSel, [&] {
+                TestDriver::Click(fmLinkSel->GridOf(TfmLinkSel::kInputs).buttons[2][1]);
+                TestDriver::Click(fmLinkSel->GridOf(TfmLinkSel::kOutputs).buttons[1][0]);
+                cut.silent(unit);
+                TestDriver::Click(fmLinkSel->bnSet);
+            });
+            ChooseMainMenu({"Link"});
+        });
+        unit.SetRequestObserver({});
+        ASSERT_TRUE(lost) << "the link was not lost";
+        ASSERT_GE(masks, 2u) << "the two groups went to the unit as fewer masks";
+        // Against the unit's own log.
+        size_t answered = 0;
+        for (const auto& r : unit.Requests()) answered += r.code == mcs_code::kLink && r.answeredAt.has_value();
+        ASSERT_EQ(answered, cut.answered(masks));
+        ASSERT_EQ(scene.messages.size(), 1u) << "told nothing, or more than once";
+        EXPECT_EQ(scene.messages[0], cut.told(answered, masks));
+    }
 }
 
 // ---------------------------------------------------------------- a resent request before the download

@@ -384,6 +384,39 @@ TEST(DownloadEnd, HoldsUntilTheLinkHasClosedAfterTheRestart) {
     EXPECT_EQ(codes.back(), mcs_code::kMcuReset) << "a request went out after the restart";
 }
 
+// The download's busy window goes with its link, and not before: the
+// editor never looks idle, the busy window gone and the main window the
+// user's, while the link still closes after the restart request. Seen at
+// the moment the busy window hides.
+TEST(DownloadEnd, TheBusyWindowGoesOnlyOnceTheLinkHasClosed) {
+    namespace fs = std::filesystem;
+    SimConnection sim;
+    connect(sim);
+    const fs::path file = fs::temp_directory_path() / ("tiro-download-busy-" + std::to_string(::getpid()) + ".unt");
+    writeFile(file, unitFile({{2, 0xFF}}));
+    bool restartHandedOver = false;
+    ScopedHook watch(fmMain->FSendWatch, [&](const std::vector<uint8_t>& f, SendMode) {
+        if (f.size() > 5 && f[5] == mcs_code::kMcuReset) restartHandedOver = true;
+    });
+    // Whether the link was open at each hide after the restart.
+    std::vector<bool> linkOpenAtHide;
+    ScopedHook hidden(fmProcess->OnHide, [&](TObject*) {
+        if (restartHandedOver) linkOpenAtHide.push_back(fmMain->AnyLinkOpen());
+    });
+    DialogSeam::SetNextFileName(file.string());
+    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmMain->OperationRuns(); }, 30000))
+        << codesReceived(sim);
+    fs::remove(file);
+
+    ASSERT_TRUE(restartHandedOver) << codesReceived(sim);
+    ASSERT_FALSE(linkOpenAtHide.empty()) << "the busy window never went";
+    EXPECT_FALSE(linkOpenAtHide.front()) << "the busy window went while the link was still open";
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_TRUE(fmMain->Enabled());
+    EXPECT_TRUE(messagesShown().empty()) << messagesShown().front();
+}
+
 // A unit that drops its serial line as it takes the restart request: the
 // link is lost right after writing it, before its close is due. The
 // download ended with its restart written: it is not told as cut, and the

@@ -5,6 +5,7 @@
 
 #include "app/Globals.h"
 #include "device/DefaultImage.h"
+#include "device/McsCommands.h"
 #include "link/UsbUnit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestDriver.h"
@@ -110,6 +111,22 @@ protected:
                      }});
         TestDriver::Click(fmMain->rzbMenuLink);
         demo->SetEnabled(false);
+    }
+
+    // Plugs the unit's device in at `path` and connects to it through the
+    // link button; false when the read did not end.
+    bool PlugAndConnect(const std::shared_ptr<tiro::sim::SimHidDevice>& device, const std::string& path = "/dev/hidraw6") {
+        bus.Plug(path, device);
+        DevicesChanged();
+        PressLinkButton();
+        return ReadDone();
+    }
+
+    // The read after connecting has ended and the level polling runs.
+    static bool ReadDone() {
+        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
+                                               fmMain->tmInLevelDet->Enabled(); },
+                                   15000);
     }
 
     tiro::sim::SimHidBus bus;
@@ -324,20 +341,12 @@ TEST_F(UsbFixture, ClaimedUnitIsReadOverUsbAndItsUnplugEndsTheLink) {
 TEST_F(UsbFixture, ACopyAfterTheUnplugIsRefusedWithItsReason) {
     tiro::sim::SimUnit unit;
     auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
-    bus.Plug("/dev/hidraw6", device);
-    DevicesChanged();
-    auto readDone = [] {
-        return TestDriver::WaitFor([] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() &&
-                                               fmMain->tmInLevelDet->Enabled(); },
-                                   15000);
-    };
     // On the second connection, the first ended by the link button.
-    PressLinkButton();
-    ASSERT_TRUE(readDone()) << "scan ended: " << scanEndedWithout;
+    ASSERT_TRUE(PlugAndConnect(device)) << "scan ended: " << scanEndedWithout;
     ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 20000));
     PressLinkButton();
-    ASSERT_TRUE(readDone()) << "scan ended: " << scanEndedWithout;
+    ASSERT_TRUE(ReadDone()) << "scan ended: " << scanEndedWithout;
     // Long enough for a hand to reach Copy between the unplug and the close.
     fmMain->FTiming.linkBrokenMs = 5000;
 
@@ -429,6 +438,97 @@ TEST_F(UsbFixture, AnUnplugDuringTheDisconnectLeavesTheNextLinkAlone) {
         << "an edit on the network link did not reach the unit";
     EXPECT_EQ(fmMain->Life(), TfmMain::LinkLife::Open);
     backOffline();
+// The unit is unplugged while the store's name dialog is up, and OK is
+// pressed before the link has closed: the store is refused with its reason,
+// nothing of it reaches the unit, and both preset lists keep the name U03
+// had. Nothing is shown as stored that was not.
+TEST_F(UsbFixture, AStoreRefusedAfterTheUnplugRenamesNoPreset) {
+    tiro::sim::SimUnit unit;
+    auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
+    ASSERT_TRUE(PlugAndConnect(device)) << "scan ended: " << scanEndedWithout;
+    // Long enough for a hand to reach OK between the unplug and the close.
+    ScopedHook longBreak(fmMain->FTiming.linkBrokenMs, 5000);
+    const std::string storeRow = fmStorePreset->PresetName(2), recallRow = fmRecallPreset->PresetName(3);
+
+    InformationReader told;
+    LinkLossWatch watch;
+    bool lostWhenPressed = false;
+    PresetDialogAnswers answers(fmStorePreset, 3, [&] {
+        TestDriver::TypeText(fmStoreName->edName, "Gone");
+        bus.Pull("/dev/hidraw6");
+        device->Unplug();
+        lostWhenPressed = TestDriver::WaitFor([] { return fmMain->Life() == TfmMain::LinkLife::Lost; }, 5000);
+        TestDriver::Click(fmStoreName->btnOK);
+    });
+    TestDriver::Click(fmMain->bStore);  // returns once the list has closed
+    ASSERT_TRUE(answers.Done());
+    EXPECT_TRUE(lostWhenPressed);
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return told.Read(fmMain->GetLangText("SID_LINK_LOST")); }, 10000));
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000));
+    for (const auto& r : unit.Requests())
+        EXPECT_TRUE(r.code != mcs_code::kPresetName && r.code != CM_MCS_STORE_PRESET) << "the unit received a store";
+    EXPECT_EQ(fmStorePreset->PresetName(2), storeRow) << "the store list shows U03 renamed";
+    EXPECT_EQ(fmRecallPreset->PresetName(3), recallRow) << "the recall list shows U03 renamed";
+    EXPECT_FALSE(fmMain->OperationRuns());
+}
+
+// Pink Noise chosen on-line reaches the unit. Then the cable is pulled and
+// a choice made again before the link has closed: refused, as nothing more
+// reaches the unit. Pink Noise again changes nothing the unit was not sent,
+// and nothing is told as kept in the editor only; White Noise is a change
+// the unit never had, and is told once the link has closed.
+TEST_F(UsbFixture, ATestSignalChoiceAfterTheUnplugIsToldAsKeptOnlyWhereItChangedSomething) {
+    struct Case {
+        const char* name;
+        const char* path;
+        TRadioButton* TfmTest::*again;
+        bool told;
+    };
+    const Case cases[] = {{"the same choice", "/dev/hidraw6", &TfmTest::rbPinkNoise, false},
+                          {"another choice", "/dev/hidraw7", &TfmTest::rbWhiteNoise, true}};
+    const std::string keptText = fmMain->GetLangText("SID_LOST_NOT_SENT");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tiro::sim::SimUnit unit;
+        auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
+        ASSERT_TRUE(PlugAndConnect(device, c.path)) << "scan ended: " << scanEndedWithout;
+        ScopedHook longBreak(fmMain->FTiming.linkBrokenMs, 5000);
+
+        InformationReader told;
+        LinkLossWatch watch;
+        bool pinkTaken = false, lostWhenChosen = false;
+        WhenModal dialog(fmTest, [&] {
+            // The level polling hands the link a request every 200 ms, and
+            // with it the model as the unit was sent it: held off here, so
+            // that the choice is the last thing handed over before the
+            // cable goes, as it is for a cable pulled within those 200 ms.
+            fmMain->tmInLevelDet->SetEnabled(false);
+            TestDriver::Click(fmTest->rbPinkNoise);
+            pinkTaken = TestDriver::WaitFor(
+                [&] {
+                    const auto requests = unit.Requests();
+                    return std::any_of(requests.begin(), requests.end(),
+                                       [](const auto& r) {
+                                           return r.code == mcs_code::kWorkMode && !r.payload.empty() && r.payload[0] == 1;
+                                       }) &&
+                           !fmMain->FUsbProc->IsBusy();
+                },
+                10000);
+            bus.Pull(c.path);
+            device->Unplug();
+            lostWhenChosen = TestDriver::WaitFor([] { return fmMain->Life() == TfmMain::LinkLife::Lost; }, 5000);
+            TestDriver::Click(fmTest->*c.again);
+            TestDriver::Click(fmTest->bnExit);
+        });
+        ASSERT_TRUE(ChooseMainMenu({"Test Tone"}));
+        ASSERT_TRUE(dialog.Done());
+        ASSERT_TRUE(pinkTaken) << "the unit did not take the pink noise";
+        ASSERT_TRUE(lostWhenChosen);
+        ASSERT_TRUE(TestDriver::WaitFor([&] { return watch.connectWindowBack && !fmNetwork->Visible(); }, 20000));
+        // Told, it comes in its turn right after the close, ahead of the
+        // connect window.
+        EXPECT_EQ(told.Read(keptText), c.told) << "read: " << told.read.size() << " messages";
+    }
 }
 
 } // namespace

@@ -254,6 +254,41 @@ TEST(Untrue, ACutDownloadTellsEachPresetAsTheUnitAnsweredIt) {
     }
 }
 
+// A link selection with two new links, In2's and Out1's masks: what the
+// unit answered of them, and what the message of the cut apply said.
+TEST(Untrue, ACutLinkApplySaysHowManyOfTheNewLinksTheUnitAnswered) {
+    const MessageTexts texts{.cutLinksUnconfirmed = "before the unit confirmed the new channel links:",
+                             .cutLinksReadBack = "The unit took the new channel links",
+                             .cutLinksInPart = "it confirmed {} of their {} settings;"};
+    const Request in2{mcs_code::kLink, {1, 6, 0, 0, 0}}, out1{mcs_code::kLink, {18, 3, 0, 0, 0}};
+    const Intent selection{.kind = Intent::Kind::LinkSelection, .at = kT0, .needs = {in2, out1}};
+    const auto sent = [](const Request& r, int ms, bool answered) { return at(ms, r.code, r.payload, answered); };
+    struct Case {
+        const char* what;
+        std::vector<Frame> received;
+        std::string says;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"none answered, unconfirmed", {sent(in2, 10, false)}, "before the unit confirmed the new channel links:", false},
+        {"both answered, unconfirmed", {sent(in2, 10, true), sent(out1, 20, true)},
+         "before the unit confirmed the new channel links:", true},
+        {"both answered, taken", {sent(in2, 10, true), sent(out1, 20, true)}, "The unit took the new channel links", false},
+        {"one answered, taken", {sent(in2, 10, true), sent(out1, 20, false)}, "The unit took the new channel links", true},
+        {"one answered, one of two said", {sent(in2, 10, true), sent(out1, 20, false)}, "it confirmed 1 of their 2 settings;", false},
+        {"one answered, two of two said", {sent(in2, 10, true), sent(out1, 20, false)}, "it confirmed 2 of their 2 settings;", true},
+        {"one answered, of one said", {sent(in2, 10, true), sent(out1, 20, false)}, "it confirmed 1 of their 1 settings;", true},
+        {"an earlier selection's mask answered, none of these", {sent(in2, -100, true)}, "it confirmed 1 of their 2 settings;", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e;
+        e.received = c.received;
+        e.messages = {{kT0 + 1s, c.says}};
+        EXPECT_EQ(UntrueMessages(e, texts, {.intents = {selection}}).empty(), !c.broken);
+    }
+}
+
 // What a cut store names, whether a copy was confirmed, whether a last
 // command reached the unit: each held to what the unit received.
 TEST(Untrue, EachMessageSaysWhatTheUnitReceivedAndAnswered) {

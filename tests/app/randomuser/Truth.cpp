@@ -32,6 +32,7 @@ MessageTexts messageTexts() {
             .cutPresetFile = t("SID_CUT_PRESET_FILE"), .cutUpload = t("SID_CUT_UPLOAD"),
             .cutCopyUnconfirmed = t("SID_CUT_COPY_UNCONFIRMED"), .cutCopyReadBack = t("SID_CUT_COPY_READ_BACK"),
             .cutLinksUnconfirmed = t("SID_CUT_LINKS_UNCONFIRMED"), .cutLinksReadBack = t("SID_CUT_LINKS_READ_BACK"),
+            .cutLinksInPart = t("SID_CUT_LINKS_IN_PART"),
             .cutFactoryEarly = t("SID_CUT_FACTORY_EARLY"), .cutFactory = t("SID_CUT_FACTORY"),
             .lockNotReached = t("SID_LOCK_NOT_REACHED"), .disconnectNotReached = t("SID_DISCONNECT_NOT_REACHED"),
             .quitNotReached = t("SID_QUIT_NOT_REACHED"), .linkClosing = t("SID_LINK_CLOSING"), .linkLost = t("SID_LINK_LOST"),
@@ -294,7 +295,7 @@ void Truth::Start() {
     FTellings.of[K::Recall] = present({FTexts.cutRecall});
     FTellings.of[K::FactoryDefault] = present({FTexts.cutFactoryEarly, FTexts.cutFactory});
     FTellings.of[K::Lock] = present({FTexts.lockNotReached});
-    FTellings.of[K::LinkSelection] = present({FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack});
+    FTellings.of[K::LinkSelection] = present({FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, FTexts.cutLinksInPart});
     FTellings.of[K::Copy] = present({FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack});
     FTellings.of[K::PresetFile] = present({FTexts.cutPresetFile});
     FTellings.of[K::Download] = present({FTexts.cutDownloadEarly, FTexts.cutDownload});

@@ -143,7 +143,7 @@ private:
         On(m, FTexts.cutPresetFile, [&](const auto& v) { PresetFile(m, v); });
         On(m, FTexts.cutUpload, [&](const auto& v) { Upload(m, v); });
         Confirmation(m, FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack, CopyAnswered(m.at), "the copy (0x2A)");
-        Confirmation(m, FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, LinksAnswered(m.at), "the link apply's poll (0x12)");
+        Links(m);
         Confirmation(m, FTexts.cutFactoryEarly, FTexts.cutFactory, FactoryResetAnswered(m.at),
                      "the factory reset (0x23)");
         NotReachedText(m, FTexts.lockNotReached, mcs_code::kSetLock, "the lock code (0x2F)");
@@ -318,24 +318,40 @@ private:
         return confirms(*copy);
     }
 
-    // The link apply's own poll: handed over as the read-back began, before
-    // its first read request.
-    std::optional<bool> LinksAnswered(Clock::time_point at) const {
-        const Frame* poll = nullptr;
-        bool read = false;
-        for (const Frame& h : FRun.handed) {
-            if (h.at > at) break;
-            if (h.running != OpKind::ReadBack) continue;
-            if (h.code == CM_MCS_POLL && (!poll || read)) {
-                poll = &h;
-                read = false;
-            } else if (h.code == CM_MCS_READ_PRESET_FLAGS) {
-                read = true;
-            }
+    // A cut link apply: whether the unit took the new links is what it
+    // answered of their link masks (0x3B), those of the last link selection
+    // the user confirmed; none said, none known.
+    struct Masks {
+        std::size_t all = 0, answered = 0;
+    };
+    std::optional<Masks> LinkMasks(Clock::time_point at) const {
+        const Intent* chosen = nullptr;
+        for (const Intent& i : FContext.intents)
+            if (i.kind == Intent::Kind::LinkSelection && i.at <= at) chosen = &i;
+        if (!chosen) return std::nullopt;
+        Masks masks;
+        for (const Request& need : chosen->needs) {
+            if (need.code != mcs_code::kLink) continue;
+            ++masks.all;
+            masks.answered += std::any_of(FRun.received.begin(), FRun.received.end(), [&](const Frame& f) {
+                return f.at >= chosen->at && f.at <= at && Request{f.code, f.payload} == need && confirms(f);
+            });
         }
-        if (!poll) return std::nullopt;
-        const Frame* arrived = firstReceived(FRun, CM_MCS_POLL, poll->at);
-        return arrived && arrived->at <= at && confirms(*arrived);
+        if (masks.all == 0) return std::nullopt;
+        return masks;
+    }
+
+    void Links(const Message& m) {
+        const std::optional<Masks> masks = LinkMasks(m.at);
+        const std::optional<bool> all = masks ? std::optional<bool>(masks->answered == masks->all) : std::nullopt;
+        Confirmation(m, FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, all, "every new link (0x3B)");
+        On(m, FTexts.cutLinksInPart, [&](const auto& v) {
+            if (!masks || v.size() < 2) return;
+            const std::string truth = "the unit answered " + std::to_string(masks->answered) + " of the " +
+                                      std::to_string(masks->all) + " new links (0x3B)";
+            if (std::atoi(v[0].c_str()) != static_cast<int>(masks->answered) || std::atoi(v[1].c_str()) != static_cast<int>(masks->all))
+                Untrue(m, m.text, truth, "the new links' count");
+        });
     }
 
     std::optional<bool> FactoryResetAnswered(Clock::time_point at) const {

@@ -4,10 +4,10 @@
 // unit, is held to what the unit received and answered. A download's
 // presets written whole, in part or not at all; the preset a cut store
 // names; how many of a preset file's settings the unit confirmed; whether
-// the unit confirmed a copy or new links before their read-back was cut;
-// that a lock code or a disconnect did not reach the unit; that the link
-// closes or was lost; that changes were kept in the editor only. Pure: no
-// windows, no unit.
+// the unit confirmed a copy, and how many of the new links, before their
+// read-back was cut; that a lock code or a disconnect did not reach the
+// unit; that the link closes or was lost; that changes were kept in the
+// editor only. Pure: no windows, no unit.
 
 #include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Operations.h"
@@ -22,7 +22,7 @@ namespace randomuser {
 struct MessageTexts {
     std::string cutDownload, cutDownloadEarly, cutWritten, cutInPart, cutNotWritten, cutNoneWritten;
     std::string cutStore, cutRecall, cutPresetFile, cutUpload;
-    std::string cutCopyUnconfirmed, cutCopyReadBack, cutLinksUnconfirmed, cutLinksReadBack;
+    std::string cutCopyUnconfirmed, cutCopyReadBack, cutLinksUnconfirmed, cutLinksReadBack, cutLinksInPart;
     std::string cutFactoryEarly, cutFactory;
     std::string lockNotReached, disconnectNotReached, quitNotReached;
     std::string linkClosing, linkLost, closingNotSent, lostNotSent;
