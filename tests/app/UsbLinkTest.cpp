@@ -438,6 +438,8 @@ TEST_F(UsbFixture, AnUnplugDuringTheDisconnectLeavesTheNextLinkAlone) {
         << "an edit on the network link did not reach the unit";
     EXPECT_EQ(fmMain->Life(), TfmMain::LinkLife::Open);
     backOffline();
+}
+
 // The unit is unplugged while the store's name dialog is up, and OK is
 // pressed before the link has closed: the store is refused with its reason,
 // nothing of it reaches the unit, and both preset lists keep the name U03
