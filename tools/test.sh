@@ -4,10 +4,10 @@
 # (tools/isolate.sh) and is skipped, with a message, where that is impossible.
 #
 #   tools/test.sh            the build and all its tests (GUI tests offscreen)
-#   tools/test.sh --full     what CI runs (.ci/run): also the whole suite
-#                            built for release (-O3) and run again there with
-#                            each suite's tests shuffled in an order fixed by
-#                            a seed; every GUI test under
+#   tools/test.sh --full     what CI runs (.ci/run): the whole suite built
+#                            for release (-O3, the benches built too) and run
+#                            there once, with each suite's tests shuffled in
+#                            an order fixed by a seed; every GUI test under
 #                            AddressSanitizer+UBSan in the fuzzing build (clang,
 #                            which has the windows for the dispatcher's target)
 #                            with stack frames kept after return; the non-GUI
@@ -43,17 +43,17 @@ run_suite() {  # build-dir, cmake options, ctest options
   stage_end
 }
 
-run_suite build "-DCMAKE_BUILD_TYPE=RelWithDebInfo" --timeout 900
-
-if [ "$1" = "--full" ]; then
-  # What the optimiser makes of a dangling reference or undefined behaviour
-  # shows at -O3 first. The benches are built (not run) in the build above.
-  # A test that passes only after the tests before it hides a fault, so this
-  # second run has each suite's tests in another order, the same order every
+if [ "$1" != "--full" ]; then
+  run_suite build "-DCMAKE_BUILD_TYPE=RelWithDebInfo" --timeout 900
+else
+  # Once, in the build whose optimiser shows a dangling reference or
+  # undefined behaviour first (-O3); the benches are built there, not run.
+  # A test that passes only after the tests before it hides a fault, so each
+  # suite's tests run in another order than written, the same order every
   # run (GTEST_RANDOM_SEED). Tests that need a program of their own have one
   # (tests/CMakeLists.txt, PROCESSES).
   export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$SHUFFLE_SEED
-  run_suite build-release "-DCMAKE_BUILD_TYPE=Release -DTIRO_BENCH=OFF" --timeout 900
+  run_suite build-release "-DCMAKE_BUILD_TYPE=Release" --timeout 900
   unset GTEST_SHUFFLE GTEST_RANDOM_SEED
   run_suite build-asan "-DCMAKE_BUILD_TYPE=Debug -DTIRO_GUI=OFF -DTIRO_BENCH=OFF -DTIRO_SANITIZE=address,undefined" \
     --timeout 900

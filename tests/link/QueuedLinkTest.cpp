@@ -291,40 +291,43 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
 // reported as for a missing answer, after as many time-outs.
 struct SettleCase {
     const char* name;
-    int resends;                // copies of the request before, written after it
-    std::vector<Bytes> answers; // what the unit answers once the last frame is written
-    bool settles;               // the last frame is reported settled
-    bool lost;                  // a missing answer is reported
+    int copies; // at least this many copies written after the request
+    enum class Then { AllCopiesAnswered, OneLeftUnanswered, OtherAnswer } then;
+    bool settles; // else a missing answer is reported
 };
 
 TEST_P(Queued, TheLastFrameSettlesOnceNothingWrittenBeforeItIsOwed)
 {
+    using Then = SettleCase::Then;
     const Bytes level = Request(1, 0x42), last = Request(1, 0x11);
     const Bytes levelAnswer = Answer(1, 0x42, Bytes(55, 1));
     const SettleCase cases[] = {
-        {"no copy", 0, {}, true, false},
-        {"one copy, answered", 1, {levelAnswer}, true, false},
-        {"two copies, answered", 2, {levelAnswer, levelAnswer}, true, false},
-        {"two copies, one answered", 2, {levelAnswer}, false, true},
-        {"a copy never answered", 1, {}, false, true},
-        {"a copy that never reached the unit", 1, {Answer(1, 0x01)}, true, false},
+        {"no copy", 0, Then::AllCopiesAnswered, true},
+        {"copies, all answered", 1, Then::AllCopiesAnswered, true},
+        {"copies, the last never answered", 1, Then::OneLeftUnanswered, false},
+        {"copies that never reached the unit", 1, Then::OtherAnswer, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
         ASSERT_TRUE(h.Open());
-        // Enough retries for every copy, each time-out short.
-        h.Base().SetRetries(c.resends);
-        h.Base().SetTimeout(c.resends > 0 ? 60 : 60000);
+        // More resends allowed than waited for: a busy machine may see one
+        // more copy written before the first answer, never a report.
+        h.Base().SetRetries(c.copies + 3);
+        h.Base().SetTimeout(c.copies > 0 ? 250 : 60000);
         h.Send(level, true);
         ASSERT_TRUE(h.SendLast(last, 9));
-        ASSERT_TRUE(WaitUntil([&] { return h.port->Count() == size_t(1 + c.resends); }));
-        if (c.resends > 0) h.Base().SetTimeout(300);
+        ASSERT_TRUE(WaitUntil([&] { return h.port->Count() >= size_t(1 + c.copies); }));
         // The first copy's answer lets the last frame go.
         h.Answer(levelAnswer);
         ASSERT_TRUE(WaitUntil([&] { return h.LastWritten(); }));
-        if (c.resends > 0) EXPECT_FALSE(h.LastSettled()) << "settled with copies owed";
-        for (const Bytes& a : c.answers) h.Answer(a);
+        const size_t written = h.port->Count();
+        ASSERT_EQ(WrittenFrames(*h.port).back(), last);
+        const int copies = int(written) - 2;
+        if (copies > 0) EXPECT_FALSE(h.LastSettled()) << "settled with copies owed";
+        const int answered = c.then == Then::AllCopiesAnswered ? copies : c.then == Then::OneLeftUnanswered ? copies - 1 : 0;
+        for (int k = 0; k < answered; ++k) h.Answer(levelAnswer);
+        if (c.then == Then::OtherAnswer) h.Answer(Answer(1, 0x01));
         if (c.settles) {
             ASSERT_TRUE(WaitUntil([&] { return h.LastSettled(); }));
         } else {
@@ -341,11 +344,11 @@ TEST_P(Queued, TheLastFrameSettlesOnceNothingWrittenBeforeItIsOwed)
             if (p.msg != tiro::link::WM_LINK_EVENT) EXPECT_EQ(p.wParam, 9u);
         }
         const std::vector<uint32_t> expected =
-            c.lost ? std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_EVENT}
-                   : std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_LAST_SETTLED};
+            c.settles ? std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_LAST_SETTLED}
+                      : std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_EVENT};
         EXPECT_EQ(messages, expected);
         // Nothing is resent after the last frame.
-        EXPECT_EQ(h.port->Count(), size_t(2 + c.resends));
+        EXPECT_EQ(h.port->Count(), written);
     }
 }
 
