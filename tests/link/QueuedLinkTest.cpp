@@ -321,8 +321,9 @@ TEST_P(Queued, TheLastFrameSettlesOnceNothingWrittenBeforeItIsOwed)
         // The first copy's answer lets the last frame go.
         h.Answer(levelAnswer);
         ASSERT_TRUE(WaitUntil([&] { return h.LastWritten(); }));
+        // The serial link's frames are read back from its line a moment later.
+        ASSERT_TRUE(WaitUntil([&] { return WrittenFrames(*h.port).back() == last; }));
         const size_t written = h.port->Count();
-        ASSERT_EQ(WrittenFrames(*h.port).back(), last);
         const int copies = int(written) - 2;
         if (copies > 0) EXPECT_FALSE(h.LastSettled()) << "settled with copies owed";
         const int answered = c.then == Then::AllCopiesAnswered ? copies : c.then == Then::OneLeftUnanswered ? copies - 1 : 0;
