@@ -38,8 +38,9 @@ struct SimUnitConfig {
 
 struct RecordedRequest {
     std::chrono::steady_clock::time_point at;
-    // When the unit's answer went out (over TCP and the pseudo-terminal):
-    // its last write began then and went through whole. None while it is
+    // When the unit's answer went out: over TCP and the pseudo-terminal its
+    // last write began then and went through whole; over USB its last input
+    // report was delivered. None while it is
     // still due, or when none went out.
     std::optional<std::chrono::steady_clock::time_point> answeredAt;
     // Counts every frame the unit received, from 0 (FramesReceived()).
