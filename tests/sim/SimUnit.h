@@ -112,6 +112,9 @@ public:
     // Failure switches.
     void AddFailure(const FailureRule& rule);
     void ClearFailures();
+    // Drops every rule but those `keep` picks, which go on as far as each
+    // has gone (times left, requests counted).
+    void KeepFailures(const std::function<bool(const FailureRule&)>& keep);
 
     // Every request in arrival order, with its time of arrival.
     std::vector<RecordedRequest> Requests() const;
