@@ -56,20 +56,21 @@ constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink
 constexpr int kLockCodeInTen = 5;
 
 // The errands, each with its entry point on the main window: a top-bar
-// button or a menu row.
+// button or a menu row; and the operation it runs on the unit.
 struct Errand {
     const char* button;             // the top bar's button, or
     std::vector<std::string> menu;  // the menu path
+    OpKind op;
 };
 const std::vector<Errand> kErrands{
-    {"bStore", {}},
-    {"bRecall", {}},
-    {nullptr, {"File", "Factory Default"}},
-    {nullptr, {"File", "Open"}},
-    {nullptr, {"File", "Upload"}},
-    {nullptr, {"File", "Download"}},
-    {nullptr, {"Copy"}},
-    {nullptr, {"Link"}},
+    {"bStore", {}, OpKind::Store},
+    {"bRecall", {}, OpKind::Recall},
+    {nullptr, {"File", "Factory Default"}, OpKind::FactoryDefault},
+    {nullptr, {"File", "Open"}, OpKind::PresetFile},
+    {nullptr, {"File", "Upload"}, OpKind::Upload},
+    {nullptr, {"File", "Download"}, OpKind::Download},
+    {nullptr, {"Copy"}, OpKind::ReadBack},
+    {nullptr, {"Link"}, OpKind::ReadBack},
 };
 // Nothing in particular, once in so many sequences.
 constexpr int kNoErrandOneIn = 8;
@@ -233,6 +234,12 @@ std::string Drawer::ErrandText() const {
         text += (text.empty() ? "" : ", ") + what;
     }
     return text;
+}
+
+std::vector<OpKind> Drawer::ErrandOperations() const {
+    std::vector<OpKind> ops;
+    for (int i : FErrands) ops.push_back(kErrands[static_cast<std::size_t>(i)].op);
+    return ops;
 }
 
 int Drawer::Pause() {
