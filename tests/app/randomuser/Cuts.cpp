@@ -63,13 +63,19 @@ std::optional<std::size_t> CutRequest(const Cut& cut, const CutCount& count, con
     return std::nullopt;
 }
 
-std::optional<CutPlace> CutFell(const UnitVariant& unit, const Evidence& run) {
-    if (!unit.cut) return std::nullopt;
-    const auto at = CutRequest(*unit.cut, CutCounting(unit.cut->op, run.presetFile), run.received);
-    if (!at) return CutPlace{};
-    for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops)
-        if (op.first <= *at && *at <= op.last) return CutPlace{CutPlace::Where::Inside, op.kind};
-    return CutPlace{CutPlace::Where::Beside};
+std::vector<CutPlace> CutsFell(const UnitVariant& unit, const Evidence& run) {
+    std::vector<CutPlace> places;
+    if (unit.cuts.empty()) return places;
+    const Parse parse = ParseOperations(run.received, run.AsRead());
+    for (const Cut& cut : unit.cuts) {
+        const auto at = CutRequest(cut, CutCounting(cut.op, run.presetFile), run.received);
+        const auto in = std::find_if(parse.ops.begin(), parse.ops.end(),
+                                     [&](const Operation& op) { return at && op.first <= *at && *at <= op.last; });
+        places.push_back(!at                     ? CutPlace{}
+                         : in != parse.ops.end() ? CutPlace{CutPlace::Where::Inside, in->kind}
+                                                 : CutPlace{CutPlace::Where::Beside});
+    }
+    return places;
 }
 
 std::string CutPlaceText(const CutPlace& place) {

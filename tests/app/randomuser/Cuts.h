@@ -37,7 +37,8 @@ struct CutPlace {
 
     bool operator==(const CutPlace&) const = default;
 };
-std::optional<CutPlace> CutFell(const UnitVariant& unit, const Evidence& run);
+// Each of the unit's cuts, in the order of its unit line.
+std::vector<CutPlace> CutsFell(const UnitVariant& unit, const Evidence& run);
 
 // "download", "none" (not come to), "beside" (between operations).
 std::string CutPlaceText(const CutPlace& place);

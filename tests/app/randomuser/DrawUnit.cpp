@@ -42,12 +42,12 @@ Misanswer drawMisanswer(Rng& rng) {
     return {kOperationRequests[static_cast<std::size_t>(rng.Pick(weights))].code, rng.Between(kMisanswerFromLeast, kMisanswerFromMost)};
 }
 
-// A unit that fails inside an operation, how often beside the others: so
+// A unit that fails inside operations, how often beside the others: so
 // often that an exploration of a few minutes cuts each kind of operation.
-constexpr int kCutWeight = 150;
-// Which of the user's errands it fails in, by the errand's place in the
-// user's order: mostly the first, which the user comes to first.
-const std::vector<int> kCutErrandWeights{6, 3, 1};
+constexpr int kCutWeight = 300;
+// It fails in the first of the user's errands, which the user comes to
+// first: in one, two or three of them, this often each.
+const std::vector<int> kCutErrands{3, 4, 3};
 
 // How many frames of its own kind each operation has as the random user
 // runs it (Cuts.h counts them): a cut is drawn among them.
@@ -68,11 +68,19 @@ int ownFrames(OpKind kind, const UnitVariant& u) {
     return 1;
 }
 
-Cut drawCut(Rng& rng, const std::vector<OpKind>& errands) {
-    std::vector<int> weights(kCutErrandWeights.begin(), kCutErrandWeights.begin() + static_cast<std::ptrdiff_t>(
-                                                                                         std::min(errands.size(), kCutErrandWeights.size())));
-    const auto how = static_cast<Cut::How>(rng.Pick({4, 3, 3}));
-    return {how, errands[static_cast<std::size_t>(rng.Pick(weights))], 1};
+// Each at a frame of its operation's own. Only the last may leave the unit
+// answering nothing more (silent, or dropped off the bus over USB): the
+// user reconnects after the others and goes on to the next errand.
+void drawCuts(Rng& rng, const std::vector<OpKind>& errands, UnitVariant& u) {
+    const std::vector<OpKind> cut(errands.begin(), errands.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                          errands.size(), std::size_t{1} + static_cast<std::size_t>(rng.Pick(kCutErrands)))));
+    // An upload to be cut reads a preset at least.
+    if (std::find(cut.begin(), cut.end(), OpKind::Upload) != cut.end()) u.stored = std::max(1, u.stored);
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const bool last = i + 1 == cut.size();
+        const auto how = static_cast<Cut::How>(rng.Pick({u.usb && !last ? 0 : 4, last ? 3 : 0, 3}));
+        u.cuts.push_back({how, cut[i], rng.Between(1, ownFrames(cut[i], u))});
+    }
 }
 
 // Lateness before the read has ended keeps a USB unit from being found: its
@@ -88,6 +96,7 @@ constexpr int kUsbOneIn = 3;
 
 UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands) {
     UnitVariant u;
+    bool cutting = false;
     // Mostly late for a while only: late answers meet the user's steps
     // where the lateness falls, and the operations that ask hundreds of
     // requests (a preset file, a download) still end within a sequence.
@@ -145,18 +154,17 @@ UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands) {
         u.lateAnswer = drawMisanswer(rng);
         break;
     default:
-        // Inside an operation the user came for; late, if at all, only
-        // once the first read is over.
-        u.cut = drawCut(rng, errands);
+        // Inside operations the user came for (below); late, if at all,
+        // only once the first read is over.
+        cutting = true;
         u.lateMs = rng.Between(0, 4) * 50;
         u.lateFrom = kUsbLateFrom;
         break;
     }
     // Mostly a preset or two stored already, for an upload to read.
     u.stored = rng.Pick({2, 4, 3, 1});
-    if (u.cut && u.cut->op == OpKind::Upload) u.stored = std::max(1, u.stored);
     u.usb = usbFits(u) && rng.Below(kUsbOneIn) == 0;
-    if (u.cut) u.cut->at = rng.Between(1, ownFrames(u.cut->op, u));
+    if (cutting) drawCuts(rng, errands, u);
     return u;
 }
 

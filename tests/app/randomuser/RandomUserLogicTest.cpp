@@ -416,9 +416,11 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
         {.otherAnswer = Misanswer{CM_MCS_READ_BLOCK, 80}},
         {.lateMs = 100, .lateFrom = 60, .stored = 1, .lateAnswer = Misanswer{CM_MCS_STORE_PRESET, 150}},
         {.usb = true},
-        {.usb = true, .lateMs = 50, .lateFrom = 60, .stored = 2, .cut = Cut{Cut::How::Lost, OpKind::Download, 12}},
-        {.cut = Cut{Cut::How::Silent, OpKind::PresetFile, 40}},
-        {.lostAt = 20, .cut = Cut{Cut::How::OtherAnswer, OpKind::ReadBack, 1}},
+        {.usb = true, .lateMs = 50, .lateFrom = 60, .stored = 2, .cuts = {{Cut::How::Lost, OpKind::Download, 12}}},
+        {.cuts = {{Cut::How::Silent, OpKind::PresetFile, 40}}},
+        {.lostAt = 20,
+         .cuts = {{Cut::How::OtherAnswer, OpKind::ReadBack, 1}, {Cut::How::Lost, OpKind::Store, 2},
+                  {Cut::How::Silent, OpKind::FactoryDefault, 60}}},
     };
     for (const UnitVariant& v : variants) {
         SCOPED_TRACE(FormatUnit(v));
@@ -426,11 +428,11 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
     }
     EXPECT_EQ(FormatUnit({.otherAnswer = Misanswer{CM_MCS_READ_BLOCK, 80}}), "unit other-answer=0x27@80");
     EXPECT_EQ(FormatUnit({.lateAnswer = Misanswer{mcs_code::kPassSubmit, 0}}), "unit late-answer=0x2D@0");
-    EXPECT_EQ(FormatUnit({.usb = true, .stored = 2, .cut = Cut{Cut::How::Lost, OpKind::Download, 12}}),
+    EXPECT_EQ(FormatUnit({.usb = true, .stored = 2, .cuts = {{Cut::How::Lost, OpKind::Download, 12}}}),
               "unit usb stored=2 lost-at=download:12");
-    EXPECT_EQ(ParseUnit("unit other-answer-at=factory-default:60 silent-at=recall:1"),
-              (UnitVariant{.cut = Cut{Cut::How::Silent, OpKind::Recall, 1}}))
-        << "the last cut named stands";
+    EXPECT_EQ(FormatUnit({.cuts = {{Cut::How::OtherAnswer, OpKind::Upload, 47}, {Cut::How::Silent, OpKind::Recall, 1}}}),
+              "unit other-answer-at=upload:47 silent-at=recall:1")
+        << "each cut, in the order drawn";
     // A lost connection counted from the sequence's start, as lists kept
     // before cuts inside an operation say it.
     EXPECT_EQ(ParseUnit("unit lost-at=33 stored=2"), (UnitVariant{.lostAt = 33, .stored = 2}));
@@ -623,19 +625,23 @@ TEST(ReportText, TheOperationsReachedReadBackAsWritten) {
     EXPECT_EQ(back->reached.at(OpKind::Read), 2);
     EXPECT_EQ(back->reached.at(OpKind::Store), 1);
     EXPECT_EQ(back->reached.at(OpKind::ReadBack), 3);
-    EXPECT_FALSE(back->cut) << "a unit with no cut";
+    EXPECT_TRUE(back->cuts.empty()) << "a unit with no cut";
 }
 
 // The explorer adds up where each sequence's cut fell.
-TEST(ReportText, WhereTheCutFellReadsBackAsWritten) {
+TEST(ReportText, WhereTheCutsFellReadBackAsWritten) {
     using W = CutPlace::Where;
-    for (const CutPlace& place : {CutPlace{W::Inside, OpKind::Download}, CutPlace{W::Inside, OpKind::FactoryDefault},
-                                  CutPlace{W::Beside}, CutPlace{W::NotCome}}) {
+    const std::vector<CutPlace> lists[] = {
+        {{W::Inside, OpKind::Download}},
+        {{W::Inside, OpKind::FactoryDefault}, {W::Beside}, {W::NotCome}},
+        {{W::NotCome}, {W::Inside, OpKind::ReadBack}},
+    };
+    for (const auto& places : lists) {
         ReportContents r;
-        r.cut = place;
+        r.cuts = places;
         const auto back = ParseReport(ReportText(r));
         ASSERT_TRUE(back);
-        EXPECT_EQ(back->cut, place) << ReportText(r);
+        EXPECT_EQ(back->cuts, places) << ReportText(r);
     }
     EXPECT_EQ(CutsText({{"download", 2}, {"none", 1}, {"preset-file", 4}}),
               "read=0 factory-default=0 recall=0 store=0 preset-file=4 upload=0 download=2 read-back=0 beside=0 none=1");
@@ -678,13 +684,14 @@ TEST(UnitCuts, TheFrameACutFallsOnIsCountedAmongItsOperationsOwnFrames) {
         {{Cut::How::Silent, OpKind::Upload, 1}, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(FormatUnit({.cut = c.cut}));
+        SCOPED_TRACE(FormatUnit({.cuts = {c.cut}}));
         EXPECT_EQ(CutRequest(c.cut, CutCounting(c.cut.op, presetFile()), stream), c.falls);
     }
 }
 
 // Where a cut fell is the operation whose frames are around it, whatever
-// kind it was counted for; between operations, or nowhere yet.
+// kind it was counted for; between operations, or nowhere yet. Each cut of
+// a unit is counted on its own.
 TEST(UnitCuts, ACutFallsInTheOperationAroundItsFrame) {
     const Code kRecall{CM_MCS_RECALL_PRESET, 3}, kBlock0{CM_MCS_READ_BLOCK, 0}, kCopy{CM_MCS_COPY_CHANNEL, 0};
     // Each answered at once: the recall ends at its closing poll.
@@ -705,11 +712,16 @@ TEST(UnitCuts, ACutFallsInTheOperationAroundItsFrame) {
         {{Cut::How::Lost, OpKind::ReadBack, 1}, {W::Beside}},
         {{Cut::How::Lost, OpKind::Download, 1}, {W::NotCome}},
     };
+    UnitVariant all;
+    std::vector<CutPlace> places;
     for (const Case& c : cases) {
-        SCOPED_TRACE(FormatUnit({.cut = c.cut}));
-        EXPECT_EQ(CutFell({.cut = c.cut}, run(stream)), c.place);
+        SCOPED_TRACE(FormatUnit({.cuts = {c.cut}}));
+        EXPECT_EQ(CutsFell({.cuts = {c.cut}}, run(stream)), std::vector<CutPlace>{c.place});
+        all.cuts.push_back(c.cut);
+        places.push_back(c.place);
     }
-    EXPECT_FALSE(CutFell({.lostAt = 3}, run(stream))) << "a unit with no cut";
+    EXPECT_EQ(CutsFell(all, run(stream)), places);
+    EXPECT_TRUE(CutsFell({.lostAt = 3}, run(stream)).empty()) << "a unit with no cut";
 }
 
 // ---------------------------------------------------------------- shrinking

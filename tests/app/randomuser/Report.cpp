@@ -67,7 +67,11 @@ std::string ReportText(const ReportContents& r) {
     if (r.seed) out << "seed: " << *r.seed << "\n";
     out << kReached << ReachedText(r.reached) << "\n";
     out << kConfirmed << TallyText(r.tally) << "\n";
-    if (r.cut) out << kCut << CutPlaceText(*r.cut) << "\n";
+    if (!r.cuts.empty()) {
+        out << kCut;
+        for (std::size_t i = 0; i < r.cuts.size(); ++i) out << (i ? " " : "") << CutPlaceText(r.cuts[i]);
+        out << "\n";
+    }
     out << kSteps << "\n" << FormatSteps(r.taken);
     out << "--- the way out\n";
     for (const std::string& line : r.wayOut) out << line << "\n";
@@ -136,7 +140,9 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
         } else if (line.rfind(kConfirmed, 0) == 0) {
             r.tally = TallyOfText(line.substr(std::string(kConfirmed).size()));
         } else if (line.rfind(kCut, 0) == 0) {
-            r.cut = CutPlaceOfText(line.substr(std::string(kCut).size()));
+            std::istringstream places(line.substr(std::string(kCut).size()));
+            for (std::string word; places >> word;)
+                if (const auto place = CutPlaceOfText(word)) r.cuts.push_back(*place);
         } else if (line.rfind(kWhy, 0) == 0) {
             r.why = line.substr(std::string(kWhy).size());
         } else if (line == kSteps) {

@@ -33,8 +33,9 @@ struct ReportContents {
     std::map<OpKind, int> reached;
     // The edits and commands the user confirmed, and what came of them.
     Tally tally;
-    // Where the unit's cut fell, for a unit that fails inside an operation.
-    std::optional<CutPlace> cut;
+    // Where each of the unit's cuts fell, for a unit that fails inside
+    // operations.
+    std::vector<CutPlace> cuts;
 };
 
 std::string ReportText(const ReportContents& report);
@@ -52,7 +53,7 @@ struct ReadReport {
     StepList steps;
     std::map<OpKind, int> reached;
     Tally tally;
-    std::optional<CutPlace> cut;
+    std::vector<CutPlace> cuts;
     // The report's own lines from the steps on, for printing.
     std::string rest;
 };

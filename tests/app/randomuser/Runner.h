@@ -35,7 +35,7 @@ struct Outcome {
     StepList steps;
     std::map<OpKind, int> reached;  // the operations whose first frame the unit received
     Tally tally;                    // the edits and commands confirmed, and what came of them
-    std::optional<CutPlace> cut;    // where its unit's cut fell, if it has one
+    std::vector<CutPlace> cuts;     // where each of its unit's cuts fell
     std::string report;  // the report's text, or the log's end when there is none
 };
 

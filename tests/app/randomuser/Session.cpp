@@ -315,7 +315,7 @@ private:
                          .taken = FTaken, .marks = FMarks, .frames = run.received, .start = FStart};
         r.reached = Reached(run);
         r.tally = FTruth.Counted(run);
-        r.cut = CutFell(FUnitVariant, run);
+        r.cuts = CutsFell(FUnitVariant, run);
         if (FWayOut) r.wayOut = FWayOut->Done();
         r.notes = FNotes;
         r.notes.push_back(FTruth.Summary());

@@ -86,16 +86,16 @@ void SimulatedUnit::AddStayingRules() {
         FUnit->AddFailure(FailureRule::On(Failure::Silence).After(static_cast<std::uint64_t>(FVariant.silentAfter)));
 }
 
-void SimulatedUnit::AddCut(const std::vector<Request>& presetFile) {
-    const Cut& cut = *FVariant.cut;
-    FCutCount = CutCounting(cut.op, presetFile);
+void SimulatedUnit::AddCut(const Cut& cut, const std::vector<Request>& presetFile) {
+    const CutCount count = CutCounting(cut.op, presetFile);
+    FCutCounts.push_back(count);
     const Failure kind = cut.how == Cut::How::Lost     ? Failure::Disconnect
                          : cut.how == Cut::How::Silent ? Failure::Silence
                                                        : Failure::AnswerAs;
-    FailureRule rule = FailureRule::On(kind).AfterAmong(static_cast<std::uint64_t>(cut.at - 1), FCutCount.among, FCutCount.openedBy);
+    FailureRule rule = FailureRule::On(kind).AfterAmong(static_cast<std::uint64_t>(cut.at - 1), count.among, count.openedBy);
     // Silent from there on; dropped or answered otherwise there once.
     if (cut.how != Cut::How::Silent) rule.Times(1);
-    for (std::uint8_t code : FCutCount.among) rule.answerCodes[code] = OtherAnswerCode(code);
+    for (std::uint8_t code : count.among) rule.answerCodes[code] = OtherAnswerCode(code);
     FUnit->AddFailure(rule);
 }
 
@@ -177,7 +177,7 @@ void SimulatedUnit::Start(const UnitVariant& variant, const std::vector<Request>
         late.delay = afterTheWatch();
         FUnit->AddFailure(late);
     }
-    if (variant.cut) AddCut(presetFile);
+    for (const Cut& cut : variant.cuts) AddCut(cut, presetFile);
     AddStayingRules();
     if (!variant.present) return;
     if (variant.usb) return PlugIn();
@@ -205,8 +205,9 @@ std::vector<Frame> SimulatedUnit::Received() const {
             r.code == FVariant.otherAnswer->code)
             misanswerFound = frames.back().otherAnswer = true;
     }
-    if (FVariant.cut && FVariant.cut->how == Cut::How::OtherAnswer)
-        if (const auto at = CutRequest(*FVariant.cut, FCutCount, frames)) frames[*at].otherAnswer = true;
+    for (std::size_t i = 0; i < FVariant.cuts.size(); ++i)
+        if (FVariant.cuts[i].how == Cut::How::OtherAnswer)
+            if (const auto at = CutRequest(FVariant.cuts[i], FCutCounts[i], frames)) frames[*at].otherAnswer = true;
     return frames;
 }
 

@@ -33,7 +33,7 @@ namespace randomuser {
 // not as one it takes): the editor then waits out its every time-out, or its
 // operation watch.
 inline bool StopsAnswering(const UnitVariant& unit) {
-    return unit.silentAfter >= 0 || unit.lostAt >= 0 || unit.otherAnswer || unit.lateAnswer || unit.cut;
+    return unit.silentAfter >= 0 || unit.lostAt >= 0 || unit.otherAnswer || unit.lateAnswer || !unit.cuts.empty();
 }
 
 // The frame code a request of `code` is answered with by a unit that
@@ -77,14 +77,14 @@ public:
 
 private:
     void AddStayingRules();
-    void AddCut(const std::vector<Request>& presetFile);
+    void AddCut(const Cut& cut, const std::vector<Request>& presetFile);
     void PlugIn();
     // On a thread of its own: notes the USB link opening and closing, and
     // the unit dropping off the bus, as they come.
     void WatchUsb();
 
     UnitVariant FVariant;
-    CutCount FCutCount;
+    std::vector<CutCount> FCutCounts;  // each cut's, in order
     bool FRelented = false;
     std::unique_ptr<tiro::sim::SimUnit> FUnit;
     std::unique_ptr<tiro::sim::SimTcpServer> FServer;

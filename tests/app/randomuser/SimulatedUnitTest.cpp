@@ -73,7 +73,7 @@ TEST(RandomUserUnit, AUsbUnitThatDropsTheLinkIsGoneFromTheBus) {
 TEST(RandomUserUnit, AUsbUnitCutInsideAnOperationFailsAtTheFrameCountedForIt) {
     const Cut cut{Cut::How::Lost, OpKind::ReadBack, 4};
     SimulatedUnit unit;
-    unit.Start({.usb = true, .cut = cut}, PresetFileFrames());
+    unit.Start({.usb = true, .cuts = {cut}}, PresetFileFrames());
     apptest::PressLinkButton();
     ASSERT_TRUE(TestDriver::WaitFor(readDone, 30000));
     apptest::LinkLossWatch watch;

@@ -252,7 +252,7 @@ std::string FormatUnit(const UnitVariant& u) {
     if (u.stored > 0) out += " stored=" + std::to_string(u.stored);
     if (u.otherAnswer) out += " other-answer=" + misanswerText(*u.otherAnswer);
     if (u.lateAnswer) out += " late-answer=" + misanswerText(*u.lateAnswer);
-    if (u.cut) out += " " + cutText(*u.cut);
+    for (const Cut& c : u.cuts) out += " " + cutText(c);
     if (out == "unit") out += " prompt";
     return out;
 }
@@ -276,7 +276,7 @@ std::optional<UnitVariant> ParseUnit(const std::string& line) {
         else if (cutWord && eq != std::string::npos && word.find(':', eq) != std::string::npos) {
             const auto cut = cutOf(cutWord->how, word.substr(eq + 1));
             if (!cut) return std::nullopt;
-            u.cut = cut;
+            u.cuts.push_back(*cut);
         }
         else if (word == "locked") u.locked = true;
         else if (word == "refusing") u.refusesCodes = true;

@@ -48,6 +48,7 @@ struct Misanswer {
 // operation's own kind (counted from 1; CutCounting in Cuts.h says which
 // frames count): the connection dropped there, no answer from there on, or
 // that request answered with a frame of another code (as otherAnswer).
+// A unit may fail so in several operations, each counted on its own.
 struct Cut {
     enum class How { Lost, Silent, OtherAnswer };
     How how = How::Lost;
@@ -78,7 +79,7 @@ struct UnitVariant {
     // watch's bound: the link reports the answer missing first. The unit
     // answers nothing else meanwhile.
     std::optional<Misanswer> lateAnswer;
-    std::optional<Cut> cut;
+    std::vector<Cut> cuts;
 
     bool operator==(const UnitVariant&) const = default;
 };
