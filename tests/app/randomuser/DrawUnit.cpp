@@ -45,9 +45,6 @@ Misanswer drawMisanswer(Rng& rng) {
 // A unit that fails inside operations, how often beside the others: so
 // often that an exploration of a few minutes cuts each kind of operation.
 constexpr int kCutWeight = 300;
-// It fails in the first of the user's errands, which the user comes to
-// first: in one, two or three of them, this often each.
-const std::vector<int> kCutErrands{3, 4, 3};
 
 // How many frames of its own kind each operation has as the random user
 // runs it (Cuts.h counts them): a cut is drawn among them.
@@ -68,12 +65,15 @@ int ownFrames(OpKind kind, const UnitVariant& u) {
     return 1;
 }
 
-// Each at a frame of its operation's own. Only the last may leave the unit
-// answering nothing more (silent, or dropped off the bus over USB): the
-// user reconnects after the others and goes on to the next errand.
+// In every operation the user came for, each at a frame of its own: which
+// the user comes to is left to the steps, and the first the user runs is
+// cut. Only the last may leave the unit answering nothing more (silent, or
+// dropped off the bus over USB): after the others the user may reconnect
+// and go on to the next errand.
 void drawCuts(Rng& rng, const std::vector<OpKind>& errands, UnitVariant& u) {
-    const std::vector<OpKind> cut(errands.begin(), errands.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                          errands.size(), std::size_t{1} + static_cast<std::size_t>(rng.Pick(kCutErrands)))));
+    std::vector<OpKind> cut;
+    for (OpKind op : errands)
+        if (std::find(cut.begin(), cut.end(), op) == cut.end()) cut.push_back(op);
     // An upload to be cut reads a preset at least.
     if (std::find(cut.begin(), cut.end(), OpKind::Upload) != cut.end()) u.stored = std::max(1, u.stored);
     for (std::size_t i = 0; i < cut.size(); ++i) {
