@@ -46,7 +46,7 @@ public:
     void DrawErrand();
     // The errands in a few words ("bStore, File > Upload, ..."), or "none".
     std::string ErrandText() const;
-    // The operations the errands run, in the user's order.
+    // The operations the errands run on the unit, in the user's order.
     std::vector<OpKind> ErrandOperations() const;
     // The pause before the next step, as the screen is now.
     int Pause();
