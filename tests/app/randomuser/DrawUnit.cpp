@@ -90,7 +90,7 @@ constexpr int kUsbLateFrom = 60;
 bool usbFits(const UnitVariant& u) {
     return u.present && !u.lateAnswer && (u.lateMs == 0 || u.lateFrom >= kUsbLateFrom);
 }
-constexpr int kUsbOneIn = 3;
+constexpr int kUsbOneIn = 2;
 
 } // namespace
 

@@ -51,8 +51,8 @@ tiro::sim::SimHidBus& usbBus() {
 }
 constexpr const char* kUsbPath = "/dev/hidraw-random-user";
 
-// How often the USB link is looked at: the editor opens a link no sooner
-// than 100 ms after it closed the one before.
+// How often the USB link is looked at: far more often than the editor can
+// close a link and open the next, which it does 100 ms apart at least.
 constexpr auto kUsbLook = std::chrono::milliseconds(1);
 
 } // namespace
