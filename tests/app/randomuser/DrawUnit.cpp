@@ -44,7 +44,7 @@ Misanswer drawMisanswer(Rng& rng) {
 
 // A unit that fails inside operations, how often beside the others: so
 // often that an exploration of a few minutes cuts each kind of operation.
-constexpr int kCutWeight = 300;
+constexpr int kCutWeight = 600;
 
 // How many frames of its own kind each operation has as the random user
 // runs it (Cuts.h counts them): a cut is drawn among them.
