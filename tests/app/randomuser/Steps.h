@@ -15,7 +15,7 @@
 //
 //   unit late=600 from=0 for=30 flags-lost=2 stored=1
 //   unit other-answer=0x27@80
-//   unit usb lost-at=download:12 stored=2
+//   unit usb stored=2 lost-at=download:12 silent-at=recall:3
 //
 // A kept list also states the situations it was kept for, which its replay
 // must reach (Situation.h):
