@@ -253,3 +253,90 @@ TEST(SimFailures, ALinkLostAfterTheRequestArrivedOrOnItsWay)
         EXPECT_EQ(unit.RequestCount(), c.recorded);
     }
 }
+
+// A rule counted among a few codes of its own starts at the Nth of them,
+// whatever went to the unit between them, and (opened by a code) not before
+// that code has come; from there it acts on every request its code admits.
+TEST(SimFailures, RulesCountedAmongCodesOfTheirOwn)
+{
+    enum class Seen { Answered, Silent, Dropped, AsAck, AsOwnCode };
+    struct Asked {
+        uint8_t code;
+        Seen seen;
+    };
+    struct Case {
+        const char* name;
+        FailureRule rule;
+        std::vector<Asked> asked;
+    };
+    FailureRule otherAnswer = FailureRule::On(Failure::AnswerAs).AfterAmong(2, {0x1A, 0x25}).Times(1);
+    otherAnswer.answerCodes = {{0x1A, 0x1A}, {0x25, 0x01}};
+    FailureRule ownCode = otherAnswer;
+    ownCode.afterFrames = 0;
+    const Case cases[] = {
+        {"dropped at the third of two codes, the polls between not counted",
+         FailureRule::On(Failure::Disconnect).AfterAmong(2, {0x1A, 0x25}).Times(1),
+         {{0x42, Seen::Answered}, {0x1A, Seen::Answered}, {0x43, Seen::Answered}, {0x25, Seen::Answered},
+          {0x12, Seen::Answered}, {0x25, Seen::Dropped}, {0x25, Seen::Answered}}},
+        {"silent from the fourth after the opening code, to every request",
+         FailureRule::On(Failure::Silence).AfterAmong(3, {0x20, 0x27}, {0x20}),
+         {{0x27, Seen::Answered}, {0x27, Seen::Answered}, {0x27, Seen::Answered}, {0x20, Seen::Answered},
+          {0x27, Seen::Answered}, {0x42, Seen::Answered}, {0x27, Seen::Answered}, {0x27, Seen::Silent},
+          {0x42, Seen::Silent}, {0x10, Seen::Silent}}},
+        {"answered otherwise by the request's own code, once",
+         otherAnswer,
+         {{0x1A, Seen::Answered}, {0x25, Seen::Answered}, {0x42, Seen::Answered}, {0x25, Seen::AsAck},
+          {0x25, Seen::Answered}}},
+        {"a request acknowledged answered with its own code", ownCode,
+         {{0x42, Seen::Answered}, {0x1A, Seen::AsOwnCode}, {0x25, Seen::Answered}}},
+        {"an opening code that never comes starts nothing",
+         FailureRule::On(Failure::Silence).AfterAmong(0, {0x27}, {0x20}),
+         {{0x27, Seen::Answered}, {0x27, Seen::Answered}, {0x42, Seen::Answered}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A unit without the rule, asked the same, answers as it should.
+        SimUnit unit, plain;
+        unit.AddFailure(c.rule);
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            SCOPED_TRACE("request " + std::to_string(i));
+            const Asked& a = c.asked[i];
+            const Bytes payload = a.code == 0x25 || a.code == 0x27 ? Bytes{0, 0} : Bytes{};
+            const AnswerPlan plan = unit.HandleFrame(BuildRequestFrame(1, a.code, payload));
+            const Bytes should = AllBytes(plain.HandleFrame(BuildRequestFrame(1, a.code, payload)));
+            EXPECT_EQ(plan.disconnect, a.seen == Seen::Dropped);
+            switch (a.seen) {
+            case Seen::Answered: EXPECT_EQ(AllBytes(plan), should); break;
+            case Seen::Silent:
+            case Seen::Dropped: EXPECT_TRUE(plan.chunks.empty()); break;
+            case Seen::AsAck:
+            case Seen::AsOwnCode: {
+                const auto answer = ParseFrame(AllBytes(plan));
+                ASSERT_TRUE(answer);
+                EXPECT_EQ(answer->code, a.seen == Seen::AsAck ? 0x01 : a.code);
+                EXPECT_TRUE(answer->payload.empty());
+                EXPECT_NE(AllBytes(plan), should);
+                break;
+            }
+            }
+        }
+    }
+}
+
+// Rules kept while the others go on from where they were: a count half
+// done is not begun again.
+TEST(SimFailures, KeptRulesGoOnFromWhereTheyWere)
+{
+    SimUnit unit;
+    FailureRule late = FailureRule::On(Failure::Delay);
+    late.delay = 500ms;
+    unit.AddFailure(late);
+    unit.AddFailure(FailureRule::On(Failure::Disconnect).AfterAmong(2, {0x25}).Times(1));
+    const auto ask = [&](uint8_t code) { return unit.HandleFrame(BuildRequestFrame(1, code, Bytes{0, 0})); };
+    EXPECT_EQ(ask(0x25).chunks.at(0).delayBefore, 500ms);
+    EXPECT_FALSE(ask(0x25).disconnect);
+    unit.KeepFailures([](const FailureRule& r) { return r.kind != Failure::Delay; });
+    const AnswerPlan third = ask(0x25);
+    EXPECT_TRUE(third.disconnect) << "the third block, counted on from before";
+    EXPECT_EQ(ask(0x25).chunks.at(0).delayBefore, 0ms) << "the late rule went";
+}

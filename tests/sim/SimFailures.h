@@ -3,12 +3,18 @@
 // command code (or to every request), from the (afterFrames + 1)-th request the
 // unit receives on, for a number of requests or without end. Several rules may
 // apply to one request; each changes its own aspect of the answer.
+//
+// A rule may instead start at the (afterFrames + 1)-th request of a few codes
+// of its own, counted among them alone (AfterAmong): the Nth block of a
+// transfer, whatever else went to the unit before it.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tiro::sim {
@@ -54,6 +60,17 @@ struct FailureRule {
     std::vector<size_t> pieces;
     size_t tail = 0;
     uint8_t answerCode = 0x01;
+    // AnswerAs: the answer's code for a request of each code listed here,
+    // answerCode for the others.
+    std::map<uint8_t, uint8_t> answerCodes;
+
+    // Counted among these codes only (none: every request counts), and only
+    // from the first request of one of `openedBy` on (none: from the first).
+    std::vector<uint8_t> among;
+    std::vector<uint8_t> openedBy;
+    // How far the unit has counted: kept by the unit as requests arrive.
+    uint64_t counted = 0;
+    bool opened = false;
 
     static FailureRule On(Failure kind, std::optional<uint8_t> code = std::nullopt)
     {
@@ -64,6 +81,15 @@ struct FailureRule {
     }
     FailureRule& After(uint64_t frames) { afterFrames = frames; return *this; }
     FailureRule& Times(int n) { times = n; return *this; }
+    // From the (frames + 1)-th request whose code is among `codes`, counted
+    // from the first of `opening` on, to every request the rule's code admits.
+    FailureRule& AfterAmong(uint64_t frames, std::vector<uint8_t> codes, std::vector<uint8_t> opening = {})
+    {
+        afterFrames = frames;
+        among = std::move(codes);
+        openedBy = std::move(opening);
+        return *this;
+    }
 };
 
 } // namespace tiro::sim

@@ -104,7 +104,8 @@ void SimHidDevice::Run()
             l.lock();
             continue;
         }
-        for (const auto& chunk : item.plan.chunks) {
+        for (size_t i = 0; i < item.plan.chunks.size(); ++i) {
+            const auto& chunk = item.plan.chunks[i];
             if (chunk.delayBefore.count() > 0 &&
                 changed_.wait_for(l, chunk.delayBefore, [&] { return stopping_; }))
                 return;
@@ -114,8 +115,13 @@ void SimHidDevice::Run()
             if (data.size() < config_.inputReportLength)
                 data.resize(config_.inputReportLength, 0);
             l.unlock();
+            const auto at = std::chrono::steady_clock::now();
             if (callbacks_.onInputReport)
                 callbacks_.onInputReport(0, data);
+            // Answered once its last report is delivered, as the TCP server
+            // notes it once its last write has gone through.
+            if (i + 1 == item.plan.answerChunks)
+                unit_.NoteAnswered(item.plan.request, at);
             l.lock();
             if (stopping_)
                 return;

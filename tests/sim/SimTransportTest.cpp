@@ -352,6 +352,32 @@ TEST(SimHidDevice, FullReadOverInputReports)
     device.Stop();
 }
 
+// As over TCP, the unit notes when each answer went out: here when its
+// report was delivered, after any delay; never for one it did not answer.
+TEST(SimHidDevice, NotesWhenEachAnswerWasDelivered)
+{
+    SimUnit unit;
+    unit.AddFailure(FailureRule::On(Failure::Silence, 0x13));
+    FailureRule d = FailureRule::On(Failure::Delay, 0x14);
+    d.delay = 300ms;
+    unit.AddFailure(d);
+    SimHidDevice device(unit);
+    HidReceiver rx;
+    ASSERT_TRUE(device.Start(rx.Callbacks()));
+    for (uint8_t code : {0x10, 0x13, 0x14})
+        ASSERT_TRUE(device.WriteOutputReport(Report(code)));
+    ASSERT_TRUE(rx.Next());
+    ASSERT_TRUE(rx.Next(5s));
+    ASSERT_TRUE(unit.WaitForAnswered(2, 5000ms));
+    const auto requests = unit.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[0].answeredAt);
+    EXPECT_FALSE(requests[1].answeredAt) << "a silenced request is never answered";
+    ASSERT_TRUE(requests[2].answeredAt);
+    EXPECT_GE(*requests[2].answeredAt - requests[2].at, 300ms);
+    device.Stop();
+}
+
 TEST(SimHidDevice, DisconnectIsAnUnplug)
 {
     SimUnit unit;

@@ -43,6 +43,24 @@ struct SimUnit::Active {
 
 namespace {
 
+bool Among(const std::vector<uint8_t>& codes, uint8_t code)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// Whether request `index` of `code` is at or past the rule's start; counts
+// it where the rule counts among codes of its own.
+bool Reached(FailureRule& rule, uint64_t index, uint8_t code)
+{
+    if (rule.among.empty())
+        return index >= rule.afterFrames;
+    if (!rule.opened)
+        rule.opened = rule.openedBy.empty() || Among(rule.openedBy, code);
+    if (rule.opened && Among(rule.among, code))
+        ++rule.counted;
+    return rule.counted > rule.afterFrames;
+}
+
 std::vector<Bytes> SplitIntoPieces(const Bytes& bytes, const FailureRule& rule)
 {
     std::vector<size_t> sizes;
@@ -113,7 +131,7 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
 
         Active active;
         for (auto& r : rules_) {
-            if (r.times == 0 || index < r.afterFrames || (r.code && *r.code != parsed->code))
+            if (r.times == 0 || !Reached(r, index, parsed->code) || (r.code && *r.code != parsed->code))
                 continue;
             active.rules.push_back(r);
             if (r.times > 0)
@@ -126,8 +144,10 @@ AnswerPlan SimUnit::HandleFrame(std::span<const uint8_t> frame, Transport via)
         requests_.push_back(rec);
 
         Answer answer = Respond(*parsed, active);
-        if (const auto* r = active.Find(Failure::AnswerAs))
-            answer = Answer{r->answerCode, {}};
+        if (const auto* r = active.Find(Failure::AnswerAs)) {
+            const auto listed = r->answerCodes.find(parsed->code);
+            answer = Answer{listed != r->answerCodes.end() ? listed->second : r->answerCode, {}};
+        }
         uint8_t answerId = config_.unitId;  // after Respond: 0xBB answers with the new ID
         if (const auto* r = active.Find(Failure::WrongUnitId))
             answerId = r->unitId != 0 ? r->unitId : static_cast<uint8_t>(config_.unitId % 250 + 1);
@@ -400,6 +420,11 @@ void SimUnit::ConfigureLevels(const std::function<void(LevelGenerator&)>& change
 
 void SimUnit::AddFailure(const FailureRule& rule) { std::lock_guard l(mutex_); rules_.push_back(rule); }
 void SimUnit::ClearFailures() { std::lock_guard l(mutex_); rules_.clear(); }
+void SimUnit::KeepFailures(const std::function<bool(const FailureRule&)>& keep)
+{
+    std::lock_guard l(mutex_);
+    std::erase_if(rules_, [&](const FailureRule& r) { return !keep(r); });
+}
 
 std::vector<RecordedRequest> SimUnit::Requests() const { std::lock_guard l(mutex_); return requests_; }
 size_t SimUnit::RequestCount() const { std::lock_guard l(mutex_); return requests_.size(); }

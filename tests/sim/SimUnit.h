@@ -38,8 +38,9 @@ struct SimUnitConfig {
 
 struct RecordedRequest {
     std::chrono::steady_clock::time_point at;
-    // When the unit's answer went out (over TCP and the pseudo-terminal):
-    // its last write began then and went through whole. None while it is
+    // When the unit's answer went out: over TCP and the pseudo-terminal its
+    // last write began then and went through whole; over USB its last input
+    // report was delivered. None while it is
     // still due, or when none went out.
     std::optional<std::chrono::steady_clock::time_point> answeredAt;
     // Counts every frame the unit received, from 0 (FramesReceived()).
@@ -111,6 +112,9 @@ public:
     // Failure switches.
     void AddFailure(const FailureRule& rule);
     void ClearFailures();
+    // Drops every rule but those `keep` picks, which go on as far as each
+    // has gone (times left, requests counted).
+    void KeepFailures(const std::function<bool(const FailureRule&)>& keep);
 
     // Every request in arrival order, with its time of arrival.
     std::vector<RecordedRequest> Requests() const;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace randomuser {
@@ -56,20 +57,23 @@ constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink
 constexpr int kLockCodeInTen = 5;
 
 // The errands, each with its entry point on the main window: a top-bar
-// button or a menu row.
+// button or a menu row; and the operation it runs on the unit, if any (the
+// unit's ID and address, set over USB, are none).
 struct Errand {
     const char* button;             // the top bar's button, or
     std::vector<std::string> menu;  // the menu path
+    std::optional<OpKind> op;
 };
 const std::vector<Errand> kErrands{
-    {"bStore", {}},
-    {"bRecall", {}},
-    {nullptr, {"File", "Factory Default"}},
-    {nullptr, {"File", "Open"}},
-    {nullptr, {"File", "Upload"}},
-    {nullptr, {"File", "Download"}},
-    {nullptr, {"Copy"}},
-    {nullptr, {"Link"}},
+    {"bStore", {}, OpKind::Store},
+    {"bRecall", {}, OpKind::Recall},
+    {nullptr, {"File", "Factory Default"}, OpKind::FactoryDefault},
+    {nullptr, {"File", "Open"}, OpKind::PresetFile},
+    {nullptr, {"File", "Upload"}, OpKind::Upload},
+    {nullptr, {"File", "Download"}, OpKind::Download},
+    {nullptr, {"Copy"}, OpKind::ReadBack},
+    {nullptr, {"Link"}, OpKind::ReadBack},
+    {nullptr, {"Setting ID/IP"}, std::nullopt},
 };
 // Nothing in particular, once in so many sequences.
 constexpr int kNoErrandOneIn = 8;
@@ -233,6 +237,13 @@ std::string Drawer::ErrandText() const {
         text += (text.empty() ? "" : ", ") + what;
     }
     return text;
+}
+
+std::vector<OpKind> Drawer::ErrandOperations() const {
+    std::vector<OpKind> ops;
+    for (int i : FErrands)
+        if (const auto& op = kErrands[static_cast<std::size_t>(i)].op) ops.push_back(*op);
+    return ops;
 }
 
 int Drawer::Pause() {

@@ -21,7 +21,10 @@
 
 namespace randomuser {
 
-UnitVariant DrawUnit(Rng& rng);
+// The unit, drawn to fit the user's errands (their operations, in the
+// user's order): a unit that fails inside an operation fails inside one
+// the user came for.
+UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands);
 
 // A step on `control` of `form`, as its kind takes it: a number typed into a
 // field (ended by Return or Tab alike), an item chosen, an up-down's half
@@ -39,10 +42,12 @@ public:
     // What the user came to do this time (operations on the unit, one
     // after the other, or nothing in particular): the entry point of the
     // one at hand, on the main window, is reached for more often than the
-    // rest. Drawn once, after the length.
+    // rest. Drawn once, first: the unit is drawn to fit them.
     void DrawErrand();
     // The errands in a few words ("bStore, File > Upload, ..."), or "none".
     std::string ErrandText() const;
+    // The operations the errands run on the unit, in the user's order.
+    std::vector<OpKind> ErrandOperations() const;
     // The pause before the next step, as the screen is now.
     int Pause();
     // The answer the next file dialog gets (one of kFileAnswers); after a

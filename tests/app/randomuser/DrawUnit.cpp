@@ -1,9 +1,13 @@
 // The simulated unit a drawn sequence runs against (Draw.h, DrawUnit): how
-// late, locked, silent or misanswering it is, drawn from the seed.
+// late, locked, silent or misanswering it is, where inside the user's
+// errands it fails, and whether it is plugged in by USB, drawn from the
+// seed.
 #include "tests/app/randomuser/Draw.h"
 
 #include "device/McsCommands.h"
+#include "tests/app/randomuser/Seam.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -38,17 +42,68 @@ Misanswer drawMisanswer(Rng& rng) {
     return {kOperationRequests[static_cast<std::size_t>(rng.Pick(weights))].code, rng.Between(kMisanswerFromLeast, kMisanswerFromMost)};
 }
 
+// A unit that fails inside operations, how often beside the others: so
+// often that an exploration of a few minutes cuts each kind of operation.
+constexpr int kCutWeight = 600;
+
+// How many frames of its own kind each operation has as the random user
+// runs it (Cuts.h counts them): a cut is drawn among them.
+int ownFrames(OpKind kind, const UnitVariant& u) {
+    // The flags, the preset number, the address over USB, 12 names and 45
+    // blocks.
+    const int read = 59 + (u.usb ? 1 : 0);
+    switch (kind) {
+    case OpKind::Download: return 1 + 2 * 44;  // the unit information, then the good unit file's two presets
+    case OpKind::Upload: return 1 + 46 * std::max(1, u.stored);  // the unit information, then a select and 45 blocks each
+    case OpKind::Store: return 2;
+    case OpKind::Recall: return 1 + 45;
+    case OpKind::FactoryDefault:
+    case OpKind::ReadBack: return 1 + read;  // the reset or the copy, then the read
+    case OpKind::PresetFile: return static_cast<int>(PresetFileFrames().size());
+    case OpKind::Read: break;
+    }
+    return 1;
+}
+
+// In every operation the user came for, each at a frame of its own: which
+// the user comes to is left to the steps, and the first the user runs is
+// cut. Only the last may leave the unit answering nothing more (silent, or
+// dropped off the bus over USB): after the others the user may reconnect
+// and go on to the next errand.
+void drawCuts(Rng& rng, const std::vector<OpKind>& errands, UnitVariant& u) {
+    std::vector<OpKind> cut;
+    for (OpKind op : errands)
+        if (std::find(cut.begin(), cut.end(), op) == cut.end()) cut.push_back(op);
+    // An upload to be cut reads a preset at least.
+    if (std::find(cut.begin(), cut.end(), OpKind::Upload) != cut.end()) u.stored = std::max(1, u.stored);
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const bool last = i + 1 == cut.size();
+        const auto how = static_cast<Cut::How>(rng.Pick({u.usb && !last ? 0 : 4, last ? 3 : 0, 3}));
+        u.cuts.push_back({how, cut[i], rng.Between(1, ownFrames(cut[i], u))});
+    }
+}
+
+// Lateness before the read has ended keeps a USB unit from being found: its
+// first request waits only 100 ms for an answer. A late answer after the
+// link has closed would come to the next link, not to none.
+constexpr int kUsbLateFrom = 60;
+bool usbFits(const UnitVariant& u) {
+    return u.present && !u.lateAnswer && (u.lateMs == 0 || u.lateFrom >= kUsbLateFrom);
+}
+constexpr int kUsbOneIn = 2;
+
 } // namespace
 
-UnitVariant DrawUnit(Rng& rng) {
+UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands) {
     UnitVariant u;
+    bool cutting = false;
     // Mostly late for a while only: late answers meet the user's steps
     // where the lateness falls, and the operations that ask hundreds of
     // requests (a preset file, a download) still end within a sequence.
     const auto lateFor = [&](int low, int high) {
         if (rng.Below(8) != 0) u.lateFor = rng.Between(low, high);
     };
-    switch (rng.Pick({8, 10, 26, 12, 18, 4, 6, 5, 4, 20, 10})) {
+    switch (rng.Pick({8, 10, 26, 12, 18, 4, 6, 5, 4, 20, 10, errands.empty() ? 0 : kCutWeight})) {
     case 0: break;  // prompt
     case 1:
         u.lateMs = rng.Between(1, 8) * 50;
@@ -93,14 +148,23 @@ UnitVariant DrawUnit(Rng& rng) {
         u.lateMs = rng.Between(0, 4) * 50;
         u.lateFrom = 60;
         break;
-    default:
+    case 10:
         // One answered after the watch's bound: the link reports it
         // missing first, and the operation is cut by the link's loss.
         u.lateAnswer = drawMisanswer(rng);
         break;
+    default:
+        // Inside operations the user came for (below); late, if at all,
+        // only once the first read is over.
+        cutting = true;
+        u.lateMs = rng.Between(0, 4) * 50;
+        u.lateFrom = kUsbLateFrom;
+        break;
     }
     // Mostly a preset or two stored already, for an upload to read.
     u.stored = rng.Pick({2, 4, 3, 1});
+    u.usb = usbFits(u) && rng.Below(kUsbOneIn) == 0;
+    if (cutting) drawCuts(rng, errands, u);
     return u;
 }
 

@@ -5,7 +5,9 @@
 // shortest step list that still breaks it (Shrink.h), which is printed with
 // its seed and the unit's frames, and written beside the reports to be kept
 // under tests/app/randomuser/found/. Every exploration ends with the count
-// of the operations the unit received the first frame of. Exit status 1
+// of the operations the unit received the first frame of, where the cuts of
+// the units that fail inside an operation fell, and how many units were on
+// USB. Exit status 1
 // when a rule was broken; 3 when nothing was tested (every sequence
 // skipped, or none ran).
 //
@@ -176,5 +178,7 @@ int main(int argc, char** argv) {
     }
     std::printf("behaviours: %s\n", CountsText(found.behaviours).c_str());
     std::printf("operations reached: %s %s\n", ReachedText(found.reached).c_str(), TallyText(found.tally).c_str());
+    std::printf("cuts: %s\n", CutsText(found.cuts).c_str());
+    std::printf("units: usb=%d of %d\n", found.usb, found.sequences);
     return status;
 }

@@ -3,6 +3,7 @@
 
 #include "tests/app/randomuser/Behaviours.h"
 #include "tests/app/randomuser/Checks.h"
+#include "tests/app/randomuser/Cuts.h"
 #include "tests/app/randomuser/Report.h"
 #include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Shrink.h"
@@ -417,6 +418,12 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
         {.lostAt = 33, .stored = 2},
         {.otherAnswer = Misanswer{CM_MCS_READ_BLOCK, 80}},
         {.lateMs = 100, .lateFrom = 60, .stored = 1, .lateAnswer = Misanswer{CM_MCS_STORE_PRESET, 150}},
+        {.usb = true},
+        {.usb = true, .lateMs = 50, .lateFrom = 60, .stored = 2, .cuts = {{Cut::How::Lost, OpKind::Download, 12}}},
+        {.cuts = {{Cut::How::Silent, OpKind::PresetFile, 40}}},
+        {.lostAt = 20,
+         .cuts = {{Cut::How::OtherAnswer, OpKind::ReadBack, 1}, {Cut::How::Lost, OpKind::Store, 2},
+                  {Cut::How::Silent, OpKind::FactoryDefault, 60}}},
     };
     for (const UnitVariant& v : variants) {
         SCOPED_TRACE(FormatUnit(v));
@@ -424,6 +431,18 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
     }
     EXPECT_EQ(FormatUnit({.otherAnswer = Misanswer{CM_MCS_READ_BLOCK, 80}}), "unit other-answer=0x27@80");
     EXPECT_EQ(FormatUnit({.lateAnswer = Misanswer{mcs_code::kPassSubmit, 0}}), "unit late-answer=0x2D@0");
+    EXPECT_EQ(FormatUnit({.usb = true, .stored = 2, .cuts = {{Cut::How::Lost, OpKind::Download, 12}}}),
+              "unit usb stored=2 lost-at=download:12");
+    EXPECT_EQ(FormatUnit({.cuts = {{Cut::How::OtherAnswer, OpKind::Upload, 47}, {Cut::How::Silent, OpKind::Recall, 1}}}),
+              "unit other-answer-at=upload:47 silent-at=recall:1")
+        << "each cut, in the order drawn";
+    // A lost connection counted from the sequence's start, as lists kept
+    // before cuts inside an operation say it.
+    EXPECT_EQ(ParseUnit("unit lost-at=33 stored=2"), (UnitVariant{.lostAt = 33, .stored = 2}));
+    for (const char* bad : {"unit lost-at=read:3", "unit silent-at=download:0", "unit other-answer-at=download",
+                            "unit lost-at=dowload:3", "unit silent-at=7", "unit lost-at=download:", "unit lost-at=:4",
+                            "unit usb=1"})
+        EXPECT_FALSE(ParseUnit(bad)) << bad;
     for (const char* bad : {"unit other-answer=27@80", "unit other-answer=0x27", "unit late-answer=0x2G@5",
                             "unit other-answer=0x27@-1", "unit other-answer=0x127@1", "unit late-answer",
                             "unit other-answer=0x27@80x", "unit other-answer=@80"})
@@ -615,6 +634,103 @@ TEST(ReportText, TheOperationsReachedReadBackAsWritten) {
     EXPECT_EQ(back->reached.at(OpKind::Read), 2);
     EXPECT_EQ(back->reached.at(OpKind::Store), 1);
     EXPECT_EQ(back->reached.at(OpKind::ReadBack), 3);
+    EXPECT_TRUE(back->cuts.empty()) << "a unit with no cut";
+}
+
+// The explorer adds up where each sequence's cut fell.
+TEST(ReportText, WhereTheCutsFellReadBackAsWritten) {
+    using W = CutPlace::Where;
+    const std::vector<CutPlace> lists[] = {
+        {{W::Inside, OpKind::Download}},
+        {{W::Inside, OpKind::FactoryDefault}, {W::Beside}, {W::NotCome}},
+        {{W::NotCome}, {W::Inside, OpKind::ReadBack}},
+    };
+    for (const auto& places : lists) {
+        ReportContents r;
+        r.cuts = places;
+        const auto back = ParseReport(ReportText(r));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->cuts, places) << ReportText(r);
+    }
+    EXPECT_EQ(CutsText({{"download", 2}, {"none", 1}, {"preset-file", 4}}),
+              "read=0 factory-default=0 recall=0 store=0 preset-file=4 upload=0 download=2 read-back=0 beside=0 none=1");
+}
+
+// ---------------------------------------------------------------- a unit that fails inside an operation
+
+// The frame a cut falls on is counted among its operation's own frames
+// alone: the level polls, the edits and the other operations' frames
+// between them do not count, and an operation told by its first request
+// counts from that request on.
+TEST(UnitCuts, TheFrameACutFallsOnIsCountedAmongItsOperationsOwnFrames) {
+    const Code kRecall{CM_MCS_RECALL_PRESET, 3}, kBlock0{CM_MCS_READ_BLOCK, 0}, kStoreName{mcs_code::kPresetName, 1},
+        kStore{CM_MCS_STORE_PRESET, 2}, kLinks{mcs_code::kLink, 0};
+    const std::vector<Frame> stream = frames({
+        kBlock0, kBlock44, kPoll,          // 0-2: the read after connecting
+        kLevel, kRecall, kBlock0, kLevel,  // 3-6
+        kBlock44, kPoll, kMute,            // 7-9
+        kInfo, kWrite, kLevel, kWrite,     // 10-13: a download's unit information and blocks
+        kLoad, kName, kGain1, kGain2,      // 14-17: a preset file
+        kStoreName, kStore,                // 18-19
+        kLinks, kFlags, kBlock0,           // 20-22: links set, their read-back
+    });
+    struct Case {
+        Cut cut;
+        std::optional<std::size_t> falls;
+    };
+    const Case cases[] = {
+        {{Cut::How::Lost, OpKind::Recall, 1}, 4},
+        {{Cut::How::Silent, OpKind::Recall, 3}, 7},
+        {{Cut::How::OtherAnswer, OpKind::Recall, 7}, std::nullopt},
+        {{Cut::How::Lost, OpKind::Download, 1}, 10},
+        {{Cut::How::Lost, OpKind::Download, 3}, 13},
+        {{Cut::How::Lost, OpKind::PresetFile, 3}, 16},
+        // The preset file names its preset as a store does.
+        {{Cut::How::Lost, OpKind::Store, 1}, 15},
+        {{Cut::How::Lost, OpKind::Store, 3}, 19},
+        {{Cut::How::Silent, OpKind::ReadBack, 2}, 22},
+        {{Cut::How::Silent, OpKind::FactoryDefault, 1}, std::nullopt},
+        {{Cut::How::Silent, OpKind::Upload, 1}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FormatUnit({.cuts = {c.cut}}));
+        EXPECT_EQ(CutRequest(c.cut, CutCounting(c.cut.op, presetFile()), stream), c.falls);
+    }
+}
+
+// Where a cut fell is the operation whose frames are around it, whatever
+// kind it was counted for; between operations, or nowhere yet. Each cut of
+// a unit is counted on its own.
+TEST(UnitCuts, ACutFallsInTheOperationAroundItsFrame) {
+    const Code kRecall{CM_MCS_RECALL_PRESET, 3}, kBlock0{CM_MCS_READ_BLOCK, 0}, kCopy{CM_MCS_COPY_CHANNEL, 0};
+    // Each answered at once: the recall ends at its closing poll.
+    std::vector<Frame> stream = frames({kRecall, kBlock0, kBlock44, kPoll, kLevel, kCopy, kLevel, kLoad, kName, kGain1});
+    for (Frame& f : stream) f.answered = f.at + 1ms;
+    struct Case {
+        Cut cut;
+        CutPlace place;
+    };
+    using W = CutPlace::Where;
+    const Case cases[] = {
+        {{Cut::How::Lost, OpKind::Recall, 2}, {W::Inside, OpKind::Recall}},
+        {{Cut::How::Lost, OpKind::Recall, 3}, {W::Inside, OpKind::Recall}},
+        {{Cut::How::Silent, OpKind::PresetFile, 2}, {W::Inside, OpKind::PresetFile}},
+        // The preset file's name, counted as a store's.
+        {{Cut::How::OtherAnswer, OpKind::Store, 1}, {W::Inside, OpKind::PresetFile}},
+        // A copy the program ran no read-back for.
+        {{Cut::How::Lost, OpKind::ReadBack, 1}, {W::Beside}},
+        {{Cut::How::Lost, OpKind::Download, 1}, {W::NotCome}},
+    };
+    UnitVariant all;
+    std::vector<CutPlace> places;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FormatUnit({.cuts = {c.cut}}));
+        EXPECT_EQ(CutsFell({.cuts = {c.cut}}, run(stream)), std::vector<CutPlace>{c.place});
+        all.cuts.push_back(c.cut);
+        places.push_back(c.place);
+    }
+    EXPECT_EQ(CutsFell(all, run(stream)), places);
+    EXPECT_TRUE(CutsFell({.lostAt = 3}, run(stream)).empty()) << "a unit with no cut";
 }
 
 // ---------------------------------------------------------------- shrinking

@@ -21,6 +21,7 @@ constexpr const char* kAlso = "also: ";
 constexpr const char* kSteps = "--- steps";
 constexpr const char* kReached = "reached: ";
 constexpr const char* kConfirmed = "confirmed: ";
+constexpr const char* kCut = "cut: ";
 
 long long msFrom(Clock::time_point start, Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
@@ -66,6 +67,11 @@ std::string ReportText(const ReportContents& r) {
     if (r.seed) out << "seed: " << *r.seed << "\n";
     out << kReached << ReachedText(r.reached) << "\n";
     out << kConfirmed << TallyText(r.tally) << "\n";
+    if (!r.cuts.empty()) {
+        out << kCut;
+        for (std::size_t i = 0; i < r.cuts.size(); ++i) out << (i ? " " : "") << CutPlaceText(r.cuts[i]);
+        out << "\n";
+    }
     out << kSteps << "\n" << FormatSteps(r.taken);
     out << "--- the way out\n";
     for (const std::string& line : r.wayOut) out << line << "\n";
@@ -133,6 +139,10 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
             r.reached = reachedOf(line.substr(std::string(kReached).size()));
         } else if (line.rfind(kConfirmed, 0) == 0) {
             r.tally = TallyOfText(line.substr(std::string(kConfirmed).size()));
+        } else if (line.rfind(kCut, 0) == 0) {
+            std::istringstream places(line.substr(std::string(kCut).size()));
+            for (std::string word; places >> word;)
+                if (const auto place = CutPlaceOfText(word)) r.cuts.push_back(*place);
         } else if (line.rfind(kWhy, 0) == 0) {
             r.why = line.substr(std::string(kWhy).size());
         } else if (line == kSteps) {
@@ -157,6 +167,19 @@ std::string ReachedText(const std::map<OpKind, int>& reached) {
     for (OpKind kind : kOpKinds) {
         const auto n = reached.find(kind);
         text += (text.empty() ? "" : " ") + OpWord(kind) + "=" + std::to_string(n == reached.end() ? 0 : n->second);
+    }
+    return text;
+}
+
+std::string CutsText(const std::map<std::string, int>& cuts) {
+    std::vector<std::string> words;
+    for (OpKind kind : kOpKinds) words.push_back(OpWord(kind));
+    words.push_back(CutPlaceText({CutPlace::Where::Beside}));
+    words.push_back(CutPlaceText({}));
+    std::string text;
+    for (const std::string& w : words) {
+        const auto n = cuts.find(w);
+        text += (text.empty() ? "" : " ") + w + "=" + std::to_string(n == cuts.end() ? 0 : n->second);
     }
     return text;
 }

@@ -5,6 +5,7 @@
 // standard output and to a file the explorer reads back.
 
 #include "tests/app/randomuser/Confirmed.h"
+#include "tests/app/randomuser/Cuts.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Session.h"
@@ -32,6 +33,9 @@ struct ReportContents {
     std::map<OpKind, int> reached;
     // The edits and commands the user confirmed, and what came of them.
     Tally tally;
+    // Where each of the unit's cuts fell, for a unit that fails inside
+    // operations.
+    std::vector<CutPlace> cuts;
 };
 
 std::string ReportText(const ReportContents& report);
@@ -49,6 +53,7 @@ struct ReadReport {
     StepList steps;
     std::map<OpKind, int> reached;
     Tally tally;
+    std::vector<CutPlace> cuts;
     // The report's own lines from the steps on, for printing.
     std::string rest;
 };
@@ -56,5 +61,11 @@ std::optional<ReadReport> ParseReport(const std::string& text);
 
 // "read=N factory-default=N ...": every kind, in the order of kOpKinds.
 std::string ReachedText(const std::map<OpKind, int>& reached);
+
+// Where the cuts of an exploration's units fell: "read=N ... beside=N
+// none=N", inside an operation of each kind in the order of kOpKinds (a
+// cut counted among a kind's frames may fall in another's), then between
+// operations, then where the unit never came to it.
+std::string CutsText(const std::map<std::string, int>& cuts);
 
 } // namespace randomuser

@@ -116,6 +116,7 @@ Outcome Runner::Read(const Child& child, int status) const {
         o.steps = report->steps;
         o.reached = report->reached;
         o.tally = report->tally;
+        o.cuts = report->cuts;
         o.report = ReadText(child.report);
     }
     const bool clean = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (report && !report->ok));
@@ -199,6 +200,8 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             ++found.sequences;
             for (const auto& [kind, n] : c.outcome.reached) found.reached[kind] += n;
             found.tally += c.outcome.tally;
+            for (const CutPlace& cut : c.outcome.cuts) ++found.cuts[CutPlaceText(cut)];
+            found.usb += c.outcome.steps.unit.usb ? 1 : 0;
             AddCounts(found.behaviours, StepBehaviours(c.outcome.steps));
             AddCounts(found.behaviours, CameInReport(c.outcome.report));
             found.steps += static_cast<int>(c.outcome.steps.steps.size());

@@ -6,6 +6,7 @@
 
 #include "tests/app/randomuser/Behaviours.h"
 #include "tests/app/randomuser/Confirmed.h"
+#include "tests/app/randomuser/Cuts.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
 
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct Outcome {
     StepList steps;
     std::map<OpKind, int> reached;  // the operations whose first frame the unit received
     Tally tally;                    // the edits and commands confirmed, and what came of them
+    std::vector<CutPlace> cuts;     // where each of its unit's cuts fell
     std::string report;  // the report's text, or the log's end when there is none
 };
 
@@ -42,6 +45,9 @@ struct Exploration {
     std::vector<Outcome> failures;
     std::map<OpKind, int> reached;
     Tally tally;
+    // Where the units' cuts fell (CutsText), and how many units were on USB.
+    std::map<std::string, int> cuts;
+    int usb = 0;
     // What the sequences did of what the faults of timing need (Behaviours.h).
     Counts behaviours;
     // Why the last skipped sequence was skipped, as its log said.

@@ -48,6 +48,12 @@ bool asking() {
     return std::any_of(forms.begin(), forms.end(), [](TForm* f) { return Asks(f) && !ShowsBusy(f); });
 }
 
+// The errands first, then the unit that fits them.
+UnitVariant drawnUnit(Drawer& draw) {
+    draw.DrawErrand();
+    return DrawUnit(draw.Random(), draw.ErrandOperations());
+}
+
 // The program's own texts for a cut download.
 std::vector<std::string> cutDownloadTexts() {
     return {fmMain->GetLangText("SID_CUT_DOWNLOAD"), fmMain->GetLangText("SID_CUT_DOWNLOAD_EARLY")};
@@ -56,7 +62,7 @@ std::vector<std::string> cutDownloadTexts() {
 class Session {
 public:
     explicit Session(const Plan& plan)
-        : FPlan(plan), FDraw(plan.seed), FUnitVariant(plan.replay ? plan.replay->unit : DrawUnit(FDraw.Random())),
+        : FPlan(plan), FDraw(plan.seed), FUnitVariant(plan.replay ? plan.replay->unit : drawnUnit(FDraw)),
           FSeam(std::filesystem::temp_directory_path() / ("tiro-random-user-" + std::to_string(::getpid()))),
           FRecord(FSeam), FChecks(OperationBound(tiro::link::LinkTiming{}, StopsAnswering(FUnitVariant)), cutDownloadTexts()),
           FTruth(FUnitVariant, FSeam, FRecord, [this] { return ActingStep(); }, [this] { return FUnit.Received(); }) {
@@ -65,16 +71,13 @@ public:
             for (const Situation& sit : plan.replay->situations)
                 if (!sit.key.empty()) FTexts[sit.key] = fmMain->GetLangText(sit.key);
         FLength = plan.replay ? static_cast<int>(plan.replay->steps.size()) : FDraw.SequenceLength();
-        if (!plan.replay) {
-            FDraw.DrawErrand();
-            FNotes.push_back("errand: " + FDraw.ErrandText());
-        }
+        if (!plan.replay) FNotes.push_back("errand: " + FDraw.ErrandText());
     }
 
     Verdict Run() {
         FStart = Clock::now();
-        FUnit.Start(FTaken.unit);
         FPresetFile = PresetFileFrames();
+        FUnit.Start(FTaken.unit, FPresetFile);
         FMisses = std::make_unique<TestDriver::MissesExpected>();
         // The way out's own bounds end a sequence long before this: the
         // test's usual rescue would cut one short.
@@ -95,6 +98,7 @@ public:
         FSteps.After(FNextPause, [this] { StepTick(); });
         TestDriver::WaitFor([] { return Application->Terminated(); }, 60 * 60 * 1000);
         FBackInRun = true;
+        FUnit.EditorEnded();
         // What a closing link still writes has come once the unit sees the
         // link closed.
         TestDriver::WaitFor([this] { return FUnit.Unconnected(); }, 10000);
@@ -235,7 +239,10 @@ private:
         if (Application->Terminated()) {
             // Every loop ends with the program; one that does not would keep
             // Run from ever looking: the run ends from here.
-            if (FEndedAt == Clock::time_point{}) FEndedAt = Clock::now();
+            if (FEndedAt == Clock::time_point{}) {
+                FEndedAt = Clock::now();
+                FUnit.EditorEnded();
+            }
             if (!FBackInRun && Clock::now() - FEndedAt > kUnwindWait) {
                 FNotes.push_back("a loop went on after the program had ended");
                 CheckAtTheEnd();
@@ -308,6 +315,7 @@ private:
                          .taken = FTaken, .marks = FMarks, .frames = run.received, .start = FStart};
         r.reached = Reached(run);
         r.tally = FTruth.Counted(run);
+        r.cuts = CutsFell(FUnitVariant, run);
         if (FWayOut) r.wayOut = FWayOut->Done();
         r.notes = FNotes;
         r.notes.push_back(FTruth.Summary());

@@ -1,8 +1,10 @@
 #include "tests/app/randomuser/SimulatedUnit.h"
 
+#include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "tests/app/randomuser/WayOut.h"
 #include "tests/sim/SimFailures.h"
+#include "tests/sim/SimHidBackend.h"
 
 #include <cstdio>
 
@@ -41,6 +43,18 @@ std::chrono::milliseconds afterTheWatch() {
     return OperationBound(tiro::link::LinkTiming{}, true) + 5s;
 }
 
+// The bus the unit is plugged into: the editor's HID controller keeps a
+// handle to it as long as the program runs.
+tiro::sim::SimHidBus& usbBus() {
+    static tiro::sim::SimHidBus bus;
+    return bus;
+}
+constexpr const char* kUsbPath = "/dev/hidraw-random-user";
+
+// How often the USB link is looked at: far more often than the editor can
+// close a link and open the next, which it does 100 ms apart at least.
+constexpr auto kUsbLook = std::chrono::milliseconds(1);
+
 } // namespace
 
 std::uint8_t OtherAnswerCode(std::uint8_t code) {
@@ -50,6 +64,20 @@ std::uint8_t OtherAnswerCode(std::uint8_t code) {
 
 SimulatedUnit::~SimulatedUnit() {
     if (FServer) FServer->Stop();
+    if (!FDevice) return;
+    {
+        std::lock_guard l(FUsbLock);
+        FUsbStop = true;
+    }
+    FUsbWake.notify_all();
+    FUsbWatch.join();
+    // The editor lets go of the unit before the unit goes.
+    if (fmMain) {
+        fmMain->SetHidDevice(nullptr);
+        static tiro::sim::SimHidBus none;
+        fmMain->HidCtl->SetBackend(none.Backend());
+    }
+    FDevice->Stop();
 }
 
 void SimulatedUnit::AddStayingRules() {
@@ -58,7 +86,71 @@ void SimulatedUnit::AddStayingRules() {
         FUnit->AddFailure(FailureRule::On(Failure::Silence).After(static_cast<std::uint64_t>(FVariant.silentAfter)));
 }
 
-void SimulatedUnit::Start(const UnitVariant& variant) {
+void SimulatedUnit::AddCut(const Cut& cut, const std::vector<Request>& presetFile) {
+    const CutCount count = CutCounting(cut.op, presetFile);
+    FCutCounts.push_back(count);
+    const Failure kind = cut.how == Cut::How::Lost     ? Failure::Disconnect
+                         : cut.how == Cut::How::Silent ? Failure::Silence
+                                                       : Failure::AnswerAs;
+    FailureRule rule = FailureRule::On(kind).AfterAmong(static_cast<std::uint64_t>(cut.at - 1), count.among, count.openedBy);
+    // Silent from there on; dropped or answered otherwise there once.
+    if (cut.how != Cut::How::Silent) rule.Times(1);
+    for (std::uint8_t code : count.among) rule.answerCodes[code] = OtherAnswerCode(code);
+    FUnit->AddFailure(rule);
+}
+
+void SimulatedUnit::PlugIn() {
+    FDevice = std::make_shared<tiro::sim::SimHidDevice>(*FUnit);
+    usbBus().Plug(kUsbPath, FDevice);
+    fmMain->HidCtl->SetBackend(usbBus().Backend());
+    fmMain->HidCtl->DeviceChange();
+    FUsbPort = fmMain->FHidPort;
+    FUsbWatch = std::thread([this] { WatchUsb(); });
+}
+
+void SimulatedUnit::WatchUsb() {
+    std::unique_lock l(FUsbLock);
+    std::uint64_t framesSeen = 0;
+    while (!FUsbStop) {
+        // A frame taken since the last look came over a link, however short
+        // it was: one that went before this look saw it open is open yet.
+        const std::uint64_t frames = FUnit->FramesReceived();
+        const bool wrote = frames != framesSeen;
+        framesSeen = frames;
+        const bool dropped = FDevice->Unplugged();
+        const bool holds = FUsbPort->Device() != nullptr && !dropped && !FEditorEnded;
+        const Clock::time_point now = Clock::now();
+        if (dropped && !FUsbDropped) {
+            FUsbDropped = true;
+            FUsbDrops.push_back(now);
+            usbBus().Pull(kUsbPath);
+        }
+        if (holds || wrote) FUsbOpen = true;
+        if (FUsbOpen && !holds) {
+            FUsbOpen = false;
+            FUsbClosures.push_back(now);
+        }
+        FUsbWake.wait_for(l, kUsbLook);
+    }
+}
+
+void SimulatedUnit::EditorEnded() {
+    if (!FDevice) return;
+    std::lock_guard l(FUsbLock);
+    FEditorEnded = true;
+    if (FUsbOpen) {
+        FUsbOpen = false;
+        FUsbClosures.push_back(Clock::now());
+    }
+}
+
+std::size_t SimulatedUnit::OpenConnections() const {
+    if (FServer) return FServer->OpenConnections();
+    std::lock_guard l(FUsbLock);
+    return FUsbOpen ? 1 : 0;
+}
+
+void SimulatedUnit::Start(const UnitVariant& variant, const std::vector<Request>& presetFile) {
     FVariant = variant;
     tiro::sim::SimUnitConfig config;
     config.locked = variant.locked;
@@ -85,8 +177,10 @@ void SimulatedUnit::Start(const UnitVariant& variant) {
         late.delay = afterTheWatch();
         FUnit->AddFailure(late);
     }
+    for (const Cut& cut : variant.cuts) AddCut(cut, presetFile);
     AddStayingRules();
     if (!variant.present) return;
+    if (variant.usb) return PlugIn();
     FServer = std::make_unique<tiro::sim::SimTcpServer>(*FUnit);
     std::string error;
     if (!FServer->Start("192.168.1.101", 9761, &error)) std::fprintf(stderr, "random user: no unit: %s\n", error.c_str());
@@ -95,7 +189,9 @@ void SimulatedUnit::Start(const UnitVariant& variant) {
 void SimulatedUnit::Relent() {
     if (FRelented) return;
     FRelented = true;
-    FUnit->ClearFailures();
+    // A unit that fails inside an operation fails there still, or stays
+    // silent once it has.
+    FUnit->KeepFailures([](const FailureRule& r) { return !r.among.empty(); });
     AddStayingRules();
 }
 
@@ -109,15 +205,22 @@ std::vector<Frame> SimulatedUnit::Received() const {
             r.code == FVariant.otherAnswer->code)
             misanswerFound = frames.back().otherAnswer = true;
     }
+    for (std::size_t i = 0; i < FVariant.cuts.size(); ++i)
+        if (FVariant.cuts[i].how == Cut::How::OtherAnswer)
+            if (const auto at = CutRequest(FVariant.cuts[i], FCutCounts[i], frames)) frames[*at].otherAnswer = true;
     return frames;
 }
 
 std::vector<Clock::time_point> SimulatedUnit::Closures() const {
-    return FServer ? FServer->Closures() : std::vector<Clock::time_point>{};
+    if (FServer) return FServer->Closures();
+    std::lock_guard l(FUsbLock);
+    return FUsbClosures;
 }
 
 std::vector<Clock::time_point> SimulatedUnit::Drops() const {
-    return FServer ? FServer->Drops() : std::vector<Clock::time_point>{};
+    if (FServer) return FServer->Drops();
+    std::lock_guard l(FUsbLock);
+    return FUsbDrops;
 }
 
 std::vector<Clock::time_point> SimulatedUnit::HangUps() const {

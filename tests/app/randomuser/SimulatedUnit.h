@@ -1,17 +1,29 @@
 #pragma once
 // The simulated unit of one sequence, at the unit's default address (loopback
-// in the process's own network namespace), made as the variant says: late,
-// locked, losing the first flags requests, going silent, dropping the
-// connection once, answering one request with a frame of another code or
-// after the operation watch's bound, or absent.
+// in the process's own network namespace), or plugged in by USB, made as the
+// variant says: late, locked, losing the first flags requests, going silent,
+// dropping the connection once, answering one request with a frame of
+// another code or after the operation watch's bound, failing so inside an
+// operation, or absent.
+//
+// Over USB the unit sees no connection of its own: a link to it is open
+// while the editor's USB link holds the claimed unit to write to, and
+// closes when it lets go of it, or when the unit drops off the bus.
 
+#include "tests/app/randomuser/Cuts.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
+#include "tests/sim/SimHidDevice.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
+#include "link/HidWritePort.h"
+
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace randomuser {
@@ -21,7 +33,7 @@ namespace randomuser {
 // not as one it takes): the editor then waits out its every time-out, or its
 // operation watch.
 inline bool StopsAnswering(const UnitVariant& unit) {
-    return unit.silentAfter >= 0 || unit.lostAt >= 0 || unit.otherAnswer || unit.lateAnswer;
+    return unit.silentAfter >= 0 || unit.lostAt >= 0 || unit.otherAnswer || unit.lateAnswer || !unit.cuts.empty();
 }
 
 // The frame code a request of `code` is answered with by a unit that
@@ -34,7 +46,10 @@ std::uint8_t OtherAnswerCode(std::uint8_t code);
 class SimulatedUnit {
 public:
     ~SimulatedUnit();
-    void Start(const UnitVariant& variant);
+    // `presetFile`: the frames the good preset file sends (a cut inside a
+    // preset file counts among their codes). On the user-interface thread,
+    // before the editor's first scan.
+    void Start(const UnitVariant& variant, const std::vector<Request>& presetFile);
     // For the way out, waiting for a busy window: the unit answers at once
     // again, but a silent unit stays silent and a locked one refuses the
     // codes it refused; so that the way out does not sit through a
@@ -53,17 +68,37 @@ public:
     // once the unit has received it.
     std::optional<Frame> Misanswered() const;
     // Whether no connection to it is open: all a closed link wrote has come.
-    bool Unconnected() const { return !FServer || FServer->OpenConnections() == 0; }
+    bool Unconnected() const { return OpenConnections() == 0; }
     // How many connections to it are open, as it sees them.
-    std::size_t OpenConnections() const { return FServer ? FServer->OpenConnections() : 0; }
+    std::size_t OpenConnections() const;
+    // The program has ended, its links dropped. Its USB write port still
+    // holds the unit: a USB link is closed now.
+    void EditorEnded();
 
 private:
     void AddStayingRules();
+    void AddCut(const Cut& cut, const std::vector<Request>& presetFile);
+    void PlugIn();
+    // On a thread of its own: notes the USB link opening and closing, and
+    // the unit dropping off the bus, as they come.
+    void WatchUsb();
 
     UnitVariant FVariant;
+    std::vector<CutCount> FCutCounts;  // each cut's, in order
     bool FRelented = false;
     std::unique_ptr<tiro::sim::SimUnit> FUnit;
     std::unique_ptr<tiro::sim::SimTcpServer> FServer;
+    // Over USB.
+    std::shared_ptr<tiro::sim::SimHidDevice> FDevice;
+    std::shared_ptr<tiro::link::HidWritePort> FUsbPort;  // the editor's, which holds the unit while its link is open
+    std::thread FUsbWatch;
+    mutable std::mutex FUsbLock;
+    std::condition_variable FUsbWake;
+    bool FUsbStop = false;
+    bool FEditorEnded = false;
+    bool FUsbOpen = false;
+    bool FUsbDropped = false;
+    std::vector<Clock::time_point> FUsbClosures, FUsbDrops;
 };
 
 } // namespace randomuser

@@ -83,6 +83,33 @@ std::string misanswerText(const Misanswer& m) {
     return text;
 }
 
+struct CutWord {
+    Cut::How how;
+    const char* key;
+};
+constexpr CutWord kCutWords[] = {
+    {Cut::How::Lost, "lost-at"}, {Cut::How::Silent, "silent-at"}, {Cut::How::OtherAnswer, "other-answer-at"}};
+
+// The operations a cut falls in: every one but the read, which the
+// variants counted from the sequence's start reach.
+bool cuttable(OpKind kind) { return kind != OpKind::Read; }
+
+// "download:12": the operation and its frame, counted from 1.
+std::optional<Cut> cutOf(Cut::How how, const std::string& s) {
+    const size_t colon = s.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const auto op = OpOfWord(s.substr(0, colon));
+    const auto at = number(s.substr(colon + 1));
+    if (!op || !cuttable(*op) || !at || *at < 1) return std::nullopt;
+    return Cut{how, *op, *at};
+}
+
+std::string cutText(const Cut& c) {
+    for (const CutWord& w : kCutWords)
+        if (w.how == c.how) return std::string(w.key) + "=" + OpWord(c.op) + ":" + std::to_string(c.at);
+    return {};
+}
+
 // "fmMain.bStore"
 bool target(const std::string& s, Step& step) {
     const size_t dot = s.find('.');
@@ -215,6 +242,7 @@ std::vector<int> StoredPresets(int stored) {
 std::string FormatUnit(const UnitVariant& u) {
     if (!u.present) return "unit absent";
     std::string out = "unit";
+    if (u.usb) out += " usb";
     if (u.lateMs > 0) out += " late=" + std::to_string(u.lateMs) + " from=" + std::to_string(u.lateFrom);
     if (u.lateMs > 0 && u.lateFor >= 0) out += " for=" + std::to_string(u.lateFor);
     if (u.locked) out += u.refusesCodes ? " locked refusing" : " locked";
@@ -224,6 +252,7 @@ std::string FormatUnit(const UnitVariant& u) {
     if (u.stored > 0) out += " stored=" + std::to_string(u.stored);
     if (u.otherAnswer) out += " other-answer=" + misanswerText(*u.otherAnswer);
     if (u.lateAnswer) out += " late-answer=" + misanswerText(*u.lateAnswer);
+    for (const Cut& c : u.cuts) out += " " + cutText(c);
     if (out == "unit") out += " prompt";
     return out;
 }
@@ -236,8 +265,19 @@ std::optional<UnitVariant> ParseUnit(const std::string& line) {
         const std::string& word = w[i];
         const size_t eq = word.find('=');
         const std::string key = word.substr(0, eq);
+        const CutWord* cutWord = nullptr;
+        for (const CutWord& c : kCutWords)
+            if (key == c.key) cutWord = &c;
         if (word == "absent") u.present = false;
         else if (word == "prompt") continue;
+        else if (word == "usb") u.usb = true;
+        // "lost-at=33" counts from the sequence's start; "lost-at=download:12"
+        // within the operation.
+        else if (cutWord && eq != std::string::npos && word.find(':', eq) != std::string::npos) {
+            const auto cut = cutOf(cutWord->how, word.substr(eq + 1));
+            if (!cut) return std::nullopt;
+            u.cuts.push_back(*cut);
+        }
         else if (word == "locked") u.locked = true;
         else if (word == "refusing") u.refusesCodes = true;
         else if (key == "other-answer" || key == "late-answer") {

@@ -15,6 +15,7 @@
 //
 //   unit late=600 from=0 for=30 flags-lost=2 stored=1
 //   unit other-answer=0x27@80
+//   unit usb stored=2 lost-at=download:12 silent-at=recall:3
 //
 // A kept list also states the situations it was kept for, which its replay
 // must reach (Situation.h):
@@ -23,6 +24,7 @@
 //
 // Lines starting with "#" are comments.
 
+#include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Situation.h"
 
 #include <cstdint>
@@ -42,9 +44,24 @@ struct Misanswer {
     bool operator==(const Misanswer&) const = default;
 };
 
+// A unit that fails inside an operation, at the `at`-th frame of the
+// operation's own kind (counted from 1; CutCounting in Cuts.h says which
+// frames count): the connection dropped there, no answer from there on, or
+// that request answered with a frame of another code (as otherAnswer).
+// A unit may fail so in several operations, each counted on its own.
+struct Cut {
+    enum class How { Lost, Silent, OtherAnswer };
+    How how = How::Lost;
+    OpKind op = OpKind::Download;
+    int at = 1;
+
+    bool operator==(const Cut&) const = default;
+};
+
 // What the simulated unit is like for one sequence.
 struct UnitVariant {
     bool present = true;   // false: nothing answers at the unit's address
+    bool usb = false;      // plugged in by USB (the editor's scan prefers it), not on the network
     int lateMs = 0;        // every answer this late ...
     int lateFrom = 0;      // ... from this request on (counted from 0)
     int lateFor = -1;      // ... for this many requests; -1: to the end
@@ -62,6 +79,7 @@ struct UnitVariant {
     // watch's bound: the link reports the answer missing first. The unit
     // answers nothing else meanwhile.
     std::optional<Misanswer> lateAnswer;
+    std::vector<Cut> cuts;
 
     bool operator==(const UnitVariant&) const = default;
 };
