@@ -340,6 +340,16 @@ public:
     // operation: it answers that step's own request (app/MainDispatch.cpp
     // holds the table of what ends each step).
     bool AcknowledgesStep(int state) const;
+    // Whether the answer being handled, of this code, answers a request of
+    // the running operation's own otherwise than the unit answers that
+    // request (a plain acknowledge for a parameter block, say): the
+    // operation cannot go on. The level requests' and the keep-alive's
+    // answers are no operation's.
+    bool AnsweredOtherwise(std::uint8_t code) const;
+    // The code of the unit's answer to the operation's own request with
+    // this code, at the step the operation is at; none for a request that
+    // is not the operation's, or whose answer it does not act on.
+    std::optional<std::uint8_t> AnswerAwaited(std::uint8_t request) const;
     // The codes of the requests the link holds waiting in its queue, behind
     // the one on the wire (or those the tap's link holds), oldest first.
     std::vector<std::uint8_t> QueuedCodes() const;
@@ -436,15 +446,18 @@ public:
     // link and every answer to one; it may also wait on a question on
     // screen (the unlock dialog, the quit dialog in front of it, a save
     // dialog). One that does neither for its bound (OperationBoundMs) stands
-    // still: a unit that answered its request with an answer it does not
-    // take (a plain acknowledge for a parameter block), which the link
-    // counts as answered, so that no missing answer is ever reported. The
-    // watch cuts it then as the link's report of a missing answer would:
-    // the link closes, what the operation leaves is told, the connect
-    // window comes.
+    // still, though the link reports no missing answer. The watch cuts it
+    // then as the link's report of a missing answer would: the link
+    // closes, what the operation leaves is told, the connect window comes.
+    // A unit that answered a request of the operation's own otherwise than
+    // asked (AnsweredOtherwise), which the link counts as answered, leaves
+    // it nothing to wait for: the watch cuts it at once, and the cut says
+    // so (SID_CUT_OTHER_ANSWER), not that the link was lost.
     void OperationHandsOver(std::uint8_t code);
     void OperationAnswered();
+    void OperationAnsweredOtherwise();
     void NoteProgress();
+    bool FAnsweredOtherwise = false;
     // No less than the link takes to report a missing answer with its
     // answer time-out as it is now, and one time-out more.
     int OperationBoundMs() const;
@@ -491,11 +504,16 @@ public:
     // it is not yet (a read before its flags answer); with `why`, its line
     // tells the operation and the reason the user was shown it.
     void ShowBusy(const char* why = nullptr);
-    // What the operation that runs leaves when the link is lost now, told
+    // What the operation that runs leaves when the link goes now, told
     // once the link has closed (CloseLink), ahead of the connect window;
     // empty when that is nothing worth telling (a read, an upload that has
-    // read everything). The up- and download's own: app/MainTransfer.cpp.
-    std::string WhatTheCutLeaves() const;
+    // read everything).
+    std::string WhatTheCutLeaves();
+    // Its words: why the operation was cut, when not for a lost link, and
+    // what it leaves (CutLeaves, as a lost link leaves it). The up- and
+    // download's own: app/MainTransfer.cpp.
+    std::string CutMessage() const;
+    std::string CutLeaves() const;
     std::string UploadLeaves() const;
     std::string DownloadLeaves() const;
     // The model as it was when a read or a recall began: a read cut half-way
