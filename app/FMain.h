@@ -75,6 +75,9 @@ public:
     // A warning that a command of the user's did not reach the unit, in its
     // turn; one still waiting when the program quits is said by the quit.
     void TellLossInTurn(const std::string& text);
+    // The same at once, over the dialog the user acts in, as soon as the
+    // step that raised it (a link closing) is over.
+    void TellLossAtOnce(const std::string& text);
     std::vector<std::string> FLossesUntold;
     // ::OpenInTurn for the main window's own windows and messages: none of
     // them comes once the program quits, whatever else `wanted` asks.
@@ -108,7 +111,7 @@ public:
     std::uint64_t FCommandsHandedOver = 0;
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
-    bool IsConnected() const { return FConnected != 0; }
+    bool IsConnected() const override { return FConnected != 0; }
     // The link's life, asked by everything that would send to the unit or
     // start work on it:
     //   Off      no link;
@@ -135,6 +138,12 @@ public:
     // top-bar button, a dialog's OK): true, and the user told why, while
     // the link is Closing or Lost.
     bool RefusedWhileLinkEnds() override;
+    // The same, and for a dialog opened while connected, once that link has
+    // ended under it (app/MainCopy.cpp).
+    bool RefusedOnceLinkEnded(bool openedConnected) override;
+    // What was told of the end of the link that closed last: what the
+    // operation it cut left (WhatTheCutLeaves), or nothing.
+    std::string FLinkEndTold;
     // Hands the last command before the link closes to the open link, which
     // writes it at once, ahead of whatever waits, and nothing after it: the
     // disconnect request when the user quits without waiting for the unit.
@@ -504,16 +513,22 @@ public:
     // it is not yet (a read before its flags answer); with `why`, its line
     // tells the operation and the reason the user was shown it.
     void ShowBusy(const char* why = nullptr);
-    // What the operation that runs leaves when the link goes now, told
-    // once the link has closed (CloseLink), ahead of the connect window;
-    // empty when that is nothing worth telling (a read, an upload that has
-    // read everything).
+    // What the operation that runs leaves when the link goes now, for
+    // CloseLink to tell once the link has closed, in its turn, ahead of the
+    // connect window; empty when that is nothing worth telling (a read, an
+    // upload that has read everything), or when it is told otherwise: at
+    // once over the dialog the operation was started from, where the user
+    // still acts (OperationDialog). Kept as what the link's end told
+    // (FLinkEndTold).
     std::string WhatTheCutLeaves();
     // Its words: why the operation was cut, when not for a lost link, and
-    // what it leaves (CutLeaves, as a lost link leaves it). The up- and
-    // download's own: app/MainTransfer.cpp.
+    // what it leaves (CutLeaves, as a lost link leaves it; the up- and
+    // download's own: app/MainTransfer.cpp).
     std::string CutMessage() const;
     std::string CutLeaves() const;
+    // The dialog the running operation was started from, while it is up:
+    // the Copy dialog for a copy read back, Link Selection for new links.
+    TForm* OperationDialog() const;
     std::string UploadLeaves() const;
     std::string DownloadLeaves() const;
     // The model as it was when a read or a recall began: a read cut half-way

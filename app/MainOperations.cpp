@@ -239,6 +239,12 @@ std::string TfmMain::CutLeaves() const {
     return text;
 }
 
+TForm* TfmMain::OperationDialog() const {
+    if (FOperation != Operation::ReadBack) return nullptr;
+    TForm* dialog = FReadBackOf == ReadBackOf::Copy ? static_cast<TForm*>(fmCopy) : fmLinkSel;
+    return dialog && dialog->Visible() ? dialog : nullptr;
+}
+
 namespace {
 // The words of a cut that say the link was lost, and the same without a
 // cause, for a unit that answered otherwise than asked: the editor closed
@@ -265,4 +271,14 @@ std::string TfmMain::CutMessage() const {
     return leaves.empty() ? why : why + "\n" + leaves;
 }
 
-std::string TfmMain::WhatTheCutLeaves() { return CutMessage(); }
+std::string TfmMain::WhatTheCutLeaves() {
+    std::string text = CutMessage();
+    FLinkEndTold = text;
+    if (text.empty()) return text;
+    // The user waits for its outcome there, and may press again.
+    if (OperationDialog()) {
+        TellLossAtOnce(text);
+        return {};
+    }
+    return text;
+}
