@@ -518,8 +518,9 @@ public:
     // connect window; empty when that is nothing worth telling (a read, an
     // upload that has read everything), or when it is told otherwise: at
     // once over the dialog the operation was started from, where the user
-    // still acts (OperationDialog). Kept as what the link's end told
-    // (FLinkEndTold).
+    // still acts (OperationDialog), or, behind a question the user is
+    // answering, as a loss the quit says should the program quit first.
+    // Kept as what the link's end told (FLinkEndTold).
     std::string WhatTheCutLeaves();
     // Its words: why the operation was cut, when not for a lost link, and
     // what it leaves (CutLeaves, as a lost link leaves it; the up- and

@@ -280,5 +280,11 @@ std::string TfmMain::WhatTheCutLeaves() {
         TellLossAtOnce(text);
         return {};
     }
+    // Behind the question it waits for (the quit dialog, say), it is one
+    // the quit says, should the program quit first.
+    if (QuestionUp()) {
+        TellLossInTurn(text);
+        return {};
+    }
     return text;
 }

@@ -40,7 +40,7 @@ TEST(TextTable, EveryKeyHasATextLine) {
         ++i;  // its text
         ++keys;
     }
-    EXPECT_EQ(keys, 132);  // 130 keys, two of them twice
+    EXPECT_EQ(keys, 133);  // 131 keys, two of them twice
 }
 
 TEST(TextTable, MenuCaptionsComeFromTheTable) {
