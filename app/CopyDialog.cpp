@@ -47,6 +47,7 @@ void TfmCopy::FormShow(TObject*) {
     bnInChCopy->SetCaption(fmMain->GetLangText("SID_COPY"));
     bnOutChCopy->SetCaption(fmMain->GetLangText("SID_COPY"));
     bnExit->SetCaption(fmMain->GetLangText("SID_EXIT"));
+    FOpenedConnected = fmMain->IsConnected();
 }
 
 void TfmCopy::bnInChCopyClick(TObject* Sender) {
@@ -64,7 +65,7 @@ void TfmCopy::bnInChCopyClick(TObject* Sender) {
     }
     const int s = source->ItemIndex(), d = destination->ItemIndex();
     if (s < 0 || s > 7 || d < 0 || d > 7) return;
-    if (fmMain->RefusedWhileLinkEnds()) return;
+    if (fmMain->RefusedOnceLinkEnded(FOpenedConnected)) return;
     fmMain->CopyChannel(first + s, first + d, true);
 }
 

@@ -19,4 +19,9 @@ public:
     TGroupBox *gbIn, *gbOut;
     TComboBox *cbInSource, *cbInDestination, *cbOutSource, *cbOutDestination;
     TRzBmpButton *bnInChCopy, *bnOutChCopy, *bnExit;
+
+private:
+    // Opened while the editor was connected: a copy asked for once that
+    // link has gone is refused, not made in the model alone.
+    bool FOpenedConnected = false;
 };

@@ -210,11 +210,28 @@ void TfmMain::ShowInformationInTurn(const std::string& key, std::function<void()
     });
 }
 
+namespace {
+// Says a loss noted as untold, which the quit no longer has to say.
+void sayLoss(TfmMain& main, const std::string& text) {
+    if (const auto told = std::ranges::find(main.FLossesUntold, text); told != main.FLossesUntold.end())
+        main.FLossesUntold.erase(told);
+    MessageBox(text, main.GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+}
+} // namespace
+
 void TfmMain::TellLossInTurn(const std::string& text) {
     FLossesUntold.push_back(text);
-    OpenInTurn([this, text] {
-        if (const auto told = std::ranges::find(FLossesUntold, text); told != FLossesUntold.end()) FLossesUntold.erase(told);
-        MessageBox(text, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+    OpenInTurn([this, text] { sayLoss(*this, text); });
+}
+
+void TfmMain::TellLossAtOnce(const std::string& text) {
+    FLossesUntold.push_back(text);
+    Application->Post([this, text] {
+        // The quit, begun meanwhile, says it.
+        if (FQuitting) return;
+        // A message already up is read first.
+        if (fmInformation->Visible()) OpenInTurn([this, text] { sayLoss(*this, text); });
+        else sayLoss(*this, text);
     });
 }
 

@@ -75,6 +75,9 @@ public:
     // A warning that a command of the user's did not reach the unit, in its
     // turn; one still waiting when the program quits is said by the quit.
     void TellLossInTurn(const std::string& text);
+    // The same at once, over the dialog the user acts in, as soon as the
+    // step that raised it (a link closing) is over.
+    void TellLossAtOnce(const std::string& text);
     std::vector<std::string> FLossesUntold;
     // ::OpenInTurn for the main window's own windows and messages: none of
     // them comes once the program quits, whatever else `wanted` asks.
@@ -108,7 +111,7 @@ public:
     std::uint64_t FCommandsHandedOver = 0;
 
     // ==== link ownership and the network socket (app/MainLink.cpp)
-    bool IsConnected() const { return FConnected != 0; }
+    bool IsConnected() const override { return FConnected != 0; }
     // The link's life, asked by everything that would send to the unit or
     // start work on it:
     //   Off      no link;
@@ -135,6 +138,12 @@ public:
     // top-bar button, a dialog's OK): true, and the user told why, while
     // the link is Closing or Lost.
     bool RefusedWhileLinkEnds() override;
+    // The same, and for a dialog opened while connected, once that link has
+    // ended under it (app/MainCopy.cpp).
+    bool RefusedOnceLinkEnded(bool openedConnected) override;
+    // What was told of the end of the link that closed last: what the
+    // operation it cut left (WhatTheCutLeaves), or nothing.
+    std::string FLinkEndTold;
     // Hands the last command before the link closes to the open link, which
     // writes it at once, ahead of whatever waits, and nothing after it: the
     // disconnect request when the user quits without waiting for the unit.
@@ -355,6 +364,16 @@ public:
     // operation: it answers that step's own request (app/MainDispatch.cpp
     // holds the table of what ends each step).
     bool AcknowledgesStep(int state) const;
+    // Whether the answer being handled, of this code, answers a request of
+    // the running operation's own otherwise than the unit answers that
+    // request (a plain acknowledge for a parameter block, say): the
+    // operation cannot go on. The level requests' and the keep-alive's
+    // answers are no operation's.
+    bool AnsweredOtherwise(std::uint8_t code) const;
+    // The code of the unit's answer to the operation's own request with
+    // this code, at the step the operation is at; none for a request that
+    // is not the operation's, or whose answer it does not act on.
+    std::optional<std::uint8_t> AnswerAwaited(std::uint8_t request) const;
     // The codes of the requests the link holds waiting in its queue, behind
     // the one on the wire (or those the tap's link holds), oldest first.
     std::vector<std::uint8_t> QueuedCodes() const;
@@ -451,15 +470,18 @@ public:
     // link and every answer to one; it may also wait on a question on
     // screen (the unlock dialog, the quit dialog in front of it, a save
     // dialog). One that does neither for its bound (OperationBoundMs) stands
-    // still: a unit that answered its request with an answer it does not
-    // take (a plain acknowledge for a parameter block), which the link
-    // counts as answered, so that no missing answer is ever reported. The
-    // watch cuts it then as the link's report of a missing answer would:
-    // the link closes, what the operation leaves is told, the connect
-    // window comes.
+    // still, though the link reports no missing answer. The watch cuts it
+    // then as the link's report of a missing answer would: the link
+    // closes, what the operation leaves is told, the connect window comes.
+    // A unit that answered a request of the operation's own otherwise than
+    // asked (AnsweredOtherwise), which the link counts as answered, leaves
+    // it nothing to wait for: the watch cuts it at once, and the cut says
+    // so (SID_CUT_OTHER_ANSWER), not that the link was lost.
     void OperationHandsOver(std::uint8_t code);
     void OperationAnswered();
+    void OperationAnsweredOtherwise();
     void NoteProgress();
+    bool FAnsweredOtherwise = false;
     // No less than the link takes to report a missing answer with its
     // answer time-out as it is now, and one time-out more.
     int OperationBoundMs() const;
@@ -513,11 +535,23 @@ public:
     // it is not yet (a read before its flags answer); with `why`, its line
     // tells the operation and the reason the user was shown it.
     void ShowBusy(const char* why = nullptr);
-    // What the operation that runs leaves when the link is lost now, told
-    // once the link has closed (CloseLink), ahead of the connect window;
-    // empty when that is nothing worth telling (a read, an upload that has
-    // read everything). The up- and download's own: app/MainTransfer.cpp.
-    std::string WhatTheCutLeaves() const;
+    // What the operation that runs leaves when the link goes now, for
+    // CloseLink to tell once the link has closed, in its turn, ahead of the
+    // connect window; empty when that is nothing worth telling (a read, an
+    // upload that has read everything), or when it is told otherwise: at
+    // once over the dialog the operation was started from, where the user
+    // still acts (OperationDialog), or, behind a question the user is
+    // answering, as a loss the quit says should the program quit first.
+    // Kept as what the link's end told (FLinkEndTold).
+    std::string WhatTheCutLeaves();
+    // Its words: why the operation was cut, when not for a lost link, and
+    // what it leaves (CutLeaves, as a lost link leaves it; the up- and
+    // download's own: app/MainTransfer.cpp).
+    std::string CutMessage() const;
+    std::string CutLeaves() const;
+    // The dialog the running operation was started from, while it is up:
+    // the Copy dialog for a copy read back, Link Selection for new links.
+    TForm* OperationDialog() const;
     std::string UploadLeaves() const;
     std::string DownloadLeaves() const;
     // A link apply's: how many of its new links the unit confirmed.

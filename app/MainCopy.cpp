@@ -7,6 +7,19 @@
 
 #include "device/McsCommands.h"
 #include "device/ModelRecords.h"
+#include "platform/ui/Dialogs.h"
+
+bool TfmMain::RefusedOnceLinkEnded(bool openedConnected) {
+    if (RefusedWhileLinkEnds()) return true;
+    if (!openedConnected || FConnected) return false;
+    // The dialog was opened on a link that has gone since: what the user
+    // sets in it was meant for the unit, and would reach the model alone.
+    // The reason is what the link's end told (the cut of what ran, which
+    // came over the dialog), else that the link was lost.
+    if (FLinkEndTold.empty()) ShowInformation("SID_LINK_LOST");
+    else MessageBox(FLinkEndTold, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+    return true;
+}
 
 void TfmMain::CopyChannel(int src, int dst, bool refresh, CopyReach reach) {
     if (src == dst) return;

@@ -28,6 +28,13 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
     }
     if (link == LinkKind::Usb) SetUnitId(unitId);
     OperationAnswered();
+    // Taken as what was asked for, it would move the operation on wrongly
+    // (a flags answer for a block would start the read again), and left
+    // alone, hold it for good: the operation is cut.
+    if (AnsweredOtherwise(answer.GetCode())) {
+        OperationAnsweredOtherwise();
+        return;
+    }
 
     switch (answer.GetCode()) {
     case CM_MCS_ACK: OnAcknowledge(unitId); break;
@@ -124,6 +131,50 @@ bool TfmMain::AcknowledgesStep(int state) const {
     // step's own: the answer is that of one handed over before it (the
     // keep-alive's poll on the wire as a link apply asked with its poll).
     return !LinkYetToWrite(*answered);
+}
+
+namespace {
+// The requests of the operations that the unit answers with data, and the
+// code of that answer: its own, but for the parameter block. Only the
+// operations send them, each awaiting its answer before it goes on.
+struct DataAnswer {
+    std::uint8_t request, answer;
+};
+constexpr DataAnswer kDataAnswers[] = {
+    {CM_MCS_READ_VERSION, CM_MCS_READ_VERSION},
+    {CM_MCS_READ_LOCK, CM_MCS_READ_LOCK},
+    {CM_MCS_READ_PRESET_FLAGS, CM_MCS_READ_PRESET_FLAGS},
+    {CM_MCS_READ_PRESET_NO, CM_MCS_READ_PRESET_NO},
+    {CM_MCS_READ_IP, CM_MCS_READ_IP},
+    {CM_MCS_READ_PRESET_NAME, CM_MCS_READ_PRESET_NAME},
+    {CM_MCS_READ_BLOCK, 0x24},
+    {mcs_code::kReadEeprom, mcs_code::kReadEeprom},
+    {CM_MCS_READ_PRESET_BLOCK, CM_MCS_READ_PRESET_BLOCK},
+    {mcs_code::kDownload, mcs_code::kDownload},
+};
+} // namespace
+
+std::optional<std::uint8_t> TfmMain::AnswerAwaited(std::uint8_t request) const {
+    for (const DataAnswer& row : kDataAnswers)
+        if (row.request == request) return row.answer;
+    // The step's own request, which the unit acknowledges. One of its code
+    // still waiting behind the one answered is the step's: the answer is
+    // that of another sender's (the keep-alive's poll), as for the
+    // acknowledge (AcknowledgesStep).
+    const StepEnd* row = stepEnd(FOperationState);
+    if (row && row->request != 0 && row->request == request && !LinkYetToWrite(request)) return CM_MCS_ACK;
+    // The level requests, the keep-alive, the preset file's commands, the
+    // edits handed over before the operation began: the operation does
+    // not act on their answers.
+    return std::nullopt;
+}
+
+bool TfmMain::AnsweredOtherwise(std::uint8_t code) const {
+    if (!OperationRuns()) return false;
+    const std::optional<std::uint8_t> request = AnsweredRequestCode();
+    if (!request) return false;
+    const std::optional<std::uint8_t> awaited = AnswerAwaited(*request);
+    return awaited && code != *awaited;
 }
 
 std::vector<std::uint8_t> TfmMain::QueuedCodes() const {

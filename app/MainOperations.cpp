@@ -5,6 +5,7 @@
 
 #include "app/FMain.h"
 
+#include "app/ConnectWindow.h"
 #include "app/Globals.h"
 #include "app/LockDialogs.h"
 #include "app/MainLevels.h"
@@ -66,6 +67,7 @@ bool TfmMain::StartOperation(Operation op) {
     // and the link holds nothing else.
     FRequestsBefore = op == Operation::Read ? std::vector<std::uint8_t>{} : heldRequests(*this);
     FRequestsBeforeAnswered = 0;
+    FAnsweredOtherwise = false;
     NoteProgress();
     // A read or a recall fills the model block by block: one cut half-way
     // puts back what the windows still show.
@@ -89,18 +91,25 @@ void TfmMain::FinishOperation(Operation op) {
     FOperation = Operation::None;
     FModelBeforeRead.reset();
     FOwnRequestsAwaited = 0;
+    FAnsweredOtherwise = false;
     tmOperationWatch->SetEnabled(false);
 }
 
 // ---- the watch over the running operation
+
+namespace {
+// How often a cut that waits for the connect window to go looks again.
+constexpr int kConnectWindowLookMs = 100;
+} // namespace
 
 void TfmMain::NoteProgress() {
     FLastProgress = std::chrono::steady_clock::now();
     tmOperationWatch->SetEnabled(false);
     if (!OperationRuns()) return;
     // Looked at again when it fires: a time-out raised since (a transfer's,
-    // the keep-alive's) makes the wait longer.
-    SetTimerMs(tmOperationWatch, OperationBoundMs());
+    // the keep-alive's) makes the wait longer. One answered otherwise has
+    // nothing left to wait for: it is cut once the answer has been handled.
+    SetTimerMs(tmOperationWatch, FAnsweredOtherwise ? 0 : OperationBoundMs());
     tmOperationWatch->SetEnabled(true);
 }
 
@@ -131,6 +140,12 @@ void TfmMain::OperationAnswered() {
     NoteProgress();
 }
 
+void TfmMain::OperationAnsweredOtherwise() {
+    if (!OperationRuns()) return;
+    FAnsweredOtherwise = true;
+    NoteProgress();
+}
+
 int TfmMain::OperationBoundMs() const {
     // As the link stands now: its time-out and retry limit, which the
     // operations and the keep-alive raise and lower as they go.
@@ -149,13 +164,23 @@ int TfmMain::OperationBoundMs() const {
 void TfmMain::tmOperationWatchTimer(TObject*) {
     tmOperationWatch->SetEnabled(false);
     if (!OperationRuns()) return;
+    // A read answered otherwise while the connect window that found its
+    // unit is still up: that window's scan ends the link there, or the
+    // window goes first. Cut under it, the connect window offered after
+    // the cut would wait behind it, and come again once the user has left
+    // it.
+    if (FAnsweredOtherwise && fmNetwork->Visible()) {
+        SetTimerMs(tmOperationWatch, kConnectWindowLookMs);
+        tmOperationWatch->SetEnabled(true);
+        return;
+    }
     const int bound = OperationBoundMs();
     // Waiting on a question of its own is not standing still: the bound
     // starts again once it has been answered. Any other window on screen
     // (a dialog the operation was started from, left up) does not stop it.
     if (OperationAsksUser()) FLastProgress = std::chrono::steady_clock::now();
     const long long quiet = FTiming.TableMs(std::chrono::steady_clock::now() - FLastProgress);
-    if (quiet < bound) {
+    if (quiet < bound && !FAnsweredOtherwise) {
         SetTimerMs(tmOperationWatch, static_cast<int>(bound - quiet));
         tmOperationWatch->SetEnabled(true);
         return;
@@ -205,7 +230,7 @@ void TfmMain::ShowBusy(const char* why) {
     fmProcess->ShowModalOrRaise();
 }
 
-std::string TfmMain::WhatTheCutLeaves() const {
+std::string TfmMain::CutLeaves() const {
     // Only the answer to its closing poll was still awaited: it had done
     // all it had to, and nothing of it was cut.
     if (FOperationState == ssClosingPoll) return {};
@@ -255,5 +280,55 @@ std::string TfmMain::LinksLeft() const {
     if (FOperationState != ssLinksApplied || (masks > 0 && answered == masks))
         return GetLangText("SID_CUT_LINKS_READ_BACK");
     if (answered == 0) return GetLangText("SID_CUT_LINKS_UNCONFIRMED");
-    return texts::Fill(GetLangText("SID_CUT_LINKS_IN_PART"), {std::to_string(answered), std::to_string(masks)});
+    // Filled in, it is no whole text CutMessage could put in other words.
+    return texts::Fill(GetLangText(FAnsweredOtherwise ? "SID_CUT_OTHER_LINKS_IN_PART" : "SID_CUT_LINKS_IN_PART"),
+                       {std::to_string(answered), std::to_string(masks)});
+TForm* TfmMain::OperationDialog() const {
+    if (FOperation != Operation::ReadBack) return nullptr;
+    TForm* dialog = FReadBackOf == ReadBackOf::Copy ? static_cast<TForm*>(fmCopy) : fmLinkSel;
+    return dialog && dialog->Visible() ? dialog : nullptr;
+}
+
+namespace {
+// The words of a cut that say the link was lost, and the same without a
+// cause, for a unit that answered otherwise than asked: the editor closed
+// the link then, and says so first. Whole texts: none has a blank to fill.
+struct WithoutCause {
+    const char *lost, *cut;
+};
+constexpr WithoutCause kWithoutCause[] = {
+    {"SID_CUT_FACTORY_EARLY", "SID_CUT_OTHER_FACTORY_EARLY"},
+    {"SID_CUT_FACTORY", "SID_CUT_OTHER_FACTORY"},
+    {"SID_CUT_COPY_UNCONFIRMED", "SID_CUT_OTHER_COPY_UNCONFIRMED"},
+    {"SID_CUT_COPY_READ_BACK", "SID_CUT_OTHER_COPY_READ_BACK"},
+    {"SID_CUT_LINKS_UNCONFIRMED", "SID_CUT_OTHER_LINKS_UNCONFIRMED"},
+    {"SID_CUT_LINKS_READ_BACK", "SID_CUT_OTHER_LINKS_READ_BACK"},
+};
+} // namespace
+
+std::string TfmMain::CutMessage() const {
+    std::string leaves = CutLeaves();
+    if (!FAnsweredOtherwise) return leaves;
+    for (const WithoutCause& words : kWithoutCause)
+        if (leaves == GetLangText(words.lost)) leaves = GetLangText(words.cut);
+    const std::string why = GetLangText("SID_CUT_OTHER_ANSWER");
+    return leaves.empty() ? why : why + "\n" + leaves;
+}
+
+std::string TfmMain::WhatTheCutLeaves() {
+    std::string text = CutMessage();
+    FLinkEndTold = text;
+    if (text.empty()) return text;
+    // The user waits for its outcome there, and may press again.
+    if (OperationDialog()) {
+        TellLossAtOnce(text);
+        return {};
+    }
+    // Behind the question it waits for (the quit dialog, say), it is one
+    // the quit says, should the program quit first.
+    if (QuestionUp()) {
+        TellLossInTurn(text);
+        return {};
+    }
+    return text;
 }

@@ -37,9 +37,10 @@ void TfmMain::DisconnectBeforeQuit() {
     if (FQuitting) return;
     BeginQuitting();
     SendDisconnectAndWait();
-    // A word that a command of the user's did not reach the unit, still
-    // waiting its turn (behind the quit question, say): the program ends
-    // before that turn would come, so it is said now.
+    // A loss still waiting its turn (behind the quit question, say): a
+    // command of the user's that did not reach the unit, what an operation
+    // cut meanwhile left. The program ends before that turn would come, so
+    // it is said now.
     for (const std::string& text : std::exchange(FLossesUntold, {}))
         MessageBox(text, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
 }
@@ -82,14 +83,19 @@ void TfmMain::SendDisconnectAndWait() {
                 if (changesRefused) tellNotReached();
                 return;
             }
-            // The question goes by itself once it no longer matters: the
-            // last frame written meanwhile, or the link gone, after which
-            // nothing can go out (what the question says already). Return
-            // answers No: waiting is what loses nothing.
-            const int answer = MessageBoxUntil(notReached + "\n" + GetLangText("SID_QUIT_ANYWAY"),
-                                               GetLangText("SID_INFO_TITLE"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
-                                               [this] { return LastCommandSent() || !AnyLinkOpen(); }, kQuitCheckMs);
-            if (answer == IDMOOT) return;
+            // Up until the user answers it: what comes about meanwhile (the
+            // last frame written, the link lost) is the user's to learn, not
+            // the program's to answer in the user's place. Return answers
+            // No: waiting is what loses nothing.
+            const int answer = MessageBox(notReached + "\n" + GetLangText("SID_QUIT_ANYWAY"), GetLangText("SID_INFO_TITLE"),
+                                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+            // The link went under the question: there is nothing left to
+            // wait for or to send, whichever the answer, and the user is
+            // told why.
+            if (!LastCommandSent() && !LastCommandAwaited()) {
+                MessageBox(GetLangText("SID_QUIT_LINK_LOST"), GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+                return;
+            }
             if (answer != IDYES) continue;
             // Quitting anyway: the unit is still told that the editor has
             // gone, ahead of what it did not take, should it read anything

@@ -1,12 +1,14 @@
 // The channel-copy dialog: off-line the model copies onto the destination's
 // link group and the windows show it; on-line the simulated unit copies and
-// the editor reads the result back.
+// the editor reads the result back; a copy cut while the dialog is up is
+// told over it, and the dialog copies no more.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/sim/SimFailures.h"
 #include "tests/sim/SimTcpServer.h"
 #include "tests/sim/SimUnit.h"
 
@@ -50,6 +52,28 @@ protected:
         EXPECT_TRUE(apptest::ChooseMainMenu({"Copy"}));
         EXPECT_TRUE(open.Done());
         EXPECT_FALSE(fmCopy->Visible());
+    }
+
+    // The read after connecting has ended and the level polling runs.
+    static bool ReadDone() {
+        return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled();
+    }
+    // A simulated unit whose current settings are those of `staged`, and
+    // the editor connected to it through the link button, its read done.
+    bool ConnectToUnitHolding(const LUnitControl& staged) {
+        tiro::sim::Image image{};
+        const auto bytes = staged.GetImageBytes();
+        std::copy(bytes.begin(), bytes.end(), image.begin());
+        unit = std::make_unique<tiro::sim::SimUnit>();
+        unit->SetCurrentImage(image);
+        server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
+        std::string error;
+        if (!server->Start("192.168.1.101", 9761, &error)) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        PressLinkButton();
+        return TestDriver::WaitFor(ReadDone, 15000);
     }
 
     std::unique_ptr<tiro::sim::SimUnit> unit;
@@ -130,17 +154,7 @@ TEST_F(CopyFixture, OnlineCopyIsDoneByTheUnitAndReadBack) {
     staged.SetGain(20, 123);
     staged.SetMute(20, 1);
     staged.SetChannelNameText(25, "Sub");
-    tiro::sim::Image image{};
-    const auto bytes = staged.GetImageBytes();
-    std::copy(bytes.begin(), bytes.end(), image.begin());
-    unit = std::make_unique<tiro::sim::SimUnit>();
-    unit->SetCurrentImage(image);
-    server = std::make_unique<tiro::sim::SimTcpServer>(*unit);
-    std::string error;
-    ASSERT_TRUE(server->Start("192.168.1.101", 9761, &error)) << error;
-    PressLinkButton();
-    auto readDone = [] { return fmMain->FLinkUp && !fmMain->Reading() && !fmProcess->Visible() && fmMain->tmInLevelDet->Enabled(); };
-    ASSERT_TRUE(TestDriver::WaitFor(readDone, 15000));
+    ASSERT_TRUE(ConnectToUnitHolding(staged));
     ASSERT_NE(Model().GetGain(25), 123);
     unit->ClearRequests();
 
@@ -155,7 +169,7 @@ TEST_F(CopyFixture, OnlineCopyIsDoneByTheUnitAndReadBack) {
         const auto r = unit->Requests();
         return std::count_if(r.begin(), r.end(), [](const auto& q) { return q.code == CM_MCS_READ_BLOCK; }) == 45;
     }, 15000));
-    ASSERT_TRUE(TestDriver::WaitFor(readDone, 15000));
+    ASSERT_TRUE(TestDriver::WaitFor(ReadDone, 15000));
     std::vector<tiro::sim::RecordedRequest> requests;
     for (const auto& r : unit->Requests())
         if (r.code != CM_MCS_READ_IN_LEVEL && r.code != CM_MCS_READ_OUT_LEVEL && r.code != CM_MCS_POLL) requests.push_back(r);
@@ -169,6 +183,54 @@ TEST_F(CopyFixture, OnlineCopyIsDoneByTheUnitAndReadBack) {
     const auto model = Model().GetImageBytes();
     const auto sim = unit->CurrentImage();
     EXPECT_TRUE(std::equal(model.begin() + 2, model.end(), sim.begin() + 2));
+}
+
+// The unit makes the copy of In1 (its level 123) onto In2 but answers it
+// with a frame of another code; its link's time-outs are long enough that
+// their report, or the watch over the read-back, would take minutes. The
+// user, still in the Copy dialog, is told over it within seconds that the
+// unit answered otherwise and what the cut copy leaves. A second Copy is
+// refused with that reason: made in the editor's model alone, it would
+// show a copy the unit was never asked for.
+TEST_F(CopyFixture, ACopyAnsweredOtherwiseIsToldOverTheDialogAndTheNextCopyIsRefused) {
+    fmMain->FTiming.otherTypeCheckedTimeoutMs = 20000;
+    fmMain->FTiming.keepAliveAnswerTimeoutMs = 20000;
+    LUnitControl staged;
+    staged.SetGain(0, 123);
+    ASSERT_TRUE(ConnectToUnitHolding(staged));
+    const auto in2Before = Model().GetGain(1);
+    ASSERT_NE(in2Before, 123);
+    tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::AnswerAs, CM_MCS_COPY_CHANNEL);
+    rule.answerCode = 0x3C;
+    unit->AddFailure(rule);
+
+    // Whether the Copy dialog was up under each message as it came.
+    std::vector<bool> overTheDialog;
+    DialogSeam::SetObserver([&](const DialogSeam::Shown& shown) {
+        if (shown.kind == "message") overTheDialog.push_back(fmCopy->Visible() && fmCopy->Modal());
+    });
+    DemoWhenOffered demo;
+    bool toldInTime = false;
+    WithDialog([&] {
+        TestDriver::ChooseItem(fmCopy->cbInSource, 0);
+        TestDriver::ChooseItem(fmCopy->cbInDestination, 1);
+        TestDriver::Click(fmCopy->bnInChCopy);
+        toldInTime = TestDriver::WaitFor([] { return !messagesShown().empty(); }, 20000);
+        if (toldInTime) TestDriver::Click(fmCopy->bnInChCopy);
+    });
+    DialogSeam::SetObserver({});
+    ASSERT_TRUE(toldInTime) << "nothing was told while the dialog was up";
+    const std::vector<std::string> told = messagesShown();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].rfind("The unit answered otherwise than asked", 0), 0u) << told[0];
+    EXPECT_NE(told[0].find("The channel copy was cut before the unit confirmed it"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("link was lost"), std::string::npos) << told[0];
+    EXPECT_EQ(told[1], told[0]) << "the second Copy was not refused with the cut's reason";
+    EXPECT_EQ(overTheDialog, (std::vector<bool>{true, true}));
+    EXPECT_EQ(Model().GetGain(1), in2Before) << "a copy was made in the editor's model alone";
+    const auto requests = unit->Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.code == CM_MCS_COPY_CHANNEL; }), 1);
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmNetwork->Visible() && !fmMain->AnyLinkOpen(); }, 20000));
 }
 
 } // namespace

@@ -174,19 +174,18 @@ const CutCase kCases[] = {
 };
 
 // The editor connected to the simulated unit, its read done, its link
-// giving up on a silent unit in a few seconds; then the cut: `start` runs
-// the operation as the user does, and the connect window that follows the
+// giving up on a silent unit in a few seconds (or, with a longer
+// `answerTimeoutMs`, in as many minutes); then the cut: `start` runs the
+// operation as the user does, and the connect window that follows the
 // lost link is answered with "Demo". What was told, and how much of it
 // before the connect window came.
 class CutScene {
 public:
-    // `onLineTimeoutMs`: the answer time-out in force once the unit is read.
-    explicit CutScene(const std::function<void(tiro::sim::SimUnit&)>& prepare, int onLineTimeoutMs = 300) {
+    explicit CutScene(const std::function<void(tiro::sim::SimUnit&)>& prepare, int answerTimeoutMs = 300) {
         useRealLink();
         for (int* ms : {&fmMain->FTiming.otherTypeCheckedTimeoutMs, &fmMain->FTiming.transferTimeoutMs,
-                        &fmMain->FTiming.longTransferTimeoutMs})
-            *ms = 300;
-        fmMain->FTiming.otherTypeCheckedTimeoutMs = onLineTimeoutMs;
+                        &fmMain->FTiming.longTransferTimeoutMs, &fmMain->FTiming.keepAliveAnswerTimeoutMs})
+            *ms = answerTimeoutMs;
         RefreshDefaults();
         freshDialogs();
         ShowMainWindow();
@@ -259,6 +258,131 @@ TEST_P(CutOperation, SaysWhatItLeftBeforeTheConnectWindowComes) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, CutOperation, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return TestNameOf(info.param.name); });
+
+// ---------------------------------------------------------------- a unit that answers otherwise
+
+// The unit does what it is asked but answers a request of the operation's
+// with a frame of another code, from the moment `from` becomes true: a
+// plain acknowledge (0x01) where the operation awaits data, or a code no
+// request is answered with (0x3C). The link counts the request answered,
+// so it reports nothing missing, and its answer time-out is long enough
+// here that its report, or the watch over the operation, would take
+// minutes.
+struct OtherAnswerCase {
+    const char* name;
+    std::function<bool(const SimConnection&)> from;
+    uint8_t request, answer;
+    std::function<void(const fs::path& folder)> start;
+    // What the message says after saying that the unit answered otherwise.
+    std::string leaves;
+    bool readsBack = false;
+};
+
+void PrintTo(const OtherAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+// The link's answer time-out: its report of a missing answer would take
+// eight of them.
+constexpr int kLongAnswerTimeoutMs = 20000;
+constexpr uint8_t kUnaskedCode = 0x3C;
+
+const OtherAnswerCase kOtherAnswers[] = {
+    {"a copy answered otherwise", [](const SimConnection&) { return true; }, CM_MCS_COPY_CHANNEL, kUnaskedCode,
+     [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
+     "The channel copy was cut before the unit confirmed it: the unit may or may not have made it.", true},
+    {"a factory reset answered otherwise", [](const SimConnection&) { return true; }, CM_MCS_FACTORY_RESET, kUnaskedCode,
+     [](const fs::path&) {
+         WhenModal sure(fmFactory, [] { TestDriver::Click(fmFactory->btnOK); });
+         ChooseMainMenu({"File", "Factory Default"});
+     },
+     "The factory default was cut before the unit confirmed its reset: it may have been reset to its factory settings.", true},
+    {"a recall's parameter block acknowledged",
+     [](const SimConnection& sim) { return count(sim, CM_MCS_READ_BLOCK) >= kBlocksOfTheConnects + 10; }, CM_MCS_READ_BLOCK,
+     CM_MCS_ACK,
+     [](const fs::path&) {
+         PresetDialogAnswers answers(fmRecallPreset, 1, [] { TestDriver::Click(fmStoreName->btnOK); });
+         TestDriver::Click(fmMain->bRecall);
+     },
+     "The recall of F00 was cut: the unit may have recalled it, but it was not read back.", true},
+    {"a store's preset name answered otherwise", [](const SimConnection&) { return true; }, mcs_code::kPresetName,
+     kUnaskedCode,
+     [](const fs::path&) {
+         PresetDialogAnswers answers(fmStorePreset, 3, PresetDialogAnswers::Typing("Cut"));
+         TestDriver::Click(fmMain->bStore);
+     },
+     "The store to U03 was cut"},
+    {"a download block acknowledged", [](const SimConnection& sim) { return count(sim, mcs_code::kDownload) >= 50; },
+     mcs_code::kDownload, CM_MCS_ACK,
+     [](const fs::path& folder) {
+         writeFile(folder / "cut.unt", unitFile({{1, 0xFF}, {2, 0xFF}, {3, 0xFF}}));
+         DialogSeam::SetNextFileName((folder / "cut.unt").string());
+         ChooseMainMenu({"File", "Download"});
+         TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 60000);
+     },
+     "The download was cut: the unit was reset to its factory settings and was not restarted."},
+};
+
+class CutByAnotherAnswer : public ::testing::TestWithParam<OtherAnswerCase> {};
+
+// The operation cannot go on: it is cut at once, well before the link's
+// time-outs would report anything, and the message says that the unit
+// answered otherwise, then what the operation left; not that the link was
+// lost, which it was not.
+TEST_P(CutByAnotherAnswer, IsCutAtOnceAndToldAsSuch) {
+    const OtherAnswerCase& c = GetParam();
+    CutScene scene({}, kLongAnswerTimeoutMs);
+    ASSERT_TRUE(scene.read);
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
+    const auto imageBefore = Model().GetImageBytes();
+    const std::vector<uint8_t> modelBefore(imageBefore.begin(), imageBefore.end());
+    WhenTrue otherwise([&] { return c.from(scene.sim); },
+                       [&] {
+                           FailureRule rule = FailureRule::On(Failure::AnswerAs, c.request);
+                           rule.answerCode = c.answer;
+                           scene.unit->AddFailure(rule);
+                       });
+    ASSERT_TRUE(scene.Cut(c.start)) << "not cut within a minute";
+
+    ASSERT_EQ(scene.messages.size(), 1u) << "told nothing, or more than once";
+    const std::string& told = scene.messages[0];
+    EXPECT_EQ(told.rfind("The unit answered otherwise than asked: the editor closed the link to it.\n", 0), 0u) << told;
+    EXPECT_NE(told.find(c.leaves), std::string::npos) << told;
+    EXPECT_EQ(told.find("link was lost"), std::string::npos) << told;
+    EXPECT_EQ(scene.toldBeforeConnectWindow, 1u) << "the connect window came first";
+    EXPECT_FALSE(fmMain->OperationRuns());
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_TRUE(fmMain->Enabled());
+    if (c.readsBack) {
+        const auto after = Model().GetImageBytes();
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), modelBefore.begin())) << "the model holds part of a read";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, CutByAnotherAnswer, ::testing::ValuesIn(kOtherAnswers),
+                         [](const auto& info) { return TestNameOf(info.param.name); });
+
+// The level polling goes on during a copy's read-back, and the unit
+// answers every level request with a plain acknowledge. Those answers are
+// no operation's: the read-back ends as ever, nothing is told, the link
+// stays up.
+TEST(CutByAnotherAnswer, LevelRequestsAcknowledgedCutNothing) {
+    CutScene scene({}, kLongAnswerTimeoutMs);
+    ASSERT_TRUE(scene.read);
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
+    for (uint8_t code : {CM_MCS_READ_IN_LEVEL, CM_MCS_READ_OUT_LEVEL}) {
+        FailureRule rule = FailureRule::On(Failure::AnswerAs, code);
+        rule.answerCode = CM_MCS_ACK;
+        scene.unit->AddFailure(rule);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    CopyInputThroughTheMenu(0, 1);
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->OperationRuns() && !fmProcess->Visible(); }, 60000));
+    size_t levelRequests = 0;
+    for (const auto& r : requestsSince(*scene.unit, started)) levelRequests += isLevelRequest(r.code);
+    EXPECT_GE(levelRequests, 2u) << "the polling did not run during the read-back";
+    EXPECT_EQ(count(scene.sim, CM_MCS_READ_BLOCK), kBlocksOfTheConnects + 45) << "the read-back did not read every block";
+    EXPECT_TRUE(fmMain->AnyLinkOpen()) << "the link was closed";
+    EXPECT_TRUE(messagesShown().empty()) << messagesShown().front();
+}
 
 // ---------------------------------------------------------------- a preset file's count
 

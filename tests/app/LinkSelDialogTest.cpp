@@ -1,14 +1,18 @@
 // The link selection dialog: choices in the two grids, "Set" with its copies,
-// masks and the read-back, "Exit", against the simulated unit and off-line.
+// masks and the read-back, "Exit", against the simulated unit and off-line,
+// and once the link it was opened on has gone.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/sim/SimFailures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -191,6 +195,37 @@ TEST_F(LinkSelFixture, MasksThatBreakTheGridsRulesStillGiveAValidGrid) {
         for (int c = 0; c < 3; ++c) EXPECT_FALSE(In(3, c)->Active());
         TestDriver::Click(fmLinkSel->bnExit);
     });
+}
+
+// Link Selection opened on-line; the unit stops answering and the link
+// gives up on it while the dialog is up. Set would then copy In2 onto In3
+// and link them in the editor's model alone, where the user meant the
+// unit: it is refused, the user told that the link was lost, and the
+// model keeps its links. Exit then puts the grid back; the connect window
+// comes once the dialog has gone.
+TEST_F(LinkSelFixture, SetOnceTheLinkWasLostUnderTheDialogIsRefusedAndTold) {
+    // The link gives up on a silent unit within a few seconds.
+    fmMain->FTiming.otherTypeCheckedTimeoutMs = 300;
+    sim.Connect();
+    RefreshWith(MarkInputs);
+    const auto imageBefore = Model().GetImageBytes();
+    const std::vector<uint8_t> modelBefore(imageBefore.begin(), imageBefore.end());
+    InformationReader reader;
+    DemoWhenOffered demo;
+    bool lostUnder = false;
+    WithDialog([&] {
+        sim.unit->AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
+        lostUnder = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000);
+        TestDriver::Click(In(2, 1));
+        TestDriver::Click(fmLinkSel->bnSet);
+        TestDriver::Click(fmLinkSel->bnExit);
+    });
+    ASSERT_TRUE(lostUnder) << "the link was not lost under the dialog";
+    EXPECT_EQ(reader.read, std::vector<std::string>{"The link to the unit was lost: nothing more can be sent to it. Connect again first."});
+    const auto after = Model().GetImageBytes();
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), modelBefore.begin())) << "Set changed the editor's model";
+    EXPECT_TRUE(In(2, 2)->Active()) << "Exit did not put the grid back";
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmNetwork->Visible() && TurnsWaiting() == 0; }, 20000));
 }
 
 } // namespace

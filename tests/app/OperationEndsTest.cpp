@@ -2,7 +2,9 @@
 // events: with the answer to its own last request, its busy window with it,
 // so that nothing the user opens comes up while that answer is awaited; or,
 // where the unit answers everything but the operation's own request, cut
-// within the operation's own bound as a missing answer cuts it. Each writes
+// within the operation's own bound as a missing answer cuts it, and told
+// that the unit answered otherwise where it answered that request with
+// another code. Each writes
 // what the unit received and what was on screen every half second to
 // test-output/<name>.txt.
 
@@ -21,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -114,7 +117,9 @@ TEST(StoreEnd, TheBusyWindowHoldsUntilTheAnswerToTheStoresLastRequest) {
 // the operation does not take: a plain acknowledge for a parameter block, a
 // frame of no known code for a store. The link counts the request as
 // answered, so it reports nothing missing; the keep-alive and the levels go
-// on being answered.
+// on being answered. The operation cannot go on, and is cut at once, told
+// as such; a preset file, which waits on level answers that come as plain
+// acknowledges, stands still instead until the watch cuts it.
 FailureRule answeredAs(uint8_t code, uint8_t answer) {
     FailureRule rule = FailureRule::On(Failure::AnswerAs, code);
     rule.answerCode = answer;
@@ -122,57 +127,62 @@ FailureRule answeredAs(uint8_t code, uint8_t answer) {
 }
 constexpr uint8_t kPlainAcknowledge = CM_MCS_ACK;
 constexpr uint8_t kNoKnownAnswer = 0xEE;
+// How the message of a cut for an answer of another code begins.
+const std::string kAnsweredOtherwise = "The unit answered otherwise than asked: the editor closed the link to it.";
 
 struct StandStill {
     const char* name;
     std::function<void(tiro::sim::SimUnit&)> prepare;
     // Starts the operation as the user does, on an editor that has read the unit.
     std::function<void(const fs::path& folder)> start;
-    // What the message of the cut says, piece by piece; none for a read.
+    // What the message of the cut says, piece by piece; none for a read
+    // that lost its unit.
     std::vector<std::string> told;
     // Started on the second connection of the program, the first ended by
     // the link button: nothing of the link before counts.
     bool secondConnection = false;
+    // How often it is told: again for a dialog's refusal, say.
+    size_t times = 1;
 };
 
 void PrintTo(const StandStill& c, std::ostream* os) { *os << c.name; }
 
 const StandStill kStandStill[] = {
-    {"the read", [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_READ_BLOCK, kPlainAcknowledge)); }, {}, {}},
+    {"the read", [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_READ_BLOCK, kPlainAcknowledge)); }, {},
+     {kAnsweredOtherwise}},
     {"a store", [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_STORE_PRESET, kNoKnownAnswer)); },
      [](const fs::path&) {
          PresetDialogAnswers answers(fmStorePreset, 3, PresetDialogAnswers::Typing("Still"));
          TestDriver::Click(fmMain->bStore);
      },
-     {"The store to U03 was cut"}},
+     {kAnsweredOtherwise, "The store to U03 was cut"}},
     {"a recall", [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_RECALL_PRESET, kNoKnownAnswer)); },
      [](const fs::path&) {
          PresetDialogAnswers answers(fmRecallPreset, 1, [] { TestDriver::Click(fmStoreName->btnOK); });
          TestDriver::Click(fmMain->bRecall);
      },
-     {"The recall of F00 was cut"}},
+     {kAnsweredOtherwise, "The recall of F00 was cut"}},
     {"an upload",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_READ_PRESET_BLOCK, kPlainAcknowledge)); },
      [](const fs::path& folder) {
          DialogSeam::SetNextFileName((folder / "upload").string());
          ChooseMainMenu({"File", "Upload"});
      },
-     {"The upload was cut after 0 of its 1 presets"}},
+     {kAnsweredOtherwise, "The upload was cut after 0 of its 1 presets"}},
     {"a factory default",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_FACTORY_RESET, kNoKnownAnswer)); },
      [](const fs::path&) {
          WhenModal sure(fmFactory, [] { TestDriver::Click(fmFactory->btnOK); });
          ChooseMainMenu({"File", "Factory Default"});
      },
-     {"The link was lost before the unit confirmed its reset"}},
+     {kAnsweredOtherwise, "The factory default was cut before the unit confirmed its reset"}},
     {"a copy read back",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_COPY_CHANNEL, kNoKnownAnswer)); },
      [](const fs::path&) { CopyInputThroughTheMenu(0, 1); },
-     {"The link was lost before the unit confirmed the channel copy"}},
-    // The Copy dialog stays up over the read-back it started, and Copy is
-    // pressed again, which brings the busy window: neither is a question of
-    // the read-back's own, and the watch cuts it all the same. The message
-    // of the cut waits for the dialog to go.
+     {kAnsweredOtherwise, "The channel copy was cut before the unit confirmed it"}},
+    // The Copy dialog stays up over the read-back it started: the cut is
+    // told over it, not once it has gone, and Copy pressed again is refused
+    // with the same words.
     {"a copy read back, its dialog left up",
      [](tiro::sim::SimUnit& unit) { unit.AddFailure(answeredAs(CM_MCS_COPY_CHANNEL, kNoKnownAnswer)); },
      [](const fs::path&) {
@@ -180,14 +190,15 @@ const StandStill kStandStill[] = {
              TestDriver::ChooseItem(fmCopy->cbOutSource, 2);
              TestDriver::ChooseItem(fmCopy->cbOutDestination, 5);
              TestDriver::Click(fmCopy->bnOutChCopy);
+             TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !messagesShown().empty(); }, 60000);
              TestDriver::Click(fmCopy->bnOutChCopy);
-             TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 60000);
              TestDriver::Click(fmCopy->bnExit);
          });
          ChooseMainMenu({"Copy"});
      },
-     {"The link was lost before the unit confirmed the channel copy"},
-     true},
+     {kAnsweredOtherwise, "The channel copy was cut before the unit confirmed it"},
+     true,
+     2},
     // The level answers, which end the file, come as plain acknowledges.
     {"a preset file",
      [](tiro::sim::SimUnit& unit) {
@@ -207,7 +218,7 @@ const StandStill kStandStill[] = {
          DialogSeam::SetNextFileName((folder / "still.unt").string());
          ChooseMainMenu({"File", "Download"});
      },
-     {"The download was cut"}},
+     {kAnsweredOtherwise, "The download was cut"}},
 };
 
 // The unit set up by the case goes as the case says, against short answer
@@ -231,8 +242,15 @@ void expectCutWithinTheBound(const StandStill& c) {
     // The connect window that follows the cut, once the link that was up
     // has gone: what had been told by then, and "Demo". After a cut of the
     // read it is the scan's own window, shown again.
+    // A read cut at once may come and go between two samples: the unit's
+    // having been asked for a parameter block, which only a link on-line
+    // asks for, tells it as well.
     bool linkWasUp = false;
-    Sampler linkUp([&] { linkWasUp = linkWasUp || fmMain->FLinkUp; });
+    Sampler linkUp([&] {
+        const auto requests = unit.Requests();
+        linkWasUp = linkWasUp || fmMain->FLinkUp ||
+                    std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.code == CM_MCS_READ_BLOCK; });
+    });
     size_t toldBeforeConnectWindow = 0;
     WhenTrue offered(
         [&] {
@@ -278,9 +296,12 @@ void expectCutWithinTheBound(const StandStill& c) {
     if (c.told.empty()) {
         EXPECT_TRUE(messages.empty()) << messages.front();
     } else {
-        ASSERT_EQ(messages.size(), 1u) << "told nothing, or more than once";
-        for (const std::string& piece : c.told) EXPECT_NE(messages[0].find(piece), std::string::npos) << messages[0];
-        EXPECT_EQ(toldBeforeConnectWindow, 1u) << "the connect window came first";
+        ASSERT_EQ(messages.size(), c.times) << "told nothing, or not as often";
+        for (const std::string& message : messages) {
+            for (const std::string& piece : c.told) EXPECT_NE(message.find(piece), std::string::npos) << message;
+            EXPECT_EQ(message.find("link was lost"), std::string::npos) << message;
+        }
+        EXPECT_EQ(toldBeforeConnectWindow, c.times) << "the connect window came first";
     }
     fs::remove_all(folder);
     backOffline();

@@ -1,10 +1,11 @@
 // What the user meets while an operation runs, against the simulated unit,
 // as the user acts: a question the user is answering stays on top of what
 // a timer or an answer would open, a quit never cuts a transfer, two
-// operations never run at once, and a question that no longer matters goes
-// by itself. Each writes what the unit received, in order, and what was on
-// screen every half second to test-output/<name>.txt. The tests that end the
-// program run each in a process of its own.
+// operations never run at once, and a question goes only by the user's
+// answer, though the unit made it moot. Each writes what the unit received,
+// in order, and what was on screen every half second to
+// test-output/<name>.txt. The tests that end the program run each in a
+// process of its own.
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
@@ -189,14 +190,15 @@ TEST(QuitDuringADownload, TheCloseBoxBringsTheBusyWindowForwardAndTheDownloadEnd
     EXPECT_EQ(countOf(codes, mcs_code::kMcuReset), 1u) << "the unit was not restarted";
 }
 
-// ---------------------------------------------------------------- a question that no longer matters
+// ---------------------------------------------------------------- a question the unit has made moot
 
 // A unit 900 ms late with six mutes still queued; the quit's wait is a
 // second. "Quit anyway?" is asked after it, and stays on screen while the
 // unit takes the mutes one by one. Once the disconnect behind them is
-// written, nothing is left to decide: the question goes by itself and the
-// program ends.
-TEST(QuitAnywayGoesByItself, OnceTheLastFrameIsWrittenWhileItIsAsked) {
+// written nothing is left to lose, but the question is still the user's:
+// it stays until answered, and the answer (Return: wait) ends the program
+// at once, with nothing more to wait for or to tell.
+TEST(QuitAnywayStaysUntilAnswered, EvenOnceTheLastFrameIsWritten) {
     useRealLink();
     fmMain->FTiming.quitWaitMs = 1000;
     RefreshDefaults();
@@ -205,9 +207,16 @@ TEST(QuitAnywayGoesByItself, OnceTheLastFrameIsWrittenWhileItIsAsked) {
     SimConnection sim;
     auto& unit = sim.Connect();
     answerLate(unit, 900ms);
-    Timeline timeline(unit, "quit-anyway-goes-by-itself");
+    Timeline timeline(unit, "quit-anyway-stays-until-answered");
     for (int k = 0; k < 6; ++k) TestDriver::Click(fmInGain->Strip(k).mute);
     DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);
+    bool stayed = false;
+    WhenTrue written([&] { return !TestDriver::MessageBoxText().empty() && unit.Requests().back().code == CM_MCS_DISCONNECT; },
+                     [&] {
+                         // Far longer than a question that goes by itself takes to go.
+                         stayed = !TestDriver::WaitFor([] { return TestDriver::MessageBoxText().empty(); }, 1000);
+                         if (stayed) TestDriver::MessageBoxKey(VK_RETURN);
+                     });
     ASSERT_EQ(TestDriver::CloseBox(fmMain), Reach::Target);
     ASSERT_TRUE(fmExit->Visible());
     timeline.Action("OK with six mutes queued", 15s);
@@ -215,11 +224,12 @@ TEST(QuitAnywayGoesByItself, OnceTheLastFrameIsWrittenWhileItIsAsked) {
     timeline.Ended();
     timeline.Write();
 
-    EXPECT_FALSE(timeline.rescued) << "the question stayed after everything was written";
+    EXPECT_FALSE(timeline.rescued) << "the program did not end once the question was answered";
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_TRUE(timeline.EverShowed("Quit anyway?")) << "the question was never asked";
+    EXPECT_TRUE(written.Done()) << "the disconnect was not written while the question was up";
+    EXPECT_TRUE(stayed) << "the question went unanswered";
+    EXPECT_EQ(DialogSeam::History().size(), 1u) << "more was asked or told after the answer";
     EXPECT_TRUE(TestDriver::MessageBoxText().empty());
-    EXPECT_TRUE(timeline.Received(CM_MCS_DISCONNECT));
     EXPECT_EQ(sim.Payloads(mcs_code::kMute).size(), 6u);
 }
 

@@ -440,6 +440,78 @@ TEST(QuitSilentUnit, ALinkLostWhileWaitingIsToldAndTheProgramEnds) {
     EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, scene.clicked).has_value());
 }
 
+// The unit stops answering; the close box, then OK, with In1's mute still
+// queued. The quit's wait runs out and the user is asked; the link gives
+// up on the unit while the question is up. The question stays until the
+// user answers it (Return: wait), and then the user is told that the link
+// was lost meanwhile; only then does the program end.
+TEST(QuitSilentUnit, ALinkLostUnderTheQuestionIsToldOnceItIsAnswered) {
+    // The link gives up some seconds after the mute was queued, well after
+    // the question is asked.
+    ConnectedScene scene([](tiro::link::LinkTiming& t) {
+        t.otherTypeCheckedTimeoutMs = 600;
+        t.quitWaitMs = 1000;
+    });
+    scene.unit->AddFailure(FailureRule::On(Failure::Silence));
+    Timeline timeline(*scene.unit, "quit-link-lost-under-the-question");
+    ASSERT_TRUE(scene.ClickMuteBehindALevelRequest());
+    freshDialogs();
+    DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);
+    bool askedWithTheLinkUp = false, stayedOnceLost = false;
+    WhenTrue asked([] { return !TestDriver::MessageBoxText().empty(); },
+                   [&] { askedWithTheLinkUp = fmMain->AnyLinkOpen(); });
+    WhenTrue lost([&] { return asked.Done() && !fmMain->AnyLinkOpen(); },
+                  [&] {
+                      // Far longer than a question that goes by itself takes to go.
+                      stayedOnceLost = !TestDriver::WaitFor([] { return TestDriver::MessageBoxText().empty(); }, 1000);
+                      if (stayedOnceLost) TestDriver::MessageBoxKey(VK_RETURN);
+                  });
+    exitThroughTheCloseBox(timeline, quitWait() + 20s);
+    timeline.Write();
+
+    expectEnded(timeline);
+    EXPECT_TRUE(askedWithTheLinkUp) << "the link was lost before the question";
+    EXPECT_TRUE(lost.Done()) << "the link was not lost under the question";
+    EXPECT_TRUE(stayedOnceLost) << "the question went unanswered";
+    const auto& shown = DialogSeam::History();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "The last changes may not have reached the unit.\nQuit anyway? (No: wait for the unit.)");
+    EXPECT_EQ(shown[1].text, "The link to the unit was lost meanwhile: the last changes may not have reached it.");
+    EXPECT_FALSE(firstSince(*scene.unit, mcs_code::kMute, scene.clicked).has_value());
+}
+
+// A copy of In1 onto In2 that the unit never answers (its link's time-outs
+// shortened): Copy, Exit, then the close box while the copy's read-back
+// still waits for the unit. The link gives up on the unit under the quit
+// question, and what the cut copy leaves waits its turn behind it. OK: the
+// quit says it before the program ends, and offers no connect window.
+TEST(QuitWithACutBehindTheQuestion, TheQuitSaysWhatTheCutLeft) {
+    ConnectedScene scene([](tiro::link::LinkTiming& t) { t.otherTypeCheckedTimeoutMs = 300; });
+    scene.unit->AddFailure(FailureRule::On(Failure::Silence, CM_MCS_COPY_CHANNEL));
+    freshDialogs();
+    Timeline timeline(*scene.unit, "quit-with-a-cut-behind-the-question");
+    CopyInputThroughTheMenu(0, 1);
+    ASSERT_TRUE(fmMain->OperationRuns()) << "the copy's read-back did not start";
+    ASSERT_EQ(TestDriver::CloseBox(fmMain), TestDriver::Reach::Target);
+    ASSERT_TRUE(fmExit->Visible());
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000)) << "the link was not lost";
+    ASSERT_TRUE(fmExit->Visible());
+    timeline.Action("OK", quitWait());
+    TestDriver::Click(fmExit->btnOK);
+    timeline.Ended();
+    timeline.Write();
+
+    expectEnded(timeline);
+    EXPECT_FALSE(timeline.EverShown(fmNetwork));
+    const auto told = messagesShown();
+    EXPECT_NE(std::find_if(told.begin(), told.end(),
+                           [](const std::string& t) {
+                               return t.rfind("The link was lost before the unit confirmed the channel copy", 0) == 0;
+                           }),
+              told.end())
+        << "the cut's message was dropped; told: " << ::testing::PrintToString(told);
+}
+
 // The unit stops answering with nothing of the user's on its way (no edit
 // waits, only the level polling): the quit loses nothing by not waiting.
 // Whether the link gives up on the unit within the quit's wait or the wait

@@ -34,6 +34,8 @@ public:
         calls.push_back(text);
     }
     bool RefusedWhileLinkEnds() override { return false; }
+    bool IsConnected() const override { return false; }
+    bool RefusedOnceLinkEnded(bool) override { return false; }
     void SetPresetRow(PresetList, int, const std::string&) override {}
 
     std::string GetLangText(const std::string& key) const override { return key; }

@@ -32,6 +32,13 @@ public:
     // and the user told why, while the link is closing or lost, when
     // nothing more reaches the unit.
     virtual bool RefusedWhileLinkEnds() = 0;
+    // A dialog notes as it opens whether the editor is connected, and asks
+    // with it before its setting goes out: true, and the user told why,
+    // while the link ends, or once the link it was opened on has ended
+    // under it (its setting would reach the editor's model alone, where
+    // the user meant the unit).
+    virtual bool IsConnected() const = 0;
+    virtual bool RefusedOnceLinkEnded(bool openedConnected) = 0;
 
     // ---- texts
     virtual std::string GetLangText(const std::string& key) const = 0;

@@ -107,11 +107,12 @@ void TfmLinkSel::FormShow(TObject*) {
     bnSet->SetCaption(fmMain->GetLangText("SID_SET"));
     bnExit->SetCaption(fmMain->GetLangText("SID_EXIT"));
     FModified = 0;
+    FOpenedConnected = fmMain->IsConnected();
 }
 
 void TfmLinkSel::bnSetClick(TObject*) {
     // The dialog stays as the user left it: nothing of it reaches the unit.
-    if (fmMain->RefusedWhileLinkEnds()) return;
+    if (fmMain->RefusedOnceLinkEnded(FOpenedConnected)) return;
     bool changed = false;
     for (const Grid& g : FGrids) {
         for (int i = 0; i < LinkGrid::kChannels; ++i) {

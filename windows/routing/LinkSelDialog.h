@@ -41,6 +41,9 @@ public:
 
 private:
     MainServices* fmMain;
+    // Opened while the editor was connected: a Set once that link has gone
+    // is refused, not applied to the model alone.
+    bool FOpenedConnected = false;
     // The row handler every row of a grid shares; the column is the
     // button's Tag.
     void rowClick(int kind, int row, TObject* Sender);

@@ -285,8 +285,12 @@ void Truth::Start() {
     FTexts = messageTexts();
     const auto t = [](const char* key) { return fmMain->GetLangText(key); };
     using K = Intent::Kind;
+    // The cut of an operation whose unit answered otherwise than asked,
+    // and a link lost under the quit question, tell that what the link
+    // held may not have reached the unit, as a link lost does.
     FTellings.any = present({t("SID_LINK_CLOSING"), t("SID_LINK_LOST"), t("SID_CLOSING_NOT_SENT"), t("SID_LOST_NOT_SENT"),
-                             t("SID_INFO_CON_FIRST"), t("SID_QUIT_NOT_REACHED")});
+                             t("SID_INFO_CON_FIRST"), t("SID_QUIT_NOT_REACHED"), t("SID_QUIT_LINK_LOST"),
+                             t("SID_CUT_OTHER_ANSWER")});
     // An edit handed to a link that was then lost: the program tells the
     // user of the loss by the connect window coming back, and counts the
     // edits it held as seen then (FLostLinkHeldChanges).
