@@ -114,16 +114,19 @@ public:
     bool IsConnected() const override { return FConnected != 0; }
     // The link's life, asked by everything that would send to the unit or
     // start work on it:
-    //   Off      no link;
-    //   Open     a link the editor talks through (being opened, connected
-    //            or on-line);
-    //   Closing  closing on purpose: the last command on it (the link
-    //            button's disconnect, Lock Setting's new code, a download's
-    //            restart, a refused unit's disconnect) is asked for, and the
-    //            link closes once it has been written;
-    //   Lost     the link gave up on the unit, or the unit was unplugged:
-    //            it closes at once.
-    // While it is Closing or Lost nothing more is handed to it.
+    //   Off            no link;
+    //   Open           a link the editor talks through (being opened,
+    //                  connected or on-line);
+    //   Disconnecting  closing on purpose, as the texts tell the user ("The
+    //                  editor is disconnecting from the unit"): from the
+    //                  moment the last command on it (the link button's
+    //                  disconnect, Lock Setting's new code, a download's
+    //                  restart, a refused unit's disconnect) is asked for,
+    //                  while it waits its turn, is written and settled,
+    //                  until the link has closed;
+    //   Lost           the link gave up on the unit, or the unit was
+    //                  unplugged: it closes at once.
+    // While it is Disconnecting or Lost nothing more is handed to it.
     // The names of this part keep to these words: Close a link, whatever
     // the reason (CloseLink, and GoOffLine, its second
     // half); Disconnect, the close on purpose that follows the user's last
@@ -132,11 +135,11 @@ public:
     // request: it awaits its answer (queued, on the wire, or reported
     // unanswered: LinkAwaitsAnswer) or, narrower, it has yet to write it
     // (queued behind the one on the wire: LinkYetToWrite).
-    enum class LinkLife { Off, Open, Closing, Lost };
+    enum class LinkLife { Off, Open, Disconnecting, Lost };
     LinkLife Life() const;
     // For what the user starts that would talk to the unit (a menu item, a
     // top-bar button, a dialog's OK): true, and the user told why, while
-    // the link is Closing or Lost.
+    // the link is Disconnecting or Lost.
     bool RefusedWhileLinkEnds() override;
     // The same, and for a dialog opened while connected, once that link has
     // ended under it (app/MainCopy.cpp).
@@ -291,7 +294,7 @@ public:
     // settled, or the link can no longer do it.
     void DisconnectIfWritten();
     // A change of the user's (an edit, a dialog's setting) made while the
-    // link was Closing or Lost: not handed over, so it did not reach the
+    // link was Disconnecting or Lost: not handed over, so it did not reach the
     // unit. Told once the link has closed, and by the quit before then,
     // where the model holds anything the unit was not sent (RefusedChangesKept).
     LinkLife FChangesNotSent = LinkLife::Off;
@@ -636,11 +639,13 @@ public:
     void BeginQuitting();
     bool Quitting() const { return FQuitting; }
     // How a wait for the last frame ended.
-    enum class QuitWait { Written, LinkLost, TimedOut };
-    // Holds the progress window until the last command is written, the link
-    // is gone or the quit wait has run out: its own check, and nothing else,
-    // ends it.
-    QuitWait WaitLastCommandSent();
+    enum class QuitWait { Settled, LinkLost, TimedOut };
+    // Holds the progress window until the last command is written and
+    // settled (the unit has answered all that went before it: a program
+    // that ended sooner would leave a slow unit the disconnect unread), the
+    // link is gone or the quit wait has run out: its own check, and nothing
+    // else, ends it.
+    QuitWait WaitLastCommandSettled();
     // A timer that runs a step of an operation (the read, the unlock, an
     // upload, the level polling, the scan, the start-up connect): made here
     // and nowhere else, so that the quit stops every one of them, and its

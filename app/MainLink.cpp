@@ -76,13 +76,13 @@ TfmMain::LinkLife TfmMain::Life() const {
     bool gaveUp = false;
     WithOpenLink([&](const auto& link) { gaveUp = link.ReportedLost(); });
     if (gaveUp || tmLinkBroken->Enabled()) return LinkLife::Lost;
-    if (FLastCommandClose || tmDisconnect->Enabled()) return LinkLife::Closing;
+    if (FLastCommandClose || tmDisconnect->Enabled()) return LinkLife::Disconnecting;
     return LinkLife::Open;
 }
 
 bool TfmMain::RefusedWhileLinkEnds() {
     switch (Life()) {
-    case LinkLife::Closing: ShowInformation("SID_LINK_CLOSING"); return true;
+    case LinkLife::Disconnecting: ShowInformation("SID_LINK_CLOSING"); return true;
     case LinkLife::Lost: ShowInformation("SID_LINK_LOST"); return true;
     case LinkLife::Off:
     case LinkLife::Open: break;
@@ -95,13 +95,13 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
     // meanwhile stays in the model, and the user learns, once the link has
     // closed, that it did not reach the unit. What an operation asks for
     // then goes nowhere either; its cut says what it left.
-    if (const LinkLife life = Life(); life == LinkLife::Closing || life == LinkLife::Lost) {
+    if (const LinkLife life = Life(); life == LinkLife::Disconnecting || life == LinkLife::Lost) {
         // An operation's own requests are none of the user's; once one
         // awaits only the answer to its closing poll, its busy window may
         // be gone and what is sent is the user's.
         const bool users = !OperationRuns() || FOperationState == ssClosingPoll;
         if (users && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
-        Trace("not sent, the link " + std::string(life == LinkLife::Closing ? "closes" : "is lost") + ": " +
+        Trace("not sent, the link " + std::string(life == LinkLife::Disconnecting ? "closes" : "is lost") + ": " +
               hexBytes(cmd.GetPacket().data(), static_cast<int>(cmd.GetPacket().size())));
         return;
     }
@@ -417,7 +417,7 @@ void TfmMain::GoOffLine() {
     if (!cutLeaves.empty())
         OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
     if (FChangesNotSent != LinkLife::Off) {
-        const char* key = FChangesNotSent == LinkLife::Closing ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
+        const char* key = FChangesNotSent == LinkLife::Disconnecting ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
         const bool kept = RefusedChangesKept();
         FChangesNotSent = LinkLife::Off;
         if (kept) {

@@ -283,6 +283,8 @@ std::string TfmMain::LinksLeft() const {
     // Filled in, it is no whole text CutMessage could put in other words.
     return texts::Fill(GetLangText(FAnsweredOtherwise ? "SID_CUT_OTHER_LINKS_IN_PART" : "SID_CUT_LINKS_IN_PART"),
                        {std::to_string(answered), std::to_string(masks)});
+}
+
 TForm* TfmMain::OperationDialog() const {
     if (FOperation != Operation::ReadBack) return nullptr;
     TForm* dialog = FReadBackOf == ReadBackOf::Copy ? static_cast<TForm*>(fmCopy) : fmLinkSel;

@@ -68,8 +68,8 @@ void TfmMain::SendDisconnectAndWait() {
         return;
     }
     for (;;) {
-        switch (WaitLastCommandSent()) {
-        case QuitWait::Written:
+        switch (WaitLastCommandSettled()) {
+        case QuitWait::Settled:
             if (changesRefused) tellNotReached();
             return;
         case QuitWait::LinkLost:
@@ -107,14 +107,14 @@ void TfmMain::SendDisconnectAndWait() {
     }
 }
 
-TfmMain::QuitWait TfmMain::WaitLastCommandSent() {
+TfmMain::QuitWait TfmMain::WaitLastCommandSettled() {
     using Clock = std::chrono::steady_clock;
     const auto wait = FTiming.Real(FTiming.quitWaitMs);
     const auto start = Clock::now();
     std::optional<QuitWait> ended;
     auto check = [&] {
         const auto waited = Clock::now() - start;
-        if (LastCommandSent()) ended = QuitWait::Written;
+        if (LastCommandSettled()) ended = QuitWait::Settled;
         else if (!AnyLinkOpen()) ended = QuitWait::LinkLost;
         else if (waited >= wait) ended = QuitWait::TimedOut;
         else fmProcess->ProgressBar->SetPosition(static_cast<int>(100 * waited / wait));

@@ -233,7 +233,7 @@ TEST_P(WhileTheLinkCloses, NothingReachesTheUnitAfterTheDisconnectAndTheUserIsTo
         ASSERT_TRUE(ChooseMainMenu({"Working Status", "Forget"}));
         const auto pressed = Clock::now();
         ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
-        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing);
+        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Disconnecting);
         ASSERT_FALSE(fmMain->LastCommandSent());
         c.act(folder);
         // Otherwise the errand came too late to show this moment.
@@ -255,7 +255,7 @@ TEST_P(WhileTheLinkCloses, NothingReachesTheUnitAfterTheDisconnectAndTheUserIsTo
         ASSERT_TRUE(TestDriver::WaitFor([&] { return firstSince(unit, CM_MCS_DISCONNECT, pressed).has_value(); }, 20000))
             << "the disconnect never reached the unit; it received " << hexCodes(requestsSince(unit, pressed));
         ASSERT_TRUE(fmMain->AnyLinkOpen()) << "the link closed before the close's wait";
-        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing);
+        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Disconnecting);
         c.act(folder);
         ASSERT_TRUE(fmMain->AnyLinkOpen()) << "the link closed before the errand was done";
         ExpectRefusedAndTold(unit, pressed, c, told);
@@ -297,7 +297,7 @@ TEST(WhileTheLinkClosesUndone, AChangeUndoneBeforeTheCloseIsNotToldAsKeptAndOneL
         ASSERT_TRUE(levelRequestJustWritten(unit)) << "no level request went out";
         fmMain->FTiming.disconnectMs = 3000;
         ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
-        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing);
+        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Disconnecting);
         const bool mutedBefore = fmMain->FUnitControl->GetMute(0);
         TestDriver::Click(fmInGain->Strip(0).mute);
         ASSERT_NE(fmMain->FUnitControl->GetMute(0), mutedBefore) << "the click did not mute In1 in the editor";
@@ -305,7 +305,7 @@ TEST(WhileTheLinkClosesUndone, AChangeUndoneBeforeTheCloseIsNotToldAsKeptAndOneL
             TestDriver::Click(fmInGain->Strip(0).mute);
             ASSERT_EQ(fmMain->FUnitControl->GetMute(0), mutedBefore);
         }
-        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing) << "the link closed before the change was made";
+        ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Disconnecting) << "the link closed before the change was made";
         ASSERT_TRUE(waitOffline());
         fmMain->FTiming.disconnectMs = tiro::link::LinkTiming{}.disconnectMs;
         // Told, it comes in its turn right after the close.

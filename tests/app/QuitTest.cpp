@@ -324,7 +324,7 @@ void editWhileTheLinkClosesThenQuit(bool okOnceClosed) {
     const auto pressed = Clock::now();
     ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
     ASSERT_EQ(TestDriver::Click(fmInGain->Strip(0).mute), TestDriver::Reach::Target);
-    ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Closing);
+    ASSERT_EQ(fmMain->Life(), TfmMain::LinkLife::Disconnecting);
     freshDialogs();
     bool closedUnderTheQuestion = false;
     exitThroughTheMenu(timeline, quitWait(), [&] {
