@@ -634,6 +634,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the input is used up, so Tick ends it as soon as it is up.
     do Application->ProcessMessages();
     while (TurnsWaiting() > 0 || AnyModal());
+    // Nothing of the input's link goes on unpumped: a cut the program makes
+    // at once (a unit that answered otherwise) fires in real time, and its
+    // connect window would wait where nothing ends it. Its windows and
+    // those of the close come now, and go.
+    Main().CloseLink();
+    do Application->ProcessMessages();
+    while (TurnsWaiting() > 0 || AnyModal());
     gPumping = false;
     Application->ProcessMessages();
     gInput = nullptr;
