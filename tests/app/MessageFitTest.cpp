@@ -146,7 +146,8 @@ TEST_F(MessageFit, EveryTextOfTheTableIsReadWholeInTheMessageWindow) {
         SCOPED_TRACE(key + ": " + text);
         const bool shot = std::find(longest.begin(), longest.end(), key) != longest.end();
         const InformationSeen seen =
-            seeInInformationWindow([&] { fmMain->ShowInformation(key); }, shot ? "message-" + pngName(key) + ".png" : "");
+            seeInInformationWindow([&, key = key] { fmMain->ShowInformation(key); },
+                                   shot ? "message-" + pngName(key) + ".png" : "");
         EXPECT_TRUE(seen.closedByOk);
         EXPECT_EQ(unreadable(seen.places), std::vector<std::string>{});
         EXPECT_EQ(buttonMisplaced(seen.places, seen.ok), std::vector<std::string>{});

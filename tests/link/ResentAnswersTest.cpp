@@ -141,7 +141,9 @@ class ResentRequest : public ::testing::TestWithParam<Param> {};
 
 TEST_P(ResentRequest, EachAnswerGoesWithItsOwnRequestAndNothingSlipsIn)
 {
-    const auto& [c, kind] = GetParam();
+    // Named, not bound: a lambda below reads the case.
+    const auto& c = std::get<0>(GetParam());
+    const auto& kind = std::get<1>(GetParam());
     constexpr int kTimeoutMs = 300;
     const auto T = std::chrono::milliseconds(kTimeoutMs);
     LinkTiming timing;
