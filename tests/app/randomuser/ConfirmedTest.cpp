@@ -395,6 +395,45 @@ TEST(Untrue, ChangesToldLostWereLost) {
     }
 }
 
+// A cut told as the unit answering otherwise than asked: on that link the
+// unit answered a request with a frame of another code, and what the
+// message says the unit confirmed it had confirmed.
+TEST(Untrue, ACutToldAnsweredOtherwiseWasAnsweredOtherwise) {
+    const std::string other = "The unit answered otherwise than asked";
+    const std::string copyUnconfirmed = "The channel copy was cut before the unit confirmed it";
+    const std::string copyMade = "The unit made the channel copy, but the read-back of its settings was cut";
+    const MessageTexts texts{.cutOtherAnswer = other, .cutOtherCopyUnconfirmed = copyUnconfirmed, .cutOtherCopyReadBack = copyMade};
+    const Intent copy{.kind = Intent::Kind::Copy, .at = kT0};
+    struct Case {
+        const char* what;
+        std::vector<Frame> received;
+        std::string says;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"a level request answered otherwise", {at(0, CM_MCS_CONNECT), answeredOtherwise(at(20, CM_MCS_READ_IN_LEVEL))}, other, false},
+        {"everything answered with its own code", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL)}, other, true},
+        {"answered otherwise on the link before", {answeredOtherwise(at(-50, CM_MCS_READ_IN_LEVEL)), at(0, CM_MCS_CONNECT)}, other, true},
+        {"the copy answered otherwise, unconfirmed",
+         {at(0, CM_MCS_CONNECT), answeredOtherwise(at(20, CM_MCS_COPY_CHANNEL, {0, 1}))}, copyUnconfirmed, false},
+        {"the copy answered otherwise, said made",
+         {at(0, CM_MCS_CONNECT), answeredOtherwise(at(20, CM_MCS_COPY_CHANNEL, {0, 1}))}, copyMade, true},
+        {"the copy made, its read-back answered otherwise",
+         {at(0, CM_MCS_CONNECT), at(20, CM_MCS_COPY_CHANNEL, {0, 1}), answeredOtherwise(at(40, CM_MCS_READ_BLOCK, {0}))}, copyMade,
+         false},
+        {"the copy made, nothing answered otherwise",
+         {at(0, CM_MCS_CONNECT), at(20, CM_MCS_COPY_CHANNEL, {0, 1}), at(40, CM_MCS_READ_BLOCK, {0})}, copyMade, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e;
+        e.received = c.received;
+        e.handed = {Frame{.at = kT0 - 1ms, .code = CM_MCS_CONNECT}};
+        e.messages = {{kT0 + 1s, "fmInformation: " + c.says + "."}};
+        EXPECT_EQ(UntrueMessages(e, texts, {.intents = {copy}}).empty(), !c.broken);
+    }
+}
+
 // "The link was lost" (and the messages that say so of what it left
 // unsent): since the link opened the unit dropped it, answered otherwise,
 // or left a request a time-out unanswered. A link the editor closed while
@@ -402,7 +441,8 @@ TEST(Untrue, ChangesToldLostWereLost) {
 TEST(Untrue, ALinkToldLostWasLost) {
     const std::string lost = "The link to the unit was lost: nothing more can be sent to it.";
     const std::string lockLost = "The link was lost before the new lock code reached the unit: the unit was not locked.";
-    const MessageTexts texts{.lockNotReached = lockLost, .linkLost = lost};
+    const std::string lockUnconfirmed = "The link was lost while the unit still answered what came before the new lock code";
+    const MessageTexts texts{.lockNotReached = lockLost, .lockUnconfirmed = lockUnconfirmed, .linkLost = lost};
     const Frame lateGain = [] {
         Frame f = at(20, mcs_code::kGain, {0, 1, 0});
         f.answered = f.at + 1500ms;
@@ -444,6 +484,10 @@ TEST(Untrue, ALinkToldLostWasLost) {
         {"left unanswered, and its retry too, as the link went",
          {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false), at(1030, CM_MCS_READ_IN_LEVEL, {}, false)}, {kT0 + 1300ms},
          {}, lockLost, false},
+        {"the lock code behind a level request left unanswered", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL, {}, false)},
+         {kT0 + 1200ms}, {}, lockUnconfirmed, false},
+        {"the lock code behind a level request answered in time", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL)},
+         {kT0 + 1200ms}, {}, lockUnconfirmed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -34,9 +34,15 @@ MessageTexts messageTexts() {
             .cutLinksUnconfirmed = t("SID_CUT_LINKS_UNCONFIRMED"), .cutLinksReadBack = t("SID_CUT_LINKS_READ_BACK"),
             .cutLinksInPart = t("SID_CUT_LINKS_IN_PART"),
             .cutFactoryEarly = t("SID_CUT_FACTORY_EARLY"), .cutFactory = t("SID_CUT_FACTORY"),
+            .cutOtherAnswer = t("SID_CUT_OTHER_ANSWER"), .cutOtherFactoryEarly = t("SID_CUT_OTHER_FACTORY_EARLY"),
+            .cutOtherFactory = t("SID_CUT_OTHER_FACTORY"), .cutOtherCopyUnconfirmed = t("SID_CUT_OTHER_COPY_UNCONFIRMED"),
+            .cutOtherCopyReadBack = t("SID_CUT_OTHER_COPY_READ_BACK"),
+            .cutOtherLinksUnconfirmed = t("SID_CUT_OTHER_LINKS_UNCONFIRMED"),
+            .cutOtherLinksReadBack = t("SID_CUT_OTHER_LINKS_READ_BACK"), .cutOtherLinksInPart = t("SID_CUT_OTHER_LINKS_IN_PART"),
             .lockNotReached = t("SID_LOCK_NOT_REACHED"), .disconnectNotReached = t("SID_DISCONNECT_NOT_REACHED"),
             .quitNotReached = t("SID_QUIT_NOT_REACHED"), .linkClosing = t("SID_LINK_CLOSING"), .linkLost = t("SID_LINK_LOST"),
-            .closingNotSent = t("SID_CLOSING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT")};
+            .closingNotSent = t("SID_CLOSING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT"),
+            .lockUnconfirmed = t("SID_LOCK_UNCONFIRMED"), .disconnectUnconfirmed = t("SID_DISCONNECT_UNCONFIRMED")};
 }
 
 // A text of the table, or nothing where the table has none: a key the
@@ -297,13 +303,17 @@ void Truth::Start() {
     FTellings.of[K::Edit] = {fmNetwork->Name() + ": "};
     FTellings.of[K::Store] = present({FTexts.cutStore});
     FTellings.of[K::Recall] = present({FTexts.cutRecall});
-    FTellings.of[K::FactoryDefault] = present({FTexts.cutFactoryEarly, FTexts.cutFactory});
-    FTellings.of[K::Lock] = present({FTexts.lockNotReached});
-    FTellings.of[K::LinkSelection] = present({FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, FTexts.cutLinksInPart});
-    FTellings.of[K::Copy] = present({FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack});
+    FTellings.of[K::FactoryDefault] =
+        present({FTexts.cutFactoryEarly, FTexts.cutFactory, FTexts.cutOtherFactoryEarly, FTexts.cutOtherFactory});
+    FTellings.of[K::Lock] = present({FTexts.lockNotReached, FTexts.lockUnconfirmed});
+    FTellings.of[K::LinkSelection] =
+        present({FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, FTexts.cutLinksInPart, FTexts.cutOtherLinksUnconfirmed,
+                 FTexts.cutOtherLinksReadBack, FTexts.cutOtherLinksInPart});
+    FTellings.of[K::Copy] =
+        present({FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack, FTexts.cutOtherCopyUnconfirmed, FTexts.cutOtherCopyReadBack});
     FTellings.of[K::PresetFile] = present({FTexts.cutPresetFile});
     FTellings.of[K::Download] = present({FTexts.cutDownloadEarly, FTexts.cutDownload});
-    FTellings.of[K::Disconnect] = present({FTexts.disconnectNotReached});
+    FTellings.of[K::Disconnect] = present({FTexts.disconnectNotReached, FTexts.disconnectUnconfirmed});
     WatchButtons();
 }
 

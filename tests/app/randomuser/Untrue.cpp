@@ -143,9 +143,17 @@ private:
         On(m, FTexts.cutPresetFile, [&](const auto& v) { PresetFile(m, v); });
         On(m, FTexts.cutUpload, [&](const auto& v) { Upload(m, v); });
         Confirmation(m, FTexts.cutCopyUnconfirmed, FTexts.cutCopyReadBack, CopyAnswered(m.at), "the copy (0x2A)");
-        Links(m);
+        Confirmation(m, FTexts.cutOtherCopyUnconfirmed, FTexts.cutOtherCopyReadBack, CopyAnswered(m.at), "the copy (0x2A)");
+        Links(m, FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, FTexts.cutLinksInPart);
+        Links(m, FTexts.cutOtherLinksUnconfirmed, FTexts.cutOtherLinksReadBack, FTexts.cutOtherLinksInPart);
         Confirmation(m, FTexts.cutFactoryEarly, FTexts.cutFactory, FactoryResetAnswered(m.at),
                      "the factory reset (0x23)");
+        Confirmation(m, FTexts.cutOtherFactoryEarly, FTexts.cutOtherFactory, FactoryResetAnswered(m.at),
+                     "the factory reset (0x23)");
+        for (const std::string* t : {&FTexts.cutOtherAnswer, &FTexts.cutOtherFactoryEarly, &FTexts.cutOtherFactory,
+                                     &FTexts.cutOtherCopyUnconfirmed, &FTexts.cutOtherCopyReadBack, &FTexts.cutOtherLinksUnconfirmed,
+                                     &FTexts.cutOtherLinksReadBack, &FTexts.cutOtherLinksInPart})
+            On(m, *t, [&](const auto&) { AnsweredOtherwise(m, *t); });
         NotReachedText(m, FTexts.lockNotReached, mcs_code::kSetLock, "the lock code (0x2F)");
         NotReachedText(m, FTexts.disconnectNotReached, CM_MCS_DISCONNECT, "the disconnect (0x11)");
         On(m, FTexts.quitNotReached, [&](const auto&) { QuitNotReached(m); });
@@ -153,7 +161,8 @@ private:
         for (const std::string* t : {&FTexts.closingNotSent, &FTexts.lostNotSent})
             On(m, *t, [&](const auto&) { KeptInTheEditor(m, *t); });
         // Each of these says the link was lost.
-        for (const std::string* t : {&FTexts.linkLost, &FTexts.lostNotSent, &FTexts.lockNotReached, &FTexts.disconnectNotReached})
+        for (const std::string* t : {&FTexts.linkLost, &FTexts.lostNotSent, &FTexts.lockNotReached, &FTexts.disconnectNotReached,
+                                     &FTexts.lockUnconfirmed, &FTexts.disconnectUnconfirmed})
             On(m, *t, [&](const auto&) { LinkLost(m, *t); });
     }
 
@@ -341,11 +350,11 @@ private:
         return masks;
     }
 
-    void Links(const Message& m) {
+    void Links(const Message& m, const std::string& unconfirmed, const std::string& readBack, const std::string& inPart) {
         const std::optional<Masks> masks = LinkMasks(m.at);
         const std::optional<bool> all = masks ? std::optional<bool>(masks->answered == masks->all) : std::nullopt;
-        Confirmation(m, FTexts.cutLinksUnconfirmed, FTexts.cutLinksReadBack, all, "every new link (0x3B)");
-        On(m, FTexts.cutLinksInPart, [&](const auto& v) {
+        Confirmation(m, unconfirmed, readBack, all, "every new link (0x3B)");
+        On(m, inPart, [&](const auto& v) {
             if (!masks || v.size() < 2) return;
             const std::string truth = "the unit answered " + std::to_string(masks->answered) + " of the " +
                                       std::to_string(masks->all) + " new links (0x3B)";
@@ -424,6 +433,18 @@ private:
         if (!failingAt(FRun, from, linkEnd(FRun, from, m.at)))
             Untrue(m, text, "the unit was not failing the link as it went: it had answered in time, and not dropped it",
                    "the link lost");
+    }
+
+    // "The unit answered otherwise than asked": on the link the message
+    // speaks of, the unit answered a request with a frame of another code
+    // before the message came.
+    void AnsweredOtherwise(const Message& m, const std::string& text) {
+        const Frame* connect = lastHanded(FRun, CM_MCS_CONNECT, m.at);
+        const Clock::time_point from = connect ? connect->at : Clock::time_point{};
+        const bool was = std::any_of(FRun.received.begin(), FRun.received.end(), [&](const Frame& f) {
+            return f.at >= from && f.otherAnswer && f.answered && *f.answered <= m.at;
+        });
+        if (!was) Untrue(m, text, "the unit had answered every request of the link with its own code", "answered otherwise");
     }
 
     void KeptInTheEditor(const Message& m, const std::string& text) {

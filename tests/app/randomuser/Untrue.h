@@ -24,7 +24,14 @@ struct MessageTexts {
     std::string cutStore, cutRecall, cutPresetFile, cutUpload;
     std::string cutCopyUnconfirmed, cutCopyReadBack, cutLinksUnconfirmed, cutLinksReadBack, cutLinksInPart;
     std::string cutFactoryEarly, cutFactory;
+    // The same cuts where the unit answered otherwise than asked and the
+    // editor closed the link, and the message that says so.
+    std::string cutOtherAnswer, cutOtherFactoryEarly, cutOtherFactory, cutOtherCopyUnconfirmed, cutOtherCopyReadBack;
+    std::string cutOtherLinksUnconfirmed, cutOtherLinksReadBack, cutOtherLinksInPart;
     std::string lockNotReached, disconnectNotReached, quitNotReached;
+    // A last command written while the unit still owed answers to what
+    // went before it, the link then lost.
+    std::string lockUnconfirmed, disconnectUnconfirmed;
     std::string linkClosing, linkLost, closingNotSent, lostNotSent;
 };
 
