@@ -40,9 +40,9 @@ MessageTexts messageTexts() {
             .cutOtherLinksUnconfirmed = t("SID_CUT_OTHER_LINKS_UNCONFIRMED"),
             .cutOtherLinksReadBack = t("SID_CUT_OTHER_LINKS_READ_BACK"), .cutOtherLinksInPart = t("SID_CUT_OTHER_LINKS_IN_PART"),
             .lockNotReached = t("SID_LOCK_NOT_REACHED"), .disconnectNotReached = t("SID_DISCONNECT_NOT_REACHED"),
-            .quitNotReached = t("SID_QUIT_NOT_REACHED"), .linkClosing = t("SID_LINK_CLOSING"), .linkLost = t("SID_LINK_LOST"),
-            .closingNotSent = t("SID_CLOSING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT"),
-            .lockUnconfirmed = t("SID_LOCK_UNCONFIRMED"), .disconnectUnconfirmed = t("SID_DISCONNECT_UNCONFIRMED")};
+            .quitNotReached = t("SID_QUIT_NOT_REACHED"), .lockUnconfirmed = t("SID_LOCK_UNCONFIRMED"),
+            .disconnectUnconfirmed = t("SID_DISCONNECT_UNCONFIRMED"), .linkClosing = t("SID_LINK_CLOSING"), .linkLost = t("SID_LINK_LOST"),
+            .closingNotSent = t("SID_CLOSING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT")};
 }
 
 // A text of the table, or nothing where the table has none: a key the
