@@ -6,10 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QThread>
 
 #include <algorithm>
@@ -82,6 +86,37 @@ std::vector<TControl*> ControlsInUse(TForm* form) {
             shown.push_back(control);
     }
     return shown;
+}
+
+bool TakesTyping(TEdit* field) {
+    auto* line = field && field->impl() ? qobject_cast<QLineEdit*>(field->impl()->widget.data()) : nullptr;
+    return line && !line->isReadOnly();
+}
+
+Point SliderThumb(TTrackBar* slider) {
+    auto* widget = slider && slider->impl() ? qobject_cast<QSlider*>(slider->impl()->widget.data()) : nullptr;
+    if (!widget) return {};
+    // The slider's own style option, as it paints itself.
+    QStyleOptionSlider option;
+    option.initFrom(widget);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = widget->orientation();
+    option.maximum = widget->maximum();
+    option.minimum = widget->minimum();
+    option.tickPosition = widget->tickPosition();
+    option.tickInterval = widget->tickInterval();
+    option.upsideDown = widget->orientation() == Qt::Horizontal
+                            ? widget->invertedAppearance() != (option.direction == Qt::RightToLeft)
+                            : !widget->invertedAppearance();
+    option.direction = Qt::LeftToRight;
+    option.sliderPosition = widget->sliderPosition();
+    option.sliderValue = widget->value();
+    option.singleStep = widget->singleStep();
+    option.pageStep = widget->pageStep();
+    if (widget->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    const QRect thumb = widget->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, widget);
+    return {thumb.center().x(), thumb.center().y()};
 }
 
 TestDriver::Reach KeyToActiveWindow(uint16_t vk, TShiftState shift) {

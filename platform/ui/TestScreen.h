@@ -5,6 +5,7 @@
 // keys to whatever window is active, a window dragged aside by its title
 // bar. For tests and tools only.
 
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
@@ -40,6 +41,17 @@ std::vector<MenuEntry> MenuBarEntries(TForm* form);
 // their window, which is on screen, enabled all the way up, and with a
 // size. In the order the form created them.
 std::vector<TControl*> ControlsInUse(TForm* form);
+
+// Whether the field takes what is typed into it: false for a field shown
+// read-only, which a user does not type into.
+bool TakesTyping(TEdit* field);
+
+// Where the slider's thumb shows now: its centre, in the slider's own
+// coordinates, as a hand aims at it to take hold of it.
+struct Point {
+    int x = 0, y = 0;
+};
+Point SliderThumb(TTrackBar* slider);
 
 // A key pressed and released as the keyboard delivers it: to the window
 // the window system has active (a form or a message box), which gives it

@@ -2,6 +2,7 @@
 
 #include "app/FMain.h"
 #include "app/Globals.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestScreen.h"
 #include "tests/app/randomuser/Screen.h"
@@ -34,6 +35,7 @@ struct Weights {
     int move = 3;
     int wait = 3;
     int topBar = 8;           // the main window's Store, Recall and link buttons
+    int editValue = 20;       // a value on a window of controls up, nothing in the way
     int aheadInDialog = 30;   // what goes ahead in the modal window on top (a list's row, a field, OK)
     int aheadOnErrand = 120;  // ... for a user with errands: they came for what it does
 };
@@ -51,6 +53,16 @@ struct TopBarButton {
     int weight;
 };
 constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink", 1}};
+
+// How often in ten the user edits values before reaching for the next
+// errand, and how many; then looks at them for a while (longer than the
+// editor takes to send them and settle).
+constexpr int kEditsBeforeInTen = 7;
+constexpr int kEditsBeforeLeast = 2, kEditsBeforeMost = 5;
+constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
+// How often in ten those edits are made on another window than the one up:
+// the one up is closed, and another opened from the diagram.
+constexpr int kOtherWindowInTen = 6;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
 // user knows it.
@@ -205,6 +217,12 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
         anywhere(s.x, s.y);
         if (how < 4) {
             s.kind = Step::Kind::Drag;
+            // A slider's thumb is taken hold of half the time.
+            if (auto* slider = dynamic_cast<TTrackBar*>(c); slider && rng.Below(2)) {
+                const TestScreen::Point thumb = TestScreen::SliderThumb(slider);
+                s.x = thumb.x;
+                s.y = thumb.y;
+            }
             anywhere(s.x2, s.y2);
         } else if (how < 6) {
             s.kind = Step::Kind::Wheel;
@@ -225,6 +243,12 @@ void Drawer::DrawErrand() {
     // the first again once all are done.
     for (std::size_t i = 0; i < kErrands.size(); ++i) FErrands.push_back(static_cast<int>(i));
     for (std::size_t i = FErrands.size(); i > 1; --i) std::swap(FErrands[i - 1], FErrands[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+    DrawEditsBefore();
+}
+
+void Drawer::DrawEditsBefore() {
+    FEditsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kEditsBeforeLeast, kEditsBeforeMost) : 0;
+    FOtherWindow = FEditsBefore > 0 && FRng.Below(10) < kOtherWindowInTen;
 }
 
 std::string Drawer::ErrandText() const {
@@ -249,8 +273,10 @@ std::vector<OpKind> Drawer::ErrandOperations() const {
 int Drawer::Pause() {
     // A burst, or traffic planned, goes on at once.
     if (const auto quick = FPace.QuickPause()) return *quick;
-    // After reaching for the errand's entry the user looks at what it opens.
+    // After reaching for the errand's entry the user looks at what it opens;
+    // after the edits before it, at the values.
     if (std::exchange(FErrandTaken, false)) return FRng.Between(300, 1500);
+    if (std::exchange(FLooks, false)) return FRng.Between(kLookLeastMs, kLookMostMs);
     // A user with an errand mostly waits while the editor shows it is busy.
     const auto forms = FormsOnScreen();
     if (!FErrands.empty() && std::any_of(forms.begin(), forms.end(), ShowsBusy) && FRng.Below(10) < kWaitWhenBusyInTen)
@@ -367,11 +393,26 @@ Step Drawer::Next(Step::Moment moment) {
     if (ready && online && FRng.Below(kTrafficOneIn) == 0)
         if (auto traffic = FPace.BeginTraffic()) return Drawn(*traffic);
     option(!FErrands.empty() && mainReached, ready ? kErrandWeightWhenReady : kErrandWeight, [&] {
+        // Values edited first, on a window of controls (opened from the
+        // diagram when none is up), then looked at.
+        if (online && FEditsBefore > 0) {
+            if (FOtherWindow)
+                if (auto close = FPace.CloseControlWindow()) return *close;
+            FOtherWindow = false;
+            if (auto edit = FPace.EditValue()) {
+                FLooks = --FEditsBefore == 0;
+                return *edit;
+            }
+            if (auto open = FPace.OpenControlWindow()) return *open;
+        }
         if (online && FRng.Below(10) < kOpenFirstInTen)
             if (auto open = FPace.OpenControlWindow()) return *open;
         const Errand& e = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
         // Reached for on-line, one errand leads to the next.
-        if (online) ++FErrandAt;
+        if (online) {
+            ++FErrandAt;
+            DrawEditsBefore();
+        }
         FErrandTaken = true;
         const char* button = online ? e.button : kLinkButton;
         if (!button) return Step{.kind = Step::Kind::Menu, .menu = e.menu};
@@ -382,6 +423,13 @@ Step Drawer::Next(Step::Moment moment) {
     option(!topBar.empty() && mainReached, kWeights.topBar, [&] {
         TControl* c = topBar[static_cast<std::size_t>(FRng.Pick(topBarWeights))];
         return Step{.kind = Step::Kind::Click, .form = main->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+    });
+    // What the windows of controls are for: their values.
+    option(ready && online && Pace::ValuesUp(), kWeights.editValue, [&] {
+        auto edit = FPace.EditValue();
+        if (!edit) return Step{.kind = Step::Kind::Wait};
+        FPace.AfterControlStep(*edit);
+        return *edit;
     });
     option(!usable.empty(), kWeights.control, [&] {
         const Step step = onControl(FRng, pickForm(FRng, usable, [&](TForm* f) {

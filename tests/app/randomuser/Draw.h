@@ -74,6 +74,15 @@ private:
     std::vector<int> FErrands;
     std::size_t FErrandAt = 0;
     bool FErrandTaken = false;  // the step just drawn reached for it
+    // The edits the user makes before reaching for the errand at hand, on
+    // a window of controls, so that the errand meets a model away from its
+    // defaults; and whether the user, done with them, looks at the values a
+    // while before going on.
+    int FEditsBefore = 0;
+    bool FLooks = false;
+    // The edits before the errand go to another window than the one up.
+    bool FOtherWindow = false;
+    void DrawEditsBefore();
 };
 
 } // namespace randomuser

@@ -23,7 +23,7 @@ std::vector<std::string> Signature();
 enum class ControlKind {
     None,       // nothing the hands do anything with (a frame, a bar, a text)
     Button,     // a click
-    Field,      // a click into it and a number typed
+    Field,      // a click into it and a number typed (not one shown read-only)
     List,       // a drop-down list: an item chosen
     Stepper,    // an up-down: a half clicked
     Slider,     // a track bar: dragged, turned, clicked

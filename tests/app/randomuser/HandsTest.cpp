@@ -1,0 +1,77 @@
+// The random user's hands on the real windows: what it takes for a field to
+// type into, and a slider's thumb taken hold of.
+
+#include "app/Globals.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/TestScreen.h"
+#include "tests/app/randomuser/Draw.h"
+#include "tests/app/randomuser/Screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace randomuser;
+
+// Of the gain windows' gain texts only the input window's seventh strip
+// takes a typed gain; the others are shown read-only, and a user does not
+// type into them.
+TEST(RandomUserHands, OnlyAFieldThatTakesTypingIsTypedInto) {
+    for (TForm* w : {static_cast<TForm*>(fmInGain), static_cast<TForm*>(fmOutGain), static_cast<TForm*>(fmDanteInGain),
+                     static_cast<TForm*>(fmDanteOutGain)})
+        w->Show();
+    const struct {
+        TForm* window;
+        const char* field;
+        bool typed;
+    } cases[] = {
+        {fmInGain, "edGainInG", true},        {fmInGain, "edGainInA", false},       {fmInGain, "edGainInH", false},
+        {fmOutGain, "edGainOutA", false},     {fmDanteInGain, "edGainInI", false}, {fmDanteOutGain, "edGainOutP", false},
+    };
+    for (const auto& c : cases) {
+        TControl* field = ControlNamed(c.window, c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        EXPECT_EQ(KindOf(field) == ControlKind::Field, c.typed) << c.field;
+    }
+    // Whatever is drawn on the windows' controls, a number is typed only
+    // into the one that takes it.
+    Rng rng(7);
+    int typed = 0;
+    for (TForm* w : {static_cast<TForm*>(fmInGain), static_cast<TForm*>(fmOutGain), static_cast<TForm*>(fmDanteInGain),
+                     static_cast<TForm*>(fmDanteOutGain)})
+        for (TControl* c : UsableControls(w))
+            for (int k = 0; k < 5; ++k) {
+                const Step s = StepOnControl(rng, w, c, false);
+                if (s.kind != Step::Kind::Type) continue;
+                ++typed;
+                EXPECT_EQ(s.form + "." + s.control, "fmInGain.edGainInG");
+            }
+    EXPECT_GT(typed, 0) << "the field that takes typing was never typed into";
+}
+
+// A hand that takes hold of a slider's thumb carries it with the pointer:
+// dragged a quarter of the slider's length, the gain moves by far more than
+// the page a press beside the thumb moves it.
+TEST(RandomUserHands, ADragFromTheThumbCarriesIt) {
+    fmOutGain->Show();
+    auto* slider = dynamic_cast<TTrackBar*>(ControlNamed(fmOutGain, "isGainOutB"));
+    ASSERT_NE(slider, nullptr);
+    for (int start : {slider->Min() + slider->PageSize() * 10, slider->Max() - slider->PageSize() * 10}) {
+        slider->SetPosition(start);
+        ASSERT_EQ(slider->Position(), start);
+        const TestScreen::Point thumb = TestScreen::SliderThumb(slider);
+        ASSERT_TRUE(thumb.x >= 0 && thumb.x < slider->Width() && thumb.y >= 0 && thumb.y < slider->Height())
+            << thumb.x << "," << thumb.y;
+        // Towards the far end of the slider from where the thumb is.
+        const int dy = (thumb.y < slider->Height() / 2 ? 1 : -1) * slider->Height() / 4;
+        ASSERT_EQ(TestDriver::HandDrag(slider, thumb.x, thumb.y, thumb.x, thumb.y + dy, 20), TestDriver::Reach::Target);
+        EXPECT_GT(std::abs(slider->Position() - start), 3 * slider->PageSize()) << "from " << start;
+    }
+}
+
+} // namespace
