@@ -159,6 +159,21 @@ Box WindowBox(TForm* form) {
 
 namespace {
 Box boxOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+} // namespace
+
+Box ScreenArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? boxOf(screen->availableGeometry()) : Box{};
+}
+
+Point OnScreen(TControl* control, int x, int y) {
+    QWidget* widget = control && control->impl() ? control->impl()->widget.data() : nullptr;
+    if (!widget) return {};
+    const QPoint at = widget->mapToGlobal(QPoint(x, y));
+    return {at.x(), at.y()};
+}
+
+namespace {
 
 MessagePlaces placesOf(QLabel* label) {
     MessagePlaces places;

@@ -76,6 +76,10 @@ struct Box {
     }
 };
 Box WindowBox(TForm* form);
+// The screen's area free for windows.
+Box ScreenArea();
+// Where a point of the control, in its own coordinates, is on the screen.
+Point OnScreen(TControl* control, int x, int y);
 
 // A message as the user reads it, every place in screen coordinates.
 struct MessagePlaces {

@@ -23,6 +23,7 @@ struct Weights {
     int answerBox = 30;       // a button of the message box up
     int keyToBox = 4;         // Return or Escape to it
     int modalQuestion = 35;   // a control of a modal window (it blocks the rest)
+    int behindBox = 5;        // ... while a message box is up over it
     int leaveModal = 15;      // ... its answer buttons or its close box: the user wants on
     int menuBlocked = 3;      // the menu bar of a main window a modal window blocks
     int questionWhileBusy = 22;  // a question beside the others while a busy window is up
@@ -36,6 +37,7 @@ struct Weights {
     int wait = 3;
     int topBar = 8;           // the main window's Store, Recall and link buttons
     int editValue = 20;       // a value on a window of controls up, nothing in the way
+    int stayForErrands = 60;  // the quit dialog's Cancel, for a user whose errands are not all done
     int aheadInDialog = 30;   // what goes ahead in the modal window on top (a list's row, a field, OK)
     int aheadOnErrand = 120;  // ... for a user with errands: they came for what it does
 };
@@ -55,14 +57,13 @@ struct TopBarButton {
 constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink", 1}};
 
 // How often in ten the user edits values before reaching for the next
-// errand, and how many; then looks at them for a while (longer than the
-// editor takes to send them and settle).
-constexpr int kEditsBeforeInTen = 7;
-constexpr int kEditsBeforeLeast = 2, kEditsBeforeMost = 5;
+// errand: on one to three windows of controls in turn (the one up closed,
+// the next opened from the diagram), one to three values on each; then
+// looks at them for a while (longer than the editor takes to send them and
+// settle).
+constexpr int kEditsBeforeInTen = 8;
+constexpr int kWindowsBeforeMost = 3, kEditsOnAWindowMost = 3;
 constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
-// How often in ten those edits are made on another window than the one up:
-// the one up is closed, and another opened from the diagram.
-constexpr int kOtherWindowInTen = 6;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
 // user knows it.
@@ -247,8 +248,9 @@ void Drawer::DrawErrand() {
 }
 
 void Drawer::DrawEditsBefore() {
-    FEditsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kEditsBeforeLeast, kEditsBeforeMost) : 0;
-    FOtherWindow = FEditsBefore > 0 && FRng.Below(10) < kOtherWindowInTen;
+    FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(1, kWindowsBeforeMost) : 0;
+    FEditsOnWindow = 0;
+    FOpenNext = false;
 }
 
 std::string Drawer::ErrandText() const {
@@ -302,6 +304,27 @@ Step::Moment Drawer::Moment() {
     return FPace.NextMoment(fmMain->CurrentOperation() != TfmMain::Operation::None, link && link->Caption() == kOnLine);
 }
 
+std::optional<Step> Drawer::EditBefore() {
+    // The window the last one was closed for.
+    if (std::exchange(FOpenNext, false))
+        if (auto open = FPace.OpenControlWindow()) return open;
+    if (FEditsOnWindow > 0) {
+        if (auto edit = FPace.EditValue()) {
+            if (--FEditsOnWindow == 0 && FWindowsBefore == 0) FLooks = true;
+            return edit;
+        }
+        FEditsOnWindow = 0;  // the window went
+    }
+    if (FWindowsBefore == 0) return std::nullopt;
+    --FWindowsBefore;
+    FEditsOnWindow = FRng.Between(1, kEditsOnAWindowMost);
+    if (auto close = FPace.CloseControlWindow()) {
+        FOpenNext = true;
+        return close;
+    }
+    return FPace.OpenControlWindow();
+}
+
 Step Drawer::Drawn(Step step) {
     // A hand holds the button a while, or clicks in a flash; a drag held
     // for a while of its own, so that its release meets the level traffic
@@ -342,10 +365,13 @@ Step Drawer::Next(Step::Moment moment) {
     option(!box.empty(), kWeights.answerBox, [&] { return Step{.kind = Step::Kind::Answer, .text = pickFrom(FRng, box)}; });
     option(!box.empty(), kWeights.keyToBox,
            [&] { return Step{.kind = Step::Kind::Key, .text = FRng.Below(2) ? "Return" : "Escape"}; });
-    option(!modal.empty(), kWeights.modalQuestion, [&] { return onControl(FRng, pickFrom(FRng, modal), true); });
+    // A message box up is over every window: the user answers it, and
+    // only now and then clicks at a window behind it.
+    option(!modal.empty(), box.empty() ? kWeights.modalQuestion : kWeights.behindBox,
+           [&] { return onControl(FRng, pickFrom(FRng, modal), true); });
     // The modal window on top, the newest: the one the user just opened.
     // Not the quit dialog: that the user answers as any question.
-    option(!modal.empty() && modal.back()->Name() != kQuitDialog,
+    option(!modal.empty() && box.empty() && modal.back()->Name() != kQuitDialog,
            FErrands.empty() ? kWeights.aheadInDialog : kWeights.aheadOnErrand,
            [&] { return onControl(FRng, modal.back(), true, true); });
     // Answered with its own buttons; while a busy window is up the user in
@@ -359,6 +385,18 @@ Step Drawer::Next(Step::Moment moment) {
         TControl* c = answers[static_cast<std::size_t>(FRng.Pick(weights))];
         return Step{.kind = Step::Kind::Click, .form = f->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
     });
+    // A user who came for errands and has not done them all mostly thinks
+    // better of quitting (a planned quit in the middle of traffic goes on).
+    if (!modal.empty() && modal.back()->Name() == kQuitDialog && !FErrands.empty() && FErrandAt < FErrands.size()) {
+        TForm* quit = modal.back();
+        TControl* cancel = nullptr;
+        for (TControl* c : AnswerButtons(quit))
+            if (c->Caption() == "Cancel") cancel = c;
+        option(cancel != nullptr, kWeights.stayForErrands, [quit, cancel] {
+            return Step{.kind = Step::Kind::Click, .form = quit->Name(), .control = cancel->Name(), .x = cancel->Width() / 2,
+                        .y = cancel->Height() / 2};
+        });
+    }
     option(!modal.empty(), kWeights.leaveModal, [&] {
         TForm* f = pickFrom(FRng, modal);
         const std::vector<TControl*> answers = AnswerButtons(f);
@@ -395,15 +433,8 @@ Step Drawer::Next(Step::Moment moment) {
     option(!FErrands.empty() && mainReached, ready ? kErrandWeightWhenReady : kErrandWeight, [&] {
         // Values edited first, on a window of controls (opened from the
         // diagram when none is up), then looked at.
-        if (online && FEditsBefore > 0) {
-            if (FOtherWindow)
-                if (auto close = FPace.CloseControlWindow()) return *close;
-            FOtherWindow = false;
-            if (auto edit = FPace.EditValue()) {
-                FLooks = --FEditsBefore == 0;
-                return *edit;
-            }
-            if (auto open = FPace.OpenControlWindow()) return *open;
+        if (online) {
+            if (auto edit = EditBefore()) return *edit;
         }
         if (online && FRng.Below(10) < kOpenFirstInTen)
             if (auto open = FPace.OpenControlWindow()) return *open;

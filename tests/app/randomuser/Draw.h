@@ -16,6 +16,7 @@
 #include "tests/app/randomuser/Rng.h"
 #include "tests/app/randomuser/Steps.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,14 +76,18 @@ private:
     std::size_t FErrandAt = 0;
     bool FErrandTaken = false;  // the step just drawn reached for it
     // The edits the user makes before reaching for the errand at hand, on
-    // a window of controls, so that the errand meets a model away from its
-    // defaults; and whether the user, done with them, looks at the values a
-    // while before going on.
-    int FEditsBefore = 0;
+    // windows of controls one after the other, so that the errand meets a
+    // model away from its defaults: the windows still to edit on, the edits
+    // left on the one up, whether the next is to be opened (the last one was
+    // closed for it); and whether the user, done with them, looks at the
+    // values a while before going on.
+    int FWindowsBefore = 0;
+    int FEditsOnWindow = 0;
+    bool FOpenNext = false;
     bool FLooks = false;
-    // The edits before the errand go to another window than the one up.
-    bool FOtherWindow = false;
     void DrawEditsBefore();
+    // The next of those steps, if any is left.
+    std::optional<Step> EditBefore();
 };
 
 } // namespace randomuser

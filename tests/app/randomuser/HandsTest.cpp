@@ -5,7 +5,9 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/TestScreen.h"
+#include "platform/ui/Vendor.h"
 #include "tests/app/randomuser/Draw.h"
+#include "tests/app/randomuser/Hands.h"
 #include "tests/app/randomuser/Screen.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -72,6 +75,32 @@ TEST(RandomUserHands, ADragFromTheThumbCarriesIt) {
         ASSERT_EQ(TestDriver::HandDrag(slider, thumb.x, thumb.y, thumb.x, thumb.y + dy, 20), TestDriver::Reach::Target);
         EXPECT_GT(std::abs(slider->Position() - start), 3 * slider->PageSize()) << "from " << start;
     }
+}
+
+// A window left half off the screen: a hand aiming at a toggle beyond the
+// edge drags the window back first, and the click then lands on the toggle.
+TEST(RandomUserHands, AControlBeyondTheScreensEdgeIsBroughtOntoItFirst) {
+    fmOutGain->Show();
+    auto* mute = dynamic_cast<TRzBmpButton*>(ControlNamed(fmOutGain, "rzbMuteOutH"));
+    ASSERT_NE(mute, nullptr);
+    const TestScreen::Box screen = TestScreen::ScreenArea();
+    ASSERT_GT(screen.width, 0);
+    const bool wasDown = mute->Down();
+    for (const auto& [dx, dy] : {std::pair{screen.width, 0}, std::pair{0, screen.height}, std::pair{-3 * screen.width, -screen.height}}) {
+        TestScreen::DragWindowBy(fmOutGain, dx, dy);
+        const TestScreen::Point before = TestScreen::OnScreen(mute, mute->Width() / 2, mute->Height() / 2);
+        ASSERT_FALSE(before.x >= screen.left && before.x < screen.left + screen.width && before.y >= screen.top &&
+                     before.y < screen.top + screen.height)
+            << "the toggle was left on screen";
+        Step click{.kind = Step::Kind::Click, .form = "fmOutGain", .control = "rzbMuteOutH", .x = mute->Width() / 2,
+                   .y = mute->Height() / 2};
+        EXPECT_EQ(Perform(click), TestDriver::Reach::Target);
+        const TestScreen::Point after = TestScreen::OnScreen(mute, mute->Width() / 2, mute->Height() / 2);
+        EXPECT_TRUE(after.x >= screen.left && after.x < screen.left + screen.width && after.y >= screen.top &&
+                    after.y < screen.top + screen.height)
+            << after.x << "," << after.y;
+    }
+    EXPECT_NE(mute->Down(), wasDown) << "three clicks on the toggle";
 }
 
 } // namespace
