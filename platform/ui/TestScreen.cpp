@@ -166,6 +166,14 @@ Box ScreenArea() {
     return screen ? boxOf(screen->availableGeometry()) : Box{};
 }
 
+bool ShowsAt(TControl* control, int x, int y) {
+    QWidget* widget = control && control->impl() ? control->impl()->widget.data() : nullptr;
+    if (!widget || !widget->isVisible()) return false;
+    QWidget* window = widget->window();
+    QWidget* under = window->childAt(widget->mapTo(window, QPoint(x, y)));
+    return under == widget || (under && widget->isAncestorOf(under));
+}
+
 Point OnScreen(TControl* control, int x, int y) {
     QWidget* widget = control && control->impl() ? control->impl()->widget.data() : nullptr;
     if (!widget) return {};

@@ -76,6 +76,9 @@ struct Box {
     }
 };
 Box WindowBox(TForm* form);
+// Whether the control shows at its point (x, y), in its own coordinates,
+// inside its window: no other control of the window covers it there.
+bool ShowsAt(TControl* control, int x, int y);
 // The screen's area free for windows.
 Box ScreenArea();
 // Where a point of the control, in its own coordinates, is on the screen.

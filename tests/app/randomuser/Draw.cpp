@@ -5,6 +5,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestScreen.h"
+#include "platform/ui/Vendor.h"
 #include "tests/app/randomuser/Screen.h"
 #include "tests/app/randomuser/Seam.h"
 
@@ -169,10 +170,15 @@ TControl* pickControl(Rng& rng, TForm* form, bool dialog) {
 Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = false) {
     TControl* c = pickControl(rng, form, dialog);
     if (aheadOnly) {
-        std::vector<TControl*> ahead;
-        for (TControl* a : UsableControls(form))
+        // A dialog of toggles (the links) is for setting some before going
+        // ahead: a toggle as often as what goes ahead, however many there are.
+        std::vector<TControl*> ahead, toggles;
+        for (TControl* a : UsableControls(form)) {
             if (goesAhead(a) || KindOf(a) == ControlKind::Field || KindOf(a) == ControlKind::Surface) ahead.push_back(a);
-        if (!ahead.empty()) c = pickFrom(rng, ahead);
+            if (dynamic_cast<TVrPowerButton*>(a)) toggles.push_back(a);
+        }
+        if (!toggles.empty() && (ahead.empty() || rng.Below(2) == 0)) c = pickFrom(rng, toggles);
+        else if (!ahead.empty()) c = pickFrom(rng, ahead);
     }
     return StepOnControl(rng, form, c, dialog);
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,28 @@ TEST(RandomUserHands, ADragFromTheThumbCarriesIt) {
         ASSERT_EQ(TestDriver::HandDrag(slider, thumb.x, thumb.y, thumb.x, thumb.y + dy, 20), TestDriver::Reach::Target);
         EXPECT_GT(std::abs(slider->Position() - start), 3 * slider->PageSize()) << "from " << start;
     }
+}
+
+// The matrix window shows one page of its output columns over the others:
+// what the user sees of it takes a click where it shows, and what the page
+// shown covers is not among what the user reaches for.
+TEST(RandomUserHands, WhatAnotherControlCoversIsNotReachedFor) {
+    fmMatrix->Show();
+    const std::vector<TControl*> usable = UsableControls(fmMatrix);
+    auto listed = [&](const char* name) {
+        return std::find(usable.begin(), usable.end(), ControlNamed(fmMatrix, name)) != usable.end();
+    };
+    EXPECT_TRUE(listed("edAMatrixOutA"));
+    EXPECT_FALSE(listed("edAMatrixOutE")) << "under the first page's column";
+    int fields = 0;
+    for (TControl* c : usable) {
+        if (KindOf(c) != ControlKind::Field && KindOf(c) != ControlKind::Stepper) continue;
+        ++fields;
+        Step click{.kind = Step::Kind::Click, .form = "fmMatrix", .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+        EXPECT_EQ(Perform(click), TestDriver::Reach::Target) << c->Name();
+    }
+    EXPECT_GT(fields, 0);
+    fmMatrix->Hide();
 }
 
 // A window left half off the screen: a hand aiming at a toggle beyond the

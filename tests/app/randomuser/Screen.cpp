@@ -56,7 +56,11 @@ ControlKind KindOf(TControl* c) {
 
 std::vector<TControl*> UsableControls(TForm* form) {
     std::vector<TControl*> usable = TestScreen::ControlsInUse(form);
-    std::erase_if(usable, [](TControl* c) { return KindOf(c) == ControlKind::None; });
+    // What another control covers the user does not see (a page of a
+    // window's columns under the page shown).
+    std::erase_if(usable, [](TControl* c) {
+        return KindOf(c) == ControlKind::None || !TestScreen::ShowsAt(c, c->Width() / 2, c->Height() / 2);
+    });
     return usable;
 }
 

@@ -32,7 +32,8 @@ enum class ControlKind {
 };
 ControlKind KindOf(TControl* control);
 
-// The controls of the form that the hands can do something with.
+// The controls of the form that the hands can do something with, and that
+// show: not covered at their centre by another control of the window.
 std::vector<TControl*> UsableControls(TForm* form);
 
 // What the window's shown labels say, one after the other: what a message
