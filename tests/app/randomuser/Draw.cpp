@@ -58,12 +58,12 @@ struct TopBarButton {
 constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink", 1}};
 
 // How often in ten the user edits values before reaching for the next
-// errand: on one to three windows of controls in turn (the one up closed,
-// the next opened from the diagram), one to three values on each; then
+// errand: on two to four windows of controls in turn (the one up closed,
+// the next opened from the diagram), one or two values on each; then
 // looks at them for a while (longer than the editor takes to send them and
 // settle).
 constexpr int kEditsBeforeInTen = 8;
-constexpr int kWindowsBeforeMost = 3, kEditsOnAWindowMost = 3;
+constexpr int kWindowsBeforeLeast = 2, kWindowsBeforeMost = 4, kEditsOnAWindowMost = 2;
 constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
@@ -254,7 +254,7 @@ void Drawer::DrawErrand() {
 }
 
 void Drawer::DrawEditsBefore() {
-    FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(1, kWindowsBeforeMost) : 0;
+    FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kWindowsBeforeLeast, kWindowsBeforeMost) : 0;
     FEditsOnWindow = 0;
     FOpenNext = false;
 }
