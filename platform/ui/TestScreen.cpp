@@ -6,10 +6,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QThread>
 
 #include <algorithm>
@@ -84,6 +88,37 @@ std::vector<TControl*> ControlsInUse(TForm* form) {
     return shown;
 }
 
+bool TakesTyping(TEdit* field) {
+    auto* line = field && field->impl() ? qobject_cast<QLineEdit*>(field->impl()->widget.data()) : nullptr;
+    return line && !line->isReadOnly();
+}
+
+Point SliderThumb(TTrackBar* slider) {
+    auto* widget = slider && slider->impl() ? qobject_cast<QSlider*>(slider->impl()->widget.data()) : nullptr;
+    if (!widget) return {};
+    // The slider's own style option, as it paints itself.
+    QStyleOptionSlider option;
+    option.initFrom(widget);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = widget->orientation();
+    option.maximum = widget->maximum();
+    option.minimum = widget->minimum();
+    option.tickPosition = widget->tickPosition();
+    option.tickInterval = widget->tickInterval();
+    option.upsideDown = widget->orientation() == Qt::Horizontal
+                            ? widget->invertedAppearance() != (option.direction == Qt::RightToLeft)
+                            : !widget->invertedAppearance();
+    option.direction = Qt::LeftToRight;
+    option.sliderPosition = widget->sliderPosition();
+    option.sliderValue = widget->value();
+    option.singleStep = widget->singleStep();
+    option.pageStep = widget->pageStep();
+    if (widget->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    const QRect thumb = widget->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, widget);
+    return {thumb.center().x(), thumb.center().y()};
+}
+
 TestDriver::Reach KeyToActiveWindow(uint16_t vk, TShiftState shift) {
     QWidget* target = QApplication::activePopupWidget();
     if (!target) {
@@ -124,6 +159,29 @@ Box WindowBox(TForm* form) {
 
 namespace {
 Box boxOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+} // namespace
+
+Box ScreenArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? boxOf(screen->availableGeometry()) : Box{};
+}
+
+bool ShowsAt(TControl* control, int x, int y) {
+    QWidget* widget = control && control->impl() ? control->impl()->widget.data() : nullptr;
+    if (!widget || !widget->isVisible()) return false;
+    QWidget* window = widget->window();
+    QWidget* under = window->childAt(widget->mapTo(window, QPoint(x, y)));
+    return under == widget || (under && widget->isAncestorOf(under));
+}
+
+Point OnScreen(TControl* control, int x, int y) {
+    QWidget* widget = control && control->impl() ? control->impl()->widget.data() : nullptr;
+    if (!widget) return {};
+    const QPoint at = widget->mapToGlobal(QPoint(x, y));
+    return {at.x(), at.y()};
+}
+
+namespace {
 
 MessagePlaces placesOf(QLabel* label) {
     MessagePlaces places;

@@ -5,6 +5,7 @@
 // keys to whatever window is active, a window dragged aside by its title
 // bar. For tests and tools only.
 
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
@@ -41,6 +42,17 @@ std::vector<MenuEntry> MenuBarEntries(TForm* form);
 // size. In the order the form created them.
 std::vector<TControl*> ControlsInUse(TForm* form);
 
+// Whether the field takes what is typed into it: false for a field shown
+// read-only, which a user does not type into.
+bool TakesTyping(TEdit* field);
+
+// Where the slider's thumb shows now: its centre, in the slider's own
+// coordinates, as a hand aims at it to take hold of it.
+struct Point {
+    int x = 0, y = 0;
+};
+Point SliderThumb(TTrackBar* slider);
+
 // A key pressed and released as the keyboard delivers it: to the window
 // the window system has active (a form or a message box), which gives it
 // to its focused control. Hidden when no window is active.
@@ -64,6 +76,13 @@ struct Box {
     }
 };
 Box WindowBox(TForm* form);
+// Whether the control shows at its point (x, y), in its own coordinates,
+// inside its window: no other control of the window covers it there.
+bool ShowsAt(TControl* control, int x, int y);
+// The screen's area free for windows.
+Box ScreenArea();
+// Where a point of the control, in its own coordinates, is on the screen.
+Point OnScreen(TControl* control, int x, int y);
 
 // A message as the user reads it, every place in screen coordinates.
 struct MessagePlaces {

@@ -254,6 +254,34 @@ TEST(Untrue, ACutDownloadTellsEachPresetAsTheUnitAnsweredIt) {
     }
 }
 
+// A unit that answers a download's reset only after the editor's link gave
+// up on it and hung up: the early cut's word that the reset was not
+// confirmed is true, as it is of an answer that came after the message.
+TEST(Untrue, AResetAnsweredOnlyAfterTheLinkHungUpConfirmedNothing) {
+    const MessageTexts texts{.cutDownloadEarly = "cut before the unit confirmed its reset"};
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds answered;
+        std::vector<std::chrono::milliseconds> hungUp;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"answered while the link waited", 200ms, {}, true},
+        {"answered while the link waited, hung up later", 200ms, {500ms}, true},
+        {"answered after the editor hung up", 800ms, {500ms}, false},
+        {"answered after the message", 1500ms, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e;
+        e.received = {Frame{.at = kT0, .code = CM_MCS_FACTORY_RESET, .answered = kT0 + c.answered}};
+        e.handed = {Frame{.at = kT0 - 1ms, .code = CM_MCS_FACTORY_RESET, .running = OpKind::Download}};
+        for (auto h : c.hungUp) e.hangUps.push_back(kT0 + h);
+        e.messages = {{kT0 + 1s, "The download was cut before the unit confirmed its reset"}};
+        EXPECT_EQ(UntrueMessages(e, texts, {}).empty(), !c.broken);
+    }
+}
+
 // A link selection with two new links, In2's and Out1's masks: what the
 // unit answered of them, and what the message of the cut apply said.
 TEST(Untrue, ACutLinkApplySaysHowManyOfTheNewLinksTheUnitAnswered) {

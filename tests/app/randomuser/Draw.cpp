@@ -2,8 +2,10 @@
 
 #include "app/FMain.h"
 #include "app/Globals.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestScreen.h"
+#include "platform/ui/Vendor.h"
 #include "tests/app/randomuser/Screen.h"
 #include "tests/app/randomuser/Seam.h"
 
@@ -22,6 +24,7 @@ struct Weights {
     int answerBox = 30;       // a button of the message box up
     int keyToBox = 4;         // Return or Escape to it
     int modalQuestion = 35;   // a control of a modal window (it blocks the rest)
+    int behindBox = 5;        // ... while a message box is up over it
     int leaveModal = 15;      // ... its answer buttons or its close box: the user wants on
     int menuBlocked = 3;      // the menu bar of a main window a modal window blocks
     int questionWhileBusy = 22;  // a question beside the others while a busy window is up
@@ -34,6 +37,8 @@ struct Weights {
     int move = 3;
     int wait = 3;
     int topBar = 8;           // the main window's Store, Recall and link buttons
+    int editValue = 20;       // a value on a window of controls up, nothing in the way
+    int stayForErrands = 60;  // the quit dialog's Cancel, for a user whose errands are not all done
     int aheadInDialog = 30;   // what goes ahead in the modal window on top (a list's row, a field, OK)
     int aheadOnErrand = 120;  // ... for a user with errands: they came for what it does
 };
@@ -51,6 +56,15 @@ struct TopBarButton {
     int weight;
 };
 constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink", 1}};
+
+// How often in ten the user edits values before reaching for the next
+// errand: on two to four windows of controls in turn (the one up closed,
+// the next opened from the diagram), one or two values on each; then
+// looks at them for a while (longer than the editor takes to send them and
+// settle).
+constexpr int kEditsBeforeInTen = 8;
+constexpr int kWindowsBeforeLeast = 2, kWindowsBeforeMost = 4, kEditsOnAWindowMost = 2;
+constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
 // user knows it.
@@ -156,10 +170,15 @@ TControl* pickControl(Rng& rng, TForm* form, bool dialog) {
 Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = false) {
     TControl* c = pickControl(rng, form, dialog);
     if (aheadOnly) {
-        std::vector<TControl*> ahead;
-        for (TControl* a : UsableControls(form))
+        // A dialog of toggles (the links) is for setting some before going
+        // ahead: a toggle as often as what goes ahead, however many there are.
+        std::vector<TControl*> ahead, toggles;
+        for (TControl* a : UsableControls(form)) {
             if (goesAhead(a) || KindOf(a) == ControlKind::Field || KindOf(a) == ControlKind::Surface) ahead.push_back(a);
-        if (!ahead.empty()) c = pickFrom(rng, ahead);
+            if (dynamic_cast<TVrPowerButton*>(a)) toggles.push_back(a);
+        }
+        if (!toggles.empty() && (ahead.empty() || rng.Below(2) == 0)) c = pickFrom(rng, toggles);
+        else if (!ahead.empty()) c = pickFrom(rng, ahead);
     }
     return StepOnControl(rng, form, c, dialog);
 }
@@ -205,6 +224,12 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
         anywhere(s.x, s.y);
         if (how < 4) {
             s.kind = Step::Kind::Drag;
+            // A slider's thumb is taken hold of half the time.
+            if (auto* slider = dynamic_cast<TTrackBar*>(c); slider && rng.Below(2)) {
+                const TestScreen::Point thumb = TestScreen::SliderThumb(slider);
+                s.x = thumb.x;
+                s.y = thumb.y;
+            }
             anywhere(s.x2, s.y2);
         } else if (how < 6) {
             s.kind = Step::Kind::Wheel;
@@ -225,6 +250,13 @@ void Drawer::DrawErrand() {
     // the first again once all are done.
     for (std::size_t i = 0; i < kErrands.size(); ++i) FErrands.push_back(static_cast<int>(i));
     for (std::size_t i = FErrands.size(); i > 1; --i) std::swap(FErrands[i - 1], FErrands[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+    DrawEditsBefore();
+}
+
+void Drawer::DrawEditsBefore() {
+    FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kWindowsBeforeLeast, kWindowsBeforeMost) : 0;
+    FEditsOnWindow = 0;
+    FOpenNext = false;
 }
 
 std::string Drawer::ErrandText() const {
@@ -249,8 +281,10 @@ std::vector<OpKind> Drawer::ErrandOperations() const {
 int Drawer::Pause() {
     // A burst, or traffic planned, goes on at once.
     if (const auto quick = FPace.QuickPause()) return *quick;
-    // After reaching for the errand's entry the user looks at what it opens.
+    // After reaching for the errand's entry the user looks at what it opens;
+    // after the edits before it, at the values.
     if (std::exchange(FErrandTaken, false)) return FRng.Between(300, 1500);
+    if (std::exchange(FLooks, false)) return FRng.Between(kLookLeastMs, kLookMostMs);
     // A user with an errand mostly waits while the editor shows it is busy.
     const auto forms = FormsOnScreen();
     if (!FErrands.empty() && std::any_of(forms.begin(), forms.end(), ShowsBusy) && FRng.Below(10) < kWaitWhenBusyInTen)
@@ -274,6 +308,27 @@ std::string Drawer::FileAnswer(const std::string& row) {
 Step::Moment Drawer::Moment() {
     TControl* link = LiveForms().empty() ? nullptr : ControlNamed(LiveForms().front(), kLinkButton);
     return FPace.NextMoment(fmMain->CurrentOperation() != TfmMain::Operation::None, link && link->Caption() == kOnLine);
+}
+
+std::optional<Step> Drawer::EditBefore() {
+    // The window the last one was closed for.
+    if (std::exchange(FOpenNext, false))
+        if (auto open = FPace.OpenControlWindow()) return open;
+    if (FEditsOnWindow > 0) {
+        if (auto edit = FPace.EditValue()) {
+            if (--FEditsOnWindow == 0 && FWindowsBefore == 0) FLooks = true;
+            return edit;
+        }
+        FEditsOnWindow = 0;  // the window went
+    }
+    if (FWindowsBefore == 0) return std::nullopt;
+    --FWindowsBefore;
+    FEditsOnWindow = FRng.Between(1, kEditsOnAWindowMost);
+    if (auto close = FPace.CloseControlWindow()) {
+        FOpenNext = true;
+        return close;
+    }
+    return FPace.OpenControlWindow();
 }
 
 Step Drawer::Drawn(Step step) {
@@ -316,10 +371,13 @@ Step Drawer::Next(Step::Moment moment) {
     option(!box.empty(), kWeights.answerBox, [&] { return Step{.kind = Step::Kind::Answer, .text = pickFrom(FRng, box)}; });
     option(!box.empty(), kWeights.keyToBox,
            [&] { return Step{.kind = Step::Kind::Key, .text = FRng.Below(2) ? "Return" : "Escape"}; });
-    option(!modal.empty(), kWeights.modalQuestion, [&] { return onControl(FRng, pickFrom(FRng, modal), true); });
+    // A message box up is over every window: the user answers it, and
+    // only now and then clicks at a window behind it.
+    option(!modal.empty(), box.empty() ? kWeights.modalQuestion : kWeights.behindBox,
+           [&] { return onControl(FRng, pickFrom(FRng, modal), true); });
     // The modal window on top, the newest: the one the user just opened.
     // Not the quit dialog: that the user answers as any question.
-    option(!modal.empty() && modal.back()->Name() != kQuitDialog,
+    option(!modal.empty() && box.empty() && modal.back()->Name() != kQuitDialog,
            FErrands.empty() ? kWeights.aheadInDialog : kWeights.aheadOnErrand,
            [&] { return onControl(FRng, modal.back(), true, true); });
     // Answered with its own buttons; while a busy window is up the user in
@@ -333,6 +391,18 @@ Step Drawer::Next(Step::Moment moment) {
         TControl* c = answers[static_cast<std::size_t>(FRng.Pick(weights))];
         return Step{.kind = Step::Kind::Click, .form = f->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
     });
+    // A user who came for errands and has not done them all mostly thinks
+    // better of quitting (a planned quit in the middle of traffic goes on).
+    if (!modal.empty() && modal.back()->Name() == kQuitDialog && !FErrands.empty() && FErrandAt < FErrands.size()) {
+        TForm* quit = modal.back();
+        TControl* cancel = nullptr;
+        for (TControl* c : AnswerButtons(quit))
+            if (c->Caption() == "Cancel") cancel = c;
+        option(cancel != nullptr, kWeights.stayForErrands, [quit, cancel] {
+            return Step{.kind = Step::Kind::Click, .form = quit->Name(), .control = cancel->Name(), .x = cancel->Width() / 2,
+                        .y = cancel->Height() / 2};
+        });
+    }
     option(!modal.empty(), kWeights.leaveModal, [&] {
         TForm* f = pickFrom(FRng, modal);
         const std::vector<TControl*> answers = AnswerButtons(f);
@@ -367,11 +437,19 @@ Step Drawer::Next(Step::Moment moment) {
     if (ready && online && FRng.Below(kTrafficOneIn) == 0)
         if (auto traffic = FPace.BeginTraffic()) return Drawn(*traffic);
     option(!FErrands.empty() && mainReached, ready ? kErrandWeightWhenReady : kErrandWeight, [&] {
+        // Values edited first, on a window of controls (opened from the
+        // diagram when none is up), then looked at.
+        if (online) {
+            if (auto edit = EditBefore()) return *edit;
+        }
         if (online && FRng.Below(10) < kOpenFirstInTen)
             if (auto open = FPace.OpenControlWindow()) return *open;
         const Errand& e = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
         // Reached for on-line, one errand leads to the next.
-        if (online) ++FErrandAt;
+        if (online) {
+            ++FErrandAt;
+            DrawEditsBefore();
+        }
         FErrandTaken = true;
         const char* button = online ? e.button : kLinkButton;
         if (!button) return Step{.kind = Step::Kind::Menu, .menu = e.menu};
@@ -382,6 +460,13 @@ Step Drawer::Next(Step::Moment moment) {
     option(!topBar.empty() && mainReached, kWeights.topBar, [&] {
         TControl* c = topBar[static_cast<std::size_t>(FRng.Pick(topBarWeights))];
         return Step{.kind = Step::Kind::Click, .form = main->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+    });
+    // What the windows of controls are for: their values.
+    option(ready && online && Pace::ValuesUp(), kWeights.editValue, [&] {
+        auto edit = FPace.EditValue();
+        if (!edit) return Step{.kind = Step::Kind::Wait};
+        FPace.AfterControlStep(*edit);
+        return *edit;
     });
     option(!usable.empty(), kWeights.control, [&] {
         const Step step = onControl(FRng, pickForm(FRng, usable, [&](TForm* f) {

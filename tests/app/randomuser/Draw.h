@@ -16,6 +16,7 @@
 #include "tests/app/randomuser/Rng.h"
 #include "tests/app/randomuser/Steps.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,19 @@ private:
     std::vector<int> FErrands;
     std::size_t FErrandAt = 0;
     bool FErrandTaken = false;  // the step just drawn reached for it
+    // The edits the user makes before reaching for the errand at hand, on
+    // windows of controls one after the other, so that the errand meets a
+    // model away from its defaults: the windows still to edit on, the edits
+    // left on the one up, whether the next is to be opened (the last one was
+    // closed for it); and whether the user, done with them, looks at the
+    // values a while before going on.
+    int FWindowsBefore = 0;
+    int FEditsOnWindow = 0;
+    bool FOpenNext = false;
+    bool FLooks = false;
+    void DrawEditsBefore();
+    // The next of those steps, if any is left.
+    std::optional<Step> EditBefore();
 };
 
 } // namespace randomuser

@@ -75,6 +75,8 @@ Reach onControl(Step& s) {
     TControl* c = controlOf(s);
     if (!c) return Reach::Hidden;
     Uncover(c);
+    const bool pointed = s.kind == Step::Kind::Click || s.kind == Step::Kind::Drag || s.kind == Step::Kind::Wheel;
+    Reveal(c, pointed ? s.x : c->Width() / 2, pointed ? s.y : c->Height() / 2);
     switch (s.kind) {
     case Step::Kind::Click: return s.held ? TestDriver::HandClick(c, s.x, s.y, holdOf(s)) : TestDriver::ClickAt(c, s.x, s.y);
     case Step::Kind::Type:
@@ -100,6 +102,18 @@ bool Uncover(TControl* control) {
     if (!over || !own) return false;
     const TestScreen::Box target = TestScreen::WindowBox(own), cover = TestScreen::WindowBox(over);
     return TestScreen::DragWindowBy(over, 0, target.top + target.height + 20 - cover.top) == Reach::Target;
+}
+
+bool Reveal(TControl* control, int x, int y) {
+    constexpr int kMargin = 8;
+    TForm* own = dynamic_cast<TForm*>(control->Owner());
+    const TestScreen::Box screen = TestScreen::ScreenArea();
+    if (!own || screen.width <= 0) return false;
+    const TestScreen::Point at = TestScreen::OnScreen(control, x, y);
+    auto into = [](int v, int least, int most) { return v < least ? least - v : v > most ? most - v : 0; };
+    const int dx = into(at.x, screen.left + kMargin, screen.left + screen.width - 1 - kMargin);
+    const int dy = into(at.y, screen.top + kMargin, screen.top + screen.height - 1 - kMargin);
+    return (dx != 0 || dy != 0) && TestScreen::DragWindowBy(own, dx, dy) == Reach::Target;
 }
 
 std::string ReachText(Reach reach) {

@@ -27,6 +27,12 @@ TestDriver::Reach Perform(Step& step, const MenuChoice& menu = {});
 // window, as a user moves what covers the thing aimed at. True when one was.
 bool Uncover(TControl* control);
 
+// A point of the control beyond the screen's edge is brought onto it, its
+// window dragged by the title bar as a user drags a window larger than the
+// screen, or one left half off it, so that the point shows with a margin.
+// True when the window was moved.
+bool Reveal(TControl* control, int x, int y);
+
 // Where an action landed, in a few words ("blocked", "not on screen").
 std::string ReachText(TestDriver::Reach reach);
 

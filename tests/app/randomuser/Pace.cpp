@@ -5,6 +5,8 @@
 #include "tests/app/randomuser/Screen.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace randomuser {
 
@@ -33,6 +35,16 @@ constexpr const char* kQuitDialog = "fmExit";
 constexpr const char* kOk = "btnOK";
 // The main window's diagram labels, each of which opens its window.
 constexpr const char* kDiagramLabel = "lbMatrix";
+constexpr const char* kNameLabel = "ChName";
+
+// The diagram row a label stands in: its name without the channel's
+// letter ("lbMatrixPeqOutC": "lbMatrixPeqOut").
+std::string diagramRow(const std::string& label) {
+    const std::size_t n = label.size();
+    const bool lettered = n >= 4 && label[n - 1] >= 'A' && label[n - 1] <= 'Z' &&
+                          (label.compare(n - 3, 2, "In") == 0 || (n >= 5 && label.compare(n - 4, 3, "Out") == 0));
+    return lettered ? label.substr(0, n - 1) : label;
+}
 
 bool editKind(ControlKind kind) {
     return kind == ControlKind::Field || kind == ControlKind::Slider || kind == ControlKind::Stepper || kind == ControlKind::List;
@@ -73,6 +85,14 @@ Step clickOn(TForm* form, TControl* c) {
 template <class T>
 T* pick(Rng& rng, const std::vector<T*>& items) {
     return items.empty() ? nullptr : items[static_cast<std::size_t>(rng.Below(static_cast<int>(items.size())))];
+}
+
+// The windows of controls with a value to edit.
+std::vector<TForm*> valueWindows() {
+    std::vector<TForm*> windows;
+    for (TForm* f : controlWindows())
+        if (!controlsOf(f, true).empty()) windows.push_back(f);
+    return windows;
 }
 
 } // namespace
@@ -175,13 +195,37 @@ std::optional<Step> Pace::BeginTraffic() {
 std::optional<Step> Pace::OpenControlWindow() {
     if (!controlWindows().empty()) return std::nullopt;
     TForm* main = mainWindow();
-    std::vector<TControl*> labels;
+    // The labels by what they stand for, one row of the diagram each (the
+    // gain of every input, the delay of every output...): a row is as
+    // likely as any other however many channels it has, so the one matrix
+    // or delay window is opened as often as the sixteen equalisers. A
+    // channel's name opens its naming dialog, no window of controls.
+    std::map<std::string, std::vector<TControl*>> rows;
     if (main)
-        for (TControl* c : UsableControls(main))
-            if (c->Name().rfind(kDiagramLabel, 0) == 0) labels.push_back(c);
-    TControl* c = pick(FRng, labels);
+        for (TControl* c : UsableControls(main)) {
+            const std::string& name = c->Name();
+            if (name.rfind(kDiagramLabel, 0) != 0 || name.find(kNameLabel) != std::string::npos) continue;
+            rows[diagramRow(name)].push_back(c);
+        }
+    if (rows.empty()) return std::nullopt;
+    auto row = rows.begin();
+    std::advance(row, FRng.Below(static_cast<int>(rows.size())));
+    return clickOn(main, pick(FRng, row->second));
+}
+
+bool Pace::ValuesUp() { return !valueWindows().empty(); }
+
+std::optional<Step> Pace::CloseControlWindow() {
+    TForm* form = pick(FRng, controlWindows());
+    if (!form) return std::nullopt;
+    return Step{.kind = Step::Kind::CloseBox, .form = form->Name()};
+}
+
+std::optional<Step> Pace::EditValue() {
+    TForm* form = pick(FRng, valueWindows());
+    TControl* c = form ? pick(FRng, controlsOf(form, true)) : nullptr;
     if (!c) return std::nullopt;
-    return clickOn(main, c);
+    return StepOnControl(FRng, form, c, false);
 }
 
 std::optional<Step> Pace::Edit() {

@@ -47,9 +47,17 @@ public:
     std::optional<Step> BeginTraffic();
     // An edit on a window of controls, for a step at an operation's end.
     std::optional<Step> Edit();
+    // An edit of a value (a field, a slider, an up-down, a list) on a
+    // window of controls up, for the edits before an errand.
+    std::optional<Step> EditValue();
+    // Whether a window of controls with a value to edit is up.
+    static bool ValuesUp();
+    // The close box of a window of controls up, to open another.
+    std::optional<Step> CloseControlWindow();
     // Before an operation the user mostly has a window of controls up, to
     // edit in as the operation ends: when none is, a click on a diagram
-    // label of the main window, which opens one.
+    // label of the main window, which opens one (each row of the diagram
+    // as likely as any other).
     std::optional<Step> OpenControlWindow();
 
 private:

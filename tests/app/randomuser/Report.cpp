@@ -22,6 +22,7 @@ constexpr const char* kSteps = "--- steps";
 constexpr const char* kReached = "reached: ";
 constexpr const char* kConfirmed = "confirmed: ";
 constexpr const char* kCut = "cut: ";
+constexpr const char* kEdits = "edits reached: ";
 
 long long msFrom(Clock::time_point start, Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at - start).count();
@@ -67,6 +68,7 @@ std::string ReportText(const ReportContents& r) {
     if (r.seed) out << "seed: " << *r.seed << "\n";
     out << kReached << ReachedText(r.reached) << "\n";
     out << kConfirmed << TallyText(r.tally) << "\n";
+    out << kEdits << EditsText(r.edits) << "\n";
     if (!r.cuts.empty()) {
         out << kCut;
         for (std::size_t i = 0; i < r.cuts.size(); ++i) out << (i ? " " : "") << CutPlaceText(r.cuts[i]);
@@ -139,6 +141,8 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
             r.reached = reachedOf(line.substr(std::string(kReached).size()));
         } else if (line.rfind(kConfirmed, 0) == 0) {
             r.tally = TallyOfText(line.substr(std::string(kConfirmed).size()));
+        } else if (line.rfind(kEdits, 0) == 0) {
+            r.edits = EditsOfText(line.substr(std::string(kEdits).size()));
         } else if (line.rfind(kCut, 0) == 0) {
             std::istringstream places(line.substr(std::string(kCut).size()));
             for (std::string word; places >> word;)

@@ -6,6 +6,7 @@
 
 #include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Cuts.h"
+#include "tests/app/randomuser/EditKinds.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Session.h"
@@ -36,6 +37,8 @@ struct ReportContents {
     // Where each of the unit's cuts fell, for a unit that fails inside
     // operations.
     std::vector<CutPlace> cuts;
+    // The value edits that reached the unit, by kind of window.
+    EditsReached edits;
 };
 
 std::string ReportText(const ReportContents& report);
@@ -54,6 +57,7 @@ struct ReadReport {
     std::map<OpKind, int> reached;
     Tally tally;
     std::vector<CutPlace> cuts;
+    EditsReached edits;
     // The report's own lines from the steps on, for printing.
     std::string rest;
 };

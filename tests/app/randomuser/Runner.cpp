@@ -117,6 +117,7 @@ Outcome Runner::Read(const Child& child, int status) const {
         o.reached = report->reached;
         o.tally = report->tally;
         o.cuts = report->cuts;
+        o.edits = report->edits;
         o.report = ReadText(child.report);
     }
     const bool clean = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (report && !report->ok));
@@ -200,6 +201,7 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             ++found.sequences;
             for (const auto& [kind, n] : c.outcome.reached) found.reached[kind] += n;
             found.tally += c.outcome.tally;
+            AddEdits(found.edits, c.outcome.edits);
             for (const CutPlace& cut : c.outcome.cuts) ++found.cuts[CutPlaceText(cut)];
             found.usb += c.outcome.steps.unit.usb ? 1 : 0;
             AddCounts(found.behaviours, StepBehaviours(c.outcome.steps));

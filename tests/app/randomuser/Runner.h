@@ -7,6 +7,7 @@
 #include "tests/app/randomuser/Behaviours.h"
 #include "tests/app/randomuser/Confirmed.h"
 #include "tests/app/randomuser/Cuts.h"
+#include "tests/app/randomuser/EditKinds.h"
 #include "tests/app/randomuser/Operations.h"
 #include "tests/app/randomuser/Steps.h"
 
@@ -36,6 +37,7 @@ struct Outcome {
     std::map<OpKind, int> reached;  // the operations whose first frame the unit received
     Tally tally;                    // the edits and commands confirmed, and what came of them
     std::vector<CutPlace> cuts;     // where each of its unit's cuts fell
+    EditsReached edits;             // the value edits that reached the unit, by kind
     std::string report;  // the report's text, or the log's end when there is none
 };
 
@@ -45,6 +47,8 @@ struct Exploration {
     std::vector<Outcome> failures;
     std::map<OpKind, int> reached;
     Tally tally;
+    // The value edits that reached the units, by kind of window.
+    EditsSeen edits;
     // Where the units' cuts fell (CutsText), and how many units were on USB.
     std::map<std::string, int> cuts;
     int usb = 0;

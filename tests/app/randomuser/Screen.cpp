@@ -40,7 +40,10 @@ std::vector<std::string> Signature() {
 }
 
 ControlKind KindOf(TControl* c) {
-    if (dynamic_cast<TEdit*>(c)) return ControlKind::Field;
+    // A field shown read-only is no field to type into: at most a thing
+    // with a click of its own.
+    if (auto* field = dynamic_cast<TEdit*>(c); field && TestScreen::TakesTyping(field)) return ControlKind::Field;
+    if (dynamic_cast<TEdit*>(c)) return c->OnClick || c->OnMouseDown || c->OnDblClick ? ControlKind::Clickable : ControlKind::None;
     if (dynamic_cast<TComboBox*>(c)) return ControlKind::List;
     if (dynamic_cast<TUpDown*>(c)) return ControlKind::Stepper;
     if (dynamic_cast<TTrackBar*>(c)) return ControlKind::Slider;
@@ -53,7 +56,11 @@ ControlKind KindOf(TControl* c) {
 
 std::vector<TControl*> UsableControls(TForm* form) {
     std::vector<TControl*> usable = TestScreen::ControlsInUse(form);
-    std::erase_if(usable, [](TControl* c) { return KindOf(c) == ControlKind::None; });
+    // What another control covers the user does not see (a page of a
+    // window's columns under the page shown).
+    std::erase_if(usable, [](TControl* c) {
+        return KindOf(c) == ControlKind::None || !TestScreen::ShowsAt(c, c->Width() / 2, c->Height() / 2);
+    });
     return usable;
 }
 

@@ -23,7 +23,7 @@ std::vector<std::string> Signature();
 enum class ControlKind {
     None,       // nothing the hands do anything with (a frame, a bar, a text)
     Button,     // a click
-    Field,      // a click into it and a number typed
+    Field,      // a click into it and a number typed (not one shown read-only)
     List,       // a drop-down list: an item chosen
     Stepper,    // an up-down: a half clicked
     Slider,     // a track bar: dragged, turned, clicked
@@ -32,7 +32,8 @@ enum class ControlKind {
 };
 ControlKind KindOf(TControl* control);
 
-// The controls of the form that the hands can do something with.
+// The controls of the form that the hands can do something with, and that
+// show: not covered at their centre by another control of the window.
 std::vector<TControl*> UsableControls(TForm* form);
 
 // What the window's shown labels say, one after the other: what a message

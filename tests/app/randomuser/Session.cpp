@@ -15,6 +15,7 @@
 #include "tests/app/randomuser/SimulatedUnit.h"
 #include "tests/app/randomuser/Situation.h"
 #include "tests/app/randomuser/Truth.h"
+#include "tests/app/randomuser/UnitReplica.h"
 #include "tests/app/randomuser/WayOut.h"
 
 #include <unistd.h>
@@ -316,11 +317,24 @@ private:
         r.reached = Reached(run);
         r.tally = FTruth.Counted(run);
         r.cuts = CutsFell(FUnitVariant, run);
+        r.edits = EditsOf(run);
         if (FWayOut) r.wayOut = FWayOut->Done();
         r.notes = FNotes;
         r.notes.push_back(FTruth.Summary());
         WriteReport(r, FPlan.report);
         return verdict;
+    }
+
+    // The value edits that reached the unit, the link groups as a unit fed
+    // the same requests held them as each came.
+    EditsReached EditsOf(const Evidence& run) const {
+        UnitReplica replica(FUnitVariant);
+        std::vector<Frame> fed;
+        return CountEdits(run.received, run.AsRead(), [&](std::size_t frame, unsigned ch) {
+            while (fed.size() < frame) fed.push_back(run.received[fed.size()]);
+            replica.Feed(fed);
+            return replica.LinkMask(ch);
+        });
     }
 
     struct Acting {

@@ -208,7 +208,11 @@ private:
             if (confirms(f)) written[f.payload[1]].answered.insert(f.payload[0]);
         }
         if (early) {
-            if (confirms(reset)) Untrue(m, FTexts.cutDownloadEarly, "the unit had answered the download's reset", "an early download cut");
+            // An answer that went out only once the link it came on had
+            // ended (the editor had hung up on a unit that answered too
+            // late), or after the message, confirmed nothing to the editor.
+            if (confirms(reset) && *reset.answered <= linkEnd(FRun, reset.at, m.at))
+                Untrue(m, FTexts.cutDownloadEarly, "the unit had answered the download's reset", "an early download cut");
             if (!written.empty()) Untrue(m, FTexts.cutDownloadEarly, "a block of a preset had reached the unit", "an early download cut");
             return;
         }
