@@ -91,6 +91,9 @@ bool usbFits(const UnitVariant& u) {
     return u.present && !u.lateAnswer && (u.lateMs == 0 || u.lateFrom >= kUsbLateFrom);
 }
 constexpr int kUsbOneIn = 2;
+// A unit with channels linked from the start, once in so many: a user
+// rarely sets links and then edits a linked channel in one sequence.
+constexpr int kLinkedOneIn = 3;
 
 } // namespace
 
@@ -164,6 +167,7 @@ UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands) {
     // Mostly a preset or two stored already, for an upload to read.
     u.stored = rng.Pick({2, 4, 3, 1});
     u.usb = usbFits(u) && rng.Below(kUsbOneIn) == 0;
+    u.linked = rng.Below(kLinkedOneIn) == 0;
     if (cutting) drawCuts(rng, errands, u);
     return u;
 }

@@ -419,6 +419,7 @@ TEST(StepText, UnitVariantsReadBackAsWritten) {
         {.otherAnswer = Misanswer{CM_MCS_READ_BLOCK, 80}},
         {.lateMs = 100, .lateFrom = 60, .stored = 1, .lateAnswer = Misanswer{CM_MCS_STORE_PRESET, 150}},
         {.usb = true},
+        {.stored = 3, .linked = true},
         {.usb = true, .lateMs = 50, .lateFrom = 60, .stored = 2, .cuts = {{Cut::How::Lost, OpKind::Download, 12}}},
         {.cuts = {{Cut::How::Silent, OpKind::PresetFile, 40}}},
         {.lostAt = 20,

@@ -51,6 +51,23 @@ TEST(RandomUserUnit, AUsbLinkIsOpenWhileTheEditorsIs) {
     EXPECT_TRUE(fmMain->HasHidDevice()) << "the unit stays plugged in";
 }
 
+// A unit drawn linked holds link groups from the start, and the editor
+// reads them with the rest: inputs 1-2 and 3-4, outputs 1-2.
+TEST(RandomUserUnit, ALinkedUnitIsReadWithItsGroups) {
+    SimulatedUnit unit;
+    unit.Start({.linked = true}, PresetFileFrames());
+    apptest::PressLinkButton();
+    ASSERT_TRUE(TestDriver::WaitFor(readDone, 30000));
+    const LUnitControl& model = apptest::Model();
+    EXPECT_EQ(model.GetLinkMask(0), 0x03);
+    EXPECT_EQ(model.GetLinkMask(1), 0x03);
+    EXPECT_EQ(model.GetLinkMask(2), 0x0C);
+    EXPECT_EQ(model.GetLinkMask(3), 0x0C);
+    EXPECT_EQ(model.GetLinkMask(4), 0x10) << "a channel alone holds its own bit only";
+    EXPECT_EQ(model.GetLinkMask(18), 0x03);
+    EXPECT_EQ(model.GetLinkMask(20), 0x04);
+}
+
 TEST(RandomUserUnit, AUsbUnitThatDropsTheLinkIsGoneFromTheBus) {
     SimulatedUnit unit;
     unit.Start({.usb = true, .lostAt = 30}, PresetFileFrames());

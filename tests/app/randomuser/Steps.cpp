@@ -250,6 +250,7 @@ std::string FormatUnit(const UnitVariant& u) {
     if (u.silentAfter >= 0) out += " silent-after=" + std::to_string(u.silentAfter);
     if (u.lostAt >= 0) out += " lost-at=" + std::to_string(u.lostAt);
     if (u.stored > 0) out += " stored=" + std::to_string(u.stored);
+    if (u.linked) out += " linked";
     if (u.otherAnswer) out += " other-answer=" + misanswerText(*u.otherAnswer);
     if (u.lateAnswer) out += " late-answer=" + misanswerText(*u.lateAnswer);
     for (const Cut& c : u.cuts) out += " " + cutText(c);
@@ -271,6 +272,7 @@ std::optional<UnitVariant> ParseUnit(const std::string& line) {
         if (word == "absent") u.present = false;
         else if (word == "prompt") continue;
         else if (word == "usb") u.usb = true;
+        else if (word == "linked") u.linked = true;
         // "lost-at=33" counts from the sequence's start; "lost-at=download:12"
         // within the operation.
         else if (cutWord && eq != std::string::npos && word.find(':', eq) != std::string::npos) {

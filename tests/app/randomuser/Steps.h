@@ -71,6 +71,9 @@ struct UnitVariant {
     int silentAfter = -1;  // no answer to any request from this one on
     int lostAt = -1;       // the connection dropped at this request, once
     int stored = 0;        // user presets in use from the start (StoredPresets)
+    // Inputs 1-2 and 3-4 and outputs 1-2 linked from the start,
+    // so that edits reach link groups without the user setting them first.
+    bool linked = false;
     // Answered with a frame of another code, which the editor's link takes
     // for the answer and the editor acts on as no answer to it: the
     // operation that asked stands still until its watch cuts it.
