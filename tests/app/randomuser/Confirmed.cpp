@@ -117,9 +117,34 @@ bool Reached(const Intent& intent, const Evidence& run) {
     return true;
 }
 
+namespace {
+
+// Whether a message that says only that the link went, or was going,
+// speaks of the command: the program said it before the user's next step
+// (it refused the command at once), or every request of the command the
+// unit did not receive had been handed to the link by then (the command
+// was on the link that went). A command that never went to any link is
+// not excused by a link that failed later for another cause.
+bool speaksOf(const Message& m, const Intent& intent, const Evidence& run) {
+    const std::size_t next = static_cast<std::size_t>(intent.step + 1);
+    if (intent.step >= 0 && (next >= run.steps.size() || m.at <= run.steps[next].at)) return true;
+    for (std::size_t i = 0; i < intent.needs.size(); ++i) {
+        const Clock::time_point from = fromOf(intent, i);
+        if (received(intent.needs[i], from, run)) continue;
+        const bool handed = std::any_of(run.handed.begin(), run.handed.end(), [&](const Frame& h) {
+            return h.at >= from && h.at <= m.at && Request{h.code, h.payload} == intent.needs[i];
+        });
+        if (!handed) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool Told(const Intent& intent, const Evidence& run, const Tellings& tellings) {
     for (const std::string& t : tellings.any)
-        if (tellingShown(t, intent.at, run)) return true;
+        for (const Message& m : run.messages)
+            if (m.at >= intent.at && FindTelling(t, m.text) && (intent.keptInTheModel || speaksOf(m, intent, run))) return true;
     // An edit kept in the editor never went to a link: the connect window
     // that follows a lost link says nothing of it.
     if (intent.keptInTheModel) return false;

@@ -128,6 +128,39 @@ TEST(Confirmed, ACommandReachesTheUnitOrTheUserIsTold) {
     EXPECT_EQ(TallyText(TallyOfText(TallyText(t))), TallyText(t));
 }
 
+// A message that says only that the link went excuses a command the
+// program refused at once, or one that was on the link as it went; not one
+// that never went to any link while the link failed later for another cause.
+TEST(Confirmed, ALinkLostLaterExcusesOnlyWhatWasOnIt) {
+    const Request id{CM_MCS_SET_ID, {12}}, ip{CM_MCS_SET_IP, {192, 168, 1, 50}};
+    const Intent set{.kind = Intent::Kind::IdIp, .step = 1, .at = kT0, .what = "the ID and address", .needs = {id, ip}};
+    Tellings tellings;
+    tellings.any = {"The link to the unit was lost"};
+    const std::string lost = "The link to the unit was lost: nothing more can be sent to it.";
+    const auto handed = [](const Request& r, int ms) { return at(ms, r.code, r.payload, false); };
+    struct Case {
+        const char* what;
+        std::vector<Frame> handed;
+        Clock::time_point toldAt;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"nothing handed over, a loss told steps later", {}, kT0 + 3s, true},
+        {"nothing handed over, told before the next step", {}, kT0 + 200ms, false},
+        {"both handed over, then the loss", {handed(id, 10), handed(ip, 20)}, kT0 + 3s, false},
+        {"the address handed over, the ID never", {handed(ip, 20)}, kT0 + 3s, true},
+        {"handed over only after the loss was told", {handed(id, 3500), handed(ip, 3510)}, kT0 + 3s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e;
+        e.handed = c.handed;
+        e.steps = {{kT0 - 1s, "menu Setting ID/IP"}, {kT0, "click fmNetworkSetup.bSet"}, {kT0 + 500ms, "closebox fmNetworkSetup"}};
+        e.messages = {{c.toldAt, lost}};
+        EXPECT_EQ(rules(NotReached({set}, e, tellings)), c.broken ? std::vector<std::string>{rule::kNotReached} : std::vector<std::string>{});
+    }
+}
+
 // A number typed and left: shown as typed and other than before, it was
 // taken, and the step must have handed something over.
 TEST(Confirmed, AValueShownAsTypedWasSent) {

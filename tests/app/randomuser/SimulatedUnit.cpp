@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "device/McsCommands.h"
+#include "tests/app/randomuser/UnitReplica.h"
 #include "tests/app/randomuser/WayOut.h"
 #include "tests/sim/SimFailures.h"
 #include "tests/sim/SimHidBackend.h"
@@ -42,12 +43,6 @@ std::chrono::milliseconds afterTheWatch() {
     using namespace std::chrono_literals;
     return OperationBound(tiro::link::LinkTiming{}, true) + 5s;
 }
-
-// The link masks of a unit linked from the start: inputs 1-2 and 3-4,
-// outputs 1-2 (a mask's bit k is input k, or output 18 + k).
-const std::vector<Request> kLinkedFromStart{
-    {mcs_code::kLink, {0, 0x03, 0, 0, 0}},  {mcs_code::kLink, {1, 0x03, 0, 0, 0}},  {mcs_code::kLink, {2, 0x0C, 0, 0, 0}},
-    {mcs_code::kLink, {3, 0x0C, 0, 0, 0}},  {mcs_code::kLink, {18, 0x03, 0, 0, 0}}, {mcs_code::kLink, {19, 0x03, 0, 0, 0}}};
 
 // The bus the unit is plugged into: the editor's HID controller keeps a
 // handle to it as long as the program runs.
@@ -161,12 +156,7 @@ void SimulatedUnit::Start(const UnitVariant& variant, const std::vector<Request>
     tiro::sim::SimUnitConfig config;
     config.locked = variant.locked;
     FUnit = std::make_unique<tiro::sim::SimUnit>(config);
-    if (variant.linked) {
-        tiro::sim::Image image = FUnit->CurrentImage();
-        for (const Request& link : kLinkedFromStart) tiro::sim::ApplySetter(image, link.code, link.payload);
-        FUnit->SetCurrentImage(image);
-    }
-    for (int k : StoredPresets(variant.stored)) FUnit->StoreImageAsPreset(k, FUnit->CurrentImage());
+    SetUpAsDrawn(*FUnit, variant);
     if (variant.lateMs > 0) {
         FailureRule late = FailureRule::On(Failure::Delay).After(static_cast<std::uint64_t>(variant.lateFrom));
         late.delay = std::chrono::milliseconds(variant.lateMs);

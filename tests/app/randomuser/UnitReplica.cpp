@@ -17,8 +17,23 @@ tiro::sim::SimUnitConfig configOf(const UnitVariant& variant) {
 
 } // namespace
 
+// The link masks of a unit linked from the start: inputs 1-2 and 3-4,
+// outputs 1-2 (a mask's bit k is input k, or output 18 + k).
+const std::vector<Request> kLinkedFromStart{
+    {mcs_code::kLink, {0, 0x03, 0, 0, 0}},  {mcs_code::kLink, {1, 0x03, 0, 0, 0}},  {mcs_code::kLink, {2, 0x0C, 0, 0, 0}},
+    {mcs_code::kLink, {3, 0x0C, 0, 0, 0}},  {mcs_code::kLink, {18, 0x03, 0, 0, 0}}, {mcs_code::kLink, {19, 0x03, 0, 0, 0}}};
+
+void SetUpAsDrawn(tiro::sim::SimUnit& unit, const UnitVariant& variant) {
+    if (variant.linked) {
+        tiro::sim::Image image = unit.CurrentImage();
+        for (const Request& link : kLinkedFromStart) tiro::sim::ApplySetter(image, link.code, link.payload);
+        unit.SetCurrentImage(image);
+    }
+    for (int k : StoredPresets(variant.stored)) unit.StoreImageAsPreset(k, unit.CurrentImage());
+}
+
 UnitReplica::UnitReplica(const UnitVariant& variant) : FUnit(configOf(variant)) {
-    for (int k : StoredPresets(variant.stored)) FUnit.StoreImageAsPreset(k, FUnit.CurrentImage());
+    SetUpAsDrawn(FUnit, variant);
     // A unit that refuses every code stays locked whatever it is sent.
     if (variant.refusesCodes)
         FUnit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::PasswordRefused, mcs_code::kPassSubmit));

@@ -17,6 +17,10 @@
 
 namespace randomuser {
 
+// What a drawn unit holds before the editor first reaches it: its channels
+// linked (UnitVariant::linked) and its stored presets.
+void SetUpAsDrawn(tiro::sim::SimUnit& unit, const UnitVariant& variant);
+
 class UnitReplica {
 public:
     explicit UnitReplica(const UnitVariant& variant);
