@@ -98,7 +98,8 @@ QScrollArea* scrollInPlace(QLabel* label, QLayout* layout = nullptr) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setGeometry(label->geometry());
-    if (layout) layout->replaceWidget(label, area);
+    // The layout hands back the item that held the label: ours to delete.
+    if (layout) delete layout->replaceWidget(label, area);
     area->setWidget(label);
     // The form's own colour behind the text, as when it stands in its place.
     area->viewport()->setAutoFillBackground(false);
