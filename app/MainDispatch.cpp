@@ -27,14 +27,15 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
         return;
     }
     if (link == LinkKind::Usb) SetUnitId(unitId);
-    OperationAnswered();
     // Taken as what was asked for, it would move the operation on wrongly
     // (a flags answer for a block would start the read again), and left
-    // alone, hold it for good: the operation is cut.
+    // alone, hold it for good: the operation is cut, and the answer
+    // confirms nothing of it (a cut preset file's count leaves it out).
     if (AnsweredOtherwise(answer.GetCode())) {
         OperationAnsweredOtherwise();
         return;
     }
+    OperationAnswered();
 
     switch (answer.GetCode()) {
     case CM_MCS_ACK: OnAcknowledge(unitId); break;
@@ -163,9 +164,13 @@ std::optional<std::uint8_t> TfmMain::AnswerAwaited(std::uint8_t request) const {
     // acknowledge (AcknowledgesStep).
     const StepEnd* row = stepEnd(FOperationState);
     if (row && row->request != 0 && row->request == request && !LinkYetToWrite(request)) return CM_MCS_ACK;
-    // The level requests, the keep-alive, the preset file's commands, the
-    // edits handed over before the operation began: the operation does
-    // not act on their answers.
+    // A preset file's commands, which the unit acknowledges; its count of
+    // confirmed commands takes no other answer.
+    const auto& background = levels::kBackgroundCodes;
+    if (FOperation == Operation::PresetFile && std::find(background.begin(), background.end(), request) == background.end())
+        return CM_MCS_ACK;
+    // The level requests, the keep-alive, the edits handed over before the
+    // operation began: the operation does not act on their answers.
     return std::nullopt;
 }
 

@@ -319,6 +319,14 @@ const OtherAnswerCase kOtherAnswers[] = {
          TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 60000);
      },
      "The download was cut: the unit was reset to its factory settings and was not restarted."},
+    {"a preset file's command answered with its own code", [](const SimConnection& sim) { return count(sim, CM_MCS_PHANTOM) >= 2; },
+     CM_MCS_PHANTOM, CM_MCS_PHANTOM,
+     [](const fs::path& folder) {
+         writeFile(folder / "cut.prs", defaultPresetFile());
+         DialogSeam::SetNextFileName((folder / "cut.prs").string());
+         ChooseMainMenu({"File", "Open"});
+     },
+     "The preset file was cut: the unit confirmed "},
 };
 
 class CutByAnotherAnswer : public ::testing::TestWithParam<OtherAnswerCase> {};
@@ -411,6 +419,40 @@ TEST(CutPresetFile, CountsTheCommandsTheUnitAnswered) {
     const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(answered) + " of its ";
     EXPECT_EQ(scene.messages[0].rfind(expected, 0), 0u) << scene.messages[0] << "\nexpected: " << expected;
     EXPECT_GT(answered, 0);
+}
+
+// A command of the file answered with a frame of its own code, not
+// acknowledged: the file is cut there, and its count leaves that command
+// out with those the unit never answered.
+TEST(CutPresetFile, CountsNoCommandAnsweredOtherwise) {
+    CutScene scene({});
+    ASSERT_TRUE(scene.read);
+    answerLate(*scene.unit, std::chrono::milliseconds(30));
+    const auto started = std::chrono::steady_clock::now();
+    WhenTrue otherwise([&] { return count(scene.sim, CM_MCS_PHANTOM) >= 2; }, [&] {
+        FailureRule rule = FailureRule::On(Failure::AnswerAs, CM_MCS_PHANTOM).Times(1);
+        rule.answerCode = CM_MCS_PHANTOM;
+        scene.unit->AddFailure(rule);
+    });
+    ASSERT_TRUE(scene.Cut([](const fs::path& folder) {
+        writeFile(folder / "cut.prs", defaultPresetFile());
+        DialogSeam::SetNextFileName((folder / "cut.prs").string());
+        ChooseMainMenu({"File", "Open"});
+    }));
+    ASSERT_EQ(scene.messages.size(), 1u);
+    EXPECT_EQ(scene.messages[0].rfind("The unit answered otherwise than asked", 0), 0u) << scene.messages[0];
+    // The file's commands the unit acknowledged before the phantom-power
+    // command it answered with its own code (the third it received); one
+    // the link wrote after that, whatever its answer, comes after the cut.
+    int before = 0, phantoms = 0;
+    for (const auto& r : requestsSince(*scene.unit, started)) {
+        if (isLevelRequest(r.code) || r.code == CM_MCS_POLL) continue;
+        if (r.code == CM_MCS_PHANTOM && ++phantoms == 3) break;
+        before += r.answeredAt ? 1 : 0;
+    }
+    ASSERT_EQ(phantoms, 3) << "the unit received no third phantom-power command";
+    const std::string expected = "The preset file was cut: the unit confirmed " + std::to_string(before) + " of its ";
+    EXPECT_NE(scene.messages[0].find(expected), std::string::npos) << scene.messages[0] << "\nexpected: " << expected;
 }
 
 // In1's mute, clicked just before the file is opened, is still on the wire

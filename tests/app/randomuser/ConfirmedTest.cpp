@@ -209,6 +209,16 @@ TEST(Untrue, ACutPresetFileCountsWhatTheUnitAnswered) {
         {"none of it reached the unit, one said", {}, "confirmed 1 of its 3 settings;", true},
         {"an earlier opening's frames are not this one's", {sent(0, 0, true), sent(1, 10, true), sent(2, 20, true)},
          "confirmed 0 of its 3 settings;", false, 500},
+        // Cut as the unit answers one otherwise: that one confirms nothing,
+        // and the one the link wrote meanwhile may come after the cut.
+        {"one answered otherwise, the next answered after it, counted",
+         {sent(0, 0, true), answeredOtherwise(sent(1, 10, true)), sent(2, 20, true)}, "confirmed 2 of its 3 settings;", false},
+        {"one answered otherwise, the next answered after the cut",
+         {sent(0, 0, true), answeredOtherwise(sent(1, 10, true)), sent(2, 20, true)}, "confirmed 1 of its 3 settings;", false},
+        {"the one answered otherwise counted",
+         {sent(0, 0, true), sent(1, 10, true), answeredOtherwise(sent(2, 20, true))}, "confirmed 3 of its 3 settings;", true},
+        {"one answered before the other answer left out",
+         {sent(0, 0, true), sent(1, 10, true), answeredOtherwise(sent(2, 20, true))}, "confirmed 1 of its 3 settings;", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

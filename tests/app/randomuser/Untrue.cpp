@@ -271,23 +271,32 @@ private:
         // sent again counts once, answered if either time was.
         const Span span = op ? spanOf(*op, FRun, m.at) : Span{};
         const auto& file = FRun.presetFile;
+        // Once the unit has answered one otherwise, the editor cuts the
+        // file as that answer comes: a command the link wrote meanwhile may
+        // be answered after the cut, and left out of the count.
         std::size_t at = 0;
-        int answered = 0;
-        bool counted = false;
+        int answered = 0, afterOther = 0;
+        bool counted = false, other = false;
+        const auto take = [&] {
+            ++answered;
+            afterOther += other;
+        };
         for (std::size_t i = span.from; i < span.to && at <= file.size(); ++i) {
             const Frame& f = FRun.received[i];
             if (at > 0 && Request{f.code, f.payload} == file[at - 1]) {
-                if (confirms(f) && !counted) ++answered, counted = true;
+                if (confirms(f) && !counted) take(), counted = true;
+                other = other || f.otherAnswer;
                 continue;
             }
             if (at < file.size() && Request{f.code, f.payload} == file[at]) {
                 ++at;
                 counted = confirms(f);
-                answered += counted;
+                if (counted) take();
+                other = other || f.otherAnswer;
             }
         }
         const int said = std::atoi(values[0].c_str()), of = std::atoi(values[1].c_str());
-        if (said != answered)
+        if (said > answered || said < answered - afterOther)
             Untrue(m, m.text, "the unit answered " + std::to_string(answered) + " of the file's commands before the cut",
                    "the preset file's count");
         if (of != static_cast<int>(file.size()))
