@@ -21,6 +21,9 @@ cd "$(dirname "$0")/.."
 sh tools/deps.sh
 
 JOBS=$(nproc 2>/dev/null || echo 2)
+# The tests mostly wait on a unit's answers and the editor's timers, not on
+# the processor: twice as many run at once as there are cores.
+TEST_JOBS=$((JOBS * 2))
 SHUFFLE_SEED=3
 # How long CI's random user runs, and may then shrink what it found.
 EXPLORE_SECONDS=300
@@ -39,7 +42,7 @@ run_suite() {  # build-dir, cmake options, ctest options
   cmake --build "$dir" -j "$JOBS"
   stage_end
   stage_start "$dir: tests"
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j "$TEST_JOBS" "$@"
   stage_end
 }
 
@@ -73,7 +76,7 @@ else
   stage_start "$dir: GUI tests"
   ASAN_OPTIONS="detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/qt-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-    ctest --test-dir "$dir" --output-on-failure -j "$JOBS" -L gui -E '^package_tests$' --timeout 900
+    ctest --test-dir "$dir" --output-on-failure -j "$TEST_JOBS" -L gui -E '^package_tests$' --timeout 900
   stage_end
   # The random user (tools/explore.sh) in the same build, for a bounded
   # time from a seed that changes with each commit and is printed; a
