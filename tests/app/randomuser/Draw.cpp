@@ -99,6 +99,10 @@ constexpr int kErrandWeightWhenReady = 150;
 // How often in ten a user about to reach for the errand with no window of
 // controls up opens one first, to edit in as the operation ends.
 constexpr int kOpenFirstInTen = 5;
+// The connect window, and its button that scans for the unit: a user with
+// errands left, back in it after a cut, mostly connects again.
+constexpr const char* kConnectWindow = "fmNetwork";
+constexpr const char* kScanButton = "btnOK";
 // The question the close box and File > Exit ask.
 constexpr const char* kQuitDialog = "fmExit";
 // How often in ten a click or a drag is a hand's, the button held about
@@ -401,6 +405,15 @@ Step Drawer::Next(Step::Moment moment) {
         option(cancel != nullptr, kWeights.stayForErrands, [quit, cancel] {
             return Step{.kind = Step::Kind::Click, .form = quit->Name(), .control = cancel->Name(), .x = cancel->Width() / 2,
                         .y = cancel->Height() / 2};
+        });
+    }
+    if (!modal.empty() && box.empty() && modal.back()->Name() == kConnectWindow && !FErrands.empty()) {
+        TForm* connect = modal.back();
+        const std::vector<TControl*> controls = UsableControls(connect);
+        TControl* scan = ControlNamed(connect, kScanButton);
+        option(std::find(controls.begin(), controls.end(), scan) != controls.end(), kErrandWeightWhenReady, [connect, scan] {
+            return Step{.kind = Step::Kind::Click, .form = connect->Name(), .control = scan->Name(), .x = scan->Width() / 2,
+                        .y = scan->Height() / 2};
         });
     }
     option(!modal.empty(), kWeights.leaveModal, [&] {

@@ -64,6 +64,9 @@ public:
     int Row(const std::vector<TestDriver::MenuRow>& rows);
 
     Rng& Random() { return FRng; }
+    // The unit drawn has channels linked from the start (UnitVariant):
+    // the user, who linked them, edits them more often.
+    void KnowLinkedUnit(bool linked) { FPace.KnowLinkedUnit(linked); }
 
 private:
     Step Drawn(Step step);

@@ -65,15 +65,20 @@ int ownFrames(OpKind kind, const UnitVariant& u) {
     return 1;
 }
 
-// In every operation the user came for, each at a frame of its own: which
-// the user comes to is left to the steps, and the first the user runs is
-// cut. Only the last may leave the unit answering nothing more (silent, or
-// dropped off the bus over USB): after the others the user may reconnect
-// and go on to the next errand.
+// In about half the operations the user came for (one at least), each at a
+// frame of its own: which the user comes to is left to the steps. The others
+// run whole, so that what an operation leaves in the model and on the unit
+// is held as well as what a cut leaves. Only the last cut may leave the unit
+// answering nothing more (silent, or dropped off the bus over USB): after
+// the others the user may reconnect and go on to the next errand.
+constexpr int kCutErrandOneIn = 2;
 void drawCuts(Rng& rng, const std::vector<OpKind>& errands, UnitVariant& u) {
-    std::vector<OpKind> cut;
+    std::vector<OpKind> kinds, cut;
     for (OpKind op : errands)
-        if (std::find(cut.begin(), cut.end(), op) == cut.end()) cut.push_back(op);
+        if (std::find(kinds.begin(), kinds.end(), op) == kinds.end()) kinds.push_back(op);
+    for (OpKind op : kinds)
+        if (rng.Below(kCutErrandOneIn) == 0) cut.push_back(op);
+    if (cut.empty() && !kinds.empty()) cut.push_back(kinds[static_cast<std::size_t>(rng.Below(static_cast<int>(kinds.size())))]);
     // An upload to be cut reads a preset at least.
     if (std::find(cut.begin(), cut.end(), OpKind::Upload) != cut.end()) u.stored = std::max(1, u.stored);
     for (std::size_t i = 0; i < cut.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "tests/app/randomuser/Pace.h"
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/Vendor.h"
 #include "tests/app/randomuser/Draw.h"
 #include "tests/app/randomuser/Screen.h"
 
@@ -50,6 +51,24 @@ bool editKind(ControlKind kind) {
     return kind == ControlKind::Field || kind == ControlKind::Slider || kind == ControlKind::Stepper || kind == ControlKind::List;
 }
 
+// A button that stays down or up once clicked (a mute, a polarity, Line,
+// +48V, a bypass): a value of its own.
+bool toggle(TControl* c) {
+    const auto* button = dynamic_cast<TRzBmpButton*>(c);
+    return button && button->GroupIndex() != 0;
+}
+
+// The channels a unit linked from the start keeps alike (inputs 1-4 in two
+// pairs, outputs 1-2), by the letter that ends a window's or a control's
+// name ("fmPeqOutB", "rzbLineInC", "lbMatrixGainInA").
+bool ofLinkedChannel(const std::string& name) {
+    const std::size_t n = name.size();
+    if (n < 4) return false;
+    const char letter = name[n - 1];
+    if (name.compare(n - 3, 2, "In") == 0) return letter >= 'A' && letter <= 'D';
+    return n >= 5 && name.compare(n - 4, 3, "Out") == 0 && (letter == 'A' || letter == 'B');
+}
+
 TForm* mainWindow() { return LiveForms().empty() ? nullptr : LiveForms().front(); }
 
 // The windows of controls on screen (a processing window): not the main
@@ -65,7 +84,8 @@ std::vector<TControl*> controlsOf(TForm* form, bool editsOnly) {
     std::vector<TControl*> out;
     for (TControl* c : UsableControls(form)) {
         const ControlKind kind = KindOf(c);
-        if (editKind(kind) || (!editsOnly && (kind == ControlKind::Button || kind == ControlKind::Clickable))) out.push_back(c);
+        if (editKind(kind) || toggle(c) || (!editsOnly && (kind == ControlKind::Button || kind == ControlKind::Clickable)))
+            out.push_back(c);
     }
     return out;
 }
@@ -210,7 +230,14 @@ std::optional<Step> Pace::OpenControlWindow() {
     if (rows.empty()) return std::nullopt;
     auto row = rows.begin();
     std::advance(row, FRng.Below(static_cast<int>(rows.size())));
-    return clickOn(main, pick(FRng, row->second));
+    return clickOn(main, pick(FRng, linkedFirst(row->second, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
+}
+
+std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked) {
+    if (!FLinkedUnit || FRng.Below(2) != 0) return controls;
+    std::vector<TControl*> members;
+    std::copy_if(controls.begin(), controls.end(), std::back_inserter(members), linked);
+    return members.empty() ? controls : members;
 }
 
 bool Pace::ValuesUp() { return !valueWindows().empty(); }
@@ -223,7 +250,10 @@ std::optional<Step> Pace::CloseControlWindow() {
 
 std::optional<Step> Pace::EditValue() {
     TForm* form = pick(FRng, valueWindows());
-    TControl* c = form ? pick(FRng, controlsOf(form, true)) : nullptr;
+    TControl* c = form ? pick(FRng, linkedFirst(controlsOf(form, true), [form](TControl* c) {
+                                  return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name());
+                              }))
+                       : nullptr;
     if (!c) return std::nullopt;
     return StepOnControl(FRng, form, c, false);
 }

@@ -18,8 +18,10 @@
 #include "tests/app/randomuser/Steps.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TForm;
 class TControl;
@@ -59,6 +61,9 @@ public:
     // label of the main window, which opens one (each row of the diagram
     // as likely as any other).
     std::optional<Step> OpenControlWindow();
+    // The unit has channels linked from the start, set up by this user in
+    // an earlier session: the user edits them half the time.
+    void KnowLinkedUnit(bool linked) { FLinkedUnit = linked; }
 
 private:
     enum class Intent { Burst, LinkButton, LockOpen, LockOk, QuitOpen, QuitOk };
@@ -71,6 +76,10 @@ private:
     Rng& FRng;
     std::deque<Intended> FPlan;
     bool FOperationSeen = false;  // an operation runs, and its moment was drawn
+    bool FLinkedUnit = false;
+    // Half the time on a linked unit, those of `controls` that stand for a
+    // linked channel, if any; `controls` otherwise.
+    std::vector<TControl*> linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked);
 };
 
 } // namespace randomuser

@@ -52,7 +52,9 @@ bool asking() {
 // The errands first, then the unit that fits them.
 UnitVariant drawnUnit(Drawer& draw) {
     draw.DrawErrand();
-    return DrawUnit(draw.Random(), draw.ErrandOperations());
+    UnitVariant unit = DrawUnit(draw.Random(), draw.ErrandOperations());
+    draw.KnowLinkedUnit(unit.linked);
+    return unit;
 }
 
 // The program's own texts for a cut download.
