@@ -291,6 +291,9 @@ void TfmMain::OpenCommLink() {
     }
     FCommProc->SetTimeout(FTiming.serialOpenTimeoutMs);
     FCommProc->SetRetries(FTiming.serialOpenRetries);
+    // A slow unit may still answer the last command of a link closed just
+    // before over the same port or device: that is no answer to the connect.
+    FCommProc->ExpectOpeningAnswer(CM_MCS_CONNECT);
     FAwaitingConnect = 1;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
 }
@@ -318,6 +321,9 @@ void TfmMain::OpenUsbLink() {
     }
     FUsbProc->SetTimeout(FTiming.usbOpenTimeoutMs);
     FUsbProc->SetRetries(FTiming.usbOpenRetries);
+    // A slow unit may still answer the last command of a link closed just
+    // before over the same port or device: that is no answer to the connect.
+    FUsbProc->ExpectOpeningAnswer(CM_MCS_CONNECT);
     FAwaitingConnect = 1;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
 }
@@ -342,6 +348,9 @@ void TfmMain::OpenNetLink() {
     }
     FNetProc->SetTimeout(FTiming.netOpenTimeoutMs);
     FNetProc->SetRetries(FTiming.netOpenRetries);
+    // A slow unit may still answer the last command of a link closed just
+    // before over the same port or device: that is no answer to the connect.
+    FNetProc->ExpectOpeningAnswer(CM_MCS_CONNECT);
     FAwaitingConnect = 1;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
 }

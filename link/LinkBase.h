@@ -34,6 +34,10 @@ public:
     virtual void SetTimeout(int ms) { FCore->SetTimeout(ms); }
     int GetTimeout() const { return FCore->GetTimeout(); }
     void SetRetries(int n) { FCore->SetRetries(n); }
+    // The link's first request is answered with `code` only: frames of other
+    // codes before that answer were owed by a link before this one on the
+    // same device, and are dropped.
+    void ExpectOpeningAnswer(uint8_t code) { FCore->ExpectOpeningAnswer(code); }
     int GetRetries() const { return FCore->GetRetries(); }
 
     bool Running() const { return FCore->Running(); }

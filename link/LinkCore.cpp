@@ -530,6 +530,12 @@ void LinkCore::Deliver(const Frame& frame, std::stop_token stop, bool onOwner)
         TraceLine(trace, "NOT HANDED OVER (answers a resent copy)", frame);
         return;
     }
+    // An answer a link before this one was owed: handed over, it would pass
+    // for the answer to this link's first request.
+    if (sort == OwedAnswers::Sort::Earlier) {
+        TraceLine(trace, "NOT HANDED OVER (left from the link before)", frame);
+        return;
+    }
     const auto elapsed = FTiming.TableMs(Clock::now() - written);
 
     // The owner handles the frame while no lock is held: its handler sends
@@ -680,6 +686,12 @@ bool LinkCore::Busy() const
 {
     io::ReentrantGuard guard(FLock);
     return FQueue.Busy();
+}
+
+void LinkCore::ExpectOpeningAnswer(uint8_t code)
+{
+    io::ReentrantGuard guard(FLock);
+    FOwedAnswers.ExpectOpeningAnswer(code);
 }
 
 std::optional<uint8_t> LinkCore::WireRequestCode() const

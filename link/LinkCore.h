@@ -70,6 +70,9 @@ public:
     int GetTimeout() const { return FTimeoutMs.load(); }
     void SetRetries(int n) { FRetryLimit.store(n); }
     int GetRetries() const { return FRetryLimit.load(); }
+    // Frames before the first of `code` are no answers of this link's
+    // (OwedAnswers::ExpectOpeningAnswer). Set before the first request.
+    void ExpectOpeningAnswer(uint8_t code);
     void SetTrace(TraceFn trace);
     // The thread on which the owner's Send runs its handler at once. Bytes
     // received on it are assembled there and their frames handed over

@@ -62,6 +62,11 @@ void OwedAnswers::ResendWritten()
 
 OwedAnswers::Sort OwedAnswers::Take(std::span<const uint8_t> frame)
 {
+    if (FOpening) {
+        if (frame.size() <= kCodeOffset || frame[kCodeOffset] != *FOpening)
+            return Sort::Earlier;
+        FOpening.reset();
+    }
     if (FBeforeOwed > 0) {
         if (FBefore.Fits(frame)) {
             --FBeforeOwed;

@@ -37,7 +37,15 @@ public:
         Answer, // the first answer to the request on the wire
         Resent, // answers a copy of a request whose answer has come already
         Other,  // owed by nothing written: the unit spoke unasked
+        Earlier, // left from a link before this one, ahead of the opening answer
     };
+
+    // The first request of a link is answered only with `code` (a connect
+    // with a connect): a frame of another code that comes before it answers
+    // a request of a link before this one on the same device (a slow unit
+    // still answering the last command of a link closed since), and is no
+    // answer of this link's.
+    void ExpectOpeningAnswer(uint8_t code) { FOpening = code; }
 
     // A copy was written: the first of a new request, or a resend of the
     // request on the wire. Counted before the bytes go out, so that an
@@ -62,6 +70,8 @@ private:
         bool Fits(std::span<const uint8_t> frame) const;
     };
 
+    // The code the link's opening answer comes with, until it came.
+    std::optional<uint8_t> FOpening;
     // The request written before the one on the wire.
     Look FBefore;
     int FBeforeOwed = 0;

@@ -239,3 +239,80 @@ INSTANTIATE_TEST_SUITE_P(Links, ResentRequest,
                          });
 
 } // namespace
+
+namespace {
+
+// A slow unit still answering the last command of a link closed a moment
+// ago (a lock code's acknowledge, say) over the same device: that answer
+// comes on the next link ahead of the answer to its connect, which the link
+// resent meanwhile. Neither it nor the resent connect's further answer may
+// pass for an answer of the new link: the owner gets the connect's answer
+// and the next request's, each with its own request on the wire.
+class AnswerOfTheLinkBefore : public ::testing::TestWithParam<LinkKind> {};
+
+TEST_P(AnswerOfTheLinkBefore, IsNoAnswerToTheConnect)
+{
+    constexpr int kTimeoutMs = 300;
+    const auto T = std::chrono::milliseconds(kTimeoutMs);
+    LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
+    const Bytes connect = Request(1, 0x10);
+    const Bytes connected = Answer(1, 0x10);
+    const Bytes version = Request(1, 0x13);
+    const Bytes versionAnswer = Answer(1, 0x13, {'T', 'I', 'R', 'O'});
+
+    struct Handed {
+        Bytes frame;
+        std::optional<uint8_t> request;
+    };
+    std::mutex lock;
+    std::vector<Handed> handed;
+    int connects = 0;
+    LateUnit unit([&](const Bytes& bytes) { h.Answer(bytes); });
+    h.port->SetOnWrite([&](const Bytes& w) {
+        std::lock_guard g(lock);
+        if (w == connect && ++connects == 1) {
+            // The link before's acknowledge, then, once the connect has been
+            // resent, the answers to both copies.
+            unit.AnswerAt(Clock::now(), kAck);
+        } else if (w == connect && connects == 2) {
+            unit.AnswerAt(Clock::now() + T / 4, Cat({connected, connected}));
+        } else if (w == version) {
+            unit.AnswerAt(Clock::now() + T / 4, versionAnswer);
+        }
+    });
+    h.sink->SetOnFrame([&](const Bytes& frame) {
+        Handed entry{frame, h.WireRequestCode()};
+        std::lock_guard g(lock);
+        handed.push_back(std::move(entry));
+    });
+    ASSERT_TRUE(h.Open());
+    h.Base().SetTimeout(kTimeoutMs);
+    h.Base().SetRetries(2);
+    h.Base().ExpectOpeningAnswer(0x10);
+    h.Send(connect, true);
+    h.Send(version, true);
+
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard g(lock);
+        return !handed.empty() && handed.back().frame == versionAnswer;
+    })) << "the version request was never answered to the owner";
+    // A hand-over too many would come within two more time-outs.
+    WaitUntil([&] {
+        std::lock_guard g(lock);
+        return handed.size() > 2;
+    }, 2 * T);
+    h.port->SetOnWrite(nullptr);
+    h.sink->SetOnFrame(nullptr);
+
+    std::lock_guard g(lock);
+    ASSERT_EQ(handed.size(), 2u) << "handed over: the acknowledge or a copy's answer too";
+    EXPECT_EQ(handed[0].frame, connected);
+    EXPECT_EQ(handed[0].request, 0x10);
+    EXPECT_EQ(handed[1].frame, versionAnswer);
+    EXPECT_EQ(handed[1].request, 0x13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AnswerOfTheLinkBefore, ::testing::Values(LinkKind::Usb, LinkKind::Comm),
+                         [](const auto& info) { return std::string(KindName(info.param)); });
+
+} // namespace

@@ -466,12 +466,14 @@ TEST(Untrue, ChangesToldLostWereLost) {
     }
 }
 
-// A cut told as the unit answering otherwise than asked says of what the
-// operation began with what the unit confirmed of it.
-TEST(Untrue, ACutToldAnsweredOtherwiseSaysWhatTheUnitConfirmed) {
+// A cut told as the unit answering otherwise than asked: on that link the
+// unit answered a request with a frame of another code, and what the
+// message says the unit confirmed it had confirmed.
+TEST(Untrue, ACutToldAnsweredOtherwiseWasAnsweredOtherwise) {
+    const std::string other = "The unit answered otherwise than asked";
     const std::string copyUnconfirmed = "The channel copy was cut before the unit confirmed it";
     const std::string copyMade = "The unit made the channel copy, but the read-back of its settings was cut";
-    const MessageTexts texts{.cutOtherCopyUnconfirmed = copyUnconfirmed, .cutOtherCopyReadBack = copyMade};
+    const MessageTexts texts{.cutOtherAnswer = other, .cutOtherCopyUnconfirmed = copyUnconfirmed, .cutOtherCopyReadBack = copyMade};
     const Intent copy{.kind = Intent::Kind::Copy, .at = kT0};
     struct Case {
         const char* what;
@@ -480,6 +482,9 @@ TEST(Untrue, ACutToldAnsweredOtherwiseSaysWhatTheUnitConfirmed) {
         bool broken;
     };
     const Case cases[] = {
+        {"a level request answered otherwise", {at(0, CM_MCS_CONNECT), answeredOtherwise(at(20, CM_MCS_READ_IN_LEVEL))}, other, false},
+        {"everything answered with its own code", {at(0, CM_MCS_CONNECT), at(20, CM_MCS_READ_IN_LEVEL)}, other, true},
+        {"answered otherwise on the link before", {answeredOtherwise(at(-50, CM_MCS_READ_IN_LEVEL)), at(0, CM_MCS_CONNECT)}, other, true},
         {"the copy answered otherwise, unconfirmed",
          {at(0, CM_MCS_CONNECT), answeredOtherwise(at(20, CM_MCS_COPY_CHANNEL, {0, 1}))}, copyUnconfirmed, false},
         {"the copy answered otherwise, said made",
@@ -487,6 +492,8 @@ TEST(Untrue, ACutToldAnsweredOtherwiseSaysWhatTheUnitConfirmed) {
         {"the copy made, its read-back answered otherwise",
          {at(0, CM_MCS_CONNECT), at(20, CM_MCS_COPY_CHANNEL, {0, 1}), answeredOtherwise(at(40, CM_MCS_READ_BLOCK, {0}))}, copyMade,
          false},
+        {"the copy made, nothing answered otherwise",
+         {at(0, CM_MCS_CONNECT), at(20, CM_MCS_COPY_CHANNEL, {0, 1}), at(40, CM_MCS_READ_BLOCK, {0})}, copyMade, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

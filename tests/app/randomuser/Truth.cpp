@@ -34,7 +34,7 @@ MessageTexts messageTexts() {
             .cutLinksUnconfirmed = t("SID_CUT_LINKS_UNCONFIRMED"), .cutLinksReadBack = t("SID_CUT_LINKS_READ_BACK"),
             .cutLinksInPart = t("SID_CUT_LINKS_IN_PART"),
             .cutFactoryEarly = t("SID_CUT_FACTORY_EARLY"), .cutFactory = t("SID_CUT_FACTORY"),
-            .cutOtherFactoryEarly = t("SID_CUT_OTHER_FACTORY_EARLY"),
+            .cutOtherAnswer = t("SID_CUT_OTHER_ANSWER"), .cutOtherFactoryEarly = t("SID_CUT_OTHER_FACTORY_EARLY"),
             .cutOtherFactory = t("SID_CUT_OTHER_FACTORY"), .cutOtherCopyUnconfirmed = t("SID_CUT_OTHER_COPY_UNCONFIRMED"),
             .cutOtherCopyReadBack = t("SID_CUT_OTHER_COPY_READ_BACK"),
             .cutOtherLinksUnconfirmed = t("SID_CUT_OTHER_LINKS_UNCONFIRMED"),

@@ -150,6 +150,10 @@ private:
                      "the factory reset (0x23)");
         Confirmation(m, FTexts.cutOtherFactoryEarly, FTexts.cutOtherFactory, FactoryResetAnswered(m.at),
                      "the factory reset (0x23)");
+        for (const std::string* t : {&FTexts.cutOtherAnswer, &FTexts.cutOtherFactoryEarly, &FTexts.cutOtherFactory,
+                                     &FTexts.cutOtherCopyUnconfirmed, &FTexts.cutOtherCopyReadBack, &FTexts.cutOtherLinksUnconfirmed,
+                                     &FTexts.cutOtherLinksReadBack, &FTexts.cutOtherLinksInPart})
+            On(m, *t, [&](const auto&) { AnsweredOtherwise(m, *t); });
         NotReachedText(m, FTexts.lockNotReached, mcs_code::kSetLock, "the lock code (0x2F)");
         NotReachedText(m, FTexts.disconnectNotReached, CM_MCS_DISCONNECT, "the disconnect (0x11)");
         On(m, FTexts.quitNotReached, [&](const auto&) { QuitNotReached(m); });
@@ -442,6 +446,18 @@ private:
         if (!failingAt(FRun, from, linkEnd(FRun, from, m.at)))
             Untrue(m, text, "the unit was not failing the link as it went: it had answered in time, and not dropped it",
                    "the link lost");
+    }
+
+    // "The unit answered otherwise than asked": on the link the message
+    // speaks of, the unit answered a request with a frame of another code
+    // before the message came.
+    void AnsweredOtherwise(const Message& m, const std::string& text) {
+        const Frame* connect = lastHanded(FRun, CM_MCS_CONNECT, m.at);
+        const Clock::time_point from = connect ? connect->at : Clock::time_point{};
+        const bool was = std::any_of(FRun.received.begin(), FRun.received.end(), [&](const Frame& f) {
+            return f.at >= from && f.otherAnswer && f.answered && *f.answered <= m.at;
+        });
+        if (!was) Untrue(m, text, "the unit had answered every request of the link with its own code", "answered otherwise");
     }
 
     void KeptInTheEditor(const Message& m, const std::string& text) {

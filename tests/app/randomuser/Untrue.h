@@ -25,8 +25,8 @@ struct MessageTexts {
     std::string cutCopyUnconfirmed, cutCopyReadBack, cutLinksUnconfirmed, cutLinksReadBack, cutLinksInPart;
     std::string cutFactoryEarly, cutFactory;
     // The same cuts where the unit answered otherwise than asked and the
-    // editor closed the link.
-    std::string cutOtherFactoryEarly, cutOtherFactory, cutOtherCopyUnconfirmed, cutOtherCopyReadBack;
+    // editor closed the link, and the message that says so.
+    std::string cutOtherAnswer, cutOtherFactoryEarly, cutOtherFactory, cutOtherCopyUnconfirmed, cutOtherCopyReadBack;
     std::string cutOtherLinksUnconfirmed, cutOtherLinksReadBack, cutOtherLinksInPart;
     std::string lockNotReached, disconnectNotReached, quitNotReached;
     // A last command written while the unit still owed answers to what
