@@ -69,6 +69,22 @@ constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 // A field of a dialog gets the unit's lock code this often in ten: the
 // user knows it.
 constexpr int kLockCodeInTen = 5;
+// What the user knows of the unit's ID and address (the unit's own, as it
+// left the factory), and types into the ID/IP dialog's fields this often
+// in four: a user back in the connect window after a cut checks the
+// address to dial rather than making one up.
+struct KnownField {
+    const char* field;
+    const char* value;
+};
+constexpr KnownField kKnownFields[] = {{"edId", "1"},   {"edIp1", "192"}, {"edIp2", "168"},
+                                       {"edIp3", "1"},  {"edIp4", "101"}};
+constexpr int kKnownInFour = 3;
+const char* knownValue(const std::string& field) {
+    for (const KnownField& k : kKnownFields)
+        if (field == k.field) return k.value;
+    return nullptr;
+}
 
 // The errands, each with its entry point on the main window: a top-bar
 // button or a menu row; and the operation it runs on the unit, if any (the
@@ -89,6 +105,9 @@ const std::vector<Errand> kErrands{
     {nullptr, {"Link"}, OpKind::ReadBack},
     {nullptr, {"Setting ID/IP"}, std::nullopt},
 };
+// How many times in a row the user reaches for an operation that never
+// showed its busy window.
+constexpr int kErrandTriesMost = 3;
 // Nothing in particular, once in so many sequences.
 constexpr int kNoErrandOneIn = 8;
 // How often the errand's entry is reached for, beside the other kinds of
@@ -103,6 +122,7 @@ constexpr int kOpenFirstInTen = 5;
 // errands left, back in it after a cut, mostly connects again.
 constexpr const char* kConnectWindow = "fmNetwork";
 constexpr const char* kScanButton = "btnOK";
+constexpr int kScanWeight = 300;
 // The question the close box and File > Exit ask.
 constexpr const char* kQuitDialog = "fmExit";
 // How often in ten a click or a drag is a hand's, the button held about
@@ -206,8 +226,11 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
         // A number is left with Tab as often as with Return: the focus
         // leaving the field commits it as Return does.
         s.kind = Step::Kind::Type;
-        s.text = (dialog && rng.Below(10) < kLockCodeInTen ? "0958" : pickFrom(rng, kNumbers)) +
-                 (rng.Below(2) ? " Return" : " Tab");
+        if (const char* known = dialog ? knownValue(c->Name()) : nullptr; known && rng.Below(4) < kKnownInFour)
+            s.text = known;
+        else
+            s.text = dialog && rng.Below(10) < kLockCodeInTen ? "0958" : pickFrom(rng, kNumbers);
+        s.text += rng.Below(2) ? " Return" : " Tab";
         break;
     case ControlKind::List: {
         const int items = static_cast<TComboBox*>(c)->ItemCount();
@@ -249,6 +272,7 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
 void Drawer::DrawErrand() {
     FErrands.clear();
     FErrandAt = 0;
+    FLastErrand.reset();
     if (FRng.Below(kNoErrandOneIn) == 0) return;
     // One errand after the other, in an order of the user's own, and from
     // the first again once all are done.
@@ -355,6 +379,7 @@ Step Drawer::Next(Step::Moment moment) {
     const std::vector<std::string> box = TestScreen::MessageBoxButtons();
     TForm* main = LiveForms().front();
     const bool busy = std::any_of(forms.begin(), forms.end(), ShowsBusy);
+    if (busy) FBusySinceErrand = true;
     // A question beside the others is answered by its own option only, so
     // that how often it is weighs as the screen says.
     std::vector<TForm*> modal, beside, usable;
@@ -411,7 +436,7 @@ Step Drawer::Next(Step::Moment moment) {
         TForm* connect = modal.back();
         const std::vector<TControl*> controls = UsableControls(connect);
         TControl* scan = ControlNamed(connect, kScanButton);
-        option(std::find(controls.begin(), controls.end(), scan) != controls.end(), kErrandWeightWhenReady, [connect, scan] {
+        option(std::find(controls.begin(), controls.end(), scan) != controls.end(), kScanWeight, [connect, scan] {
             return Step{.kind = Step::Kind::Click, .form = connect->Name(), .control = scan->Name(), .x = scan->Width() / 2,
                         .y = scan->Height() / 2};
         });
@@ -457,10 +482,22 @@ Step Drawer::Next(Step::Moment moment) {
         }
         if (online && FRng.Below(10) < kOpenFirstInTen)
             if (auto open = FPace.OpenControlWindow()) return *open;
-        const Errand& e = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
-        // Reached for on-line, one errand leads to the next.
+        // An operation reached for whose busy window never came (its dialog
+        // left, refused, or not opened at all) is reached for again, a few
+        // times; otherwise one errand leads to the next.
+        const bool again = FLastErrand && !FBusySinceErrand && FErrandTries < kErrandTriesMost &&
+                           kErrands[static_cast<std::size_t>(*FLastErrand)].op;
+        const int index = again ? *FLastErrand : FErrands[FErrandAt % FErrands.size()];
+        const Errand& e = kErrands[static_cast<std::size_t>(index)];
         if (online) {
-            ++FErrandAt;
+            if (again) {
+                ++FErrandTries;
+            } else {
+                ++FErrandAt;
+                FErrandTries = 1;
+            }
+            FLastErrand = index;
+            FBusySinceErrand = false;
             DrawEditsBefore();
         }
         FErrandTaken = true;
@@ -489,7 +526,10 @@ Step Drawer::Next(Step::Moment moment) {
         return step;
     });
     option(!forms.empty(), kWeights.closeBox, [&] {
-        TForm* f = pickForm(FRng, forms, [&](TForm* f) { return f == main ? 6 : Asks(f) || ShowsBusy(f) ? 2 : 1; });
+        // The main window's, which asks to quit, less often while errands
+        // are left.
+        const int mainWeight = FErrands.empty() ? 6 : 2;
+        TForm* f = pickForm(FRng, forms, [&](TForm* f) { return f == main ? mainWeight : Asks(f) || ShowsBusy(f) ? 2 : 1; });
         return Step{.kind = Step::Kind::CloseBox, .form = f->Name()};
     });
     option(true, kWeights.key, [&] {

@@ -78,6 +78,11 @@ private:
     std::vector<int> FErrands;
     std::size_t FErrandAt = 0;
     bool FErrandTaken = false;  // the step just drawn reached for it
+    // The errand last reached for on-line, how many times in a row, and
+    // whether a busy window has been seen since (its operation ran).
+    std::optional<int> FLastErrand;
+    int FErrandTries = 0;
+    bool FBusySinceErrand = false;
     // The edits the user makes before reaching for the errand at hand, on
     // windows of controls one after the other, so that the errand meets a
     // model away from its defaults: the windows still to edit on, the edits

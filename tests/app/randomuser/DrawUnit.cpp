@@ -83,7 +83,9 @@ void drawCuts(Rng& rng, const std::vector<OpKind>& errands, UnitVariant& u) {
     if (std::find(cut.begin(), cut.end(), OpKind::Upload) != cut.end()) u.stored = std::max(1, u.stored);
     for (std::size_t i = 0; i < cut.size(); ++i) {
         const bool last = i + 1 == cut.size();
-        const auto how = static_cast<Cut::How>(rng.Pick({u.usb && !last ? 0 : 4, last ? 3 : 0, 3}));
+        // The last cut leaves the unit answering nothing more now and then
+        // only: after it the user has nothing left to do with the unit.
+        const auto how = static_cast<Cut::How>(rng.Pick({u.usb ? (last ? 1 : 0) : 4, last ? 1 : 0, 3}));
         u.cuts.push_back({how, cut[i], rng.Between(1, ownFrames(cut[i], u))});
     }
 }

@@ -107,6 +107,10 @@ T* pick(Rng& rng, const std::vector<T*>& items) {
     return items.empty() ? nullptr : items[static_cast<std::size_t>(rng.Below(static_cast<int>(items.size())))];
 }
 
+// How often a value edit takes a level (a slider, a typed number), a step
+// or a choice (an up-down, a list), a toggle, as weights for each control.
+constexpr int kLevelWeight = 3, kStepWeight = 2, kToggleWeight = 1;
+
 // The windows of controls with a value to edit.
 std::vector<TForm*> valueWindows() {
     std::vector<TForm*> windows;
@@ -250,12 +254,21 @@ std::optional<Step> Pace::CloseControlWindow() {
 
 std::optional<Step> Pace::EditValue() {
     TForm* form = pick(FRng, valueWindows());
-    TControl* c = form ? pick(FRng, linkedFirst(controlsOf(form, true), [form](TControl* c) {
-                                  return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name());
-                              }))
-                       : nullptr;
-    if (!c) return std::nullopt;
-    return StepOnControl(FRng, form, c, false);
+    if (!form) return std::nullopt;
+    const std::vector<TControl*> controls = linkedFirst(controlsOf(form, true), [form](TControl* c) {
+        return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name());
+    });
+    if (controls.empty()) return std::nullopt;
+    // A level (a slider, a number) more often than a step, a choice or a
+    // toggle: a window of strips has as many toggles as levels.
+    std::vector<int> weights;
+    for (TControl* c : controls) {
+        const ControlKind kind = KindOf(c);
+        weights.push_back(kind == ControlKind::Slider || kind == ControlKind::Field ? kLevelWeight
+                          : toggle(c)                                              ? kToggleWeight
+                                                                                   : kStepWeight);
+    }
+    return StepOnControl(FRng, form, controls[static_cast<std::size_t>(FRng.Pick(weights))], false);
 }
 
 std::optional<Step> Pace::Edit() {
