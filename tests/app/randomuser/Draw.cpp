@@ -71,8 +71,9 @@ constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 constexpr int kLockCodeInTen = 5;
 // What the user knows of the unit's ID and address (the unit's own, as it
 // left the factory), and types into the ID/IP dialog's fields this often
-// in four: a user back in the connect window after a cut checks the
-// address to dial rather than making one up.
+// in four while the connect window is up: a user back in it after a cut
+// checks the address to dial rather than making one up. On-line (over USB)
+// the dialog is for giving the unit a new one.
 struct KnownField {
     const char* field;
     const char* value;
@@ -80,6 +81,10 @@ struct KnownField {
 constexpr KnownField kKnownFields[] = {{"edId", "1"},   {"edIp1", "192"}, {"edIp2", "168"},
                                        {"edIp3", "1"},  {"edIp4", "101"}};
 constexpr int kKnownInFour = 3;
+bool connectWindowUp() {
+    TForm* connect = FormNamed("fmNetwork");
+    return connect && connect->Visible();
+}
 const char* knownValue(const std::string& field) {
     for (const KnownField& k : kKnownFields)
         if (field == k.field) return k.value;
@@ -226,7 +231,8 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
         // A number is left with Tab as often as with Return: the focus
         // leaving the field commits it as Return does.
         s.kind = Step::Kind::Type;
-        if (const char* known = dialog ? knownValue(c->Name()) : nullptr; known && rng.Below(4) < kKnownInFour)
+        if (const char* known = dialog && connectWindowUp() ? knownValue(c->Name()) : nullptr;
+            known && rng.Below(4) < kKnownInFour)
             s.text = known;
         else
             s.text = dialog && rng.Below(10) < kLockCodeInTen ? "0958" : pickFrom(rng, kNumbers);
