@@ -240,6 +240,9 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_BLOCK, 0), SendMode::Forced);
         break;
     case ssStoreDone:
+        // The unit stored the preset under its new name: the lists show it.
+        SetPresetRow(PresetList::Recall, FCurrentPreset, FUnitControl->GetPresetNameText());
+        SetPresetRow(PresetList::Store, FCurrentPreset - 1, FUnitControl->GetPresetNameText());
         fmProcess->ProgressBar->SetPosition(fmProcess->ProgressBar->Max());
         SendClosingPoll();
         break;

@@ -293,7 +293,8 @@ void TfmStoreName::btnOKClick(TObject*) {
     TfmPresetList* list = StoreMode() ? static_cast<TfmPresetList*>(fmStorePreset) : fmRecallPreset;
     // Both windows go before the operation starts: its progress window is
     // modal until the unit has answered.
-    if (fmMain->IsConnected()) list->Hide();
+    const bool online = fmMain->IsConnected();
+    if (online) list->Hide();
     Hide();
     list->Close();
     if (!StoreMode()) {
@@ -302,8 +303,11 @@ void TfmStoreName::btnOKClick(TObject*) {
     }
     std::array<std::uint8_t, kPresetNameSize> name{};
     std::copy_n(bytes.begin(), name.size(), name.begin());
-    // A refused store leaves the lists as the unit's names stand.
-    if (!fmMain->StorePreset(index, name)) return;
+    // A refused store leaves the lists as the unit's names stand; one that
+    // went to the unit renames them once the unit has confirmed it (the
+    // main window's store ends so), as a cut one must leave them. Off-line
+    // the dialog only names the preset in the lists.
+    if (!fmMain->StorePreset(index, name) || online) return;
     fmRecallPreset->SetPresetRow(index + 1, padded);
     fmStorePreset->SetPresetRow(index, padded);
 }

@@ -392,6 +392,48 @@ TEST(CutByAnotherAnswer, LevelRequestsAcknowledgedCutNothing) {
     EXPECT_TRUE(messagesShown().empty()) << messagesShown().front();
 }
 
+// ---------------------------------------------------------------- a store's name in the lists
+
+// A store the unit never confirmed leaves both preset lists with the name
+// its preset had: the lists name what the unit holds, not what was typed.
+struct UnconfirmedStoreCase {
+    const char* name;
+    std::function<void(tiro::sim::SimUnit&)> fail;
+};
+
+void PrintTo(const UnconfirmedStoreCase& c, std::ostream* os) { *os << c.name; }
+
+const UnconfirmedStoreCase kUnconfirmedStores[] = {
+    {"the store unanswered", [](tiro::sim::SimUnit& unit) { unit.AddFailure(FailureRule::On(Failure::Silence, CM_MCS_STORE_PRESET)); }},
+    {"the name answered otherwise",
+     [](tiro::sim::SimUnit& unit) {
+         FailureRule rule = FailureRule::On(Failure::AnswerAs, mcs_code::kPresetName);
+         rule.answerCode = kUnaskedCode;
+         unit.AddFailure(rule);
+     }},
+};
+
+class UnconfirmedStore : public ::testing::TestWithParam<UnconfirmedStoreCase> {};
+
+TEST_P(UnconfirmedStore, RenamesNoPresetInTheLists) {
+    CutScene scene({});
+    ASSERT_TRUE(scene.read);
+    const std::string storeRow = fmStorePreset->PresetName(2), recallRow = fmRecallPreset->PresetName(3);
+    ASSERT_EQ(storeRow.find("Cut"), std::string::npos);
+    GetParam().fail(*scene.unit);
+    ASSERT_TRUE(scene.Cut([](const fs::path&) {
+        PresetDialogAnswers answers(fmStorePreset, 3, PresetDialogAnswers::Typing("Cut"));
+        TestDriver::Click(fmMain->bStore);
+    })) << "not cut within a minute";
+    ASSERT_EQ(scene.messages.size(), 1u);
+    EXPECT_NE(scene.messages[0].find("The store to U03 was cut"), std::string::npos) << scene.messages[0];
+    EXPECT_EQ(fmStorePreset->PresetName(2), storeRow) << "the store list shows U03 renamed";
+    EXPECT_EQ(fmRecallPreset->PresetName(3), recallRow) << "the recall list shows U03 renamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UnconfirmedStore, ::testing::ValuesIn(kUnconfirmedStores),
+                         [](const auto& info) { return TestNameOf(info.param.name); });
+
 // ---------------------------------------------------------------- a preset file's count
 
 // A preset file cut part-way: the count it tells is that of the file's

@@ -110,8 +110,8 @@ const std::vector<Errand> kErrands{
     {nullptr, {"Link"}, OpKind::ReadBack},
     {nullptr, {"Setting ID/IP"}, std::nullopt},
 };
-// How many times in a row the user reaches for an operation that never
-// showed its busy window.
+// How many times in a row the user reaches for an errand that never showed
+// its busy window.
 constexpr int kErrandTriesMost = 3;
 // Nothing in particular, once in so many sequences.
 constexpr int kNoErrandOneIn = 8;
@@ -488,11 +488,11 @@ Step Drawer::Next(Step::Moment moment) {
         }
         if (online && FRng.Below(10) < kOpenFirstInTen)
             if (auto open = FPace.OpenControlWindow()) return *open;
-        // An operation reached for whose busy window never came (its dialog
-        // left, refused, or not opened at all) is reached for again, a few
-        // times; otherwise one errand leads to the next.
-        const bool again = FLastErrand && !FBusySinceErrand && FErrandTries < kErrandTriesMost &&
-                           kErrands[static_cast<std::size_t>(*FLastErrand)].op;
+        // An errand reached for whose busy window never came (its dialog
+        // left, refused, or not opened at all; the ID and address, which
+        // show none, each time) is reached for again, a few times;
+        // otherwise one errand leads to the next.
+        const bool again = FLastErrand && !FBusySinceErrand && FErrandTries < kErrandTriesMost;
         const int index = again ? *FLastErrand : FErrands[FErrandAt % FErrands.size()];
         const Errand& e = kErrands[static_cast<std::size_t>(index)];
         if (online) {
