@@ -228,6 +228,9 @@ public:
     void OpenCommLink();
     void OpenUsbLink();
     void OpenNetLink();
+    // Sends the connect on a link just opened, with the time-out and the
+    // resends a connect gets on it.
+    void SendConnect(tiro::link::LinkBase& link, int timeoutMs, int retries);
     // Closes the link and puts the main window off-line. The close that
     // follows the last command (DisconnectOnceWritten) ends here, however
     // the link goes: with the command written it runs what follows it, and

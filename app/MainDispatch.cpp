@@ -239,13 +239,15 @@ void TfmMain::OnAcknowledge(std::uint8_t) {
         SetLinkTimeout(FTiming.transferTimeoutMs);
         SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_READ_PRESET_BLOCK, 0), SendMode::Forced);
         break;
-    case ssStoreDone:
+    case ssStoreDone: {
         // The unit stored the preset under its new name: the lists show it.
-        SetPresetRow(PresetList::Recall, FCurrentPreset, FUnitControl->GetPresetNameText());
-        SetPresetRow(PresetList::Store, FCurrentPreset - 1, FUnitControl->GetPresetNameText());
+        const std::string name = FUnitControl->GetPresetNameText();
+        SetPresetRow(PresetList::Recall, FCurrentPreset, name);
+        SetPresetRow(PresetList::Store, FCurrentPreset - 1, name);
         fmProcess->ProgressBar->SetPosition(fmProcess->ProgressBar->Max());
         SendClosingPoll();
         break;
+    }
     case ssClosingPoll: CompleteOperation(); break;
     case ssDownloadReset:
         FOperationState = ssDownloadBlocks;

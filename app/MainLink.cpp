@@ -289,13 +289,7 @@ void TfmMain::OpenCommLink() {
         fmNetwork->LinkFailed();
         return;
     }
-    FCommProc->SetTimeout(FTiming.serialOpenTimeoutMs);
-    FCommProc->SetRetries(FTiming.serialOpenRetries);
-    // A slow unit may still answer the last command of a link closed just
-    // before over the same port or device: that is no answer to the connect.
-    FCommProc->ExpectOpeningAnswer(CM_MCS_CONNECT);
-    FAwaitingConnect = 1;
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
+    SendConnect(*FCommProc, FTiming.serialOpenTimeoutMs, FTiming.serialOpenRetries);
 }
 
 void TfmMain::OpenUsbLink() {
@@ -319,11 +313,15 @@ void TfmMain::OpenUsbLink() {
         fmNetwork->SetLinkResult(false);
         return;
     }
-    FUsbProc->SetTimeout(FTiming.usbOpenTimeoutMs);
-    FUsbProc->SetRetries(FTiming.usbOpenRetries);
+    SendConnect(*FUsbProc, FTiming.usbOpenTimeoutMs, FTiming.usbOpenRetries);
+}
+
+void TfmMain::SendConnect(link::LinkBase& link, int timeoutMs, int retries) {
+    link.SetTimeout(timeoutMs);
+    link.SetRetries(retries);
     // A slow unit may still answer the last command of a link closed just
     // before over the same port or device: that is no answer to the connect.
-    FUsbProc->ExpectOpeningAnswer(CM_MCS_CONNECT);
+    link.ExpectOpeningAnswer(CM_MCS_CONNECT);
     FAwaitingConnect = 1;
     SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
 }
@@ -346,13 +344,7 @@ void TfmMain::OpenNetLink() {
         fmNetwork->SetLinkResult(false);
         return;
     }
-    FNetProc->SetTimeout(FTiming.netOpenTimeoutMs);
-    FNetProc->SetRetries(FTiming.netOpenRetries);
-    // A slow unit may still answer the last command of a link closed just
-    // before over the same port or device: that is no answer to the connect.
-    FNetProc->ExpectOpeningAnswer(CM_MCS_CONNECT);
-    FAwaitingConnect = 1;
-    SendCommand(CM_MCS_CMD(FUnitId, CM_MCS_CONNECT), SendMode::Forced);
+    SendConnect(*FNetProc, FTiming.netOpenTimeoutMs, FTiming.netOpenRetries);
 }
 
 bool TfmMain::RefusedChangesKept() const {

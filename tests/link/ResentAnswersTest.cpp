@@ -79,6 +79,21 @@ private:
     std::jthread FThread;
 };
 
+// A hand-over beyond the two each case expects would come within two more
+// time-outs: waits that long for one, then lets go of the port's and the
+// sink's hooks, so that what was handed over can be read.
+template <class Handed>
+void WaitOutAHandOverTooMany(LinkHarness<DirectSink>& h, std::mutex& lock, const std::vector<Handed>& handed,
+                             std::chrono::milliseconds twoTimeouts)
+{
+    WaitUntil([&] {
+        std::lock_guard g(lock);
+        return handed.size() > 2;
+    }, twoTimeouts);
+    h.port->SetOnWrite(nullptr);
+    h.sink->SetOnFrame(nullptr);
+}
+
 struct Exchange {
     Bytes request;
     Bytes answer;
@@ -206,13 +221,7 @@ TEST_P(ResentRequest, EachAnswerGoesWithItsOwnRequestAndNothingSlipsIn)
         std::lock_guard g(lock);
         return nextAnswers > 0 && !h.IsBusy();
     }));
-    // A hand-over too many would come within two more time-outs.
-    WaitUntil([&] {
-        std::lock_guard g(lock);
-        return handed.size() > 2;
-    }, 2 * T);
-    h.port->SetOnWrite(nullptr);
-    h.sink->SetOnFrame(nullptr);
+    WaitOutAHandOverTooMany(h, lock, handed, 2 * T);
 
     std::lock_guard g(lock);
     EXPECT_TRUE(heldBeforeEachNextAnswer) << "the link was idle with the next request unanswered";
@@ -296,13 +305,7 @@ TEST_P(AnswerOfTheLinkBefore, IsNoAnswerToTheConnect)
         std::lock_guard g(lock);
         return !handed.empty() && handed.back().frame == versionAnswer;
     })) << "the version request was never answered to the owner";
-    // A hand-over too many would come within two more time-outs.
-    WaitUntil([&] {
-        std::lock_guard g(lock);
-        return handed.size() > 2;
-    }, 2 * T);
-    h.port->SetOnWrite(nullptr);
-    h.sink->SetOnFrame(nullptr);
+    WaitOutAHandOverTooMany(h, lock, handed, 2 * T);
 
     std::lock_guard g(lock);
     ASSERT_EQ(handed.size(), 2u) << "handed over: the acknowledge or a copy's answer too";

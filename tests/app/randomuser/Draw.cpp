@@ -69,6 +69,8 @@ constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 // A field of a dialog gets the unit's lock code this often in ten: the
 // user knows it.
 constexpr int kLockCodeInTen = 5;
+// The connect window.
+constexpr const char* kConnectWindow = "fmNetwork";
 // What the user knows of the unit's ID and address (the unit's own, as it
 // left the factory), and types into the ID/IP dialog's fields this often
 // in four while the connect window is up: a user back in it after a cut
@@ -82,7 +84,7 @@ constexpr KnownField kKnownFields[] = {{"edId", "1"},   {"edIp1", "192"}, {"edIp
                                        {"edIp3", "1"},  {"edIp4", "101"}};
 constexpr int kKnownInFour = 3;
 bool connectWindowUp() {
-    TForm* connect = FormNamed("fmNetwork");
+    TForm* connect = FormNamed(kConnectWindow);
     return connect && connect->Visible();
 }
 const char* knownValue(const std::string& field) {
@@ -123,9 +125,8 @@ constexpr int kErrandWeightWhenReady = 150;
 // How often in ten a user about to reach for the errand with no window of
 // controls up opens one first, to edit in as the operation ends.
 constexpr int kOpenFirstInTen = 5;
-// The connect window, and its button that scans for the unit: a user with
-// errands left, back in it after a cut, mostly connects again.
-constexpr const char* kConnectWindow = "fmNetwork";
+// Its button that scans for the unit (kConnectWindow): a user with errands
+// left, back in the connect window after a cut, mostly connects again.
 constexpr const char* kScanButton = "btnOK";
 constexpr int kScanWeight = 300;
 // The question the close box and File > Exit ask.
@@ -213,6 +214,11 @@ Step onControl(Rng& rng, TForm* form, bool dialog = false, bool aheadOnly = fals
 }
 
 } // namespace
+
+Step ClickOn(TForm* form, TControl* control) {
+    return Step{.kind = Step::Kind::Click, .form = form->Name(), .control = control->Name(), .x = control->Width() / 2,
+                .y = control->Height() / 2};
+}
 
 Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
     Step s;
@@ -424,7 +430,7 @@ Step Drawer::Next(Step::Moment moment) {
         std::vector<int> weights;
         for (TControl* c : answers) weights.push_back(busy && (c->Caption() == "OK" || c->Caption() == "Yes") ? 3 : 1);
         TControl* c = answers[static_cast<std::size_t>(FRng.Pick(weights))];
-        return Step{.kind = Step::Kind::Click, .form = f->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+        return ClickOn(f, c);
     });
     // A user who came for errands and has not done them all mostly thinks
     // better of quitting (a planned quit in the middle of traffic goes on).
@@ -433,26 +439,20 @@ Step Drawer::Next(Step::Moment moment) {
         TControl* cancel = nullptr;
         for (TControl* c : AnswerButtons(quit))
             if (c->Caption() == "Cancel") cancel = c;
-        option(cancel != nullptr, kWeights.stayForErrands, [quit, cancel] {
-            return Step{.kind = Step::Kind::Click, .form = quit->Name(), .control = cancel->Name(), .x = cancel->Width() / 2,
-                        .y = cancel->Height() / 2};
-        });
+        option(cancel != nullptr, kWeights.stayForErrands, [quit, cancel] { return ClickOn(quit, cancel); });
     }
     if (!modal.empty() && box.empty() && modal.back()->Name() == kConnectWindow && !FErrands.empty()) {
         TForm* connect = modal.back();
         const std::vector<TControl*> controls = UsableControls(connect);
         TControl* scan = ControlNamed(connect, kScanButton);
-        option(std::find(controls.begin(), controls.end(), scan) != controls.end(), kScanWeight, [connect, scan] {
-            return Step{.kind = Step::Kind::Click, .form = connect->Name(), .control = scan->Name(), .x = scan->Width() / 2,
-                        .y = scan->Height() / 2};
-        });
+        option(std::find(controls.begin(), controls.end(), scan) != controls.end(), kScanWeight,
+               [connect, scan] { return ClickOn(connect, scan); });
     }
     option(!modal.empty(), kWeights.leaveModal, [&] {
         TForm* f = pickFrom(FRng, modal);
         const std::vector<TControl*> answers = AnswerButtons(f);
         if (answers.empty() || FRng.Below(4) == 0) return Step{.kind = Step::Kind::CloseBox, .form = f->Name()};
-        TControl* c = pickFrom(FRng, answers);
-        return Step{.kind = Step::Kind::Click, .form = f->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+        return ClickOn(f, pickFrom(FRng, answers));
     });
     option(main->Visible(), TestDriver::WindowBlocked(main) ? kWeights.menuBlocked : kWeights.menu, [&] {
         const std::vector<TestScreen::MenuEntry> entries = TestScreen::MenuBarEntries(main);
@@ -514,8 +514,7 @@ Step Drawer::Next(Step::Moment moment) {
                     .x = c ? c->Width() / 2 : 0, .y = c ? c->Height() / 2 : 0};
     });
     option(!topBar.empty() && mainReached, kWeights.topBar, [&] {
-        TControl* c = topBar[static_cast<std::size_t>(FRng.Pick(topBarWeights))];
-        return Step{.kind = Step::Kind::Click, .form = main->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
+        return ClickOn(main, topBar[static_cast<std::size_t>(FRng.Pick(topBarWeights))]);
     });
     // What the windows of controls are for: their values.
     option(ready && online && Pace::ValuesUp(), kWeights.editValue, [&] {

@@ -33,6 +33,8 @@ UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands);
 // clicked. `dialog`: in a modal window, where a field gets the lock code
 // half the time.
 Step StepOnControl(Rng& rng, TForm* form, TControl* control, bool dialog);
+// A click at the middle of `control` of `form`.
+Step ClickOn(TForm* form, TControl* control);
 
 class Drawer {
 public:

@@ -98,10 +98,6 @@ TControl* usable(TForm* form, const std::string& name) {
     return c && std::find(all.begin(), all.end(), c) != all.end() ? c : nullptr;
 }
 
-Step clickOn(TForm* form, TControl* c) {
-    return Step{.kind = Step::Kind::Click, .form = form->Name(), .control = c->Name(), .x = c->Width() / 2, .y = c->Height() / 2};
-}
-
 template <class T>
 T* pick(Rng& rng, const std::vector<T*>& items) {
     return items.empty() ? nullptr : items[static_cast<std::size_t>(rng.Below(static_cast<int>(items.size())))];
@@ -152,7 +148,7 @@ std::optional<Step> Pace::Take(const Intended& next) {
     case Intent::LinkButton: {
         TControl* c = usable(main, kLinkButton);
         if (!c) return std::nullopt;
-        return clickOn(main, c);
+        return ClickOn(main, c);
     }
     case Intent::LockOpen: return Step{.kind = Step::Kind::Menu, .menu = {"Lock"}};
     case Intent::QuitOpen:
@@ -163,7 +159,7 @@ std::optional<Step> Pace::Take(const Intended& next) {
         TForm* dialog = FormNamed(next.intent == Intent::LockOk ? kLockDialog : kQuitDialog);
         TControl* c = usable(dialog, kOk);
         if (!c) return std::nullopt;
-        return clickOn(dialog, c);
+        return ClickOn(dialog, c);
     }
     }
     return std::nullopt;
@@ -234,7 +230,7 @@ std::optional<Step> Pace::OpenControlWindow() {
     if (rows.empty()) return std::nullopt;
     auto row = rows.begin();
     std::advance(row, FRng.Below(static_cast<int>(rows.size())));
-    return clickOn(main, pick(FRng, linkedFirst(row->second, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
+    return ClickOn(main, pick(FRng, linkedFirst(row->second, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
 }
 
 std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked) {
