@@ -406,6 +406,33 @@ TEST(Untrue, EachMessageSaysWhatTheUnitReceivedAndAnswered) {
 }
 
 
+// A press refused once the link has ended tells again what the link's end
+// told: that speaks of the copy that ran, not of the refused one. Told anew
+// after the unit has received something, it is judged anew.
+TEST(Untrue, ARefusalRepeatsWhatTheLinkEndTold) {
+    const MessageTexts texts{.cutCopyReadBack = "The unit made the channel copy"};
+    const std::string made = "The unit made the channel copy, but the read-back was cut";
+    const Intent first{.kind = Intent::Kind::Copy, .at = kT0};
+    const Intent refused{.kind = Intent::Kind::Copy, .at = kT0 + 30ms};
+    struct Case {
+        const char* what;
+        std::vector<Frame> received;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"nothing received since it was told", {at(10, CM_MCS_COPY_CHANNEL, {0, 1})}, false},
+        {"a new link opened since", {at(10, CM_MCS_COPY_CHANNEL, {0, 1}), at(35, CM_MCS_CONNECT, {})}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Evidence e;
+        e.received = c.received;
+        e.messages = {{kT0 + 20ms, made}, {kT0 + 40ms, made}};
+        EXPECT_EQ(UntrueMessages(e, texts, {.intents = {first, refused}}).empty(), !c.broken);
+    }
+}
+
+// An edit made while the link closes is kept in the editor: it never reaches
 // the unit, and the user must be told so after it was made.
 TEST(Confirmed, AnEditKeptInTheEditorIsTold) {
     const Intent kept{.kind = Intent::Kind::Edit, .step = 0, .at = kT0, .what = "the edit made while the link closed",

@@ -119,7 +119,8 @@ public:
         : FRun(run), FTexts(texts), FContext(context), FParse(ParseOperations(run.received, run.AsRead())) {}
 
     std::vector<Violation> Run() {
-        for (const Message& m : FRun.messages) Message_(m);
+        for (std::size_t i = 0; i < FRun.messages.size(); ++i)
+            if (!Repeated(i)) Message_(FRun.messages[i]);
         return std::move(FOut);
     }
 
@@ -164,6 +165,22 @@ private:
         for (const std::string* t : {&FTexts.linkLost, &FTexts.lostNotSent, &FTexts.lockNotReached, &FTexts.disconnectNotReached,
                                      &FTexts.lockUnconfirmed, &FTexts.disconnectUnconfirmed})
             On(m, *t, [&](const auto&) { LinkLost(m, *t); });
+    }
+
+    // Whether the message repeats one told before it with nothing reaching
+    // the unit in between: a press refused once the link has ended tells
+    // again what the link's end told, of what ran then, not of the
+    // operation the refused press was for. It was judged when first told.
+    bool Repeated(std::size_t i) const {
+        const Message& m = FRun.messages[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            const Message& before = FRun.messages[j];
+            if (before.text != m.text) continue;
+            const bool between = std::any_of(FRun.received.begin(), FRun.received.end(),
+                                              [&](const Frame& f) { return f.at > before.at && f.at <= m.at; });
+            if (!between) return true;
+        }
+        return false;
     }
 
     // The operation a message at `at` speaks of: the last of the kind the
