@@ -5,6 +5,7 @@
 // by itself; and a turn that opens a window modally holds back no turn that
 // may come beside it.
 
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -278,6 +279,49 @@ TEST_F(BusyInput, ReturnPressesTheSecondButtonWhereItIsTheDefault) {
         EXPECT_EQ(MessageBox("Quit anyway?", "Information", c.flags | MB_ICONWARNING), c.answer) << c.flags;
         EXPECT_EQ(key, TestDriver::Reach::Target);
     }
+}
+
+// A press held on a slider's groove steps it a page, and again and again
+// while held. A window the program brings up modally meanwhile (a message,
+// a busy window) takes the release: Qt drops it at the slider's window. The
+// slider steps no further by itself, to the end of its range, each step a
+// change the user never made. Another slider held meanwhile, in the same
+// loop, shows the steps that would have come.
+TEST_F(BusyInput, ASliderHeldAsAModalWindowComesStepsNoFurther) {
+    Owner owner;
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0, .width = 240, .height = 300}};
+    TfmWindow message{&owner, "Message", {.left = 300, .top = 0}};
+    const TAdvTrackBar::Props props{.Min = 0, .Max = 200, .Position = 200, .PageSize = 2, .Orientation = trVertical};
+    auto* held = main.Add<TAdvTrackBar>("isHeld", {20, 110, 30, 180}, props);
+    auto* other = main.Add<TAdvTrackBar>("isOther", {80, 110, 30, 180}, props);
+    std::optional<int> atTheMessage;
+    // The program's message, up as soon as the press has moved the slider,
+    // down once the hand has let go.
+    TTimer* bringUp = owner.Own<TTimer>(&owner);
+    TTimer* takeDown = owner.Own<TTimer>(&owner);
+    bringUp->Apply({.Enabled = false, .Interval = 5, .OnTimer = [&](TObject*) {
+                        if (held->Position() == 200) return;
+                        bringUp->SetEnabled(false);
+                        atTheMessage = held->Position();
+                        takeDown->SetEnabled(true);
+                        message.ShowModal();
+                    }});
+    takeDown->Apply({.Enabled = false, .Interval = 5, .OnTimer = [&](TObject*) {
+                         if (TestDriver::HandHolds()) return;
+                         takeDown->SetEnabled(false);
+                         message.SetModalResult(mrOk);
+                     }});
+    TestDriver::ShowForm(&main);
+    bringUp->SetEnabled(true);
+    TestDriver::HandClick(held, 15, 170);
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return !message.Visible() && !takeDown->Enabled(); }, kDeadlineMs));
+    ASSERT_TRUE(atTheMessage.has_value()) << "the press moved nothing";
+
+    ASSERT_EQ(TestDriver::MouseDown(other, 15, 170), TestDriver::Reach::Target);
+    EXPECT_TRUE(TestDriver::WaitFor([&] { return other->Position() <= 200 - 5 * 2; }, kDeadlineMs))
+        << "a slider held stepped only to " << other->Position();
+    TestDriver::MouseUp(other, 15, 170);
+    EXPECT_EQ(held->Position(), *atTheMessage) << "the slider stepped on by itself";
 }
 
 } // namespace
