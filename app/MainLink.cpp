@@ -390,10 +390,12 @@ void TfmMain::GoOffLine() {
     const std::string cutLeaves = FQuitting ? std::string() : WhatTheCutLeaves();
     if (FCommProc) closeAndForget(FCommProc);
     else if (FUsbProc) CloseUsbProc();
-    else if (FNetProc) {
-        closeAndForget(FNetProc);
-        ClientSocket->SetActive(false);
-    }
+    else if (FNetProc) closeAndForget(FNetProc);
+    // The connection goes with the link, and also where no network link
+    // holds it any more: an attempt ended by another unit's answer, or a
+    // link that could not start over it, would leave it open, the unit that
+    // answered held by an editor that is off-line and never says goodbye.
+    ClientSocket->SetActive(false);
     FLinkTapKind.reset();
     // Whatever the attempt's outcome, a closed link is neither connected nor
     // awaited: a later store, recall or download must not wait on it, and

@@ -210,6 +210,9 @@ TEST_F(ConnectFixture, IdentityCheckAcceptsOnlyTheRightTypeAndVersion) {
     }
 }
 
+// The attempt ends with its connection: left open, the unit that answered
+// the connect would be held by an editor that is off-line and never says
+// goodbye, and the next scan would go on over it.
 TEST_F(ConnectFixture, AnswerFromAnotherUnitEndsTheNetworkAttempt) {
     StartUnit({.unitId = 5});
     PressLinkButton();
@@ -218,6 +221,8 @@ TEST_F(ConnectFixture, AnswerFromAnotherUnitEndsTheNetworkAttempt) {
     EXPECT_FALSE(fmMain->IsConnected());
     EXPECT_EQ(fmMain->GetUnitId(), 1);
     EXPECT_EQ(Codes(), std::vector<uint8_t>{0x10});
+    EXPECT_TRUE(server->WaitForClosures(1, std::chrono::seconds(10))) << "the connection to the unit stayed open";
+    EXPECT_EQ(server->OpenConnections(), 0u);
 }
 
 TEST_F(ConnectFixture, ScanWithoutUnitEndsInNoDeviceAndDemoStaysOffline) {
