@@ -103,7 +103,7 @@ std::string ReportText(const ReportContents& r) {
             continue;
         }
         pollsUpTo();
-        out << stamp(msFrom(r.start, f.at)) << FrameText(f) << "\n";
+        out << stamp(msFrom(r.start, f.at)) << FrameText(f) << (f.answered ? "" : " (unanswered)") << "\n";
     }
     pollsUpTo();
     marksUpTo(Clock::time_point::max());

@@ -316,6 +316,14 @@ private:
         const Evidence run = Gather();
         ReportContents r{.verdict = verdict, .seed = FPlan.replay ? std::optional<std::uint64_t>() : FPlan.seed,
                          .taken = FTaken, .marks = FMarks, .frames = run.received, .start = FStart};
+        // Where the connections to the unit ended, among the steps.
+        const auto ends = [&](const std::vector<Clock::time_point>& at, const char* what) {
+            for (Clock::time_point t : at) r.marks.push_back({.at = t, .text = what});
+        };
+        ends(run.closures, "a connection to the unit closed");
+        ends(run.drops, "the unit dropped its connection");
+        ends(run.hangUps, "the editor hung up on the unit still to answer");
+        std::stable_sort(r.marks.begin(), r.marks.end(), [](const StepMark& a, const StepMark& b) { return a.at < b.at; });
         r.reached = Reached(run);
         r.tally = FTruth.Counted(run);
         r.cuts = CutsFell(FUnitVariant, run);
