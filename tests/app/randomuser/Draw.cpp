@@ -101,6 +101,8 @@ struct Errand {
     std::vector<std::string> menu;  // the menu path
     std::optional<OpKind> op;
 };
+// The ID/IP errand's entry.
+constexpr const char* kIdIpMenu = "Setting ID/IP";
 const std::vector<Errand> kErrands{
     {"bStore", {}, OpKind::Store},
     {"bRecall", {}, OpKind::Recall},
@@ -110,8 +112,10 @@ const std::vector<Errand> kErrands{
     {nullptr, {"File", "Download"}, OpKind::Download},
     {nullptr, {"Copy"}, OpKind::ReadBack},
     {nullptr, {"Link"}, OpKind::ReadBack},
-    {nullptr, {"Setting ID/IP"}, std::nullopt},
+    {nullptr, {kIdIpMenu}, std::nullopt},
 };
+// The ID/IP errand comes first on a USB unit once in so many sequences.
+constexpr int kIdIpFirstOneIn = 2;
 // How many times in a row the user reaches for an errand that never showed
 // its busy window.
 constexpr int kErrandTriesMost = 3;
@@ -297,6 +301,15 @@ void Drawer::DrawEditsBefore() {
     FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kWindowsBeforeLeast, kWindowsBeforeMost) : 0;
     FEditsOnWindow = 0;
     FOpenNext = false;
+}
+
+void Drawer::KnowUsbUnit(bool usb) {
+    if (!usb || FErrands.empty() || FRng.Below(kIdIpFirstOneIn) != 0) return;
+    const auto idIp = std::find_if(FErrands.begin(), FErrands.end(), [](int i) {
+        const Errand& e = kErrands[static_cast<std::size_t>(i)];
+        return !e.menu.empty() && e.menu.front() == kIdIpMenu;
+    });
+    if (idIp != FErrands.end()) std::rotate(FErrands.begin(), idIp, idIp + 1);
 }
 
 std::string Drawer::ErrandText() const {

@@ -69,6 +69,9 @@ public:
     // The unit drawn has channels linked from the start (UnitVariant):
     // the user, who linked them, edits them more often.
     void KnowLinkedUnit(bool linked) { FPace.KnowLinkedUnit(linked); }
+    // The unit drawn is on USB, the one link that takes a new ID or
+    // address: the user came with it for that first, half the time.
+    void KnowUsbUnit(bool usb);
 
 private:
     Step Drawn(Step step);

@@ -54,6 +54,7 @@ UnitVariant drawnUnit(Drawer& draw) {
     draw.DrawErrand();
     UnitVariant unit = DrawUnit(draw.Random(), draw.ErrandOperations());
     draw.KnowLinkedUnit(unit.linked);
+    draw.KnowUsbUnit(unit.usb);
     return unit;
 }
 
