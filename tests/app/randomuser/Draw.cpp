@@ -299,6 +299,9 @@ void Drawer::DrawErrand() {
 
 void Drawer::DrawEditsBefore() {
     FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kWindowsBeforeLeast, kWindowsBeforeMost) : 0;
+    // The edits are for an operation to meet as it ends; the ID and the
+    // address run none.
+    if (!FErrands.empty() && !kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])].op) FWindowsBefore = 0;
     FEditsOnWindow = 0;
     FOpenNext = false;
 }
@@ -309,7 +312,9 @@ void Drawer::KnowUsbUnit(bool usb) {
         const Errand& e = kErrands[static_cast<std::size_t>(i)];
         return !e.menu.empty() && e.menu.front() == kIdIpMenu;
     });
-    if (idIp != FErrands.end()) std::rotate(FErrands.begin(), idIp, idIp + 1);
+    if (idIp == FErrands.end()) return;
+    std::rotate(FErrands.begin(), idIp, idIp + 1);
+    FWindowsBefore = 0;
 }
 
 std::string Drawer::ErrandText() const {
