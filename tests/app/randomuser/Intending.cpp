@@ -65,6 +65,26 @@ void Truth::SeeLinkButton(Clock::time_point at) {
     FLinkButtonOnLine = online;
 }
 
+void Truth::SeeLinkEnd() {
+    if (fmMain->Life() != TfmMain::LinkLife::Off) {
+        FLinkWasUp = true;
+        return;
+    }
+    if (!std::exchange(FLinkWasUp, false)) return;
+    // A change kept in the editor while the link ended is one the editor
+    // holds and the unit does not, unless the user undid it meanwhile: then
+    // there is nothing to tell. Judged before the next step can change the
+    // model again.
+    FReplica.Feed(FReceived());
+    const auto model = fmMain->FUnitControl->GetImageBytes();
+    const std::vector<std::uint8_t> unit = FReplica.Image();
+    for (Kept& k : FKept) {
+        if (std::exchange(k.judged, true)) continue;
+        k.undone = std::all_of(k.changed.begin(), k.changed.end(),
+                               [&](std::size_t i) { return i < model.size() && i < unit.size() && model[i] == unit[i]; });
+    }
+}
+
 void Truth::Confirm(Intent intent, bool quit) {
     SeeLinkButton();
     if (intent.needs.empty() && !intent.keptInTheModel) return;
@@ -256,6 +276,7 @@ void Truth::BeforeStep(const Step& s, int index) {
     // What the step before opened is its own.
     NoticeFiles();
     SeeLinkButton();
+    SeeLinkEnd();
     FLastStep = {index, Clock::now()};
     FTyping.reset();
     // The model as it was, to see whether the step changed it; a step taken
@@ -293,7 +314,12 @@ void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
         const auto& handed = FRecord.Handed();
         const bool handedAny = std::any_of(handed.begin() + static_cast<std::ptrdiff_t>(std::min(FHandedBefore, handed.size())),
                                            handed.end(), [&](const Frame& h) { return h.step == index && !Background(h.code); });
-        if (!handedAny && !std::equal(bytes.begin(), bytes.end(), FModelBefore.begin())) FKept.push_back({index, FLastStep.at});
+        if (!handedAny && !std::equal(bytes.begin(), bytes.end(), FModelBefore.begin())) {
+            Kept kept{.step = index, .at = FLastStep.at};
+            for (std::size_t i = 0; i < bytes.size() && i < FModelBefore.size(); ++i)
+                if (bytes[i] != FModelBefore[i]) kept.changed.push_back(i);
+            FKept.push_back(std::move(kept));
+        }
     }
     // A click on a row that lands opens the name dialog, and returns only
     // once that has closed: until then it is the row chosen. One that a

@@ -213,6 +213,7 @@ bool Truth::BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Che
 
 void Truth::Watch() {
     SeeLinkButton();
+    SeeLinkEnd();
     NoticeFiles();
     // A message that says changes were kept in the editor only, against
     // what the editor then held that the unit did not.
@@ -228,7 +229,7 @@ void Truth::Watch() {
     }
 }
 
-std::vector<Intent> Truth::Confirmed(const Evidence& run) const {
+std::vector<Intent> Truth::Confirmed(const Evidence& run, bool undone) const {
     const LinkSeen links(run, FUser);
     std::vector<Intent> meant;
     for (const Confirmation& c : FConfirmed) {
@@ -246,8 +247,9 @@ std::vector<Intent> Truth::Confirmed(const Evidence& run) const {
     }
     // A step that changed the model, meant for the unit, and handed nothing
     // over for it: the change stayed in the editor.
+    // One the user undid before the link ended left nothing to tell.
     for (const Kept& k : FKept)
-        if (links.Meant(k.at, k.step))
+        if ((undone || !k.undone) && links.Meant(k.at, k.step))
             meant.push_back({.kind = Intent::Kind::Edit, .step = k.step, .at = k.at,
                              .what = "the edit kept in the editor", .keptInTheModel = true});
     return meant;
@@ -276,7 +278,7 @@ void Truth::AtTheEnd(const Evidence& run, Checks& checks) {
     for (const Typed& t : FTyped)
         if (links.Meant(t.began, t.entry.step) && links.OnLine(t.taken) && !links.GivenUp(t.taken))
             if (const auto v = ShownNotSent(t.entry, run)) checks.Note(*v);
-    MessageContext context{.intents = Confirmed(run), .download = FFilePresets, .editorHeldMore = FEditorHeldMore};
+    MessageContext context{.intents = Confirmed(run, true), .download = FFilePresets, .editorHeldMore = FEditorHeldMore};
     for (const Violation& v : UntrueMessages(run, FTexts, context)) checks.Note(v);
 }
 

@@ -70,9 +70,10 @@ private:
     void Handed(const Frame& frame);
     void Confirm(Intent intent, bool quit = false);
     // What the user confirmed that was meant for the unit (LinkSeen.h),
-    // with the edits the editor kept to itself meanwhile; and with the
-    // edits handed to a link that was up.
-    std::vector<Intent> Confirmed(const Evidence& run) const;
+    // with the edits the editor kept to itself meanwhile (also those undone
+    // by the link's end, with `undone`); and with the edits handed to a
+    // link that was up.
+    std::vector<Intent> Confirmed(const Evidence& run, bool undone = false) const;
     std::vector<Intent> Intents(const Evidence& run) const;
 
     // The confirming buttons, watched (Intending.cpp); `after`, once the
@@ -92,6 +93,9 @@ private:
     // What the user sees of the link: the link button reading off-line, as
     // of `at` (now, if not given).
     void SeeLinkButton(Clock::time_point at = {});
+    // Once the editor's link has ended: whether what each step kept in the
+    // editor meanwhile was still apart from the unit then, or undone.
+    void SeeLinkEnd();
     // The editor's own word that it is on-line: for when to look at the
     // unit and what the model holds apart, never for what was meant.
     bool EditorOnLine() const;
@@ -142,8 +146,12 @@ private:
     struct Kept {
         int step;
         Clock::time_point at;
+        std::vector<std::size_t> changed;  // the model's bytes the step changed
+        bool judged = false;               // at the end of its link
+        bool undone = false;               // ... they held what the unit held
     };
     std::vector<Kept> FKept;
+    bool FLinkWasUp = false;
     // The last step taken, and when.
     struct StepSeen {
         int index = -1;
