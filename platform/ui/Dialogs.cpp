@@ -4,6 +4,7 @@
 #include "platform/ui/private/ControlImpl.h"
 #include "platform/ui/private/MessageFit.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -97,6 +98,13 @@ int showBox(const std::string& text, const std::string& caption, int flags, cons
                 : icon == MB_ICONWARNING ? QMessageBox::Warning
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
+    // A window of ours kept on top (a busy window, the connect window) would
+    // cover the box the program shows over it, and with it the only button
+    // that goes on: the box is kept on top too, above it as the newer one.
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    if (std::any_of(tops.begin(), tops.end(),
+                    [](const QWidget* w) { return w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint); }))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     constexpr int kMoot = -1;
     QTimer poll;
     if (moot) {

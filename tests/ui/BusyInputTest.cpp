@@ -12,6 +12,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/TestScreen.h"
 #include "platform/ui/Vendor.h"
 #include "tests/ui/ProbeWindows.h"
 
@@ -322,6 +323,31 @@ TEST_F(BusyInput, ASliderHeldAsAModalWindowComesStepsNoFurther) {
         << "a slider held stepped only to " << other->Position();
     TestDriver::MouseUp(other, 15, 170);
     EXPECT_EQ(held->Position(), *atTheMessage) << "the slider stepped on by itself";
+}
+
+// A busy window is kept on top of the program's other windows. A message
+// the program shows while it is up comes over it, OK and all: under it, the
+// one button that goes on would be out of the user's reach.
+TEST_F(BusyInput, AMessageComesOverTheBusyWindowKeptOnTop) {
+    Owner owner;
+    const TestScreen::Box screen = TestScreen::ScreenArea();
+    TfmWindow main{&owner, "Main", {.left = 0, .top = 0}};
+    // The busy window covers the middle of the screen, where a box comes.
+    TfmWindow busyWindow{&owner, "Busy", {.left = 0, .top = 0, .width = screen.width, .height = screen.height}, frProgress};
+    busyWindow.SetFormStyle(fsStayOnTop);
+    TestDriver::ShowForm(&main);
+    TestDriver::ShowForm(&busyWindow);
+    DialogSeam::SetNextAnswer(DialogSeam::kOnScreen);
+    TestDriver::Reach ok = TestDriver::Reach::Hidden;
+    Application->Post([&] {
+        if (TestDriver::WaitFor([] { return !TestDriver::MessageBoxText().empty(); }, kDeadlineMs))
+            ok = TestDriver::ClickMessageBoxButton("OK");
+        // Answered by a key should the click miss: the test goes on to say so.
+        if (ok != TestDriver::Reach::Target) TestDriver::MessageBoxKey(VK_RETURN);
+    });
+    EXPECT_EQ(MessageBox("Password Error!!", "Information", MB_OK | MB_ICONINFORMATION), IDOK);
+    EXPECT_EQ(ok, TestDriver::Reach::Target) << "the busy window covered the message's OK";
+    busyWindow.Hide();
 }
 
 } // namespace
