@@ -5,10 +5,22 @@
 # did it is left in build-fuzz/fuzz-artifacts/.
 #
 #   tools/fuzz.sh [SECONDS [JOBS]]    each target SECONDS (60), JOBS at once (2)
-#   tools/fuzz.sh --configure         only sets up build-fuzz (clang, the
+#   tools/fuzz.sh --configure [CMAKE OPTIONS]
+#                                     only sets up build-fuzz (clang, the
 #                                     sanitizers, the windows), where
-#                                     tools/test.sh --full also builds the
-#                                     GUI tests it runs under the sanitizers
+#                                     tools/test.sh --full also builds every
+#                                     test it runs under the sanitizers
+#
+# The compiler is clang 19 (tools/deps.sh installs it), for its sanitizer
+# runtime: clang 14's (and g++ 12's) takes a block of dynamic thread-local
+# storage that its own allocator handed out at a page's 16th byte for one of
+# glibc's own, with a header in front, and reads a size from the bytes
+# there. The leak check then scans a range that does not exist and crashes
+# at the program's exit. Every GUI test program loads such a block: the JPEG
+# library's, dlopened by Qt's JPEG plugin for the windows' art, so whether a
+# program died that way hung on where its heap happened to put that block.
+# From clang 17 on the runtime asks its allocator where the block begins
+# and how long it is.
 #
 # What a run finds that is new is kept in build-fuzz/fuzz-corpus/<target>, so
 # the next run starts from there.
@@ -52,10 +64,15 @@ if [ "$1" = "--one" ]; then  # --one TARGET SECONDS: one target, its log beside 
   exit 0
 fi
 
+CONFIGURE_ONLY=""
+if [ "$1" = "--configure" ]; then
+  CONFIGURE_ONLY=1
+  shift
+fi
 cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DTIRO_BENCH=OFF -DTIRO_FUZZ=ON -DTIRO_SANITIZE=address,undefined >/dev/null
-[ "$1" = "--configure" ] && exit 0
+  -DCMAKE_CXX_COMPILER=clang++-19 -DCMAKE_C_COMPILER=clang-19 \
+  -DTIRO_BENCH=OFF -DTIRO_FUZZ=ON -DTIRO_SANITIZE=address,undefined ${CONFIGURE_ONLY:+"$@"} >/dev/null
+[ -n "$CONFIGURE_ONLY" ] && exit 0
 
 SECS=${1:-60}
 JOBS=${2:-2}

@@ -8,6 +8,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Vendor.h"
 #include "platform/ui/XYPlot.h"
+#include "tests/ui/Owner.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
 
 // A field with a half-typed value, and one control of each kind around it.
 class TfmKinds : public TForm {

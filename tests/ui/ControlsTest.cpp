@@ -3,6 +3,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Vendor.h"
+#include "tests/ui/Owner.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
 
 class TfmControls : public TForm {
 public:

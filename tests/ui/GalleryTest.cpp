@@ -7,6 +7,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Vendor.h"
 #include "platform/ui/XYPlot.h"
+#include "tests/ui/Owner.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
 
 constexpr TColor kCurve = RGBColor(0, 109, 136);
 constexpr TColor kDot = RGBColor(0, 140, 175);

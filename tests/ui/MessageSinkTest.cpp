@@ -1,5 +1,6 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/ui/Owner.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 #include <vector>
 
 namespace {
-
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
 
 class TfmReceiver : public TForm {
 public:

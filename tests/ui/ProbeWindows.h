@@ -6,6 +6,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/ui/Owner.h"
 
 #include <string>
 #include <vector>
@@ -42,9 +43,7 @@ public:
     bool veto = false;
 };
 
-struct Owner : TComponent {
-    Owner() : TComponent(nullptr) {}
-};
+using ::Owner;
 
 // Notes the window operations the layer refuses while it lives.
 class RefusalCatcher {
