@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the editor builds and tests with (Qt's own
 # window-system interface for the test driver; clang 19 and its compiler
 # runtime for the sanitizer builds and the fuzz targets (tools/fuzz.sh says
-# why that version); lld, the linker every build uses where it is; the Debian
+# why that version), and its symbolizer for their reports; lld, the linker every build uses where it is; the Debian
 # package tools, desktop-file-utils, udev and umockdev for the package and
 # udev rule tests), when any is missing. Needs root (or sudo).
 set -e
@@ -10,7 +10,7 @@ PACKAGES="cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-private-dev libgl-dev libhidapi-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wine iproute2 util-linux locales
-  clang-19 libclang-rt-19-dev lld
+  clang-19 libclang-rt-19-dev llvm-19 lld
   dpkg-dev file desktop-file-utils udev umockdev"
 
 missing=""

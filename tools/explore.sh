@@ -42,6 +42,7 @@ export QT_QPA_PLATFORM=offscreen
 # return, as for the GUI tests there.
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/qt-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export ASAN_OPTIONS="detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-19/bin/llvm-symbolizer}"
 echo "random user: seed $SEED (tools/explore.sh $SECS $SEED runs it again)"
 exec "$BUILD/tests/app/tiro-explore" --session "$BUILD/tests/app/random_user_tests" \
   --isolate "$PWD/tools/isolate.sh" --out "${EXPLORE_OUT:-$BUILD/explore}" --seconds "$SECS" --seed "$SEED" \

@@ -28,6 +28,8 @@ set -e
 cd "$(dirname "$0")/.."
 # Absolute: a target may change its current folder (the main window does).
 DIR=$PWD/build-fuzz
+# The symbolizer of the compiler below names the functions in a report.
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-19/bin/llvm-symbolizer}"
 
 if [ "$1" = "--one" ]; then  # --one TARGET SECONDS: one target, its log beside it
   t=$2; secs=$3

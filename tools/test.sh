@@ -36,6 +36,10 @@ export QT_QPA_PLATFORM=offscreen
 # says why this one).
 SAN_CC=clang-19
 SAN_CXX=clang++-19
+# Its symbolizer names the functions and lines of a sanitizer's report.
+SYMBOLIZER=/usr/lib/llvm-19/bin/llvm-symbolizer
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$SYMBOLIZER}"
+export TSAN_OPTIONS="external_symbolizer_path=$SYMBOLIZER${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 TIMES=""
 stage_start() { echo "== $1"; STAGE=$1; STARTED=$(date +%s); }
@@ -62,17 +66,16 @@ fi
 # output goes to DIR.log, its time and status to DIR.time and DIR.status.
 BG_PID=""
 background_build() {  # build-dir, cmake target or "all"
-  dir=$1; target=$2
-  rm -f "$dir.status"
-  (
+  BG_DIR=$1
+  rm -f "$1.status" "$1.time"
+  # A session of its own, so that a failing stage ends the whole build.
+  setsid sh -c '
     started=$(date +%s)
     status=0
-    nice -n 19 cmake --build "$dir" -j "$JOBS" --target "$target" >"$dir.log" 2>&1 || status=$?
-    echo $(($(date +%s) - started)) >"$dir.time"
-    echo "$status" >"$dir.status"
-  ) &
+    nice -n 19 cmake --build "$1" -j "$2" --target "$3" >"$1.log" 2>&1 || status=$?
+    echo $(($(date +%s) - started)) >"$1.time"
+    echo "$status" >"$1.status"' background-build "$1" "$JOBS" "$2" &
   BG_PID=$!
-  BG_DIR=$dir
 }
 # Waits for the background build; what is left of it is built in front, so
 # its time counts as a stage of its own.
@@ -87,7 +90,7 @@ finish_background_build() {
     exit 1
   fi
 }
-trap '[ -n "$BG_PID" ] && kill "$BG_PID" 2>/dev/null; true' EXIT
+trap '[ -n "$BG_PID" ] && kill -- -"$BG_PID" 2>/dev/null; true' EXIT
 
 UNITY="-DTIRO_UNITY=ON"
 

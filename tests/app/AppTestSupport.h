@@ -106,6 +106,9 @@ inline void backOffline() {
     }
     fmMain->CloseLink();
     fmMain->ClientSocket->SetActive(false);
+    // The connect window's outcome of the last attempt goes back to none, as
+    // the program starts: a test that connected leaves it "connected".
+    fmNetwork->SetLinkResult(false);
     for (TTimer* t : {fmNetwork->tmConnect, fmNetwork->tmWatchDog, fmNetwork->tmRunNetConnect, fmNetwork->tmRunComConnect,
                       fmNetwork->tmLinkBroken})
         t->SetEnabled(false);
