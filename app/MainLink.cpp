@@ -76,13 +76,13 @@ TfmMain::LinkLife TfmMain::Life() const {
     bool gaveUp = false;
     WithOpenLink([&](const auto& link) { gaveUp = link.ReportedLost(); });
     if (gaveUp || tmLinkBroken->Enabled()) return LinkLife::Lost;
-    if (FLastCommandClose || tmDisconnect->Enabled()) return LinkLife::Disconnecting;
+    if (FLinkEnd.Disconnecting() || tmDisconnect->Enabled()) return LinkLife::Disconnecting;
     return LinkLife::Open;
 }
 
 bool TfmMain::RefusedWhileLinkEnds() {
     switch (Life()) {
-    case LinkLife::Disconnecting: ShowInformation("SID_LINK_CLOSING"); return true;
+    case LinkLife::Disconnecting: ShowInformation("SID_LINK_DISCONNECTING"); return true;
     case LinkLife::Lost: ShowInformation("SID_LINK_LOST"); return true;
     case LinkLife::Off:
     case LinkLife::Open: break;
@@ -91,7 +91,7 @@ bool TfmMain::RefusedWhileLinkEnds() {
 }
 
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
-    // Nothing more goes to a link that closes: a change of the user's made
+    // Nothing more goes to a link that is disconnecting or lost: a change of the user's made
     // meanwhile stays in the model, and the user learns, once the link has
     // closed, that it did not reach the unit. What an operation asks for
     // then goes nowhere either; its cut says what it left.
@@ -101,7 +101,7 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
         // be gone and what is sent is the user's.
         const bool users = !OperationRuns() || FOperationState == ssClosingPoll;
         if (users && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
-        Trace("not sent, the link " + std::string(life == LinkLife::Disconnecting ? "closes" : "is lost") + ": " +
+        Trace("not sent, the link " + std::string(life == LinkLife::Disconnecting ? "is disconnecting" : "is lost") + ": " +
               hexBytes(cmd.GetPacket().data(), static_cast<int>(cmd.GetPacket().size())));
         return;
     }
@@ -121,8 +121,7 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
 void TfmMain::SendFinalCommand(const LCmd& cmd) {
     // The link reports the frame written, as it does the last one, and it
     // stands for the last one: the one its report names.
-    if (FLastCommandToken == 0) FLastCommandToken = ++FLastCommandsHandedOver;
-    const std::uintptr_t token = FLastCommandToken;
+    const std::uintptr_t token = FLinkEnd.FinalToken();
     handOver(*this, cmd, SendMode::Forced, [token](auto& link, const auto& packet) { return link.SendFinal(packet, token); });
 }
 
@@ -131,51 +130,46 @@ bool TfmMain::SendLastCommand(const LCmd& cmd, std::optional<LastCommandClose> c
     // of it, and none is asked for after it.
     tmInLevelDet->SetEnabled(false);
     WithOpenLink([](auto& link) { link.DropQueued(levels::kRequestCodes); });
-    if (close) {
-        FLastCommandClose = std::move(close);
-        FLastCommandCloseDue = false;
-    }
     const bool earlierAwaited = LastCommandAwaited();
     // A token of its own: the report of a link closed before, or of a last
     // command before this one, never counts for it.
-    const std::uintptr_t token = ++FLastCommandsHandedOver;
+    const std::uintptr_t token = FLinkEnd.Begin(std::move(close));
     const bool taken = handOver(*this, cmd, SendMode::Forced,
                                 [token](auto& link, const auto& packet) { return link.SendLast(packet, token); });
+    // A test's tap is no link of the editor's own to wait for.
     const bool ownLink = !FLinkWrite && WithOpenLink([](const auto&) {});
-    if (taken) FLastCommandToken = token;
-    // No link of the editor's own to wait for (none, or a test's tap).
-    else if (!ownLink) FLastCommandToken = 0;
-    // Refused by a link that has given up on the unit: it is never written.
-    // Refused behind a last command still on its way, the close waits for
-    // that one.
-    else if (!earlierAwaited) FLastCommandToken = token;
+    FLinkEnd.Handed(token, taken, ownLink, earlierAwaited);
     return taken;
 }
 
-bool TfmMain::LastCommandAwaited() const {
-    if (FLastCommandToken == 0 || LastCommandSettled()) return false;
-    bool writable = false;
-    WithOpenLink([&](const auto& link) { writable = link.Running() && !link.ReportedLost(); });
-    return writable;
+bool TfmMain::LinkCanSettle() const {
+    bool can = false;
+    WithOpenLink([&](const auto& link) { can = link.Running() && !link.ReportedLost(); });
+    return can;
 }
+
+bool TfmMain::LastCommandAwaited() const { return FLinkEnd.Awaited(LinkCanSettle()); }
 
 
 // ---- the close that follows the user's last command
 
-void TfmMain::DisconnectOnceWritten() {
-    if (!FLastCommandClose || FQuitting) return;
-    FLastCommandCloseDue = true;
-    DisconnectIfWritten();
+void TfmMain::DisconnectOnceSettled() {
+    if (FQuitting) return;
+    FLinkEnd.MarkDue();
+    DisconnectIfSettled();
 }
 
-void TfmMain::DisconnectIfWritten() {
-    if (!FLastCommandClose || !FLastCommandCloseDue || FQuitting) return;
+void TfmMain::DisconnectIfSettled() {
+    if (FQuitting) return;
+    switch (FLinkEnd.Next(LinkCanSettle(), FConnected != 0)) {
     // The link's report that the command was written and settled closes it.
-    if (LastCommandAwaited()) return;
+    case link::LinkEnd::Step::None:
+    case link::LinkEnd::Step::Wait: break;
     // A link that has given up on the unit with the command unwritten or
     // unsettled goes as a link lost.
-    if (LastCommandUnsettled() && FConnected) OnLinkLost();
-    else CloseLink();
+    case link::LinkEnd::Step::CloseAsLost: OnLinkLost(); break;
+    case link::LinkEnd::Step::Close: CloseLink(); break;
+    }
 }
 
 bool TfmMain::LinkAwaitsAnswer(std::span<const std::uint8_t> codes) const {
@@ -354,14 +348,12 @@ bool TfmMain::RefusedChangesKept() const {
 }
 
 void TfmMain::ForgetLinkBefore() {
-    FLastCommandToken = 0;
+    FLinkEnd.Forget();
     // An unplug noted for the link before is not this one's.
     tmLinkBroken->SetEnabled(false);
     // Told with the close of the link they were refused on.
     FChangesNotSent = LinkLife::Off;
     FModelAsSent.reset();
-    FLastCommandClose.reset();
-    FLastCommandCloseDue = false;
     // Opened from the connect window: the user has seen the link before lost.
     FLostLinkHeldChanges = false;
 }
@@ -370,19 +362,13 @@ void TfmMain::CloseLink() {
     // The close that follows the last command ends with the link, however
     // the link goes: due, lost, or closed by a scan. A command the link took
     // and never wrote did not reach the unit.
-    std::optional<LastCommandClose> close;
-    close.swap(FLastCommandClose);
-    FLastCommandCloseDue = false;
-    const bool lost = close && LastCommandUnsettled();
-    if (close && !lost && close->written && !FQuitting) close->written();
+    const link::LinkEnd::Ending end = FLinkEnd.End();
+    if (end.settled && !FQuitting) end.settled();
     GoOffLine();
-    if (!close || FQuitting) return;
-    // After what a cut operation left, before the connect window. Written,
-    // the command may still have reached the unit.
-    const std::string& key =
-        LastCommandSent() && !close->unconfirmedKey.empty() ? close->unconfirmedKey : close->notReachedKey;
-    if (lost && !key.empty()) TellLossInTurn(GetLangText(key));
-    if (close->closed) close->closed();
+    if (!end.hadClose || FQuitting) return;
+    // After what a cut operation left, before the connect window.
+    if (!end.tell.empty()) TellLossInTurn(GetLangText(end.tell));
+    if (end.closed) end.closed();
 }
 
 void TfmMain::GoOffLine() {
@@ -420,7 +406,7 @@ void TfmMain::GoOffLine() {
     if (!cutLeaves.empty())
         OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
     if (FChangesNotSent != LinkLife::Off) {
-        const char* key = FChangesNotSent == LinkLife::Disconnecting ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
+        const char* key = FChangesNotSent == LinkLife::Disconnecting ? "SID_DISCONNECTING_NOT_SENT" : "SID_LOST_NOT_SENT";
         const bool kept = RefusedChangesKept();
         FChangesNotSent = LinkLife::Off;
         if (kept) {
@@ -475,10 +461,9 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
     if (msg == link::WM_LINK_LAST_WRITTEN || msg == link::WM_LINK_LAST_SETTLED) {
         // Only the reports of the last command handed over count; those of a
         // link closed before come with a token of their own.
-        if (FLastCommandToken != 0 && wParam == FLastCommandToken) {
-            (msg == link::WM_LINK_LAST_WRITTEN ? FLastWrittenToken : FLastSettledToken) = wParam;
-            DisconnectIfWritten();
-        }
+        const bool counts = msg == link::WM_LINK_LAST_WRITTEN ? FLinkEnd.ReportWritten(wParam)
+                                                              : FLinkEnd.ReportSettled(wParam, lParam != 0);
+        if (counts) DisconnectIfSettled();
         return 0;
     }
     return TForm::HandleMessage(msg, wParam, lParam);
@@ -501,7 +486,7 @@ void TfmMain::OnLinkEvent(int cause) {
     }
     if (FConnected) {
         OnLinkLost();
-    } else if (FLastCommandClose && AnyLinkOpen()) {
+    } else if (FLinkEnd.Disconnecting() && AnyLinkOpen()) {
         // A unit refused for its type: its disconnect can no longer go out,
         // and the close that waits for it ends now.
         CloseLink();
@@ -515,7 +500,18 @@ void TfmMain::OnLinkLost() {
     CloseLink();
     // The program is ending: the connect window would only stand in the
     // way of the quit, which tells what the unit may have missed.
-    if (!FQuitting) OfferConnectWindow();
+    if (FQuitting) return;
+    // A dialog opened on this link and left up (Copy, Link Selection)
+    // would otherwise learn of the loss only at its next press, the
+    // connect window waiting behind it: the user is told over it at once,
+    // unless the cut of its own operation has just been.
+    if (FLinkEndTold.empty() && DialogLeftOnLink()) TellLossAtOnce(GetLangText("SID_LINK_LOST"));
+    OfferConnectWindow();
+}
+
+bool TfmMain::DialogLeftOnLink() const {
+    return (fmCopy && fmCopy->Visible() && fmCopy->OpenedConnected()) ||
+           (fmLinkSel && fmLinkSel->Visible() && fmLinkSel->OpenedConnected());
 }
 
 void TfmMain::ShowOffLine() {
@@ -554,6 +550,7 @@ void TfmMain::rzbMenuLinkClick(TObject*) {
         SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT),
                         LastCommandClose{.notReachedKey = "SID_DISCONNECT_NOT_REACHED",
                                          .unconfirmedKey = "SID_DISCONNECT_UNCONFIRMED",
+                                         .unansweredKey = "SID_DISCONNECT_UNANSWERED",
                                          .closed = [] { fmNetwork->LinkFailed(); }});
         Connected->SetCaption(GetLangText("SID_CONNECT"));
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);
@@ -567,13 +564,7 @@ void TfmMain::rzbMenuLinkClick(TObject*) {
 
 void TfmMain::tmDisconnectTimer(TObject*) {
     tmDisconnect->SetEnabled(false);
-    // A close due that was not told what it follows (a unit refused for its
-    // type) closes as the link button's does.
-    if (!FLastCommandClose) {
-        if (!AnyLinkOpen()) return;
-        FLastCommandClose = LastCommandClose{.closed = [] { fmNetwork->LinkFailed(); }};
-    }
-    DisconnectOnceWritten();
+    DisconnectOnceSettled();
 }
 
 void TfmMain::tmLinkBrokenTimer(TObject*) {
