@@ -213,7 +213,7 @@ bool Truth::BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Che
 
 void Truth::Watch() {
     SeeLinkButton();
-    SeeLinkEnd();
+    if (!FClickActing) SeeLinkEnd();
     NoticeFiles();
     // A message that says changes were kept in the editor only, against
     // what the editor then held that the unit did not.
