@@ -335,11 +335,7 @@ TEST(WhileTheLinkClosesBehindALateUnit, TheDisconnectReachesTheUnit) {
     FreshEditor();
     SimConnection sim;
     auto& unit = sim.Connect();
-    for (std::uint8_t code : {std::uint8_t(CM_MCS_READ_IN_LEVEL), std::uint8_t(CM_MCS_READ_OUT_LEVEL)}) {
-        tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, code);
-        rule.delay = 2500ms;
-        unit.AddFailure(rule);
-    }
+    answerLevelsLate(unit, 2500ms);
     ASSERT_TRUE(levelRequestJustWritten(unit)) << "no level request went out";
     const auto pressed = Clock::now();
     ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
@@ -373,31 +369,19 @@ TEST(WhileTheLinkClosesBehindALateUnit, ADisconnectTheUnitNeverAnswersIsToldAsSu
     FreshEditor();
     SimConnection sim;
     auto& unit = sim.Connect();
-    for (std::uint8_t code : {std::uint8_t(CM_MCS_READ_IN_LEVEL), std::uint8_t(CM_MCS_READ_OUT_LEVEL)}) {
-        tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, code);
-        rule.delay = 2500ms;
-        unit.AddFailure(rule);
-    }
+    answerLevelsLate(unit, 2500ms);
     ASSERT_TRUE(levelRequestJustWritten(unit)) << "no level request went out";
     // The request on the wire is answered late; nothing after it is.
     unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
     const auto pressed = Clock::now();
-    bool connectWindowOffered = false;
-    WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
-                  [&] {
-                      connectWindowOffered = true;
-                      TestDriver::Click(fmNetwork->btnExit);
-                  });
-    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
-    ASSERT_TRUE(TestDriver::WaitFor([] { return !messagesShown().empty(); }, 30000)) << "nothing was told";
-    const auto told = Clock::now();
-    EXPECT_EQ(messagesShown(), std::vector<std::string>{fmMain->GetLangText("SID_DISCONNECT_UNANSWERED")});
-    ASSERT_TRUE(waitOffline());
-    EXPECT_FALSE(connectWindowOffered) << "the disconnect was taken for a lost link";
+    const std::optional<DisconnectEnd> end = disconnectUntilTold();
+    ASSERT_TRUE(end) << "nothing was told";
+    EXPECT_EQ(end->told, std::vector<std::string>{fmMain->GetLangText("SID_DISCONNECT_UNANSWERED")});
+    EXPECT_TRUE(end->offline);
+    EXPECT_FALSE(end->connectWindowOffered) << "the disconnect was taken for a lost link";
     EXPECT_TRUE(firstSince(unit, CM_MCS_DISCONNECT, pressed).has_value())
         << "the disconnect never reached the unit; it received " << hexCodes(requestsSince(unit, pressed));
-    std::printf("told %lld ms after the link button\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(told - pressed).count()));
+    std::printf("told %lld ms after the link button\n", static_cast<long long>(end->after.count()));
     backOffline();
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -244,11 +246,16 @@ TEST_F(LinkSelFixture, SetAnsweredOtherwiseIsCutAtOnceAndTold) {
     sim.unit->AddFailure(rule);
     const size_t mark = sim.Requests().size();
     DemoWhenOffered demo;
-    WithDialog([] {
+    std::chrono::steady_clock::time_point set;
+    WithDialog([&] {
         TestDriver::Click(In(2, 1));
+        set = std::chrono::steady_clock::now();
         TestDriver::Click(fmLinkSel->bnSet);
     });
     ASSERT_TRUE(TestDriver::WaitFor([] { return !messagesShown().empty(); }, 20000)) << "nothing was told";
+    std::printf("told %lld ms after Set\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                        std::chrono::steady_clock::now() - set)
+                                                                        .count()));
     const std::vector<std::string> told = messagesShown();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], fmMain->GetLangText("SID_CUT_OTHER_ANSWER") + "\n" + fmMain->GetLangText("SID_CUT_OTHER_LINKS_UNCONFIRMED"));
@@ -274,10 +281,17 @@ void LinkLostUnderIdleDialog(SimConnection& sim, TForm* dialog, const char* menu
     });
     DemoWhenOffered demo;
     bool lost = false, told = false;
+    std::chrono::steady_clock::time_point silent, closed;
     WhenModal open(dialog, [&] {
+        silent = std::chrono::steady_clock::now();
         sim.unit->AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
         lost = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000);
+        closed = std::chrono::steady_clock::now();
         told = TestDriver::WaitFor([] { return !messagesShown().empty(); }, 5000);
+        const auto now = std::chrono::steady_clock::now();
+        std::printf("told %lld ms after the unit went silent, %lld ms after the link closed\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - silent).count()),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - closed).count()));
         TestDriver::Click(exit);
     });
     EXPECT_TRUE(ChooseMainMenu({menu}));

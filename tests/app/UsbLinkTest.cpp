@@ -548,11 +548,7 @@ TEST_F(UsbFixture, ADisconnectTheUnitNeverAnswersIsToldAsSuchWithinTheAnswerTime
     tiro::sim::SimUnit unit;
     auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
     ASSERT_TRUE(PlugAndConnect(device)) << "scan ended: " << scanEndedWithout;
-    for (std::uint8_t code : {std::uint8_t(CM_MCS_READ_IN_LEVEL), std::uint8_t(CM_MCS_READ_OUT_LEVEL)}) {
-        tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, code);
-        rule.delay = std::chrono::milliseconds(1500);
-        unit.AddFailure(rule);
-    }
+    answerLevelsLate(unit, std::chrono::milliseconds(1500));
     // A level request the late unit has just read: its answer comes, then
     // nothing more.
     const auto from = std::chrono::steady_clock::now();
@@ -560,21 +556,13 @@ TEST_F(UsbFixture, ADisconnectTheUnitNeverAnswersIsToldAsSuchWithinTheAnswerTime
                                     10000));
     unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
     const auto pressed = std::chrono::steady_clock::now();
-    bool connectWindowOffered = false;
-    WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
-                  [&] {
-                      connectWindowOffered = true;
-                      TestDriver::Click(fmNetwork->btnExit);
-                  });
-    ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
-    ASSERT_TRUE(TestDriver::WaitFor([] { return !messagesShown().empty(); }, 30000)) << "nothing was told";
-    const auto told = std::chrono::steady_clock::now();
-    EXPECT_EQ(messagesShown(), std::vector<std::string>{fmMain->GetLangText("SID_DISCONNECT_UNANSWERED")});
-    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmMain->FLinkUp; }, 20000));
-    EXPECT_FALSE(connectWindowOffered) << "the disconnect was taken for a lost link";
+    const std::optional<DisconnectEnd> end = disconnectUntilTold();
+    ASSERT_TRUE(end) << "nothing was told";
+    EXPECT_EQ(end->told, std::vector<std::string>{fmMain->GetLangText("SID_DISCONNECT_UNANSWERED")});
+    EXPECT_TRUE(end->offline);
+    EXPECT_FALSE(end->connectWindowOffered) << "the disconnect was taken for a lost link";
     EXPECT_TRUE(firstSince(unit, CM_MCS_DISCONNECT, pressed).has_value()) << "the disconnect never reached the unit";
-    std::printf("told %lld ms after the link button\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(told - pressed).count()));
+    std::printf("told %lld ms after the link button\n", static_cast<long long>(end->after.count()));
 }
 
 } // namespace
