@@ -145,9 +145,6 @@ public:
     // The same, and for a dialog opened while connected, once that link has
     // ended under it (app/MainCopy.cpp).
     bool RefusedOnceLinkEnded(bool openedConnected) override;
-    // What was told of the end of the link that closed last: what the
-    // operation it cut left (WhatTheCutLeaves), or nothing.
-    std::string FLinkEndTold;
     // Hands the last command before the link closes to the open link, which
     // writes it at once, ahead of whatever waits, and nothing after it: the
     // disconnect request when the user quits without waiting for the unit.
@@ -275,32 +272,19 @@ public:
     std::unique_ptr<tiro::link::LNetProc> FNetProc;
     std::uint8_t FAwaitingConnect = 0;
     // The last command handed to a link of the editor's own since it
-    // opened, what the link reported of it, and the close that follows it.
+    // opened, what the link reported of it, the close that follows it, and
+    // what the link's end leaves to tell the user.
     tiro::link::LinkEnd FLinkEnd;
     // Closes the link for the disconnect that follows the last command,
     // once its least wait has passed and the command has been written and
     // settled, or the link can no longer do it.
     void DisconnectIfSettled();
     // A change of the user's (an edit, a dialog's setting) made while the
-    // link was Disconnecting or Lost: not handed over, so it did not reach the
-    // unit. Told once the link has closed, and by the quit before then,
-    // where the model holds anything the unit was not sent (RefusedChangesKept).
-    LinkLife FChangesNotSent = LinkLife::Off;
-    // The model as it stood at the last hand-over: what the unit has been
-    // sent of it. A refused step past a range's end, or a change undone
-    // before the close, leaves the model as it was sent, and nothing was
-    // kept from the unit.
-    std::optional<std::array<std::uint8_t, kPresetImageSize>> FModelAsSent;
+    // link was Disconnecting or Lost is not handed over, so it did not reach
+    // the unit: told once the link has closed, and by the quit before then,
+    // where the model holds anything the unit was not sent (FLinkEnd keeps
+    // the model as it was sent, and whether the word is still unread).
     bool RefusedChangesKept() const;
-    // The close's word on those changes waits its turn behind a window on
-    // screen (the quit question, say): until the user has read it, the
-    // quit tells it in its place.
-    bool FKeptChangesUntold = false;
-    // A link lost while it held a change of the user's (LinkAwaitsAnswerToAChange),
-    // until the user has seen that link lost (its connect window) or a unit
-    // has answered again: the quit tells that the change may not have
-    // reached the unit.
-    bool FLostLinkHeldChanges = false;
     // The link was given up while connected (no answer, a failing port,
     // the unit unplugged, the operation watch): closed, what it held of the
     // user's noted for the quit, and the connect window offered in its turn.
@@ -536,7 +520,7 @@ public:
     // once over the dialog the operation was started from, where the user
     // still acts (OperationDialog), or, behind a question the user is
     // answering, as a loss the quit says should the program quit first.
-    // Kept as what the link's end told (FLinkEndTold).
+    // Kept as what the link's end told (FLinkEnd.Told).
     std::string WhatTheCutLeaves();
     // Its words: why the operation was cut, when not for a lost link, and
     // what it leaves (CutLeaves, as a lost link leaves it; the up- and

@@ -100,18 +100,16 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
         // awaits only the answer to its closing poll, its busy window may
         // be gone and what is sent is the user's.
         const bool users = !OperationRuns() || FOperationState == ssClosingPoll;
-        if (users && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
+        if (users && changesTheUnit(cmd.GetCode()))
+            FLinkEnd.ChangeRefused(life == LinkLife::Disconnecting ? link::LinkEnd::Going::Disconnecting
+                                                                   : link::LinkEnd::Going::Lost);
         Trace("not sent, the link " + std::string(life == LinkLife::Disconnecting ? "is disconnecting" : "is lost") + ": " +
               hexBytes(cmd.GetPacket().data(), static_cast<int>(cmd.GetPacket().size())));
         return;
     }
     ++FCommandsHandedOver;
     OperationHandsOver(cmd.GetCode());
-    if (FUnitControl) {
-        const auto bytes = FUnitControl->GetImageBytes();
-        FModelAsSent.emplace();
-        std::copy(bytes.begin(), bytes.end(), FModelAsSent->begin());
-    }
+    if (FUnitControl) FLinkEnd.ModelHandedOver(FUnitControl->GetImageBytes());
     const bool force = mode == SendMode::Forced;
     // A frame the link refuses (after the quit's last frame, say) is traced
     // by the link; nothing here would send it otherwise.
@@ -342,20 +340,13 @@ void TfmMain::OpenNetLink() {
 }
 
 bool TfmMain::RefusedChangesKept() const {
-    if (FChangesNotSent == LinkLife::Off) return false;
-    if (!FModelAsSent || !FUnitControl) return true;
-    return !std::ranges::equal(FUnitControl->GetImageBytes(), *FModelAsSent);
+    return FUnitControl ? FLinkEnd.RefusedChangesKept(FUnitControl->GetImageBytes()) : false;
 }
 
 void TfmMain::ForgetLinkBefore() {
     FLinkEnd.Forget();
     // An unplug noted for the link before is not this one's.
     tmLinkBroken->SetEnabled(false);
-    // Told with the close of the link they were refused on.
-    FChangesNotSent = LinkLife::Off;
-    FModelAsSent.reset();
-    // Opened from the connect window: the user has seen the link before lost.
-    FLostLinkHeldChanges = false;
 }
 
 void TfmMain::CloseLink() {
@@ -405,15 +396,11 @@ void TfmMain::GoOffLine() {
     // comes after it.
     if (!cutLeaves.empty())
         OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
-    if (FChangesNotSent != LinkLife::Off) {
-        const char* key = FChangesNotSent == LinkLife::Disconnecting ? "SID_DISCONNECTING_NOT_SENT" : "SID_LOST_NOT_SENT";
-        const bool kept = RefusedChangesKept();
-        FChangesNotSent = LinkLife::Off;
-        if (kept) {
-            FKeptChangesUntold = true;
-            ShowInformationInTurn(key, [this] { FKeptChangesUntold = false; });
-        }
-    }
+    if (FUnitControl)
+        if (const auto how = FLinkEnd.RefusedChangesToTell(FUnitControl->GetImageBytes()))
+            ShowInformationInTurn(*how == link::LinkEnd::Going::Disconnecting ? "SID_DISCONNECTING_NOT_SENT"
+                                                                               : "SID_LOST_NOT_SENT",
+                                  [this] { FLinkEnd.RefusedChangesRead(); });
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();
@@ -496,7 +483,7 @@ void TfmMain::OnLinkEvent(int cause) {
 void TfmMain::OnLinkLost() {
     // What the link still held of the user's never reached the unit, or
     // may not have: until the user sees the link lost, the quit says so.
-    if (LinkAwaitsAnswerToAChange()) FLostLinkHeldChanges = true;
+    if (LinkAwaitsAnswerToAChange()) FLinkEnd.LostHoldingChanges();
     CloseLink();
     // The program is ending: the connect window would only stand in the
     // way of the quit, which tells what the unit may have missed.
@@ -505,7 +492,7 @@ void TfmMain::OnLinkLost() {
     // would otherwise learn of the loss only at its next press, the
     // connect window waiting behind it: the user is told over it at once,
     // unless the cut of its own operation has just been.
-    if (FLinkEndTold.empty() && DialogLeftOnLink()) TellLossAtOnce(GetLangText("SID_LINK_LOST"));
+    if (FLinkEnd.Told().empty() && DialogLeftOnLink()) TellLossAtOnce(GetLangText("SID_LINK_LOST"));
     OfferConnectWindow();
 }
 
@@ -530,7 +517,7 @@ void TfmMain::OfferConnectWindow() {
     // finds the connect window up already: it goes on there.
     OpenInTurn(
         [this] {
-            FLostLinkHeldChanges = false;
+            FLinkEnd.LostSeen();
             fmNetwork->ShowModalOrRaise();
         },
         [this] { return !FConnected; });

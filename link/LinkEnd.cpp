@@ -1,5 +1,6 @@
 #include "link/LinkEnd.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tiro::link {
@@ -87,12 +88,49 @@ LinkEnd::Ending LinkEnd::End()
     return ending;
 }
 
+void LinkEnd::ChangeRefused(Going how)
+{
+    if (!FRefused)
+        FRefused = how;
+}
+
+void LinkEnd::ModelHandedOver(std::span<const std::uint8_t> model)
+{
+    if (!FModelAsSent)
+        FModelAsSent.emplace();
+    FModelAsSent->assign(model.begin(), model.end());
+}
+
+bool LinkEnd::RefusedChangesKept(std::span<const std::uint8_t> model) const
+{
+    if (!FRefused)
+        return false;
+    if (!FModelAsSent)
+        return true;
+    return !std::ranges::equal(model, *FModelAsSent);
+}
+
+std::optional<LinkEnd::Going> LinkEnd::RefusedChangesToTell(std::span<const std::uint8_t> model)
+{
+    const bool kept = RefusedChangesKept(model);
+    const std::optional<Going> how = std::exchange(FRefused, std::nullopt);
+    if (!kept)
+        return std::nullopt;
+    FRefusedUntold = true;
+    return how;
+}
+
 void LinkEnd::Forget()
 {
     FToken = 0;
     FUnanswered = false;
     FClose.reset();
     FDue = false;
+    // Told with the close of the link they were refused on.
+    FRefused.reset();
+    FModelAsSent.reset();
+    // Opened from the connect window: the user has seen the link before lost.
+    FLostHeldChanges = false;
 }
 
 } // namespace tiro::link

@@ -13,12 +13,20 @@
 // to be settled while the link can still settle it; a link that can no
 // longer do so closes as lost while connected.
 //
+// Besides, what the link's end leaves to tell of the user's own changes:
+// those refused while the link was disconnecting or lost (told once it has
+// closed, where the model still holds them apart from what was sent), and
+// those a lost link held unanswered (told by the quit until the user has
+// seen the link lost); and what the end told of the operation it cut.
+//
 // No windows and no clock: the owner asks it, and shows what it says.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace tiro::link {
 
@@ -94,6 +102,32 @@ public:
     };
     Ending End();
 
+    // ---- the user's changes at the link's end
+    enum class Going { Disconnecting, Lost };
+    // A change of the user's was refused, the link ending so (the first
+    // refusal names the ending).
+    void ChangeRefused(Going how);
+    // The model as it stood at a hand-over: what the unit has been sent.
+    void ModelHandedOver(std::span<const std::uint8_t> model);
+    // Refused changes the model holds apart from what was sent (a refused
+    // step past a range's end, or a change undone, left it as sent).
+    bool RefusedChangesKept(std::span<const std::uint8_t> model) const;
+    // The link has closed: how it was ending when changes were refused that
+    // the model still holds, to be told; none otherwise. Such a telling is
+    // untold until RefusedChangesRead.
+    std::optional<Going> RefusedChangesToTell(std::span<const std::uint8_t> model);
+    void RefusedChangesRead() { FRefusedUntold = false; }
+    bool RefusedChangesUntold() const { return FRefusedUntold; }
+    // A link was lost holding a change of the user's unanswered, until the
+    // user has seen that link lost (or a unit answered again).
+    void LostHoldingChanges() { FLostHeldChanges = true; }
+    void LostSeen() { FLostHeldChanges = false; }
+    bool LostHeldChanges() const { return FLostHeldChanges; }
+    // What the end of the link that closed last told of the operation it
+    // cut, or nothing.
+    void Told(std::string text) { FTold = std::move(text); }
+    const std::string& Told() const { return FTold; }
+
     // A new link: nothing of the one before is its own.
     void Forget();
 
@@ -105,6 +139,11 @@ private:
     bool FUnanswered = false;
     std::optional<Close> FClose;
     bool FDue = false;
+    std::optional<Going> FRefused;
+    std::optional<std::vector<std::uint8_t>> FModelAsSent;
+    bool FRefusedUntold = false;
+    bool FLostHeldChanges = false;
+    std::string FTold;
 };
 
 } // namespace tiro::link

@@ -8,6 +8,8 @@
 
 #include <cctype>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,61 @@ TEST(LinkEnd, ARefusalBehindAnAwaitedCommandKeepsIt)
     end.Handed(second, false, true, end.Awaited(true));
     EXPECT_TRUE(end.ReportWritten(first));
     EXPECT_FALSE(end.ReportWritten(second));
+}
+
+// Changes of the user's refused while the link ended: told at the close
+// only where the model still holds them apart from what the unit was sent,
+// named by how the link was ending when the first was refused, and unread
+// until the user has read the word.
+struct RefusedCase {
+    const char* name;
+    std::vector<LinkEnd::Going> refused;
+    bool changedSinceSent;
+    std::optional<LinkEnd::Going> told;
+};
+
+TEST(LinkEnd, RefusedChangesAreToldOnlyWhereTheModelHoldsThem)
+{
+    using E = LinkEnd::Going;
+    const std::vector<std::uint8_t> sent(16, 1);
+    std::vector<std::uint8_t> changed = sent;
+    changed[3] = 2;
+    const RefusedCase cases[] = {
+        {"nothing refused", {}, true, std::nullopt},
+        {"refused while disconnecting, kept", {E::Disconnecting}, true, E::Disconnecting},
+        {"refused while lost, kept", {E::Lost}, true, E::Lost},
+        {"refused, then undone", {E::Disconnecting}, false, std::nullopt},
+        {"the first refusal names the end", {E::Disconnecting, E::Lost}, true, E::Disconnecting},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkEnd end;
+        end.ModelHandedOver(sent);
+        for (E how : c.refused) end.ChangeRefused(how);
+        const auto& model = c.changedSinceSent ? changed : sent;
+        EXPECT_EQ(end.RefusedChangesKept(model), c.told.has_value());
+        EXPECT_EQ(end.RefusedChangesToTell(model), c.told);
+        EXPECT_EQ(end.RefusedChangesUntold(), c.told.has_value());
+        end.RefusedChangesRead();
+        EXPECT_FALSE(end.RefusedChangesUntold());
+        // Told once: the close has taken them.
+        EXPECT_FALSE(end.RefusedChangesKept(model));
+    }
+}
+
+// Nothing of the link before counts on a new link: refusals, the model as
+// sent, a lost link's held changes.
+TEST(LinkEnd, ANewLinkForgetsWhatTheEndOfTheOneBeforeLeft)
+{
+    LinkEnd end;
+    end.ChangeRefused(LinkEnd::Going::Lost);
+    end.LostHoldingChanges();
+    end.Forget();
+    EXPECT_FALSE(end.RefusedChangesKept(std::vector<std::uint8_t>(4, 0)));
+    EXPECT_FALSE(end.LostHeldChanges());
+    // A refusal with no hand-over on the new link keeps the change.
+    end.ChangeRefused(LinkEnd::Going::Disconnecting);
+    EXPECT_TRUE(end.RefusedChangesKept(std::vector<std::uint8_t>(4, 0)));
 }
 
 } // namespace

@@ -301,7 +301,7 @@ void Truth::Start() {
                              t("SID_CUT_OTHER_ANSWER")});
     // An edit handed to a link that was then lost: the program tells the
     // user of the loss by the connect window coming back, and counts the
-    // edits it held as seen then (FLostLinkHeldChanges).
+    // edits it held as seen then (LinkEnd::LostSeen).
     FTellings.of[K::Edit] = {fmNetwork->Name() + ": "};
     FTellings.of[K::Store] = present({FTexts.cutStore});
     FTellings.of[K::Recall] = present({FTexts.cutRecall});
