@@ -20,6 +20,9 @@ public:
     TComboBox *cbInSource, *cbInDestination, *cbOutSource, *cbOutDestination;
     TRzBmpButton *bnInChCopy, *bnOutChCopy, *bnExit;
 
+    // Opened while the editor was connected.
+    bool OpenedConnected() const { return FOpenedConnected; }
+
 private:
     // Opened while the editor was connected: a copy asked for once that
     // link has gone is refused, not made in the model alone.

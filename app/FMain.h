@@ -7,6 +7,7 @@
 #include "device/Lunitcontrol.h"
 #include "device/PresetFiles.h"
 #include "link/LComm.h"
+#include "link/LinkEnd.h"
 #include "link/LinkTiming.h"
 #include "link/Lnet.h"
 #include "link/Lusb.h"
@@ -130,7 +131,7 @@ public:
     // The names of this part keep to these words: Close a link, whatever
     // the reason (CloseLink, and GoOffLine, its second
     // half); Disconnect, the close on purpose that follows the user's last
-    // command (DisconnectOnceWritten, DisconnectIfWritten); Lost, the close
+    // command (DisconnectOnceSettled, DisconnectIfSettled); Lost, the close
     // because the link failed (OnLinkLost). What the link still has of a
     // request: it awaits its answer (queued, on the wire, or reported
     // unanswered: LinkAwaitsAnswer) or, narrower, it has yet to write it
@@ -144,27 +145,14 @@ public:
     // The same, and for a dialog opened while connected, once that link has
     // ended under it (app/MainCopy.cpp).
     bool RefusedOnceLinkEnded(bool openedConnected) override;
-    // What was told of the end of the link that closed last: what the
-    // operation it cut left (WhatTheCutLeaves), or nothing.
-    std::string FLinkEndTold;
     // Hands the last command before the link closes to the open link, which
     // writes it at once, ahead of whatever waits, and nothing after it: the
     // disconnect request when the user quits without waiting for the unit.
     void SendFinalCommand(const LCmd& cmd);
-    // What the close that follows a last command does (DisconnectOnceWritten).
-    struct LastCommandClose {
-        // Told in its turn when the link goes before the command was written
-        // (a key of the text table); empty: nothing, what was cut says it.
-        std::string notReachedKey;
-        // Told in its turn when the link goes after the command was written,
-        // while the unit still owed answers to what went before it: it may
-        // not have taken the command. Empty: notReachedKey.
-        std::string unconfirmedKey;
-        // Runs once the command has been written, right before the close.
-        std::function<void()> written;
-        // Runs once the link has closed, the command written or not.
-        std::function<void()> closed;
-    };
+    // What the close that follows a last command does (DisconnectOnceSettled):
+    // what is told when the link goes before the command was settled, and
+    // what runs once it has closed.
+    using LastCommandClose = tiro::link::LinkEnd::Close;
     // Hands the last command before the link closes to the open link, which
     // writes it in its turn, behind every command handed over before it, and
     // takes nothing after it. The level polling stops first and the level
@@ -178,23 +166,24 @@ public:
     // right after writing it, a cable pulled or a port failing. The report
     // of a link closed before counts for nothing (its token is not this
     // command's).
-    bool LastCommandSent() const { return FLastCommandToken != 0 && FLastWrittenToken == FLastCommandToken; }
+    bool LastCommandSent() const { return FLinkEnd.Written(); }
     // True once the open link has reported that the unit answered all that
     // was written before the last command (copies of a request resent to a
-    // slow unit among it): the unit takes the command next. A link closed
-    // sooner would meet a unit still answering those, and the command,
-    // written, would go unread. Kept once seen, as LastCommandSent.
-    bool LastCommandSettled() const { return FLastCommandToken != 0 && FLastSettledToken == FLastCommandToken; }
+    // slow unit among it), or that those answers were overdue: the unit
+    // takes the command next. A link closed sooner would meet a unit still
+    // answering those, and the command, written, would go unread. Kept once
+    // seen, as LastCommandSent.
+    bool LastCommandSettled() const { return FLinkEnd.Settled(); }
     // True while a last command handed to the open link waits to be written
     // or settled and that link can still do it.
     bool LastCommandAwaited() const;
+    // The open link can still write and settle a last command: it runs and
+    // has not given up on the unit.
+    bool LinkCanSettle() const;
     // True while a last command that a link of the editor's own took (or
-    // refused, having given up on the unit) has not been written: a link
-    // closed now closes before it, and it never reaches the unit.
-    bool LastCommandUnwritten() const { return FLastCommandToken != 0 && !LastCommandSent(); }
-    // The same, or written and not settled: a link closed now may leave it
-    // unread.
-    bool LastCommandUnsettled() const { return FLastCommandToken != 0 && !LastCommandSettled(); }
+    // refused, having given up on the unit) has not been written, or was
+    // written and not settled: a link closed now may leave it unread.
+    bool LastCommandUnsettled() const { return FLinkEnd.Unsettled(); }
     // The least wait of the close that follows the user's last command has
     // passed (the lock dialog's tmClose, tmDisconnect after the link button,
     // a download's restart request or a unit refused for its type): the
@@ -203,7 +192,7 @@ public:
     // A link lost first ends the close as well: the user is told that the
     // command did not reach the unit, or may not have
     // (LastCommandClose::notReachedKey, unconfirmedKey).
-    void DisconnectOnceWritten();
+    void DisconnectOnceSettled();
     // True while the open link awaits the answer to a request with one of
     // these codes: waiting in its queue, or on the wire with its answer not
     // handed over, or reported unanswered.
@@ -232,7 +221,7 @@ public:
     // resends a connect gets on it.
     void SendConnect(tiro::link::LinkBase& link, int timeoutMs, int retries);
     // Closes the link and puts the main window off-line. The close that
-    // follows the last command (DisconnectOnceWritten) ends here, however
+    // follows the last command (DisconnectOnceSettled) ends here, however
     // the link goes: with the command written it runs what follows it, and
     // with the command lost its user is told that it did not reach the
     // unit.
@@ -282,44 +271,27 @@ public:
     std::string FPortName;
     std::unique_ptr<tiro::link::LNetProc> FNetProc;
     std::uint8_t FAwaitingConnect = 0;
-    // The last command handed to a link of the editor's own (0: none since
-    // the link opened), the one a link last reported written, the count.
-    std::uintptr_t FLastCommandToken = 0;
-    std::uintptr_t FLastWrittenToken = 0;
-    std::uintptr_t FLastSettledToken = 0;
-    std::uintptr_t FLastCommandsHandedOver = 0;
-    // The close that follows the last command, until the link has closed;
-    // due once its least wait has passed.
-    std::optional<LastCommandClose> FLastCommandClose;
-    bool FLastCommandCloseDue = false;
+    // The last command handed to a link of the editor's own since it
+    // opened, what the link reported of it, the close that follows it, and
+    // what the link's end leaves to tell the user.
+    tiro::link::LinkEnd FLinkEnd;
     // Closes the link for the disconnect that follows the last command,
     // once its least wait has passed and the command has been written and
     // settled, or the link can no longer do it.
-    void DisconnectIfWritten();
+    void DisconnectIfSettled();
     // A change of the user's (an edit, a dialog's setting) made while the
-    // link was Disconnecting or Lost: not handed over, so it did not reach the
-    // unit. Told once the link has closed, and by the quit before then,
-    // where the model holds anything the unit was not sent (RefusedChangesKept).
-    LinkLife FChangesNotSent = LinkLife::Off;
-    // The model as it stood at the last hand-over: what the unit has been
-    // sent of it. A refused step past a range's end, or a change undone
-    // before the close, leaves the model as it was sent, and nothing was
-    // kept from the unit.
-    std::optional<std::array<std::uint8_t, kPresetImageSize>> FModelAsSent;
+    // link was Disconnecting or Lost is not handed over, so it did not reach
+    // the unit: told once the link has closed, and by the quit before then,
+    // where the model holds anything the unit was not sent (FLinkEnd keeps
+    // the model as it was sent, and whether the word is still unread).
     bool RefusedChangesKept() const;
-    // The close's word on those changes waits its turn behind a window on
-    // screen (the quit question, say): until the user has read it, the
-    // quit tells it in its place.
-    bool FKeptChangesUntold = false;
-    // A link lost while it held a change of the user's (LinkAwaitsAnswerToAChange),
-    // until the user has seen that link lost (its connect window) or a unit
-    // has answered again: the quit tells that the change may not have
-    // reached the unit.
-    bool FLostLinkHeldChanges = false;
     // The link was given up while connected (no answer, a failing port,
     // the unit unplugged, the operation watch): closed, what it held of the
     // user's noted for the quit, and the connect window offered in its turn.
     void OnLinkLost();
+    // A dialog that talks to the unit (Copy, Link Selection) is up, opened
+    // on the link that is open (or was, until it ended).
+    bool DialogLeftOnLink() const;
     std::mutex FNetFrameLock;
     std::array<std::uint8_t, 70> FNetFrame{};
     std::uint8_t FNetFrameLength = 0;
@@ -548,7 +520,7 @@ public:
     // once over the dialog the operation was started from, where the user
     // still acts (OperationDialog), or, behind a question the user is
     // answering, as a loss the quit says should the program quit first.
-    // Kept as what the link's end told (FLinkEndTold).
+    // Kept as what the link's end told (FLinkEnd.Told).
     std::string WhatTheCutLeaves();
     // Its words: why the operation was cut, when not for a lost link, and
     // what it leaves (CutLeaves, as a lost link leaves it; the up- and

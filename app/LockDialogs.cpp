@@ -111,6 +111,7 @@ void TfmLockSetup::RzBmpButton1Click(TObject*) {
     fmMain->SendLastCommand(CM_MCS_SET_LOCK(fmMain->GetUnitId(), lockcode::Bytes(edName->Text())),
                             TfmMain::LastCommandClose{.notReachedKey = "SID_LOCK_NOT_REACHED",
                                                      .unconfirmedKey = "SID_LOCK_UNCONFIRMED",
+                                                     .unansweredKey = "SID_LOCK_UNANSWERED",
                                                      .closed = [this] { Close(); }});
     tmClose->SetEnabled(true);
 }
@@ -120,7 +121,7 @@ void TfmLockSetup::RzBmpButton1Click(TObject*) {
 // connection asks for the code.
 void TfmLockSetup::tmCloseTimer(TObject*) {
     tmClose->SetEnabled(false);
-    fmMain->DisconnectOnceWritten();
+    fmMain->DisconnectOnceSettled();
 }
 
 void TfmLockSetup::btnExitClick(TObject*) { Close(); }

@@ -16,8 +16,8 @@ bool TfmMain::RefusedOnceLinkEnded(bool openedConnected) {
     // sets in it was meant for the unit, and would reach the model alone.
     // The reason is what the link's end told (the cut of what ran, which
     // came over the dialog), else that the link was lost.
-    if (FLinkEndTold.empty()) ShowInformation("SID_LINK_LOST");
-    else MessageBox(FLinkEndTold, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
+    if (FLinkEnd.Told().empty()) ShowInformation("SID_LINK_LOST");
+    else MessageBox(FLinkEnd.Told(), GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING);
     return true;
 }
 

@@ -35,6 +35,10 @@ void TfmMain::OnDeviceAnswer(const std::vector<std::uint8_t>& frame) {
         OperationAnsweredOtherwise();
         return;
     }
+    // Nor does any answer that follows move it on until the cut, which
+    // comes once the answers already in have been handled: a link apply's
+    // poll answered right behind its new links would start the read-back.
+    if (FAnsweredOtherwise) return;
     OperationAnswered();
 
     switch (answer.GetCode()) {
@@ -164,6 +168,14 @@ std::optional<std::uint8_t> TfmMain::AnswerAwaited(std::uint8_t request) const {
     // acknowledge (AcknowledgesStep).
     const StepEnd* row = stepEnd(FOperationState);
     if (row && row->request != 0 && row->request == request && !LinkYetToWrite(request)) return CM_MCS_ACK;
+    // A link apply's own settings, the channels copied into a group and
+    // the new link masks, went out just before it began, ahead of its poll:
+    // the unit acknowledges each, and one answered otherwise cuts the apply
+    // as any request of an operation's own does. Its count of the masks
+    // confirmed (LinksLeft) takes no other answer.
+    if (FOperation == Operation::ReadBack && FReadBackOf == ReadBackOf::Links && FOperationState == ssLinksApplied &&
+        (request == mcs_code::kLink || request == CM_MCS_COPY_CHANNEL))
+        return CM_MCS_ACK;
     // A preset file's commands, which the unit acknowledges; its count of
     // confirmed commands takes no other answer.
     const auto& background = levels::kBackgroundCodes;
@@ -331,9 +343,11 @@ void TfmMain::OnVersionAnswer(std::uint8_t, const std::vector<std::uint8_t>& pay
     else if (identity.size() < 11 || identity.compare(0, 11, "TIRO47 V010") != 0) error = "SID_INFO_ERROR_VERSION";
     if (error) {
         // The read ends here, with its message; nothing goes out after the
-        // disconnect.
+        // disconnect, and the link is disconnecting from the moment it is
+        // handed over: what is asked meanwhile is refused and told.
         FinishOperation(Operation::Read);
-        SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT));
+        SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT),
+                        LastCommandClose{.closed = [] { fmNetwork->LinkFailed(); }});
         SetKeepAliveSuspended(true);
         fmNetwork->Hide();
         FConnected = 0;

@@ -76,13 +76,13 @@ TfmMain::LinkLife TfmMain::Life() const {
     bool gaveUp = false;
     WithOpenLink([&](const auto& link) { gaveUp = link.ReportedLost(); });
     if (gaveUp || tmLinkBroken->Enabled()) return LinkLife::Lost;
-    if (FLastCommandClose || tmDisconnect->Enabled()) return LinkLife::Disconnecting;
+    if (FLinkEnd.Disconnecting() || tmDisconnect->Enabled()) return LinkLife::Disconnecting;
     return LinkLife::Open;
 }
 
 bool TfmMain::RefusedWhileLinkEnds() {
     switch (Life()) {
-    case LinkLife::Disconnecting: ShowInformation("SID_LINK_CLOSING"); return true;
+    case LinkLife::Disconnecting: ShowInformation("SID_LINK_DISCONNECTING"); return true;
     case LinkLife::Lost: ShowInformation("SID_LINK_LOST"); return true;
     case LinkLife::Off:
     case LinkLife::Open: break;
@@ -91,7 +91,7 @@ bool TfmMain::RefusedWhileLinkEnds() {
 }
 
 void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
-    // Nothing more goes to a link that closes: a change of the user's made
+    // Nothing more goes to a link that is disconnecting or lost: a change of the user's made
     // meanwhile stays in the model, and the user learns, once the link has
     // closed, that it did not reach the unit. What an operation asks for
     // then goes nowhere either; its cut says what it left.
@@ -100,18 +100,16 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
         // awaits only the answer to its closing poll, its busy window may
         // be gone and what is sent is the user's.
         const bool users = !OperationRuns() || FOperationState == ssClosingPoll;
-        if (users && changesTheUnit(cmd.GetCode()) && FChangesNotSent == LinkLife::Off) FChangesNotSent = life;
-        Trace("not sent, the link " + std::string(life == LinkLife::Disconnecting ? "closes" : "is lost") + ": " +
+        if (users && changesTheUnit(cmd.GetCode()))
+            FLinkEnd.ChangeRefused(life == LinkLife::Disconnecting ? link::LinkEnd::Going::Disconnecting
+                                                                   : link::LinkEnd::Going::Lost);
+        Trace("not sent, the link " + std::string(life == LinkLife::Disconnecting ? "is disconnecting" : "is lost") + ": " +
               hexBytes(cmd.GetPacket().data(), static_cast<int>(cmd.GetPacket().size())));
         return;
     }
     ++FCommandsHandedOver;
     OperationHandsOver(cmd.GetCode());
-    if (FUnitControl) {
-        const auto bytes = FUnitControl->GetImageBytes();
-        FModelAsSent.emplace();
-        std::copy(bytes.begin(), bytes.end(), FModelAsSent->begin());
-    }
+    if (FUnitControl) FLinkEnd.ModelHandedOver(FUnitControl->GetImageBytes());
     const bool force = mode == SendMode::Forced;
     // A frame the link refuses (after the quit's last frame, say) is traced
     // by the link; nothing here would send it otherwise.
@@ -121,8 +119,7 @@ void TfmMain::SendCommand(const LCmd& cmd, SendMode mode) {
 void TfmMain::SendFinalCommand(const LCmd& cmd) {
     // The link reports the frame written, as it does the last one, and it
     // stands for the last one: the one its report names.
-    if (FLastCommandToken == 0) FLastCommandToken = ++FLastCommandsHandedOver;
-    const std::uintptr_t token = FLastCommandToken;
+    const std::uintptr_t token = FLinkEnd.FinalToken();
     handOver(*this, cmd, SendMode::Forced, [token](auto& link, const auto& packet) { return link.SendFinal(packet, token); });
 }
 
@@ -131,51 +128,46 @@ bool TfmMain::SendLastCommand(const LCmd& cmd, std::optional<LastCommandClose> c
     // of it, and none is asked for after it.
     tmInLevelDet->SetEnabled(false);
     WithOpenLink([](auto& link) { link.DropQueued(levels::kRequestCodes); });
-    if (close) {
-        FLastCommandClose = std::move(close);
-        FLastCommandCloseDue = false;
-    }
     const bool earlierAwaited = LastCommandAwaited();
     // A token of its own: the report of a link closed before, or of a last
     // command before this one, never counts for it.
-    const std::uintptr_t token = ++FLastCommandsHandedOver;
+    const std::uintptr_t token = FLinkEnd.Begin(std::move(close));
     const bool taken = handOver(*this, cmd, SendMode::Forced,
                                 [token](auto& link, const auto& packet) { return link.SendLast(packet, token); });
+    // A test's tap is no link of the editor's own to wait for.
     const bool ownLink = !FLinkWrite && WithOpenLink([](const auto&) {});
-    if (taken) FLastCommandToken = token;
-    // No link of the editor's own to wait for (none, or a test's tap).
-    else if (!ownLink) FLastCommandToken = 0;
-    // Refused by a link that has given up on the unit: it is never written.
-    // Refused behind a last command still on its way, the close waits for
-    // that one.
-    else if (!earlierAwaited) FLastCommandToken = token;
+    FLinkEnd.Handed(token, taken, ownLink, earlierAwaited);
     return taken;
 }
 
-bool TfmMain::LastCommandAwaited() const {
-    if (FLastCommandToken == 0 || LastCommandSettled()) return false;
-    bool writable = false;
-    WithOpenLink([&](const auto& link) { writable = link.Running() && !link.ReportedLost(); });
-    return writable;
+bool TfmMain::LinkCanSettle() const {
+    bool can = false;
+    WithOpenLink([&](const auto& link) { can = link.Running() && !link.ReportedLost(); });
+    return can;
 }
+
+bool TfmMain::LastCommandAwaited() const { return FLinkEnd.Awaited(LinkCanSettle()); }
 
 
 // ---- the close that follows the user's last command
 
-void TfmMain::DisconnectOnceWritten() {
-    if (!FLastCommandClose || FQuitting) return;
-    FLastCommandCloseDue = true;
-    DisconnectIfWritten();
+void TfmMain::DisconnectOnceSettled() {
+    if (FQuitting) return;
+    FLinkEnd.MarkDue();
+    DisconnectIfSettled();
 }
 
-void TfmMain::DisconnectIfWritten() {
-    if (!FLastCommandClose || !FLastCommandCloseDue || FQuitting) return;
+void TfmMain::DisconnectIfSettled() {
+    if (FQuitting) return;
+    switch (FLinkEnd.Next(LinkCanSettle(), FConnected != 0)) {
     // The link's report that the command was written and settled closes it.
-    if (LastCommandAwaited()) return;
+    case link::LinkEnd::Step::None:
+    case link::LinkEnd::Step::Wait: break;
     // A link that has given up on the unit with the command unwritten or
     // unsettled goes as a link lost.
-    if (LastCommandUnsettled() && FConnected) OnLinkLost();
-    else CloseLink();
+    case link::LinkEnd::Step::CloseAsLost: OnLinkLost(); break;
+    case link::LinkEnd::Step::Close: CloseLink(); break;
+    }
 }
 
 bool TfmMain::LinkAwaitsAnswer(std::span<const std::uint8_t> codes) const {
@@ -348,41 +340,26 @@ void TfmMain::OpenNetLink() {
 }
 
 bool TfmMain::RefusedChangesKept() const {
-    if (FChangesNotSent == LinkLife::Off) return false;
-    if (!FModelAsSent || !FUnitControl) return true;
-    return !std::ranges::equal(FUnitControl->GetImageBytes(), *FModelAsSent);
+    return FUnitControl ? FLinkEnd.RefusedChangesKept(FUnitControl->GetImageBytes()) : false;
 }
 
 void TfmMain::ForgetLinkBefore() {
-    FLastCommandToken = 0;
+    FLinkEnd.Forget();
     // An unplug noted for the link before is not this one's.
     tmLinkBroken->SetEnabled(false);
-    // Told with the close of the link they were refused on.
-    FChangesNotSent = LinkLife::Off;
-    FModelAsSent.reset();
-    FLastCommandClose.reset();
-    FLastCommandCloseDue = false;
-    // Opened from the connect window: the user has seen the link before lost.
-    FLostLinkHeldChanges = false;
 }
 
 void TfmMain::CloseLink() {
     // The close that follows the last command ends with the link, however
     // the link goes: due, lost, or closed by a scan. A command the link took
     // and never wrote did not reach the unit.
-    std::optional<LastCommandClose> close;
-    close.swap(FLastCommandClose);
-    FLastCommandCloseDue = false;
-    const bool lost = close && LastCommandUnsettled();
-    if (close && !lost && close->written && !FQuitting) close->written();
+    const link::LinkEnd::Ending end = FLinkEnd.End();
+    if (end.settled && !FQuitting) end.settled();
     GoOffLine();
-    if (!close || FQuitting) return;
-    // After what a cut operation left, before the connect window. Written,
-    // the command may still have reached the unit.
-    const std::string& key =
-        LastCommandSent() && !close->unconfirmedKey.empty() ? close->unconfirmedKey : close->notReachedKey;
-    if (lost && !key.empty()) TellLossInTurn(GetLangText(key));
-    if (close->closed) close->closed();
+    if (!end.hadClose || FQuitting) return;
+    // After what a cut operation left, before the connect window.
+    if (!end.tell.empty()) TellLossInTurn(GetLangText(end.tell));
+    if (end.closed) end.closed();
 }
 
 void TfmMain::GoOffLine() {
@@ -419,15 +396,11 @@ void TfmMain::GoOffLine() {
     // comes after it.
     if (!cutLeaves.empty())
         OpenInTurn([cutLeaves, title = GetLangText("SID_INFO_TITLE")] { MessageBox(cutLeaves, title, MB_OK | MB_ICONWARNING); });
-    if (FChangesNotSent != LinkLife::Off) {
-        const char* key = FChangesNotSent == LinkLife::Disconnecting ? "SID_CLOSING_NOT_SENT" : "SID_LOST_NOT_SENT";
-        const bool kept = RefusedChangesKept();
-        FChangesNotSent = LinkLife::Off;
-        if (kept) {
-            FKeptChangesUntold = true;
-            ShowInformationInTurn(key, [this] { FKeptChangesUntold = false; });
-        }
-    }
+    if (FUnitControl)
+        if (const auto how = FLinkEnd.RefusedChangesToTell(FUnitControl->GetImageBytes()))
+            ShowInformationInTurn(*how == link::LinkEnd::Going::Disconnecting ? "SID_DISCONNECTING_NOT_SENT"
+                                                                               : "SID_LOST_NOT_SENT",
+                                  [this] { FLinkEnd.RefusedChangesRead(); });
     if (!fmNetwork->GetLinkResult()) return;
 
     UseProgramFolder();
@@ -475,10 +448,9 @@ intptr_t TfmMain::HandleMessage(std::uint32_t msg, std::uintptr_t wParam, std::i
     if (msg == link::WM_LINK_LAST_WRITTEN || msg == link::WM_LINK_LAST_SETTLED) {
         // Only the reports of the last command handed over count; those of a
         // link closed before come with a token of their own.
-        if (FLastCommandToken != 0 && wParam == FLastCommandToken) {
-            (msg == link::WM_LINK_LAST_WRITTEN ? FLastWrittenToken : FLastSettledToken) = wParam;
-            DisconnectIfWritten();
-        }
+        const bool counts = msg == link::WM_LINK_LAST_WRITTEN ? FLinkEnd.ReportWritten(wParam)
+                                                              : FLinkEnd.ReportSettled(wParam, lParam != 0);
+        if (counts) DisconnectIfSettled();
         return 0;
     }
     return TForm::HandleMessage(msg, wParam, lParam);
@@ -501,7 +473,7 @@ void TfmMain::OnLinkEvent(int cause) {
     }
     if (FConnected) {
         OnLinkLost();
-    } else if (FLastCommandClose && AnyLinkOpen()) {
+    } else if (FLinkEnd.Disconnecting() && AnyLinkOpen()) {
         // A unit refused for its type: its disconnect can no longer go out,
         // and the close that waits for it ends now.
         CloseLink();
@@ -511,11 +483,22 @@ void TfmMain::OnLinkEvent(int cause) {
 void TfmMain::OnLinkLost() {
     // What the link still held of the user's never reached the unit, or
     // may not have: until the user sees the link lost, the quit says so.
-    if (LinkAwaitsAnswerToAChange()) FLostLinkHeldChanges = true;
+    if (LinkAwaitsAnswerToAChange()) FLinkEnd.LostHoldingChanges();
     CloseLink();
     // The program is ending: the connect window would only stand in the
     // way of the quit, which tells what the unit may have missed.
-    if (!FQuitting) OfferConnectWindow();
+    if (FQuitting) return;
+    // A dialog opened on this link and left up (Copy, Link Selection)
+    // would otherwise learn of the loss only at its next press, the
+    // connect window waiting behind it: the user is told over it at once,
+    // unless the cut of its own operation has just been.
+    if (FLinkEnd.Told().empty() && DialogLeftOnLink()) TellLossAtOnce(GetLangText("SID_LINK_LOST"));
+    OfferConnectWindow();
+}
+
+bool TfmMain::DialogLeftOnLink() const {
+    return (fmCopy && fmCopy->Visible() && fmCopy->OpenedConnected()) ||
+           (fmLinkSel && fmLinkSel->Visible() && fmLinkSel->OpenedConnected());
 }
 
 void TfmMain::ShowOffLine() {
@@ -534,7 +517,7 @@ void TfmMain::OfferConnectWindow() {
     // finds the connect window up already: it goes on there.
     OpenInTurn(
         [this] {
-            FLostLinkHeldChanges = false;
+            FLinkEnd.LostSeen();
             fmNetwork->ShowModalOrRaise();
         },
         [this] { return !FConnected; });
@@ -554,6 +537,7 @@ void TfmMain::rzbMenuLinkClick(TObject*) {
         SendLastCommand(CM_MCS_CMD(FUnitId, CM_MCS_DISCONNECT),
                         LastCommandClose{.notReachedKey = "SID_DISCONNECT_NOT_REACHED",
                                          .unconfirmedKey = "SID_DISCONNECT_UNCONFIRMED",
+                                         .unansweredKey = "SID_DISCONNECT_UNANSWERED",
                                          .closed = [] { fmNetwork->LinkFailed(); }});
         Connected->SetCaption(GetLangText("SID_CONNECT"));
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);
@@ -567,13 +551,7 @@ void TfmMain::rzbMenuLinkClick(TObject*) {
 
 void TfmMain::tmDisconnectTimer(TObject*) {
     tmDisconnect->SetEnabled(false);
-    // A close due that was not told what it follows (a unit refused for its
-    // type) closes as the link button's does.
-    if (!FLastCommandClose) {
-        if (!AnyLinkOpen()) return;
-        FLastCommandClose = LastCommandClose{.closed = [] { fmNetwork->LinkFailed(); }};
-    }
-    DisconnectOnceWritten();
+    DisconnectOnceSettled();
 }
 
 void TfmMain::tmLinkBrokenTimer(TObject*) {

@@ -319,7 +319,7 @@ std::string TfmMain::CutMessage() const {
 
 std::string TfmMain::WhatTheCutLeaves() {
     std::string text = CutMessage();
-    FLinkEndTold = text;
+    FLinkEnd.Told(text);
     if (text.empty()) return text;
     // The user waits for its outcome there, and may press again.
     if (OperationDialog()) {

@@ -55,7 +55,7 @@ void TfmMain::SendDisconnectAndWait() {
     // Changes refused while the link closed never went out, whatever the
     // wait brings; nor did those the close has yet to tell of, whose word
     // the quit drops.
-    const bool changesRefused = RefusedChangesKept() || FKeptChangesUntold;
+    const bool changesRefused = RefusedChangesKept() || FLinkEnd.RefusedChangesUntold();
     auto tellNotReached = [&] { MessageBox(notReached, GetLangText("SID_INFO_TITLE"), MB_OK | MB_ICONWARNING); };
     // The link button's disconnect may be on its way already: the quit
     // waits for that one rather than hand over another.
@@ -64,7 +64,7 @@ void TfmMain::SendDisconnectAndWait() {
         // given up on the unit. What it held of the user's did not go out,
         // nor did what a link lost before held, whose loss the user has not
         // seen yet (its connect window waits behind the question).
-        if (changesWaiting || changesRefused || (!AnyLinkOpen() && FLostLinkHeldChanges)) tellNotReached();
+        if (changesWaiting || changesRefused || (!AnyLinkOpen() && FLinkEnd.LostHeldChanges())) tellNotReached();
         return;
     }
     for (;;) {

@@ -223,10 +223,15 @@ void TfmMain::DownloadNextSlot() {
         // written: nothing the user starts slips in between, and the editor
         // does not look idle while the link still closes. A link lost
         // before the request was written says what the cut download left.
-        SendLastCommand(CM_MCS_MCU_RESET(FUnitId), LastCommandClose{.closed = [this] {
-                                                                       if (LastCommandSent()) EndDownload();
-                                                                       fmNetwork->LinkFailed();
-                                                                   }});
+        // Whether the unit took the request is told as for the link
+        // button's disconnect.
+        SendLastCommand(CM_MCS_MCU_RESET(FUnitId), LastCommandClose{.notReachedKey = "SID_RESTART_NOT_REACHED",
+                                                                    .unconfirmedKey = "SID_RESTART_UNCONFIRMED",
+                                                                    .unansweredKey = "SID_RESTART_UNANSWERED",
+                                                                    .closed = [this] {
+                                                                        if (LastCommandSent()) EndDownload();
+                                                                        fmNetwork->LinkFailed();
+                                                                    }});
         SetTimerMs(tmDisconnect, FTiming.disconnectMs);
         tmDisconnect->SetEnabled(true);
         return;

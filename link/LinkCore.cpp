@@ -200,7 +200,13 @@ void LinkCore::WriteTransmitBuffer()
         last = FTransmitLast;
         token = FLastToken;
         frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
-        FLastWrite = Clock::now();
+        const auto now = Clock::now();
+        // The copies of the request before still owed an answer come at the
+        // pace the unit answered its first copy.
+        FOwedDue = FLastCopyWrite + FAnswerPace;
+        FLastWrite = now;
+        FLastCopyWrite = now;
+        FFrameSinceLast = false;
         // Counted before the bytes go out, so that no answer to them is
         // sorted before they count.
         FOwedAnswers.NewRequestWritten();
@@ -224,10 +230,13 @@ void LinkCore::WriteTransmitBuffer()
     }
 }
 
-void LinkCore::SettleLast(uintptr_t token)
+void LinkCore::SettleLast(uintptr_t token, bool unanswered)
 {
+    if (FLastSettled.load())
+        return;
+    FLastUnanswered.store(unanswered);
     if (!FLastSettled.exchange(true))
-        PostFromClose(WM_LINK_LAST_SETTLED, token, 0);
+        PostFromClose(WM_LINK_LAST_SETTLED, token, unanswered ? 1 : 0);
 }
 
 void LinkCore::WriteToPort(std::span<const uint8_t> frame)
@@ -304,6 +313,7 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
                 if (FTransmit[0] != 0 && !FTransmitPlaced) {
                     frame.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
                     FOwedAnswers.ResendWritten();
+                    FLastCopyWrite = Clock::now();
                 }
             }
             // A close (which does not take the wire) may have come since.
@@ -338,21 +348,25 @@ void LinkCore::OnTimeout(Clock::time_point armedAt)
 
 void LinkCore::OnTimeoutAfterLast(Clock::time_point armedAt)
 {
-    uint8_t unit = 0;
+    uintptr_t token = 0;
+    bool unanswered = false;
     {
         io::ReentrantGuard guard(FLock);
         if (ActiveSince(armedAt))
             return;
-        // The same count of time-outs as a request on the wire gets before
-        // its answer is reported missing: one, one per resend, the further.
-        if (++FFurther < FRetryLimit.load() + 1 + FurtherTimeouts(FKind))
+        // Nothing is resent after the last frame, so no copy is written that
+        // a later time-out could see answered: the answers owed are waited
+        // for one answer time-out past the moment they were due, no longer.
+        const auto bound = std::max(FLastWrite, FOwedDue) + FTiming.Real(FTimeoutMs.load());
+        if (Clock::now() < bound)
             return;
-        unit = FTransmit[kUnitIdOffset];
-        FLostRequest.assign(FTransmit.begin(), FTransmit.begin() + long(FTransmitLength));
-        FTransmit[0] = 0;
+        token = FLastToken;
+        unanswered = !FFrameSinceLast;
     }
-    FReportedLost.store(true);
-    Post(WM_LINK_EVENT, kCauseNoAnswer, unit);
+    // Every request before the last frame was answered before it was
+    // written; what is missing are answers to copies that never reached
+    // the unit, or a unit that went silent once it had answered.
+    SettleLast(token, unanswered);
 }
 
 bool LinkCore::MoveDeadline(Clock::time_point& armedAt, Clock::time_point& deadline)
@@ -516,6 +530,10 @@ void LinkCore::Deliver(const Frame& frame, std::stop_token stop, bool onOwner)
         io::ReentrantGuard guard(FLock);
         written = FLastWrite;
         sort = FOwedAnswers.Take(frame);
+        if (sort == OwedAnswers::Sort::Answer)
+            FAnswerPace = Clock::now() - FLastWrite;
+        if (FLastWritten.load())
+            FFrameSinceLast = true;
         trace = FTrace;
         // Once the last frame is written, the answer that leaves nothing owed
         // ahead of it (the last copy's, or its own) shows the unit taking it.

@@ -101,10 +101,15 @@ public:
     // True once the last frame (SendLast or WriteFinal) has been written.
     bool LastWritten() const { return FLastWritten.load(); }
     // True once the unit has answered every copy of the requests written
-    // before the last frame (WM_LINK_LAST_SETTLED). Until then the link
-    // counts its answer time-outs, resending nothing, and reports the
-    // answers missing as it would for a request on the wire.
+    // before the last frame (WM_LINK_LAST_SETTLED), or once their answers
+    // are one answer time-out overdue: nothing is resent after the last
+    // frame, so nothing more is worth waiting for. A copy's answer is due
+    // as long after its write as the unit took to answer the first copy.
     bool LastSettled() const { return FLastSettled.load(); }
+    // True when the last frame was settled by that bound with no frame from
+    // the unit since it was written: the unit answered everything before
+    // it at least once, and nothing after.
+    bool LastUnanswered() const { return FLastUnanswered.load(); }
     // Writes one last frame at once, on the calling thread, ahead of the
     // queue and of a request still unanswered; the link then writes nothing
     // more and waits for no answer. False when nothing was written. `token`
@@ -177,9 +182,11 @@ private:
     void WriteTransmitBuffer();
     // The last frame is written and nothing written before it is owed an
     // answer any more: reported once, with its token.
-    void SettleLast(uintptr_t token);
-    // A time-out while the last frame waits to be settled: counted toward
-    // the report of a missing answer, nothing resent. Under FWireLock.
+    // `unanswered`: by the bound, with no frame from the unit since.
+    void SettleLast(uintptr_t token, bool unanswered = false);
+    // A time-out while the last frame waits to be settled: nothing is
+    // resent; once the answers owed are an answer time-out overdue the
+    // last frame is settled all the same. Under FWireLock.
     void OnTimeoutAfterLast(Clock::time_point armedAt);
     void WriteToPort(std::span<const uint8_t> frame);
     // Send and SendLast: queues or writes the frame, or refuses it.
@@ -214,6 +221,14 @@ private:
     std::vector<uint8_t> FLostRequest;
     std::vector<uint8_t> FReceive;
     Clock::time_point FLastWrite{};
+    // The request on the wire: when its last copy was written, and how long
+    // the unit took to answer its first; what the request before left owed
+    // is due by its last copy's write plus that pace. After the last frame:
+    // when its owed answers are due, and whether a frame came since.
+    Clock::time_point FLastCopyWrite{};
+    Clock::duration FAnswerPace{};
+    Clock::time_point FOwedDue{};
+    bool FFrameSinceLast = false;
 
     std::atomic<bool> FRunning{false};
     std::atomic<int> FTimeoutMs;
@@ -241,6 +256,7 @@ private:
     std::atomic<bool> FWireClosed{false};
     std::atomic<bool> FLastWritten{false};
     std::atomic<bool> FLastSettled{false};
+    std::atomic<bool> FLastUnanswered{false};
     // Set as the missing answer is reported (OnTimeout).
     std::atomic<bool> FReportedLost{false};
     // Resends made and further time-outs counted for the request on the

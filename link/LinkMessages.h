@@ -25,7 +25,10 @@ inline constexpr uint32_t WM_LINK_LAST_WRITTEN = 0x553;
 // nothing was owed as it was written, and with SendFinal, which waits for
 // nothing. A link closed before this would leave a unit that is still
 // answering copies of an earlier request to meet the closed link with the
-// last frame unread. wParam: the token; lParam 0.
+// last frame unread. Also once the answers owed are an answer time-out
+// overdue (nothing is resent after the last frame). wParam: the token;
+// lParam 1 when it came so with no frame from the unit since the last
+// frame was written (the unit may not have read it), else 0.
 inline constexpr uint32_t WM_LINK_LAST_SETTLED = 0x554;
 
 enum LinkEventCause : int {

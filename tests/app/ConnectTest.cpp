@@ -186,9 +186,11 @@ TEST_F(ConnectFixture, IdentityCheckAcceptsOnlyTheRightTypeAndVersion) {
         sim.SetIdentity(c.identity);
         std::string shown;
         bool openWhileShown = false;
+        std::optional<TfmMain::LinkLife> lifeWhileShown;
         WhenModal message(fmInformation, [&] {
             shown = fmInformation->lbMessage->Caption();
             openWhileShown = fmMain->AnyLinkOpen();
+            lifeWhileShown = fmMain->Life();
             TestDriver::Click(fmInformation->btnOK);
         });
         PressLinkButton();
@@ -201,6 +203,9 @@ TEST_F(ConnectFixture, IdentityCheckAcceptsOnlyTheRightTypeAndVersion) {
                 << ", requests: " << ::testing::PrintToString(Codes());
             EXPECT_EQ(shown, c.message);
             EXPECT_TRUE(openWhileShown) << "the link closes only after the message";
+            // Its disconnect was handed over before the message came: the
+            // link takes nothing more, and says so.
+            EXPECT_EQ(lifeWhileShown, TfmMain::LinkLife::Disconnecting);
             EXPECT_FALSE(fmMain->IsConnected());
             EXPECT_FALSE(fmMain->FLinkUp);
             // The disconnect request went out before the link closed.

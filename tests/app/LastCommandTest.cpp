@@ -451,4 +451,37 @@ TEST(DownloadEnd, AUnitThatDropsItsLineOnTheRestartIsNotToldCut) {
     EXPECT_TRUE(fmMain->Enabled());
 }
 
+// The unit answers the last block of a download late, once the link has
+// resent it, and then nothing more: neither that copy nor the restart
+// request written at its answer. The download had done all it had to, but
+// whether the unit took its restart is not known: the user is told so, as
+// for the link button's disconnect, once the answers owed are overdue, and
+// the download ends with its link, the main window the user's again.
+TEST(DownloadEnd, ARestartTheUnitNeverAnswersIsTold) {
+    namespace fs = std::filesystem;
+    SimConnection sim;
+    auto& unit = connect(sim, [](tiro::link::LinkTiming& t) { t.longTransferTimeoutMs = 500; });
+    tiro::sim::FailureRule late = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, mcs_code::kDownload)
+                                      .AfterAmong(43, {mcs_code::kDownload})
+                                      .Times(1);
+    late.delay = std::chrono::milliseconds(800);
+    unit.AddFailure(late);
+    unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence).AfterAmong(44, {mcs_code::kDownload}));
+    const fs::path file = fs::temp_directory_path() / ("tiro-download-unanswered-" + std::to_string(::getpid()) + ".unt");
+    writeFile(file, unitFile({{4, 0xFF}}));
+    WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
+                  [] { TestDriver::Click(fmNetwork->btnExit); });
+    DialogSeam::SetNextFileName(file.string());
+    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !messagesShown().empty(); }, 30000)) << codesReceived(sim);
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmMain->OperationRuns(); }, 30000));
+    fs::remove(file);
+
+    EXPECT_EQ(messagesShown(), std::vector<std::string>{fmMain->GetLangText("SID_RESTART_UNANSWERED")});
+    const auto codes = sim.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), mcs_code::kMcuReset), 1) << codesReceived(sim);
+    EXPECT_FALSE(fmProcess->Visible());
+    EXPECT_TRUE(fmMain->Enabled());
+}
+
 } // namespace

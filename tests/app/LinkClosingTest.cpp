@@ -165,22 +165,22 @@ struct ClosingCase {
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 const ClosingCase kErrands[] = {
-    {"LockOk", lockOk, "SID_LINK_CLOSING"},
-    {"Copy", copyChannel, "SID_LINK_CLOSING"},
-    {"LinkSelectionSet", linkSelectionSet, "SID_LINK_CLOSING"},
-    {"PresetFile", openPresetFile, "SID_LINK_CLOSING"},
-    {"Edit", editMute, "SID_CLOSING_NOT_SENT"},
-    {"IdIp", idIpSet, "SID_LINK_CLOSING"},
-    {"WorkingStatus", workingStatus, "SID_LINK_CLOSING"},
-    {"FactoryDefault", factoryDefault, "SID_LINK_CLOSING"},
-    {"ChannelNameDialog", channelNameDialog, "SID_LINK_CLOSING"},
-    {"Store", store, "SID_LINK_CLOSING"},
-    {"Recall", recall, "SID_LINK_CLOSING"},
-    {"TestTone", testTone, "SID_LINK_CLOSING"},
-    {"ChannelNameList", channelNameList, "SID_LINK_CLOSING"},
-    {"SubControl", subControl, "SID_LINK_CLOSING"},
-    {"Upload", upload, "SID_LINK_CLOSING"},
-    {"Download", download, "SID_LINK_CLOSING"},
+    {"LockOk", lockOk, "SID_LINK_DISCONNECTING"},
+    {"Copy", copyChannel, "SID_LINK_DISCONNECTING"},
+    {"LinkSelectionSet", linkSelectionSet, "SID_LINK_DISCONNECTING"},
+    {"PresetFile", openPresetFile, "SID_LINK_DISCONNECTING"},
+    {"Edit", editMute, "SID_DISCONNECTING_NOT_SENT"},
+    {"IdIp", idIpSet, "SID_LINK_DISCONNECTING"},
+    {"WorkingStatus", workingStatus, "SID_LINK_DISCONNECTING"},
+    {"FactoryDefault", factoryDefault, "SID_LINK_DISCONNECTING"},
+    {"ChannelNameDialog", channelNameDialog, "SID_LINK_DISCONNECTING"},
+    {"Store", store, "SID_LINK_DISCONNECTING"},
+    {"Recall", recall, "SID_LINK_DISCONNECTING"},
+    {"TestTone", testTone, "SID_LINK_DISCONNECTING"},
+    {"ChannelNameList", channelNameList, "SID_LINK_DISCONNECTING"},
+    {"SubControl", subControl, "SID_LINK_DISCONNECTING"},
+    {"Upload", upload, "SID_LINK_DISCONNECTING"},
+    {"Download", download, "SID_LINK_DISCONNECTING"},
 };
 
 class WhileTheLinkCloses : public ::testing::TestWithParam<ClosingCase> {
@@ -290,7 +290,7 @@ TEST(WhileTheLinkClosesUndone, AChangeUndoneBeforeTheCloseIsNotToldAsKeptAndOneL
     auto& unit = sim.Connect();
     TestDriver::ShowForm(fmInGain);
     InformationReader told;
-    const std::string kept = fmMain->GetLangText("SID_CLOSING_NOT_SENT");
+    const std::string kept = fmMain->GetLangText("SID_DISCONNECTING_NOT_SENT");
     for (const bool undone : {true, false}) {
         SCOPED_TRACE(undone ? "undone" : "left made");
         answerLate(unit, 1800ms);
@@ -335,11 +335,7 @@ TEST(WhileTheLinkClosesBehindALateUnit, TheDisconnectReachesTheUnit) {
     FreshEditor();
     SimConnection sim;
     auto& unit = sim.Connect();
-    for (std::uint8_t code : {std::uint8_t(CM_MCS_READ_IN_LEVEL), std::uint8_t(CM_MCS_READ_OUT_LEVEL)}) {
-        tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, code);
-        rule.delay = 2500ms;
-        unit.AddFailure(rule);
-    }
+    answerLevelsLate(unit, 2500ms);
     ASSERT_TRUE(levelRequestJustWritten(unit)) << "no level request went out";
     const auto pressed = Clock::now();
     ASSERT_EQ(TestDriver::Click(fmMain->rzbMenuLink), TestDriver::Reach::Target);
@@ -350,12 +346,42 @@ TEST(WhileTheLinkClosesBehindALateUnit, TheDisconnectReachesTheUnit) {
         TestDriver::Click(fmInformation->btnOK);
     });
     ChooseMainMenu({"Lock"});
-    EXPECT_EQ(refusal, fmMain->GetLangText("SID_LINK_CLOSING"));
+    EXPECT_EQ(refusal, fmMain->GetLangText("SID_LINK_DISCONNECTING"));
     ASSERT_TRUE(waitOffline());
     EXPECT_TRUE(TestDriver::WaitFor([&] { return firstSince(unit, CM_MCS_DISCONNECT, pressed).has_value(); }, 20000))
         << "the disconnect never reached the unit; it received " << hexCodes(requestsSince(unit, pressed));
     EXPECT_TRUE(afterTheDisconnect(unit).empty()) << "the unit received " << hexCodes(afterTheDisconnect(unit))
                                                   << "after the disconnect";
+    backOffline();
+}
+
+// The unit answers a level request 2.5 s late, once: the link resent it
+// twice meanwhile, and then the unit goes silent, answering neither those
+// copies nor the disconnect written at its answer. Nothing is resent after
+// the disconnect, so the answers the copies would have had are waited for
+// no longer than one answer time-out (1 s here) past their moment, not the
+// link's whole cycle of resends and further time-outs, which would hold
+// the editor disconnecting for some seven seconds more and then call the
+// link lost. The user is told what the unit's answers show: it answered
+// everything before the disconnect and nothing after it. No connect
+// window: the user asked to disconnect.
+TEST(WhileTheLinkClosesBehindALateUnit, ADisconnectTheUnitNeverAnswersIsToldAsSuchWithinTheAnswerTime) {
+    FreshEditor();
+    SimConnection sim;
+    auto& unit = sim.Connect();
+    answerLevelsLate(unit, 2500ms);
+    ASSERT_TRUE(levelRequestJustWritten(unit)) << "no level request went out";
+    // The request on the wire is answered late; nothing after it is.
+    unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
+    const auto pressed = Clock::now();
+    const std::optional<DisconnectEnd> end = disconnectUntilTold();
+    ASSERT_TRUE(end) << "nothing was told";
+    EXPECT_EQ(end->told, std::vector<std::string>{fmMain->GetLangText("SID_DISCONNECT_UNANSWERED")});
+    EXPECT_TRUE(end->offline);
+    EXPECT_FALSE(end->connectWindowOffered) << "the disconnect was taken for a lost link";
+    EXPECT_TRUE(firstSince(unit, CM_MCS_DISCONNECT, pressed).has_value())
+        << "the disconnect never reached the unit; it received " << hexCodes(requestsSince(unit, pressed));
+    std::printf("told %lld ms after the link button\n", static_cast<long long>(end->after.count()));
     backOffline();
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,6 +228,88 @@ TEST_F(LinkSelFixture, SetOnceTheLinkWasLostUnderTheDialogIsRefusedAndTold) {
     EXPECT_TRUE(std::equal(after.begin(), after.end(), modelBefore.begin())) << "Set changed the editor's model";
     EXPECT_TRUE(In(2, 2)->Active()) << "Exit did not put the grid back";
     EXPECT_TRUE(TestDriver::WaitFor([] { return !fmNetwork->Visible() && TurnsWaiting() == 0; }, 20000));
+}
+
+// Set links In2 and In3; the unit takes the new link masks but answers
+// each with a frame of another code. Its link's time-outs are long enough
+// that their report, or the watch over the read-back, would take minutes.
+// The apply is cut at once, as a copy, a store or a factory default
+// answered otherwise is: the user is told within seconds that the unit
+// answered otherwise and that it may hold the new links in part or not at
+// all, the settings are not read back, and the link is closed.
+TEST_F(LinkSelFixture, SetAnsweredOtherwiseIsCutAtOnceAndTold) {
+    fmMain->FTiming.otherTypeCheckedTimeoutMs = 20000;
+    fmMain->FTiming.keepAliveAnswerTimeoutMs = 20000;
+    sim.Connect();
+    tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::AnswerAs, mcs_code::kLink);
+    rule.answerCode = 0x7E;
+    sim.unit->AddFailure(rule);
+    const size_t mark = sim.Requests().size();
+    DemoWhenOffered demo;
+    std::chrono::steady_clock::time_point set;
+    WithDialog([&] {
+        TestDriver::Click(In(2, 1));
+        set = std::chrono::steady_clock::now();
+        TestDriver::Click(fmLinkSel->bnSet);
+    });
+    ASSERT_TRUE(TestDriver::WaitFor([] { return !messagesShown().empty(); }, 20000)) << "nothing was told";
+    std::printf("told %lld ms after Set\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                        std::chrono::steady_clock::now() - set)
+                                                                        .count()));
+    const std::vector<std::string> told = messagesShown();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], fmMain->GetLangText("SID_CUT_OTHER_ANSWER") + "\n" + fmMain->GetLangText("SID_CUT_OTHER_LINKS_UNCONFIRMED"));
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmNetwork->Visible(); }, 20000));
+    const auto requests = sim.Requests();
+    EXPECT_TRUE(std::none_of(requests.begin() + static_cast<std::ptrdiff_t>(mark), requests.end(),
+                             [](const auto& r) { return r.code == CM_MCS_READ_PRESET_FLAGS || r.code == CM_MCS_READ_BLOCK; }))
+        << "the settings were read back after an answer of another code";
+}
+
+// A dialog opened on-line and left up, its user about to choose: the unit
+// goes silent and the link gives up on it. The user is told over the
+// dialog at once that the link was lost, not only at the next press, with
+// the connect window waiting behind the dialog. `menu` opens it, `exit`
+// leaves it.
+void LinkLostUnderIdleDialog(SimConnection& sim, TForm* dialog, const char* menu, TRzBmpButton* exit) {
+    // The link gives up on a silent unit within a few seconds.
+    fmMain->FTiming.otherTypeCheckedTimeoutMs = 300;
+    sim.Connect();
+    std::vector<bool> overTheDialog;
+    DialogSeam::SetObserver([&](const DialogSeam::Shown& shown) {
+        if (shown.kind == "message") overTheDialog.push_back(dialog->Visible() && dialog->Modal());
+    });
+    DemoWhenOffered demo;
+    bool lost = false, told = false;
+    std::chrono::steady_clock::time_point silent, closed;
+    WhenModal open(dialog, [&] {
+        silent = std::chrono::steady_clock::now();
+        sim.unit->AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
+        lost = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen(); }, 30000);
+        closed = std::chrono::steady_clock::now();
+        told = TestDriver::WaitFor([] { return !messagesShown().empty(); }, 5000);
+        const auto now = std::chrono::steady_clock::now();
+        std::printf("told %lld ms after the unit went silent, %lld ms after the link closed\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - silent).count()),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - closed).count()));
+        TestDriver::Click(exit);
+    });
+    EXPECT_TRUE(ChooseMainMenu({menu}));
+    EXPECT_TRUE(open.Done());
+    DialogSeam::SetObserver({});
+    ASSERT_TRUE(lost) << "the link was not lost under the dialog";
+    EXPECT_TRUE(told) << "nothing was told while the dialog was up";
+    EXPECT_EQ(messagesShown(), std::vector<std::string>{fmMain->GetLangText("SID_LINK_LOST")});
+    EXPECT_EQ(overTheDialog, std::vector<bool>{true});
+    EXPECT_TRUE(TestDriver::WaitFor([] { return !fmNetwork->Visible() && TurnsWaiting() == 0; }, 20000));
+}
+
+TEST_F(LinkSelFixture, ALinkLostUnderIdleLinkSelectionIsToldOverItAtOnce) {
+    LinkLostUnderIdleDialog(sim, fmLinkSel, "Link", fmLinkSel->bnExit);
+}
+
+TEST_F(LinkSelFixture, ALinkLostUnderAnIdleCopyDialogIsToldOverItAtOnce) {
+    LinkLostUnderIdleDialog(sim, fmCopy, "Copy", fmCopy->bnExit);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "device/McsCommands.h"
 #include "platform/ui/TestDriver.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/sim/SimFailures.h"
 #include "tests/sim/SimUnit.h"
 
@@ -21,6 +22,43 @@ inline void answerLate(tiro::sim::SimUnit& unit, std::chrono::milliseconds ms) {
     tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay);
     rule.delay = ms;
     unit.AddFailure(rule);
+}
+
+// Every level answer (0x42, 0x43) `ms` late from now on.
+inline void answerLevelsLate(tiro::sim::SimUnit& unit, std::chrono::milliseconds ms) {
+    for (std::uint8_t code : {std::uint8_t(CM_MCS_READ_IN_LEVEL), std::uint8_t(CM_MCS_READ_OUT_LEVEL)}) {
+        tiro::sim::FailureRule rule = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, code);
+        rule.delay = ms;
+        unit.AddFailure(rule);
+    }
+}
+
+// The link button pressed on-line, then waited on until the user is told
+// something and the editor is off-line: what was told, how long after the
+// press it came, and whether the connect window was offered meanwhile
+// ("Demo" taken). None when nothing was told.
+struct DisconnectEnd {
+    std::vector<std::string> told;
+    std::chrono::milliseconds after{};
+    bool offline = false;
+    bool connectWindowOffered = false;
+};
+inline std::optional<DisconnectEnd> disconnectUntilTold() {
+    DisconnectEnd end;
+    WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
+                  [&] {
+                      end.connectWindowOffered = true;
+                      TestDriver::Click(fmNetwork->btnExit);
+                  });
+    const auto pressed = std::chrono::steady_clock::now();
+    if (TestDriver::Click(fmMain->rzbMenuLink) != TestDriver::Reach::Target) return std::nullopt;
+    if (!TestDriver::WaitFor([] { return !messagesShown().empty(); }, 30000)) return std::nullopt;
+    end.after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+    end.told = messagesShown();
+    end.offline = TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmMain->FLinkUp; }, 30000);
+    // A connect window offered in its turn after the close comes now.
+    TestDriver::WaitFor([] { return false; }, 500);
+    return end;
 }
 
 inline std::vector<tiro::sim::RecordedRequest> requestsSince(const tiro::sim::SimUnit& unit,

@@ -40,7 +40,7 @@ TEST(TextTable, EveryKeyHasATextLine) {
         ++i;  // its text
         ++keys;
     }
-    EXPECT_EQ(keys, 137);  // 135 keys, two of them twice
+    EXPECT_EQ(keys, 142);  // 140 keys, two of them twice
 }
 
 TEST(TextTable, MenuCaptionsComeFromTheTable) {

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -531,6 +532,37 @@ TEST_F(UsbFixture, ATestSignalChoiceAfterTheUnplugIsToldAsKeptOnlyWhereItChanged
         // connect window.
         EXPECT_EQ(told.Read(keptText), c.told) << "read: " << told.read.size() << " messages";
     }
+}
+
+// Over USB as over the network: a level request the unit answers late,
+// once, after the link resent it; the unit then answers neither those
+// copies nor the disconnect the link button wrote at that answer. The
+// answers owed are waited for one answer time-out past their moment, not
+// the link's whole cycle of resends and further time-outs (here well over
+// ten seconds more), and the user is told that the unit answered
+// everything before the disconnect and nothing after it. No connect
+// window: the user asked to disconnect.
+TEST_F(UsbFixture, ADisconnectTheUnitNeverAnswersIsToldAsSuchWithinTheAnswerTime) {
+    TimingBack timingBack;
+    fmMain->FTiming.usbTypeCheckedTimeoutMs = 600;
+    tiro::sim::SimUnit unit;
+    auto device = std::make_shared<tiro::sim::SimHidDevice>(unit);
+    ASSERT_TRUE(PlugAndConnect(device)) << "scan ended: " << scanEndedWithout;
+    answerLevelsLate(unit, std::chrono::milliseconds(1500));
+    // A level request the late unit has just read: its answer comes, then
+    // nothing more.
+    const auto from = std::chrono::steady_clock::now();
+    ASSERT_TRUE(TestDriver::WaitFor([&] { return firstSince(unit, CM_MCS_READ_IN_LEVEL, from) || firstSince(unit, CM_MCS_READ_OUT_LEVEL, from); },
+                                    10000));
+    unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence));
+    const auto pressed = std::chrono::steady_clock::now();
+    const std::optional<DisconnectEnd> end = disconnectUntilTold();
+    ASSERT_TRUE(end) << "nothing was told";
+    EXPECT_EQ(end->told, std::vector<std::string>{fmMain->GetLangText("SID_DISCONNECT_UNANSWERED")});
+    EXPECT_TRUE(end->offline);
+    EXPECT_FALSE(end->connectWindowOffered) << "the disconnect was taken for a lost link";
+    EXPECT_TRUE(firstSince(unit, CM_MCS_DISCONNECT, pressed).has_value()) << "the disconnect never reached the unit";
+    std::printf("told %lld ms after the link button\n", static_cast<long long>(end->after.count()));
 }
 
 } // namespace

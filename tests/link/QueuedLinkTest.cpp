@@ -287,13 +287,16 @@ TEST_P(Queued, LastFrameGoesOutInItsTurnAndNothingFollowsIt)
 // the unit answers every copy that reached it before it takes the last
 // frame, so the link reports the last frame settled only once no copy is
 // owed an answer any more (an answer of another look shows the copies
-// left never reached the unit). A unit that never answers the copies is
-// reported as for a missing answer, after as many time-outs.
+// left never reached the unit). Nothing is resent after the last frame:
+// answers still owed are waited for one answer time-out past the moment
+// they were due at the unit's pace, not for the request's whole resend
+// cycle (with the retry limit here, many seconds), and the report says
+// whether anything came from the unit once the last frame was written.
 struct SettleCase {
     const char* name;
     int copies; // at least this many copies written after the request
-    enum class Then { AllCopiesAnswered, OneLeftUnanswered, OtherAnswer } then;
-    bool settles; // else a missing answer is reported
+    enum class Then { AllCopiesAnswered, OneLeftUnanswered, OtherAnswer, NothingMore } then;
+    bool unanswered; // settled by the bound with nothing from the unit since
 };
 
 TEST_P(Queued, TheLastFrameSettlesOnceNothingWrittenBeforeItIsOwed)
@@ -302,18 +305,19 @@ TEST_P(Queued, TheLastFrameSettlesOnceNothingWrittenBeforeItIsOwed)
     const Bytes level = Request(1, 0x42), last = Request(1, 0x11);
     const Bytes levelAnswer = Answer(1, 0x42, Bytes(55, 1));
     const SettleCase cases[] = {
-        {"no copy", 0, Then::AllCopiesAnswered, true},
-        {"copies, all answered", 1, Then::AllCopiesAnswered, true},
-        {"copies, the last never answered", 1, Then::OneLeftUnanswered, false},
-        {"copies that never reached the unit", 1, Then::OtherAnswer, true},
+        {"no copy", 0, Then::AllCopiesAnswered, false},
+        {"copies, all answered", 1, Then::AllCopiesAnswered, false},
+        {"copies, the last never answered", 2, Then::OneLeftUnanswered, false},
+        {"copies that never reached the unit", 1, Then::OtherAnswer, false},
+        {"copies, nothing more from the unit", 1, Then::NothingMore, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkHarness<DirectSink> h(GetParam(), LinkTiming{});
         ASSERT_TRUE(h.Open());
-        // More resends allowed than waited for: a busy machine may see one
-        // more copy written before the first answer, never a report.
-        h.Base().SetRetries(c.copies + 3);
+        // A resend cycle far longer than the wait: only the bound settles
+        // it in time.
+        h.Base().SetRetries(100);
         h.Base().SetTimeout(c.copies > 0 ? 250 : 60000);
         h.Send(level, true);
         ASSERT_TRUE(h.SendLast(last, 9));
@@ -325,30 +329,25 @@ TEST_P(Queued, TheLastFrameSettlesOnceNothingWrittenBeforeItIsOwed)
         ASSERT_TRUE(WaitUntil([&] { return WrittenFrames(*h.port).back() == last; }));
         const size_t written = h.port->Count();
         const int copies = int(written) - 2;
-        if (copies > 0) EXPECT_FALSE(h.LastSettled()) << "settled with copies owed";
-        const int answered = c.then == Then::AllCopiesAnswered ? copies : c.then == Then::OneLeftUnanswered ? copies - 1 : 0;
+        if (copies > 0) {
+            EXPECT_FALSE(h.LastSettled()) << "settled with copies owed";
+        }
+        const int answered = c.then == Then::AllCopiesAnswered ? copies
+                             : c.then == Then::OneLeftUnanswered ? copies - 1
+                                                                 : 0;
         for (int k = 0; k < answered; ++k) h.Answer(levelAnswer);
         if (c.then == Then::OtherAnswer) h.Answer(Answer(1, 0x01));
-        if (c.settles) {
-            ASSERT_TRUE(WaitUntil([&] { return h.LastSettled(); }));
-        } else {
-            ASSERT_TRUE(WaitUntil([&] {
-                for (const auto& p : h.sink->PostedMessages())
-                    if (p.msg == tiro::link::WM_LINK_EVENT && p.wParam == tiro::link::kCauseNoAnswer) return true;
-                return false;
-            }));
-            EXPECT_FALSE(h.LastSettled());
-        }
+        ASSERT_TRUE(WaitUntil([&] { return h.LastSettled(); }, std::chrono::milliseconds(8000)));
         std::vector<uint32_t> messages;
+        std::vector<intptr_t> settledHow;
         for (const auto& p : h.sink->PostedMessages()) {
             messages.push_back(p.msg);
-            if (p.msg != tiro::link::WM_LINK_EVENT) EXPECT_EQ(p.wParam, 9u);
+            EXPECT_EQ(p.wParam, 9u);
+            if (p.msg == tiro::link::WM_LINK_LAST_SETTLED) settledHow.push_back(p.lParam);
         }
-        const std::vector<uint32_t> expected =
-            c.settles ? std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_LAST_SETTLED}
-                      : std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_EVENT};
-        EXPECT_EQ(messages, expected);
-        // Nothing is resent after the last frame.
+        EXPECT_EQ(messages, (std::vector<uint32_t>{tiro::link::WM_LINK_LAST_WRITTEN, tiro::link::WM_LINK_LAST_SETTLED}));
+        EXPECT_EQ(settledHow, std::vector<intptr_t>{c.unanswered ? 1 : 0});
+        // Nothing is resent after the last frame, nor reported missing.
         EXPECT_EQ(h.port->Count(), written);
     }
 }

@@ -320,9 +320,9 @@ bool ApplyToChannel(Image& im, uint8_t code, std::span<const uint8_t> p)
 
 } // namespace
 
-bool ApplySetter(Image& im, uint8_t code, std::span<const uint8_t> p)
+bool ApplySetter(Image& im, uint8_t code, std::span<const uint8_t> p, bool groupWide)
 {
-    if (p.empty() || !ReachesGroup(code, p[0]))
+    if (p.empty() || !groupWide || !ReachesGroup(code, p[0]))
         return ApplyToChannel(im, code, p);
     const uint8_t first = IsInput(p[0]) ? 0 : 18;
     const uint8_t members = GroupOf(im, p[0]);

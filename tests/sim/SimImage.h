@@ -29,8 +29,9 @@ Image FactoryDefaultImage();
 // of an analog input or output reach every member of its link group, as the
 // link masks in the image make it. Returns false when the request is not a
 // setter, names a channel that has no such field, or is too short; the image
-// is then unchanged.
-bool ApplySetter(Image& image, uint8_t code, std::span<const uint8_t> payload);
+// is then unchanged. `groupWide` false: the channel named alone (a preset
+// file loading, which carries every channel's own settings).
+bool ApplySetter(Image& image, uint8_t code, std::span<const uint8_t> payload, bool groupWide = true);
 
 // The unit's own channel copy: processing settings only, never names, route
 // masks, crosspoints or link masks. Both channels must be inputs 0..7 or

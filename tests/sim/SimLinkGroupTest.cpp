@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "device/Lunitcontrol.h"
+#include "device/PresetFiles.h"
 #include "tests/sim/SimUnit.h"
 
 using namespace tiro::sim;
@@ -202,4 +204,68 @@ TEST(SimLinkGroups, TheGroupFollowsTheLinkMasksTheUnitWasSent)
     send(0x34, {1, 0x90, 0x01});
     EXPECT_EQ(ReadWord(unit.CurrentImage(), gainOfIn1), 300);
     EXPECT_EQ(ReadWord(unit.CurrentImage(), gainOfIn2), 400);
+}
+
+namespace {
+
+// Every command a model sends, as frames.
+class RecordingHost : public LDeviceHost {
+public:
+    std::uint8_t GetUnitId() const override { return 1; }
+    bool IsLoading() const override { return false; }
+    void SendCommand(const LCmd& cmd, SendMode) override { frames.push_back(cmd.GetPacket()); }
+    void SetPresetRow(PresetList, int, const std::string&) override {}
+    std::vector<std::vector<uint8_t>> frames;
+};
+
+} // namespace
+
+// A preset file whose linked members differ (inputs 3 and 4 under input 3,
+// outputs 3 and 4 under output 3, each member with a level, a delay and a
+// mute of its own), loaded into a unit whose channels were linked
+// otherwise before (inputs 1-4 under input 1, outputs 1-2 under output 1).
+// The file's commands carry each member's own settings and its link masks
+// among them, in channel order: the unit ends holding the file, as the
+// editor's model does, and neither the groups it held before nor the
+// file's groups as far as they had come spread one member's settings over
+// another's.
+TEST(SimLinkGroups, APresetFileLoadsAsTheFileHoldsIt)
+{
+    LUnitControl file;
+    file.SetGain(2, 100);
+    file.SetGain(3, 250);
+    file.SetMute(3, 1);
+    file.SetGain(20, 150);
+    file.SetGain(21, 300);
+    file.SetDelay(20, 480);
+    file.SetDelay(21, 960);
+    file.SetLinkMask(2, 0x0C);
+    file.SetLinkMask(3, 0);
+    file.SetLinkMask(20, 0x0C);
+    file.SetLinkMask(21, 0);
+    const std::vector<uint8_t> bytes = file.BuildPresetFile();
+
+    SimUnit unit;
+    Image before = unit.CurrentImage();
+    SetLinkMask(before, 0, 0x0F);
+    SetLinkMask(before, 18, 0x03);
+    unit.SetCurrentImage(before);
+
+    RecordingHost host;
+    LUnitControl editor(&host);
+    ASSERT_TRUE(editor.ApplyPresetFile(std::span<const uint8_t>(bytes).subspan(files::kSignatureSize)));
+    ASSERT_FALSE(host.frames.empty());
+    for (const auto& frame : host.frames) unit.HandleFrame(frame);
+    // The editor's closing poll ends the file.
+    unit.HandleFrame(BuildRequestFrame(1, 0x12, Bytes{}));
+
+    const Image after = unit.CurrentImage();
+    const auto model = editor.GetImageBytes();
+    for (size_t i = 2; i < 2 + files::kPresetBodySize; ++i)
+        EXPECT_EQ(after[i], model[i]) << "byte " << i;
+    // And the groups the file made hold from then on.
+    unit.HandleFrame(BuildRequestFrame(1, 0x34, Bytes{3, 0x2C, 0x01}));
+    EXPECT_EQ(ReadWord(unit.CurrentImage(), RecordOf(2).at + 58), 300);
+    EXPECT_EQ(ReadWord(unit.CurrentImage(), RecordOf(3).at + 58), 300);
+    EXPECT_NE(ReadWord(unit.CurrentImage(), RecordOf(1).at + 58), 300);
 }

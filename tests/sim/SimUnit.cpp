@@ -201,6 +201,15 @@ SimUnit::Answer SimUnit::Respond(const ParsedFrame& req, const Active& active)
 {
     const Bytes& p = req.payload;
     const auto ack = Answer{};
+    // A preset file carries every channel's settings and link mask, each
+    // member's its own, its masks among them in channel order: applied
+    // over the groups as they stand mid-file (the unit's before, or the
+    // file's own as far as they came), a member would take another's
+    // settings and the unit would end unlike the file. Its poll ends it.
+    if (req.code == 0x68)
+        loadingPresetFile_ = !p.empty() && p[0] == 1;
+    else if (req.code == 0x12)
+        loadingPresetFile_ = false;
     switch (req.code) {
     case 0x10:
         return {0x10, {}};
@@ -306,7 +315,7 @@ SimUnit::Answer SimUnit::Respond(const ParsedFrame& req, const Active& active)
     default:
         // Setters, and every request whose answer the editor does not act
         // on: the editor's link still waits for one frame, so acknowledge.
-        ApplySetter(image_, req.code, p);
+        ApplySetter(image_, req.code, p, !loadingPresetFile_);
         return ack;
     }
 }

@@ -151,6 +151,9 @@ private:
     Image factory_;
     std::array<PresetSlot, kUserPresets> presets_{};
     uint8_t selectedPreset_ = 1;
+    // A preset file loads (0x68 with 1) until the next poll: each of its
+    // settings is the named channel's own, whatever the groups mid-file.
+    bool loadingPresetFile_ = false;
     LevelGenerator levels_;
     std::vector<FailureRule> rules_;
     std::vector<RecordedRequest> requests_;

@@ -29,7 +29,7 @@ public:
     virtual bool IsLoading() const = 0;
     virtual void SendCommand(const LCmd& cmd, SendMode mode) = 0;
     // Asked before a dialog's setting that starts work on the unit: true,
-    // and the user told why, while the link is closing or lost, when
+    // and the user told why, while the link is disconnecting or lost, when
     // nothing more reaches the unit.
     virtual bool RefusedWhileLinkEnds() = 0;
     // A dialog notes as it opens whether the editor is connected, and asks

@@ -39,6 +39,9 @@ public:
     TRzBmpButton *bnSet, *bnExit;
     int FModified = 0;
 
+    // Opened while the editor was connected.
+    bool OpenedConnected() const { return FOpenedConnected; }
+
 private:
     MainServices* fmMain;
     // Opened while the editor was connected: a Set once that link has gone

@@ -65,7 +65,7 @@ void Truth::SeeLinkButton(Clock::time_point at) {
     FLinkButtonOnLine = online;
 }
 
-void Truth::SeeLinkEnd() {
+void Truth::SeeLinkEnd(const std::vector<std::uint8_t>* modelAtEnd) {
     if (fmMain->Life() != TfmMain::LinkLife::Off) {
         FLinkWasUp = true;
         return;
@@ -76,7 +76,8 @@ void Truth::SeeLinkEnd() {
     // there is nothing to tell. Judged before the next step can change the
     // model again.
     FReplica.Feed(FReceived());
-    const auto model = fmMain->FUnitControl->GetImageBytes();
+    const auto current = fmMain->FUnitControl->GetImageBytes();
+    const std::vector<std::uint8_t> model = modelAtEnd ? *modelAtEnd : std::vector<std::uint8_t>(current.begin(), current.end());
     const std::vector<std::uint8_t> unit = FReplica.Image();
     for (Kept& k : FKept) {
         if (std::exchange(k.judged, true)) continue;
@@ -278,6 +279,7 @@ void Truth::BeforeStep(const Step& s, int index) {
     SeeLinkButton();
     SeeLinkEnd();
     FLastStep = {index, Clock::now()};
+    FClickActing = s.kind == Step::Kind::Click;
     FTyping.reset();
     // The model as it was, to see whether the step changed it; a step taken
     // inside a window this one opened takes it over.
@@ -306,6 +308,11 @@ void Truth::BeforeStep(const Step& s, int index) {
 }
 
 void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
+    // A link that ended while the click was made ended before the click
+    // counted, at its release: what the link's end left is judged without
+    // the click's own change. (A click released before the end and
+    // refused is held by the rule like any change refused.)
+    if (std::exchange(FClickActing, false)) SeeLinkEnd(FModelBeforeStep == index ? &FModelBefore : nullptr);
     // The step changed the model and handed nothing over: whether that was
     // meant for the unit is told at the end (Confirmed).
     if (FModelBeforeStep == index) {
@@ -315,10 +322,19 @@ void Truth::AfterStep(const Step& s, int index, TestDriver::Reach reach) {
         const bool handedAny = std::any_of(handed.begin() + static_cast<std::ptrdiff_t>(std::min(FHandedBefore, handed.size())),
                                            handed.end(), [&](const Frame& h) { return h.step == index && !Background(h.code); });
         if (!handedAny && !std::equal(bytes.begin(), bytes.end(), FModelBefore.begin())) {
-            Kept kept{.step = index, .at = FLastStep.at};
+            // A click acts as it is released, as the editor counts it: a
+            // press while the link was up released once it had closed is
+            // an edit made off-line.
+            Kept kept{.step = index, .at = s.kind == Step::Kind::Click ? Clock::now() : FLastStep.at};
+            // Only what the model now holds apart from the unit is kept: an
+            // operation that refilled the model meanwhile (a read-back
+            // ending under a press its busy window blocked) changed it to
+            // what the unit holds, and that is no change of the step's.
+            FReplica.Feed(FReceived());
+            const std::vector<std::uint8_t> unit = FReplica.Image();
             for (std::size_t i = 0; i < bytes.size() && i < FModelBefore.size(); ++i)
-                if (bytes[i] != FModelBefore[i]) kept.changed.push_back(i);
-            FKept.push_back(std::move(kept));
+                if (bytes[i] != FModelBefore[i] && !(i < unit.size() && bytes[i] == unit[i])) kept.changed.push_back(i);
+            if (!kept.changed.empty()) FKept.push_back(std::move(kept));
         }
     }
     // A click on a row that lands opens the name dialog, and returns only

@@ -41,8 +41,8 @@ MessageTexts messageTexts() {
             .cutOtherLinksReadBack = t("SID_CUT_OTHER_LINKS_READ_BACK"), .cutOtherLinksInPart = t("SID_CUT_OTHER_LINKS_IN_PART"),
             .lockNotReached = t("SID_LOCK_NOT_REACHED"), .disconnectNotReached = t("SID_DISCONNECT_NOT_REACHED"),
             .quitNotReached = t("SID_QUIT_NOT_REACHED"), .lockUnconfirmed = t("SID_LOCK_UNCONFIRMED"),
-            .disconnectUnconfirmed = t("SID_DISCONNECT_UNCONFIRMED"), .linkClosing = t("SID_LINK_CLOSING"), .linkLost = t("SID_LINK_LOST"),
-            .closingNotSent = t("SID_CLOSING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT")};
+            .disconnectUnconfirmed = t("SID_DISCONNECT_UNCONFIRMED"), .linkClosing = t("SID_LINK_DISCONNECTING"), .linkLost = t("SID_LINK_LOST"),
+            .closingNotSent = t("SID_DISCONNECTING_NOT_SENT"), .lostNotSent = t("SID_LOST_NOT_SENT")};
 }
 
 // A text of the table, or nothing where the table has none: a key the
@@ -213,7 +213,7 @@ bool Truth::BeforeTheWayOut(const Evidence& run, bool asking, bool settling, Che
 
 void Truth::Watch() {
     SeeLinkButton();
-    SeeLinkEnd();
+    if (!FClickActing) SeeLinkEnd();
     NoticeFiles();
     // A message that says changes were kept in the editor only, against
     // what the editor then held that the unit did not.
@@ -296,12 +296,12 @@ void Truth::Start() {
     // The cut of an operation whose unit answered otherwise than asked,
     // and a link lost under the quit question, tell that what the link
     // held may not have reached the unit, as a link lost does.
-    FTellings.any = present({t("SID_LINK_CLOSING"), t("SID_LINK_LOST"), t("SID_CLOSING_NOT_SENT"), t("SID_LOST_NOT_SENT"),
+    FTellings.any = present({t("SID_LINK_DISCONNECTING"), t("SID_LINK_LOST"), t("SID_DISCONNECTING_NOT_SENT"), t("SID_LOST_NOT_SENT"),
                              t("SID_INFO_CON_FIRST"), t("SID_QUIT_NOT_REACHED"), t("SID_QUIT_LINK_LOST"),
                              t("SID_CUT_OTHER_ANSWER")});
     // An edit handed to a link that was then lost: the program tells the
     // user of the loss by the connect window coming back, and counts the
-    // edits it held as seen then (FLostLinkHeldChanges).
+    // edits it held as seen then (LinkEnd::LostSeen).
     FTellings.of[K::Edit] = {fmNetwork->Name() + ": "};
     FTellings.of[K::Store] = present({FTexts.cutStore});
     FTellings.of[K::Recall] = present({FTexts.cutRecall});

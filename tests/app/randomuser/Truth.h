@@ -95,7 +95,9 @@ private:
     void SeeLinkButton(Clock::time_point at = {});
     // Once the editor's link has ended: whether what each step kept in the
     // editor meanwhile was still apart from the unit then, or undone.
-    void SeeLinkEnd();
+    // Judged with `modelAtEnd` when given: the model as it stood when the
+    // link ended, a click's own change (made as it was released) left out.
+    void SeeLinkEnd(const std::vector<std::uint8_t>* modelAtEnd = nullptr);
     // The editor's own word that it is on-line: for when to look at the
     // unit and what the model holds apart, never for what was meant.
     bool EditorOnLine() const;
@@ -152,6 +154,9 @@ private:
     };
     std::vector<Kept> FKept;
     bool FLinkWasUp = false;
+    // A click is being made: the link's end it straddles is judged once it
+    // has been released (AfterStep), as the editor counts the click.
+    bool FClickActing = false;
     // The last step taken, and when.
     struct StepSeen {
         int index = -1;
