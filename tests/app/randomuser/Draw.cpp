@@ -62,8 +62,8 @@ constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink
 // the next opened from the diagram), one or two values on each; then
 // looks at them for a while (longer than the editor takes to send them and
 // settle).
-constexpr int kEditsBeforeInTen = 8;
-constexpr int kWindowsBeforeLeast = 2, kWindowsBeforeMost = 4, kEditsOnAWindowMost = 2;
+constexpr int kEditsBeforeInTen = 9;
+constexpr int kWindowsBeforeLeast = 2, kWindowsBeforeMost = 5, kEditsOnAWindowMost = 3;
 constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
@@ -114,6 +114,10 @@ const std::vector<Errand> kErrands{
     {nullptr, {"Link"}, OpKind::ReadBack},
     {nullptr, {kIdIpMenu}, std::nullopt},
 };
+// The errands that put a whole preset in place; one of them comes first
+// this often in three.
+constexpr OpKind kPresetFirst[] = {OpKind::FactoryDefault, OpKind::Recall, OpKind::PresetFile};
+constexpr int kPresetFirstInThree = 2;
 // The ID/IP errand comes first on a USB unit once in so many sequences.
 constexpr int kIdIpFirstOneIn = 2;
 // How many times in a row the user reaches for an errand that never showed
@@ -167,8 +171,10 @@ const Hurry* hurryOf(const std::string& row) {
 }
 
 // Numbers a user types: plain, signed, fractional, out of every range,
-// and the unit's lock code.
-const std::vector<std::string> kNumbers{"0", "1", "12", "-6", "0.5", "250", "1000", "99999", "0958", "-"};
+// and the unit's lock code; levels below 0 dB as often as not (a
+// crosspoint or a gain is mostly turned down from its default at the top).
+const std::vector<std::string> kNumbers{"0",    "1",  "12",  "-6",  "0.5",   "250",  "1000", "99999",
+                                        "0958", "-",  "-3",  "-10", "-20.5", "-40",  "-1.5", "-15"};
 
 template <class T>
 T pickFrom(Rng& rng, const std::vector<T>& items) {
@@ -294,6 +300,14 @@ void Drawer::DrawErrand() {
     // the first again once all are done.
     for (std::size_t i = 0; i < kErrands.size(); ++i) FErrands.push_back(static_cast<int>(i));
     for (std::size_t i = FErrands.size(); i > 1; --i) std::swap(FErrands[i - 1], FErrands[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+    // Mostly one that puts a whole preset in place first (a factory
+    // default, a recall, a preset file), over the values the user edits
+    // before it: what it leaves against those is held.
+    if (FRng.Below(3) < kPresetFirstInThree) {
+        const OpKind first = kPresetFirst[static_cast<std::size_t>(FRng.Below(static_cast<int>(std::size(kPresetFirst))))];
+        const auto at = std::find_if(FErrands.begin(), FErrands.end(), [&](int i) { return kErrands[static_cast<std::size_t>(i)].op == first; });
+        std::rotate(FErrands.begin(), at, at + 1);
+    }
     DrawEditsBefore();
 }
 

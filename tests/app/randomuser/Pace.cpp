@@ -55,8 +55,21 @@ bool editKind(ControlKind kind) {
 // +48V, a bypass): a value of its own.
 bool toggle(TControl* c) {
     const auto* button = dynamic_cast<TRzBmpButton*>(c);
-    return button && button->GroupIndex() != 0;
+    return (button && button->GroupIndex() != 0) || dynamic_cast<TVrPowerButton*>(c);
 }
+
+// An input's microphone switches on its gain strip: Line/Mic, the mic
+// gain's box and steps, +48V. A user who linked inputs for microphones
+// reaches for them on a linked input this many times as often.
+constexpr const char* kMicSwitches[] = {"rzbLineIn", "rzcLineIn", "udLineIn", "rzbPhantomIn"};
+constexpr int kMicSwitchTimes = 4;
+bool micSwitch(const std::string& name) {
+    return std::any_of(std::begin(kMicSwitches), std::end(kMicSwitches),
+                       [&](const char* prefix) { return name.rfind(prefix, 0) == 0; });
+}
+// What a step just made usable on a window (the mic gain and +48V that Mic
+// opens) is edited next this often in four.
+constexpr int kFollowUpInFour = 3;
 
 // The channels a unit linked from the start keeps alike (inputs 1-4 in two
 // pairs, outputs 1-2), by the letter that ends a window's or a control's
@@ -228,9 +241,19 @@ std::optional<Step> Pace::OpenControlWindow() {
             rows[diagramRow(name)].push_back(c);
         }
     if (rows.empty()) return std::nullopt;
-    auto row = rows.begin();
-    std::advance(row, FRng.Below(static_cast<int>(rows.size())));
-    return ClickOn(main, pick(FRng, linkedFirst(row->second, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
+    // The rows in an order of the user's own, each once before any again:
+    // over a sequence the user goes through the kinds of window rather
+    // than back to the same few.
+    if (std::none_of(FRowsLeft.begin(), FRowsLeft.end(), [&](const std::string& r) { return rows.count(r) > 0; })) {
+        FRowsLeft.clear();
+        for (const auto& [name, labels] : rows) FRowsLeft.push_back(name);
+        for (std::size_t i = FRowsLeft.size(); i > 1; --i)
+            std::swap(FRowsLeft[i - 1], FRowsLeft[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+    }
+    while (!rows.count(FRowsLeft.back())) FRowsLeft.pop_back();
+    const std::vector<TControl*>& row = rows[FRowsLeft.back()];
+    FRowsLeft.pop_back();
+    return ClickOn(main, pick(FRng, linkedFirst(row, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
 }
 
 std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked) {
@@ -251,18 +274,30 @@ std::optional<Step> Pace::CloseControlWindow() {
 std::optional<Step> Pace::EditValue() {
     TForm* form = pick(FRng, valueWindows());
     if (!form) return std::nullopt;
-    const std::vector<TControl*> controls = linkedFirst(controlsOf(form, true), [form](TControl* c) {
-        return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name());
-    });
+    const std::vector<TControl*> all = controlsOf(form, true);
+    // What the last edit on this window made usable (Mic opens the mic
+    // gain and +48V): the user goes on with it, mostly.
+    std::vector<TControl*> opened;
+    if (FEditedOn == form->Name())
+        std::copy_if(all.begin(), all.end(), std::back_inserter(opened),
+                     [&](TControl* c) { return std::find(FUsableBefore.begin(), FUsableBefore.end(), c->Name()) == FUsableBefore.end(); });
+    FEditedOn = form->Name();
+    FUsableBefore.clear();
+    for (TControl* c : all) FUsableBefore.push_back(c->Name());
+    if (!opened.empty() && FRng.Below(4) < kFollowUpInFour)
+        return StepOnControl(FRng, form, opened[static_cast<std::size_t>(FRng.Below(static_cast<int>(opened.size())))], false);
+    const auto linked = [form](TControl* c) { return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name()); };
+    const std::vector<TControl*> controls = linkedFirst(all, linked);
     if (controls.empty()) return std::nullopt;
     // A level (a slider, a number) more often than a step, a choice or a
-    // toggle: a window of strips has as many toggles as levels.
+    // toggle: a window of strips has as many toggles as levels. On a unit
+    // linked from the start, a linked input's microphone switches more.
     std::vector<int> weights;
     for (TControl* c : controls) {
         const ControlKind kind = KindOf(c);
-        weights.push_back(kind == ControlKind::Slider || kind == ControlKind::Field ? kLevelWeight
-                          : toggle(c)                                              ? kToggleWeight
-                                                                                   : kStepWeight);
+        int weight = kind == ControlKind::Slider || kind == ControlKind::Field ? kLevelWeight : toggle(c) ? kToggleWeight : kStepWeight;
+        if (FLinkedUnit && micSwitch(c->Name()) && linked(c)) weight *= kMicSwitchTimes;
+        weights.push_back(weight);
     }
     return StepOnControl(FRng, form, controls[static_cast<std::size_t>(FRng.Pick(weights))], false);
 }

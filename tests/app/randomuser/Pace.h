@@ -58,8 +58,8 @@ public:
     std::optional<Step> CloseControlWindow();
     // Before an operation the user mostly has a window of controls up, to
     // edit in as the operation ends: when none is, a click on a diagram
-    // label of the main window, which opens one (each row of the diagram
-    // as likely as any other).
+    // label of the main window, which opens one (the diagram's rows in an
+    // order of the user's own, each once before any again).
     std::optional<Step> OpenControlWindow();
     // The unit has channels linked from the start, set up by this user in
     // an earlier session: the user edits them half the time.
@@ -77,6 +77,12 @@ private:
     std::deque<Intended> FPlan;
     bool FOperationSeen = false;  // an operation runs, and its moment was drawn
     bool FLinkedUnit = false;
+    // The diagram's rows not yet opened in this round (OpenControlWindow).
+    std::vector<std::string> FRowsLeft;
+    // The window the last value edit was drawn on, and what was usable on
+    // it then.
+    std::string FEditedOn;
+    std::vector<std::string> FUsableBefore;
     // Half the time on a linked unit, those of `controls` that stand for a
     // linked channel, if any; `controls` otherwise.
     std::vector<TControl*> linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked);

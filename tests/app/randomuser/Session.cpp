@@ -341,11 +341,22 @@ private:
     EditsReached EditsOf(const Evidence& run) const {
         UnitReplica replica(FUnitVariant);
         std::vector<Frame> fed;
-        return CountEdits(run.received, run.AsRead(), [&](std::size_t frame, unsigned ch) {
+        const auto feedTo = [&](std::size_t frame) {
             while (fed.size() < frame) fed.push_back(run.received[fed.size()]);
             replica.Feed(fed);
-            return replica.LinkMask(ch);
-        });
+        };
+        return CountEdits(
+            run.received, run.AsRead(),
+            [&](std::size_t frame, unsigned ch) {
+                feedTo(frame);
+                return replica.LinkMask(ch);
+            },
+            [&](std::size_t frame) {
+                feedTo(frame);
+                const auto before = replica.Image();
+                feedTo(frame + 1);
+                return replica.Image() != before;
+            });
     }
 
     struct Acting {
