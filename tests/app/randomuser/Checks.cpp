@@ -13,6 +13,7 @@ void Checks::Hold(const Evidence& run, std::optional<OpKind> running, bool askin
 void Checks::HoldAtTheEnd(const Evidence& run) {
     Hold(run, std::nullopt, false);
     for (const Violation& v : DownloadsLeftUntold(run, FTellings)) Note(v);
+    for (const Violation& v : AheadOfTheAnswer(run)) Note(v);
 }
 
 void Checks::Note(const Violation& v) {
