@@ -28,4 +28,10 @@ std::map<OpKind, int> Reached(const Evidence& run) {
     return reached;
 }
 
+std::map<OpKind, int> Ended(const Evidence& run, Operation::End end) {
+    std::map<OpKind, int> ended;
+    for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) ended[op.kind] += op.end == end;
+    return ended;
+}
+
 } // namespace randomuser

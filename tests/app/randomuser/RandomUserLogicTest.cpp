@@ -209,7 +209,9 @@ TEST(OperationRules, NothingButTheBackgroundIsHandedOverBeforeTheLastAnswer) {
 
 // A store's two requests and its closing poll, 10 ms apart; each answered
 // some time after it reached the unit, or never, or with a frame of another
-// code. The store is taken on only once the unit had answered the name.
+// code; handed over 1 ms before it came, or well before (the link held it
+// back until an answer came). The store is handed over only once the unit
+// had answered the name.
 TEST(OperationRules, EachRequestOfAnOperationFollowsTheAnswerBeforeIt) {
     struct Case {
         const char* what;
@@ -217,14 +219,17 @@ TEST(OperationRules, EachRequestOfAnOperationFollowsTheAnswerBeforeIt) {
         bool otherAnswer;
         bool nameSentAgain;  // the link wrote the name again, answered 2 ms after it came
         bool broken;
+        int storeHandedEarlyMs = 0;  // the store handed over this much before it came (and 1 ms)
     };
     const Case cases[] = {
         {"answered before the store came", 5, false, false, false},
-        {"answered as the store came", 10, false, false, false},
+        {"answered as the store was handed over", 9, false, false, false},
         {"answered after the store came", 15, false, false, true},
         {"never answered", std::nullopt, false, false, true},
         {"answered with a frame of another code, as the link takes it", 5, true, false, false},
         {"a copy written again answered before the store", std::nullopt, false, true, false},
+        {"the store handed over before the name's answer, held back by the link", 5, false, false, true, 8},
+        {"the store handed over after the name's answer", 5, false, false, false, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +240,10 @@ TEST(OperationRules, EachRequestOfAnOperationFollowsTheAnswerBeforeIt) {
         received[0].otherAnswer = c.otherAnswer;
         if (c.nameSentAgain) received[1].answered = received[1].at + 2ms;
         for (std::size_t i = c.nameSentAgain ? 2 : 1; i < received.size(); ++i) received[i].answered = received[i].at + 5ms;
-        EXPECT_EQ(rules(AheadOfTheAnswer(run(received, handedAs(received, OpKind::Store)))),
+        auto handed = handedAs(received, OpKind::Store);
+        handed[c.nameSentAgain ? 2 : 1].at -= std::chrono::milliseconds(c.storeHandedEarlyMs);
+        if (c.nameSentAgain) handed.erase(handed.begin() + 1);  // written again by the link, handed over once
+        EXPECT_EQ(rules(AheadOfTheAnswer(run(received, handed))),
                   c.broken ? std::vector<std::string>{rule::kAheadOfTheAnswer} : std::vector<std::string>{});
     }
 }

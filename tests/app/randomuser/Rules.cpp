@@ -141,12 +141,19 @@ std::vector<Violation> AheadOfTheAnswer(const Evidence& run) {
                 // A copy of the request before: the first answer to any
                 // copy is its answer.
             } else {
-                if (before && answered > f.at) {
+                // When the program took the step: as it handed the request
+                // over (the link, which writes one request at a time, would
+                // hold it back until an answer came, whichever it was). A
+                // preset file hands its commands over all at once, for the
+                // link to write in turn: when each reached the unit.
+                const auto handed = op.kind == OpKind::PresetFile ? std::nullopt : HandedAs(f, run.handed);
+                const Clock::time_point taken = handed ? run.handed[*handed].at : f.at;
+                if (before && answered > taken) {
                     const Frame& b = run.received[*before];
                     out.push_back({rule::kAheadOfTheAnswer,
-                                   FrameText(f) + " of the " + OpName(op.kind) + " reached the unit before it had answered " +
-                                       FrameText(b) +
-                                       (answered != kNever ? ", " + std::to_string(msBetween(f.at, answered)) + " ms early" : ""),
+                                   FrameText(f) + " of the " + OpName(op.kind) + (handed ? " was handed over" : " reached the unit") +
+                                       " before the unit had answered " + FrameText(b) +
+                                       (answered != kNever ? ", " + std::to_string(msBetween(taken, answered)) + " ms early" : ""),
                                    Hex(f.code) + " ahead of the answer to " + Hex(b.code) + " in the " + OpName(op.kind)});
                     break;
                 }

@@ -9,9 +9,9 @@
 //     poll it closes with once its last request was answered (a download
 //     until its link has closed after the restart): nothing but the
 //     background is handed over before then;
-//   - ahead-of-the-answer: each request of an operation reaches the unit
-//     after the unit answered the request of it before, with that
-//     request's own answer (an acknowledge of another does not end a step);
+//   - ahead-of-the-answer: each request of an operation is handed over
+//     after the unit answered the request of it before (an acknowledge of
+//     another request does not end a step);
 //   - started-during: no operation is started by a user's action taken
 //     while another ran;
 //   - download-untold: a download that reset the unit reaches its restart,
@@ -108,9 +108,10 @@ Clock::time_point Until(const Operation& op, const Evidence& run);
 // closing poll's answer (or, for a download, the close of its link).
 std::vector<Violation> HandedBeforeTheAnswer(const Evidence& run);
 
-// Requests of an operation that reached the unit before it had answered
-// the operation's request before them (a copy the link resent counts as
-// that request; an answer of another code counts, as the link takes it).
+// Requests of an operation that the editor handed over (a preset file's:
+// that reached the unit) before the unit had answered the operation's
+// request before them (a copy the link resent counts as that request; an
+// answer of another code counts, as the link takes it).
 // Judged at the end of a
 // run, once every answer the unit sent is noted.
 std::vector<Violation> AheadOfTheAnswer(const Evidence& run);

@@ -326,6 +326,8 @@ private:
         ends(run.hangUps, "the editor hung up on the unit still to answer");
         std::stable_sort(r.marks.begin(), r.marks.end(), [](const StepMark& a, const StepMark& b) { return a.at < b.at; });
         r.reached = Reached(run);
+        r.done = Ended(run, Operation::End::Done);
+        r.cutShort = Ended(run, Operation::End::Cut);
         r.tally = FTruth.Counted(run);
         r.cuts = CutsFell(FUnitVariant, run);
         r.edits = EditsOf(run);
