@@ -95,7 +95,8 @@ const char* knownValue(const std::string& field) {
 
 // The errands, each with its entry point on the main window: a top-bar
 // button or a menu row; and the operation it runs on the unit, if any (the
-// unit's ID and address, set over USB, are none).
+// unit's ID and address, set over USB, are none; nor is saving the
+// settings to a preset file, which writes a file only).
 struct Errand {
     const char* button;             // the top bar's button, or
     std::vector<std::string> menu;  // the menu path
@@ -113,11 +114,16 @@ const std::vector<Errand> kErrands{
     {nullptr, {"Copy"}, OpKind::ReadBack},
     {nullptr, {"Link"}, OpKind::ReadBack},
     {nullptr, {kIdIpMenu}, std::nullopt},
+    {nullptr, {"File", "Save"}, std::nullopt},
 };
 // The errands that put a whole preset in place; one of them comes first
-// this often in three.
+// this often in four. The errands that write a file (an upload, the
+// settings saved to a preset file); one of them comes next half the time.
 constexpr OpKind kPresetFirst[] = {OpKind::FactoryDefault, OpKind::Recall, OpKind::PresetFile};
-constexpr int kPresetFirstInThree = 2;
+constexpr int kPresetFirstInFour = 3;
+bool writesAFile(const Errand& e) {
+    return e.op == OpKind::Upload || (e.menu.size() == 2 && e.menu[1] == "Save");
+}
 // The ID/IP errand comes first on a USB unit once in so many sequences.
 constexpr int kIdIpFirstOneIn = 2;
 // How many times in a row the user reaches for an errand that never showed
@@ -302,20 +308,31 @@ void Drawer::DrawErrand() {
     for (std::size_t i = FErrands.size(); i > 1; --i) std::swap(FErrands[i - 1], FErrands[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
     // Mostly one that puts a whole preset in place first (a factory
     // default, a recall, a preset file), over the values the user edits
-    // before it: what it leaves against those is held.
-    if (FRng.Below(3) < kPresetFirstInThree) {
-        const OpKind first = kPresetFirst[static_cast<std::size_t>(FRng.Below(static_cast<int>(std::size(kPresetFirst))))];
-        const auto at = std::find_if(FErrands.begin(), FErrands.end(), [&](int i) { return kErrands[static_cast<std::size_t>(i)].op == first; });
-        std::rotate(FErrands.begin(), at, at + 1);
-    }
+    // before it: what it leaves against those is held; then, half the
+    // time, one that writes a file, held against what it was written from.
+    const auto bringTo = [&](std::size_t to, const std::function<bool(const Errand&)>& which) {
+        std::vector<std::size_t> fit;
+        for (std::size_t i = to; i < FErrands.size(); ++i)
+            if (which(kErrands[static_cast<std::size_t>(FErrands[i])])) fit.push_back(i);
+        if (fit.empty()) return;
+        const std::size_t from = fit[static_cast<std::size_t>(FRng.Below(static_cast<int>(fit.size())))];
+        std::rotate(FErrands.begin() + static_cast<std::ptrdiff_t>(to), FErrands.begin() + static_cast<std::ptrdiff_t>(from),
+                    FErrands.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    };
+    if (FRng.Below(4) < kPresetFirstInFour)
+        bringTo(0, [](const Errand& e) { return e.op && std::find(std::begin(kPresetFirst), std::end(kPresetFirst), *e.op) != std::end(kPresetFirst); });
+    if (FRng.Below(2) == 0) bringTo(1, writesAFile);
     DrawEditsBefore();
 }
 
 void Drawer::DrawEditsBefore() {
     FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kWindowsBeforeLeast, kWindowsBeforeMost) : 0;
-    // The edits are for an operation to meet as it ends; the ID and the
-    // address run none.
-    if (!FErrands.empty() && !kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])].op) FWindowsBefore = 0;
+    // The edits are for an operation to meet as it ends, or a preset file
+    // saved to hold; the ID and the address take none.
+    if (!FErrands.empty()) {
+        const Errand& next = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
+        if (!next.op && !writesAFile(next)) FWindowsBefore = 0;
+    }
     FEditsOnWindow = 0;
     FOpenNext = false;
 }

@@ -47,6 +47,33 @@ std::string diagramRow(const std::string& label) {
     return lettered ? label.substr(0, n - 1) : label;
 }
 
+// The kind of window a diagram row opens: rows whose labels open the same
+// window (an output's gain, phase and mute; an input's gate and FBQ; an
+// equaliser's bands and its filters; the AUX bus's rows and the inputs'
+// AUX selection) are one kind. A row is "lbMatrix", its role and its side
+// ("lbMatrixFbqIn": Fbq, In).
+std::string windowOfRow(const std::string& row) {
+    struct Role {
+        const char* role;
+        const char* window;
+    };
+    static const Role roles[] = {{"AutoMix", "Sel"}, {"Camera", "Sel"}, {"Dante", "Gain"}, {"Phase", "Gain"},
+                                 {"Mute", "Gain"},   {"Fbq", "Gate"},   {"HpLp", "Peq"},   {"Xover", "Peq"},
+                                 {"Gain", "Gain"},   {"Gate", "Gate"},  {"Peq", "Peq"},    {"Sel", "Sel"},
+                                 {"Comp", "Comp"},   {"Delay", "Delay"}, {"Efx", "Efx"}};
+    const std::string prefix = kDiagramLabel;
+    if (row.rfind(prefix, 0) != 0) return row;
+    const std::string rest = row.substr(prefix.size());
+    for (const Role& r : roles)
+        if (rest.rfind(r.role, 0) == 0) {
+            const std::string side = rest.substr(std::string(r.role).size());
+            // The AUX bus's own rows and the inputs' selection open the AUX
+            // window.
+            return std::string(r.window) == "Sel" || side == "Aux" ? "Sel" : std::string(r.window) + side;
+        }
+    return row;
+}
+
 bool editKind(ControlKind kind) {
     return kind == ControlKind::Field || kind == ControlKind::Slider || kind == ControlKind::Stepper || kind == ControlKind::List;
 }
@@ -228,22 +255,22 @@ std::optional<Step> Pace::BeginTraffic() {
 std::optional<Step> Pace::OpenControlWindow() {
     if (!controlWindows().empty()) return std::nullopt;
     TForm* main = mainWindow();
-    // The labels by what they stand for, one row of the diagram each (the
-    // gain of every input, the delay of every output...): a row is as
-    // likely as any other however many channels it has, so the one matrix
-    // or delay window is opened as often as the sixteen equalisers. A
-    // channel's name opens its naming dialog, no window of controls.
+    // The labels by the kind of window they open (the gain of every input,
+    // the delay of every output...): a kind is as likely as any other
+    // however many channels and rows it has, so the one matrix or delay
+    // window is opened as often as the sixteen equalisers. A channel's name
+    // opens its naming dialog, no window of controls.
     std::map<std::string, std::vector<TControl*>> rows;
     if (main)
         for (TControl* c : UsableControls(main)) {
             const std::string& name = c->Name();
             if (name.rfind(kDiagramLabel, 0) != 0 || name.find(kNameLabel) != std::string::npos) continue;
-            rows[diagramRow(name)].push_back(c);
+            rows[windowOfRow(diagramRow(name))].push_back(c);
         }
     if (rows.empty()) return std::nullopt;
-    // The rows in an order of the user's own, each once before any again:
-    // over a sequence the user goes through the kinds of window rather
-    // than back to the same few.
+    // The kinds of window in an order of the user's own, each once before
+    // any again: over a sequence the user goes through them rather than
+    // back to the same few.
     if (std::none_of(FRowsLeft.begin(), FRowsLeft.end(), [&](const std::string& r) { return rows.count(r) > 0; })) {
         FRowsLeft.clear();
         for (const auto& [name, labels] : rows) FRowsLeft.push_back(name);

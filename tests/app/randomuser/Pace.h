@@ -58,8 +58,9 @@ public:
     std::optional<Step> CloseControlWindow();
     // Before an operation the user mostly has a window of controls up, to
     // edit in as the operation ends: when none is, a click on a diagram
-    // label of the main window, which opens one (the diagram's rows in an
-    // order of the user's own, each once before any again).
+    // label of the main window, which opens one (the kinds of window the
+    // diagram's rows open in an order of the user's own, each once before
+    // any again).
     std::optional<Step> OpenControlWindow();
     // The unit has channels linked from the start, set up by this user in
     // an earlier session: the user edits them half the time.
@@ -77,7 +78,7 @@ private:
     std::deque<Intended> FPlan;
     bool FOperationSeen = false;  // an operation runs, and its moment was drawn
     bool FLinkedUnit = false;
-    // The diagram's rows not yet opened in this round (OpenControlWindow).
+    // The kinds of window not yet opened in this round (OpenControlWindow).
     std::vector<std::string> FRowsLeft;
     // The window the last value edit was drawn on, and what was usable on
     // it then.
