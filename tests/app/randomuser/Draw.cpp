@@ -135,7 +135,7 @@ constexpr int kNoErrandOneIn = 8;
 // step: while the main window can be reached, and far more once the editor
 // shows it is on-line and nothing is in the way (the user waited for it).
 constexpr int kErrandWeight = 4;
-constexpr int kErrandWeightWhenReady = 150;
+constexpr int kErrandWeightWhenReady = 300;
 // How often in ten a user about to reach for the errand with no window of
 // controls up opens one first, to edit in as the operation ends.
 constexpr int kOpenFirstInTen = 5;
@@ -404,6 +404,8 @@ std::optional<Step> Drawer::EditBefore() {
     if (std::exchange(FOpenNext, false))
         if (auto open = FPace.OpenControlWindow()) return open;
     if (FEditsOnWindow > 0) {
+        // What the last edit made usable is one more to edit.
+        if (FEditsOnWindow == 1 && FPace.OpenedSinceLastEdit()) ++FEditsOnWindow;
         if (auto edit = FPace.EditValue()) {
             if (--FEditsOnWindow == 0 && FWindowsBefore == 0) FLooks = true;
             return edit;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace randomuser {
 
@@ -89,7 +90,10 @@ bool toggle(TControl* c) {
 // gain's box and steps, +48V. A user who linked inputs for microphones
 // reaches for them on a linked input this many times as often.
 constexpr const char* kMicSwitches[] = {"rzbLineIn", "rzcLineIn", "udLineIn", "rzbPhantomIn"};
-constexpr int kMicSwitchTimes = 4;
+constexpr int kMicSwitchTimes = 6;
+// The kind of window of the inputs' gain strips (windowOfRow), which a
+// user with inputs linked for microphones opens first.
+constexpr const char* kInputGainWindow = "GainIn";
 bool micSwitch(const std::string& name) {
     return std::any_of(std::begin(kMicSwitches), std::end(kMicSwitches),
                        [&](const char* prefix) { return name.rfind(prefix, 0) == 0; });
@@ -276,6 +280,10 @@ std::optional<Step> Pace::OpenControlWindow() {
         for (const auto& [name, labels] : rows) FRowsLeft.push_back(name);
         for (std::size_t i = FRowsLeft.size(); i > 1; --i)
             std::swap(FRowsLeft[i - 1], FRowsLeft[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+        // Taken from the back: on a unit linked from the start, the inputs'
+        // gain strips first, in the first round.
+        const auto gainIn = std::find(FRowsLeft.begin(), FRowsLeft.end(), kInputGainWindow);
+        if (FLinkedUnit && !std::exchange(FRoundsBegun, true) && gainIn != FRowsLeft.end()) std::iter_swap(gainIn, FRowsLeft.end() - 1);
     }
     while (!rows.count(FRowsLeft.back())) FRowsLeft.pop_back();
     const std::vector<TControl*>& row = rows[FRowsLeft.back()];
@@ -291,6 +299,14 @@ std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const 
 }
 
 bool Pace::ValuesUp() { return !valueWindows().empty(); }
+
+bool Pace::OpenedSinceLastEdit() const {
+    TForm* form = FormNamed(FEditedOn);
+    if (!form || !form->Visible()) return false;
+    for (TControl* c : controlsOf(form, true))
+        if (std::find(FUsableBefore.begin(), FUsableBefore.end(), c->Name()) == FUsableBefore.end()) return true;
+    return false;
+}
 
 std::optional<Step> Pace::CloseControlWindow() {
     TForm* form = pick(FRng, controlWindows());

@@ -54,6 +54,9 @@ public:
     std::optional<Step> EditValue();
     // Whether a window of controls with a value to edit is up.
     static bool ValuesUp();
+    // Whether the last value edit made more usable on its window (Mic, the
+    // mic gain and +48V), which the next EditValue mostly goes on with.
+    bool OpenedSinceLastEdit() const;
     // The close box of a window of controls up, to open another.
     std::optional<Step> CloseControlWindow();
     // Before an operation the user mostly has a window of controls up, to
@@ -80,6 +83,7 @@ private:
     bool FLinkedUnit = false;
     // The kinds of window not yet opened in this round (OpenControlWindow).
     std::vector<std::string> FRowsLeft;
+    bool FRoundsBegun = false;
     // The window the last value edit was drawn on, and what was usable on
     // it then.
     std::string FEditedOn;
