@@ -10,6 +10,9 @@
 #include "tests/app/randomuser/Seam.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -182,6 +185,25 @@ const Hurry* hurryOf(const std::string& row) {
 const std::vector<std::string> kNumbers{"0",    "1",  "12",  "-6",  "0.5",   "250",  "1000", "99999",
                                         "0958", "-",  "-3",  "-10", "-20.5", "-40",  "-1.5", "-15"};
 
+// A number near the one a field shows ("-3.5 dB": -4.5, 6.5 ...), as a user
+// nudges a value: written with "." whatever the locale. Nothing when the
+// field shows no number.
+std::optional<std::string> nearShown(Rng& rng, const std::string& shown) {
+    const char* begin = shown.data();
+    const char* end = begin + shown.size();
+    while (begin < end && *begin == ' ') ++begin;
+    double value = 0;
+    const auto read = std::from_chars(begin, end, value);
+    if (read.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    static constexpr double kNudges[] = {-10, -3, -1, -0.5, 0.5, 1, 3, 10};
+    const long long tenths = std::llround((value + kNudges[rng.Below(static_cast<int>(std::size(kNudges)))]) * 10);
+    const long long whole = std::llabs(tenths) / 10, tenth = std::llabs(tenths) % 10;
+    return (tenths < 0 ? "-" : "") + std::to_string(whole) + (tenth ? "." + std::to_string(tenth) : "");
+}
+// How often in two a number typed into a processing window's field is one
+// near what it shows.
+constexpr int kNearInTwo = 1;
+
 template <class T>
 T pickFrom(Rng& rng, const std::vector<T>& items) {
     return items[static_cast<std::size_t>(rng.Below(static_cast<int>(items.size())))];
@@ -256,6 +278,8 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
         if (const char* known = dialog && connectWindowUp() ? knownValue(c->Name()) : nullptr;
             known && rng.Below(4) < kKnownInFour)
             s.text = known;
+        else if (const auto near = !dialog && rng.Below(2) < kNearInTwo ? nearShown(rng, static_cast<TEdit*>(c)->Text()) : std::nullopt)
+            s.text = *near;
         else
             s.text = dialog && rng.Below(10) < kLockCodeInTen ? "0958" : pickFrom(rng, kNumbers);
         s.text += rng.Below(2) ? " Return" : " Tab";

@@ -100,7 +100,7 @@ bool micSwitch(const std::string& name) {
 }
 // What a step just made usable on a window (the mic gain and +48V that Mic
 // opens) is edited next this often in four.
-constexpr int kFollowUpInFour = 3;
+constexpr int kFollowUpInFour = 4;
 
 // The channels a unit linked from the start keeps alike (inputs 1-4 in two
 // pairs, outputs 1-2), by the letter that ends a window's or a control's
