@@ -13,6 +13,7 @@ void Checks::Hold(const Evidence& run, std::optional<OpKind> running, bool askin
 void Checks::HoldAtTheEnd(const Evidence& run) {
     Hold(run, std::nullopt, false);
     for (const Violation& v : DownloadsLeftUntold(run, FTellings)) Note(v);
+    for (const Violation& v : AheadOfTheAnswer(run)) Note(v);
 }
 
 void Checks::Note(const Violation& v) {
@@ -25,6 +26,12 @@ std::map<OpKind, int> Reached(const Evidence& run) {
     std::map<OpKind, int> reached;
     for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) ++reached[op.kind];
     return reached;
+}
+
+std::map<OpKind, int> Ended(const Evidence& run, Operation::End end) {
+    std::map<OpKind, int> ended;
+    for (const Operation& op : ParseOperations(run.received, run.AsRead()).ops) ended[op.kind] += op.end == end;
+    return ended;
 }
 
 } // namespace randomuser

@@ -37,5 +37,7 @@ private:
 
 // How many operations of each kind the unit received the first frame of.
 std::map<OpKind, int> Reached(const Evidence& run);
+// Of them, how many ended as `end` says (done, or cut).
+std::map<OpKind, int> Ended(const Evidence& run, Operation::End end);
 
 } // namespace randomuser

@@ -191,7 +191,8 @@ Tally Count(const std::vector<Intent>& intents, const Evidence& run, const Telli
 std::string TallyText(const Tally& t) {
     std::ostringstream out;
     out << "edits=" << t.edits << " edits-reached=" << t.editsReached << " edits-told-lost=" << t.editsTold
-        << " commands=" << t.commands << " commands-reached=" << t.commandsReached << " commands-told-lost=" << t.commandsTold;
+        << " commands=" << t.commands << " commands-reached=" << t.commandsReached << " commands-told-lost=" << t.commandsTold
+        << " files=" << t.files << " files-held=" << t.filesHeld;
     return out.str();
 }
 
@@ -202,7 +203,9 @@ Tally TallyOfText(const std::string& text) {
                                                   {"edits-told-lost", &t.editsTold},
                                                   {"commands", &t.commands},
                                                   {"commands-reached", &t.commandsReached},
-                                                  {"commands-told-lost", &t.commandsTold}};
+                                                  {"commands-told-lost", &t.commandsTold},
+                                                  {"files", &t.files},
+                                                  {"files-held", &t.filesHeld}};
     std::istringstream in(text);
     for (std::string word; in >> word;) {
         const std::size_t eq = word.find('=');
@@ -220,6 +223,8 @@ Tally& operator+=(Tally& sum, const Tally& more) {
     sum.commands += more.commands;
     sum.commandsReached += more.commandsReached;
     sum.commandsTold += more.commandsTold;
+    sum.files += more.files;
+    sum.filesHeld += more.filesHeld;
     return sum;
 }
 

@@ -67,6 +67,9 @@ std::vector<Violation> NotReached(const std::vector<Intent>& intents, const Evid
 struct Tally {
     int edits = 0, editsReached = 0, editsTold = 0;
     int commands = 0, commandsReached = 0, commandsTold = 0;
+    // The files the program wrote, and of them those that held what they
+    // were written from (Truth.h).
+    int files = 0, filesHeld = 0;
 };
 Tally Count(const std::vector<Intent>& intents, const Evidence& run, const Tellings& tellings);
 // "edits=N edits-reached=N edits-told-lost=N commands=N ...", and back.

@@ -124,7 +124,7 @@ TEST(Confirmed, ACommandReachesTheUnitOrTheUserIsTold) {
     }
     Evidence e = handedAndReceived({}, {at(10, mcs_code::kPresetName, {'1', '2'}), at(20, CM_MCS_STORE_PRESET, {5})});
     const Tally t = Count({store, store}, e, tellings);
-    EXPECT_EQ(TallyText(t), "edits=0 edits-reached=0 edits-told-lost=0 commands=2 commands-reached=2 commands-told-lost=0");
+    EXPECT_EQ(TallyText(t), "edits=0 edits-reached=0 edits-told-lost=0 commands=2 commands-reached=2 commands-told-lost=0 files=0 files-held=0");
     EXPECT_EQ(TallyText(TallyOfText(TallyText(t))), TallyText(t));
 }
 
@@ -461,7 +461,7 @@ TEST(Confirmed, AnEditKeptInTheEditorIsTold) {
     }
     Evidence e = handedAndReceived({}, {});
     EXPECT_EQ(TallyText(Count({kept}, e, tellings)),
-              "edits=1 edits-reached=0 edits-told-lost=0 commands=0 commands-reached=0 commands-told-lost=0");
+              "edits=1 edits-reached=0 edits-told-lost=0 commands=0 commands-reached=0 commands-told-lost=0 files=0 files-held=0");
 }
 
 // "Kept in the editor only", and the quit's "may not have reached": true

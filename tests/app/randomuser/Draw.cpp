@@ -10,6 +10,9 @@
 #include "tests/app/randomuser/Seam.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -62,8 +65,8 @@ constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink
 // the next opened from the diagram), one or two values on each; then
 // looks at them for a while (longer than the editor takes to send them and
 // settle).
-constexpr int kEditsBeforeInTen = 8;
-constexpr int kWindowsBeforeLeast = 2, kWindowsBeforeMost = 4, kEditsOnAWindowMost = 2;
+constexpr int kEditsBeforeInTen = 9;
+constexpr int kWindowsBeforeLeast = 2, kWindowsBeforeMost = 5, kEditsOnAWindowMost = 3;
 constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
@@ -95,7 +98,8 @@ const char* knownValue(const std::string& field) {
 
 // The errands, each with its entry point on the main window: a top-bar
 // button or a menu row; and the operation it runs on the unit, if any (the
-// unit's ID and address, set over USB, are none).
+// unit's ID and address, set over USB, are none; nor is saving the
+// settings to a preset file, which writes a file only).
 struct Errand {
     const char* button;             // the top bar's button, or
     std::vector<std::string> menu;  // the menu path
@@ -113,7 +117,16 @@ const std::vector<Errand> kErrands{
     {nullptr, {"Copy"}, OpKind::ReadBack},
     {nullptr, {"Link"}, OpKind::ReadBack},
     {nullptr, {kIdIpMenu}, std::nullopt},
+    {nullptr, {"File", "Save"}, std::nullopt},
 };
+// The errands that put a whole preset in place; one of them comes first
+// this often in four. The errands that write a file (an upload, the
+// settings saved to a preset file); one of them comes next half the time.
+constexpr OpKind kPresetFirst[] = {OpKind::FactoryDefault, OpKind::Recall, OpKind::PresetFile};
+constexpr int kPresetFirstInFour = 3;
+bool writesAFile(const Errand& e) {
+    return e.op == OpKind::Upload || (e.menu.size() == 2 && e.menu[1] == "Save");
+}
 // The ID/IP errand comes first on a USB unit once in so many sequences.
 constexpr int kIdIpFirstOneIn = 2;
 // How many times in a row the user reaches for an errand that never showed
@@ -125,7 +138,7 @@ constexpr int kNoErrandOneIn = 8;
 // step: while the main window can be reached, and far more once the editor
 // shows it is on-line and nothing is in the way (the user waited for it).
 constexpr int kErrandWeight = 4;
-constexpr int kErrandWeightWhenReady = 150;
+constexpr int kErrandWeightWhenReady = 300;
 // How often in ten a user about to reach for the errand with no window of
 // controls up opens one first, to edit in as the operation ends.
 constexpr int kOpenFirstInTen = 5;
@@ -167,8 +180,29 @@ const Hurry* hurryOf(const std::string& row) {
 }
 
 // Numbers a user types: plain, signed, fractional, out of every range,
-// and the unit's lock code.
-const std::vector<std::string> kNumbers{"0", "1", "12", "-6", "0.5", "250", "1000", "99999", "0958", "-"};
+// and the unit's lock code; levels below 0 dB as often as not (a
+// crosspoint or a gain is mostly turned down from its default at the top).
+const std::vector<std::string> kNumbers{"0",    "1",  "12",  "-6",  "0.5",   "250",  "1000", "99999",
+                                        "0958", "-",  "-3",  "-10", "-20.5", "-40",  "-1.5", "-15"};
+
+// A number near the one a field shows ("-3.5 dB": -4.5, 6.5 ...), as a user
+// nudges a value: written with "." whatever the locale. Nothing when the
+// field shows no number.
+std::optional<std::string> nearShown(Rng& rng, const std::string& shown) {
+    const char* begin = shown.data();
+    const char* end = begin + shown.size();
+    while (begin < end && *begin == ' ') ++begin;
+    double value = 0;
+    const auto read = std::from_chars(begin, end, value);
+    if (read.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    static constexpr double kNudges[] = {-10, -3, -1, -0.5, 0.5, 1, 3, 10};
+    const long long tenths = std::llround((value + kNudges[rng.Below(static_cast<int>(std::size(kNudges)))]) * 10);
+    const long long whole = std::llabs(tenths) / 10, tenth = std::llabs(tenths) % 10;
+    return (tenths < 0 ? "-" : "") + std::to_string(whole) + (tenth ? "." + std::to_string(tenth) : "");
+}
+// How often in two a number typed into a processing window's field is one
+// near what it shows.
+constexpr int kNearInTwo = 1;
 
 template <class T>
 T pickFrom(Rng& rng, const std::vector<T>& items) {
@@ -244,6 +278,8 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
         if (const char* known = dialog && connectWindowUp() ? knownValue(c->Name()) : nullptr;
             known && rng.Below(4) < kKnownInFour)
             s.text = known;
+        else if (const auto near = !dialog && rng.Below(2) < kNearInTwo ? nearShown(rng, static_cast<TEdit*>(c)->Text()) : std::nullopt)
+            s.text = *near;
         else
             s.text = dialog && rng.Below(10) < kLockCodeInTen ? "0958" : pickFrom(rng, kNumbers);
         s.text += rng.Below(2) ? " Return" : " Tab";
@@ -294,14 +330,33 @@ void Drawer::DrawErrand() {
     // the first again once all are done.
     for (std::size_t i = 0; i < kErrands.size(); ++i) FErrands.push_back(static_cast<int>(i));
     for (std::size_t i = FErrands.size(); i > 1; --i) std::swap(FErrands[i - 1], FErrands[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+    // Mostly one that puts a whole preset in place first (a factory
+    // default, a recall, a preset file), over the values the user edits
+    // before it: what it leaves against those is held; then, half the
+    // time, one that writes a file, held against what it was written from.
+    const auto bringTo = [&](std::size_t to, const std::function<bool(const Errand&)>& which) {
+        std::vector<std::size_t> fit;
+        for (std::size_t i = to; i < FErrands.size(); ++i)
+            if (which(kErrands[static_cast<std::size_t>(FErrands[i])])) fit.push_back(i);
+        if (fit.empty()) return;
+        const std::size_t from = fit[static_cast<std::size_t>(FRng.Below(static_cast<int>(fit.size())))];
+        std::rotate(FErrands.begin() + static_cast<std::ptrdiff_t>(to), FErrands.begin() + static_cast<std::ptrdiff_t>(from),
+                    FErrands.begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    };
+    if (FRng.Below(4) < kPresetFirstInFour)
+        bringTo(0, [](const Errand& e) { return e.op && std::find(std::begin(kPresetFirst), std::end(kPresetFirst), *e.op) != std::end(kPresetFirst); });
+    if (FRng.Below(2) == 0) bringTo(1, writesAFile);
     DrawEditsBefore();
 }
 
 void Drawer::DrawEditsBefore() {
     FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kWindowsBeforeLeast, kWindowsBeforeMost) : 0;
-    // The edits are for an operation to meet as it ends; the ID and the
-    // address run none.
-    if (!FErrands.empty() && !kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])].op) FWindowsBefore = 0;
+    // The edits are for an operation to meet as it ends, or a preset file
+    // saved to hold; the ID and the address take none.
+    if (!FErrands.empty()) {
+        const Errand& next = kErrands[static_cast<std::size_t>(FErrands[FErrandAt % FErrands.size()])];
+        if (!next.op && !writesAFile(next)) FWindowsBefore = 0;
+    }
     FEditsOnWindow = 0;
     FOpenNext = false;
 }
@@ -373,6 +428,8 @@ std::optional<Step> Drawer::EditBefore() {
     if (std::exchange(FOpenNext, false))
         if (auto open = FPace.OpenControlWindow()) return open;
     if (FEditsOnWindow > 0) {
+        // What the last edit made usable is one more to edit.
+        if (FEditsOnWindow == 1 && FPace.OpenedSinceLastEdit()) ++FEditsOnWindow;
         if (auto edit = FPace.EditValue()) {
             if (--FEditsOnWindow == 0 && FWindowsBefore == 0) FLooks = true;
             return edit;

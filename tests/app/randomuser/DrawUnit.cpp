@@ -100,7 +100,7 @@ bool usbFits(const UnitVariant& u) {
 constexpr int kUsbOneIn = 2;
 // A unit with channels linked from the start, once in so many: a user
 // rarely sets links and then edits a linked channel in one sequence.
-constexpr int kLinkedOneIn = 3;
+constexpr int kLinkedOneIn = 2;
 
 } // namespace
 

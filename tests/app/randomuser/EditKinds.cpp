@@ -76,28 +76,42 @@ std::optional<std::string> EditKindOf(std::uint8_t code, std::span<const std::ui
     }
 }
 
+namespace {
+
+// The members of `ch`'s link group, as a mask over its kind (bit 0: input
+// 0 or output 18): the channel's own mask when it holds the channel, else
+// the mask of the first channel below it of its kind that holds it, else
+// it alone; a mask's upper byte names no channel.
+std::uint8_t groupOf(unsigned ch, const std::function<std::uint16_t(unsigned)>& linkMask) {
+    const unsigned first = input(ch) ? 0 : 18;
+    const unsigned own = 1u << (ch - first);
+    if (linkMask(ch) & own) return static_cast<std::uint8_t>(linkMask(ch));
+    for (unsigned i = first; i < ch; ++i)
+        if (linkMask(i) & own) return static_cast<std::uint8_t>(linkMask(i));
+    return static_cast<std::uint8_t>(own);
+}
+
+// The input switches of the gain strip, told apart on a linked input: the
+// Line/Mic switch (0x55 with 0, line, or 1, the least mic level it sets),
+// the mic gain (0x55 with more), the phantom power (0x56).
+std::optional<std::string> linkedInputSwitch(std::uint8_t code, std::span<const std::uint8_t> p,
+                                             const std::function<std::uint16_t(unsigned)>& linkMask) {
+    if ((code != 0x55 && code != 0x56) || p.size() < 2 || !input(p[0]) || std::popcount(groupOf(p[0], linkMask)) < 2)
+        return std::nullopt;
+    if (code == 0x56) return "phantom";
+    return p[1] <= 1 ? "line-mic" : "mic-gain";
+}
+
+} // namespace
+
 int ChannelsSet(std::uint8_t code, std::span<const std::uint8_t> p, const std::function<std::uint16_t(unsigned)>& linkMask) {
     if (p.empty() || !reachesGroup(code, p[0])) return 1;
-    // The channel's own mask when it holds the channel, else the mask of the
-    // first channel below it of its kind that holds it, else it alone; a
-    // mask's upper byte names no channel.
-    const unsigned ch = p[0], first = input(ch) ? 0 : 18;
-    const unsigned own = 1u << (ch - first);
-    std::uint8_t group = static_cast<std::uint8_t>(own);
-    if (linkMask(ch) & own) {
-        group = static_cast<std::uint8_t>(linkMask(ch));
-    } else {
-        for (unsigned i = first; i < ch; ++i)
-            if (linkMask(i) & own) {
-                group = static_cast<std::uint8_t>(linkMask(i));
-                break;
-            }
-    }
-    return std::popcount(group);
+    return std::popcount(groupOf(p[0], linkMask));
 }
 
 EditsReached CountEdits(const std::vector<Frame>& received, const Reading& reading,
-                        const std::function<std::uint16_t(std::size_t, unsigned)>& linkMaskBefore) {
+                        const std::function<std::uint16_t(std::size_t, unsigned)>& linkMaskBefore,
+                        const std::function<bool(std::size_t)>& moved) {
     // A setter inside an operation is the operation's own (a preset file's
     // commands), or one that broke into it, which the rules tell.
     std::set<std::size_t> inside;
@@ -111,7 +125,16 @@ EditsReached CountEdits(const std::vector<Frame>& received, const Reading& readi
         if (!kind) continue;
         ++edits.byKind[*kind];
         ++edits.total;
-        if (ChannelsSet(f.code, f.payload, [&](unsigned ch) { return linkMaskBefore(i, ch); }) > 1) ++edits.linkGroup;
+        const auto maskBefore = [&](unsigned ch) { return linkMaskBefore(i, ch); };
+        if (ChannelsSet(f.code, f.payload, maskBefore) > 1) ++edits.linkGroup;
+        // Asked last: it may take the unit past this frame.
+        if (!moved) continue;
+        const auto linkedSwitch = linkedInputSwitch(f.code, f.payload, maskBefore);
+        const bool crosspoint = f.code == 0x65;
+        if (!moved(i)) continue;
+        ++edits.moved[*kind];
+        if (linkedSwitch) ++edits.moved[*linkedSwitch];
+        if (crosspoint) ++edits.moved["crosspoint"];
     }
     return edits;
 }
@@ -122,7 +145,12 @@ std::string EditsText(const EditsReached& edits) {
         const auto n = edits.byKind.find(kind);
         text += kind + "=" + std::to_string(n == edits.byKind.end() ? 0 : n->second) + " ";
     }
-    return text + "edits=" + std::to_string(edits.total) + " link-group=" + std::to_string(edits.linkGroup);
+    text += "edits=" + std::to_string(edits.total) + " link-group=" + std::to_string(edits.linkGroup);
+    for (const std::string& kind : kMovedKinds) {
+        const auto n = edits.moved.find(kind);
+        if (n != edits.moved.end()) text += " " + std::string(kMoved) + kind + "=" + std::to_string(n->second);
+    }
+    return text;
 }
 
 EditsReached EditsOfText(const std::string& text) {
@@ -133,7 +161,10 @@ EditsReached EditsOfText(const std::string& text) {
         if (eq == std::string::npos) continue;
         const std::string name = word.substr(0, eq);
         const int n = std::atoi(word.c_str() + eq + 1);
-        if (name == "edits") edits.total = n;
+        if (name.rfind(kMoved, 0) == 0) {
+            const std::string kind = name.substr(std::string(kMoved).size());
+            if (n > 0 && std::find(kMovedKinds.begin(), kMovedKinds.end(), kind) != kMovedKinds.end()) edits.moved[kind] = n;
+        } else if (name == "edits") edits.total = n;
         else if (name == "link-group") edits.linkGroup = n;
         else if (std::find(kEditKinds.begin(), kEditKinds.end(), name) != kEditKinds.end() && n > 0) edits.byKind[name] = n;
     }
@@ -144,6 +175,8 @@ void AddEdits(EditsSeen& seen, const EditsReached& one) {
     ++seen.sequences;
     for (const auto& [kind, n] : one.byKind)
         if (n > 0) ++seen.sequencesWith[kind];
+    for (const auto& [kind, n] : one.moved)
+        if (n > 0) ++seen.sequencesMoved[kind];
     seen.total += one.total;
     seen.linkGroup += one.linkGroup;
     if (one.linkGroup > 0) ++seen.linkGroupSequences;
@@ -160,6 +193,16 @@ std::string EditsSeenText(const EditsSeen& seen) {
 
 std::string LinkGroupText(const EditsSeen& seen) {
     return std::to_string(seen.linkGroup) + " in " + std::to_string(seen.linkGroupSequences) + " sequences";
+}
+
+std::string MovedSeenText(const EditsSeen& seen) {
+    std::string text;
+    for (const std::string& kind : kMovedKinds) {
+        const auto n = seen.sequencesMoved.find(kind);
+        text += (text.empty() ? "" : " ") + kind + "=" + std::to_string(n == seen.sequencesMoved.end() ? 0 : n->second) + "/" +
+                std::to_string(seen.sequences);
+    }
+    return text;
 }
 
 } // namespace randomuser

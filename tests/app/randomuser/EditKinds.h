@@ -35,17 +35,32 @@ std::optional<std::string> EditKindOf(std::uint8_t code, std::span<const std::ui
 int ChannelsSet(std::uint8_t code, std::span<const std::uint8_t> payload,
                 const std::function<std::uint16_t(unsigned channel)>& linkMask);
 
+// The kinds a value moved by counts (EditsReached::moved): the window kinds,
+// then the crosspoints of the matrix, and on a linked input the Line/Mic
+// switch, the mic gain and the phantom power.
+inline const std::vector<std::string> kMovedKinds{"gain-in", "gain-out", "delay-out", "eq-in",  "eq-out",   "crossover",
+                                                  "gate",    "compressor", "matrix",  "aux",    "eff",      "crosspoint",
+                                                  "line-mic", "mic-gain", "phantom"};
+// The word before each in a report's line: "moved-gain-in=N".
+inline constexpr const char* kMoved = "moved-";
+
 struct EditsReached {
     std::map<std::string, int> byKind;  // the edits of each kind
+    // Of them, those that changed what the unit held (a value moved away
+    // from what it was), by kMovedKinds.
+    std::map<std::string, int> moved;
     int total = 0;
     int linkGroup = 0;  // of them, set in more than one channel
 };
 
 // The edits among the frames the unit received. `linkMaskBefore(i, ch)`:
 // the link mask of channel `ch` as the unit held it when frame `i` came
-// (asked with `i` rising).
+// (asked with `i` rising). `moved(i)`: whether frame `i` changed what the
+// unit held (asked after `linkMaskBefore` for the same frame, with `i`
+// rising); without it nothing is counted as moved.
 EditsReached CountEdits(const std::vector<Frame>& received, const Reading& reading,
-                        const std::function<std::uint16_t(std::size_t frame, unsigned channel)>& linkMaskBefore);
+                        const std::function<std::uint16_t(std::size_t frame, unsigned channel)>& linkMaskBefore,
+                        const std::function<bool(std::size_t frame)>& moved = {});
 
 // "gain-in=N ... eff=N edits=N link-group=N", and back.
 std::string EditsText(const EditsReached& edits);
@@ -57,6 +72,7 @@ EditsReached EditsOfText(const std::string& text);
 struct EditsSeen {
     int sequences = 0;
     std::map<std::string, int> sequencesWith;
+    std::map<std::string, int> sequencesMoved;  // ... a value of each kind moved
     int total = 0;
     int linkGroup = 0, linkGroupSequences = 0;
 };
@@ -64,5 +80,8 @@ void AddEdits(EditsSeen& seen, const EditsReached& one);
 // "gain-in=N/M ... edits=N", and "N in M sequences".
 std::string EditsSeenText(const EditsSeen& seen);
 std::string LinkGroupText(const EditsSeen& seen);
+// "gain-in=N/M ... phantom=N/M": in how many sequences a value of each of
+// kMovedKinds moved.
+std::string MovedSeenText(const EditsSeen& seen);
 
 } // namespace randomuser

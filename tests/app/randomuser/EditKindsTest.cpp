@@ -117,6 +117,51 @@ TEST(EditKinds, TheEditsOfASequenceAreTheSettersOutsideItsOperations) {
     EXPECT_EQ(edits.linkGroup, 2) << "In2's gain and In1's band, both set in In1 and In2";
 }
 
+// Of the edits, those that changed what the unit held, by kind; a
+// crosspoint, and on a linked input the Line/Mic switch, the mic gain and
+// +48V, told apart; an edit of an input not linked is no linked switch.
+TEST(EditKinds, TheValuesAnEditMovedAreCountedByKind) {
+    const Clock::time_point t0 = Clock::time_point{} + 1s;
+    struct Case {
+        const char* what;
+        Frame edit;
+        bool moved;
+        std::map<std::string, int> counted;
+    };
+    const Case cases[] = {
+        {"a gain that moved", frameOf(0x34, {18, 1, 0}, t0), true, {{"gain-out", 1}}},
+        {"a gain set as it was", frameOf(0x34, {18, 24, 1}, t0), false, {}},
+        {"a crosspoint turned down", frameOf(0x65, {20, 3, 10, 1}, t0), true, {{"matrix", 1}, {"crosspoint", 1}}},
+        {"a route lamp", frameOf(0x3A, {20, 1, 0, 0}, t0), true, {{"matrix", 1}}},
+        {"Mic on a linked input", frameOf(0x55, {1, 1}, t0), true, {{"gain-in", 1}, {"line-mic", 1}}},
+        {"Line on a linked input", frameOf(0x55, {0, 0}, t0), true, {{"gain-in", 1}, {"line-mic", 1}}},
+        {"mic gain of a linked input", frameOf(0x55, {1, 12}, t0), true, {{"gain-in", 1}, {"mic-gain", 1}}},
+        {"+48V of a linked input", frameOf(0x56, {0, 1}, t0), true, {{"gain-in", 1}, {"phantom", 1}}},
+        {"+48V of an input not linked", frameOf(0x56, {5, 1}, t0), true, {{"gain-in", 1}}},
+        {"+48V of a linked input that changed nothing", frameOf(0x56, {0, 1}, t0), false, {}},
+    };
+    const auto masks = [](std::size_t, unsigned ch) -> std::uint16_t { return ch <= 1 ? 0x0003 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EditsReached edits = CountEdits({c.edit}, {}, masks, [&](std::size_t) { return c.moved; });
+        EXPECT_EQ(edits.moved, c.counted);
+        EXPECT_EQ(edits.total, 1);
+    }
+    // Without a way to tell, nothing is counted as moved.
+    EXPECT_TRUE(CountEdits({frameOf(0x34, {18, 1, 0}, t0)}, {}, masks).moved.empty());
+    // In the report's line, and added up over sequences.
+    EditsReached one;
+    one.moved = {{"crosspoint", 2}, {"matrix", 2}, {"phantom", 1}};
+    const EditsReached back = EditsOfText(EditsText(one));
+    EXPECT_EQ(back.moved, one.moved);
+    EditsSeen seen;
+    AddEdits(seen, back);
+    AddEdits(seen, {});
+    const std::string text = MovedSeenText(seen);
+    for (const char* word : {"matrix=1/2", "crosspoint=1/2", "phantom=1/2", "line-mic=0/2", "gain-in=0/2"})
+        EXPECT_NE(text.find(word), std::string::npos) << text;
+}
+
 TEST(EditKinds, ASequencesCountsReadBackAndAddUpOverSequences) {
     ReportContents r;
     r.edits.byKind = {{"eq-out", 3}, {"gain-in", 1}};

@@ -178,7 +178,10 @@ int main(int argc, char** argv) {
     }
     std::printf("behaviours: %s\n", CountsText(found.behaviours).c_str());
     std::printf("operations reached: %s %s\n", ReachedText(found.reached).c_str(), TallyText(found.tally).c_str());
+    std::printf("operations done: %s\n", ReachedText(found.done).c_str());
+    std::printf("operations cut: %s\n", ReachedText(found.cutShort).c_str());
     std::printf("edits reached: %s\n", EditsSeenText(found.edits).c_str());
+    std::printf("values moved: %s\n", MovedSeenText(found.edits).c_str());
     std::printf("link-group edits: %s\n", LinkGroupText(found.edits).c_str());
     std::printf("cuts: %s\n", CutsText(found.cuts).c_str());
     std::printf("units: usb=%d of %d\n", found.usb, found.sequences);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace randomuser {
 
@@ -47,6 +48,33 @@ std::string diagramRow(const std::string& label) {
     return lettered ? label.substr(0, n - 1) : label;
 }
 
+// The kind of window a diagram row opens: rows whose labels open the same
+// window (an output's gain, phase and mute; an input's gate and FBQ; an
+// equaliser's bands and its filters; the AUX bus's rows and the inputs'
+// AUX selection) are one kind. A row is "lbMatrix", its role and its side
+// ("lbMatrixFbqIn": Fbq, In).
+std::string windowOfRow(const std::string& row) {
+    struct Role {
+        const char* role;
+        const char* window;
+    };
+    static const Role roles[] = {{"AutoMix", "Sel"}, {"Camera", "Sel"}, {"Dante", "Gain"}, {"Phase", "Gain"},
+                                 {"Mute", "Gain"},   {"Fbq", "Gate"},   {"HpLp", "Peq"},   {"Xover", "Peq"},
+                                 {"Gain", "Gain"},   {"Gate", "Gate"},  {"Peq", "Peq"},    {"Sel", "Sel"},
+                                 {"Comp", "Comp"},   {"Delay", "Delay"}, {"Efx", "Efx"}};
+    const std::string prefix = kDiagramLabel;
+    if (row.rfind(prefix, 0) != 0) return row;
+    const std::string rest = row.substr(prefix.size());
+    for (const Role& r : roles)
+        if (rest.rfind(r.role, 0) == 0) {
+            const std::string side = rest.substr(std::string(r.role).size());
+            // The AUX bus's own rows and the inputs' selection open the AUX
+            // window.
+            return std::string(r.window) == "Sel" || side == "Aux" ? "Sel" : std::string(r.window) + side;
+        }
+    return row;
+}
+
 bool editKind(ControlKind kind) {
     return kind == ControlKind::Field || kind == ControlKind::Slider || kind == ControlKind::Stepper || kind == ControlKind::List;
 }
@@ -55,8 +83,24 @@ bool editKind(ControlKind kind) {
 // +48V, a bypass): a value of its own.
 bool toggle(TControl* c) {
     const auto* button = dynamic_cast<TRzBmpButton*>(c);
-    return button && button->GroupIndex() != 0;
+    return (button && button->GroupIndex() != 0) || dynamic_cast<TVrPowerButton*>(c);
 }
+
+// An input's microphone switches on its gain strip: Line/Mic, the mic
+// gain's box and steps, +48V. A user who linked inputs for microphones
+// reaches for them on a linked input this many times as often.
+constexpr const char* kMicSwitches[] = {"rzbLineIn", "rzcLineIn", "udLineIn", "rzbPhantomIn"};
+constexpr int kMicSwitchTimes = 6;
+// The kind of window of the inputs' gain strips (windowOfRow), which a
+// user with inputs linked for microphones opens first.
+constexpr const char* kInputGainWindow = "GainIn";
+bool micSwitch(const std::string& name) {
+    return std::any_of(std::begin(kMicSwitches), std::end(kMicSwitches),
+                       [&](const char* prefix) { return name.rfind(prefix, 0) == 0; });
+}
+// What a step just made usable on a window (the mic gain and +48V that Mic
+// opens) is edited next this often in four.
+constexpr int kFollowUpInFour = 4;
 
 // The channels a unit linked from the start keeps alike (inputs 1-4 in two
 // pairs, outputs 1-2), by the letter that ends a window's or a control's
@@ -215,22 +259,36 @@ std::optional<Step> Pace::BeginTraffic() {
 std::optional<Step> Pace::OpenControlWindow() {
     if (!controlWindows().empty()) return std::nullopt;
     TForm* main = mainWindow();
-    // The labels by what they stand for, one row of the diagram each (the
-    // gain of every input, the delay of every output...): a row is as
-    // likely as any other however many channels it has, so the one matrix
-    // or delay window is opened as often as the sixteen equalisers. A
-    // channel's name opens its naming dialog, no window of controls.
+    // The labels by the kind of window they open (the gain of every input,
+    // the delay of every output...): a kind is as likely as any other
+    // however many channels and rows it has, so the one matrix or delay
+    // window is opened as often as the sixteen equalisers. A channel's name
+    // opens its naming dialog, no window of controls.
     std::map<std::string, std::vector<TControl*>> rows;
     if (main)
         for (TControl* c : UsableControls(main)) {
             const std::string& name = c->Name();
             if (name.rfind(kDiagramLabel, 0) != 0 || name.find(kNameLabel) != std::string::npos) continue;
-            rows[diagramRow(name)].push_back(c);
+            rows[windowOfRow(diagramRow(name))].push_back(c);
         }
     if (rows.empty()) return std::nullopt;
-    auto row = rows.begin();
-    std::advance(row, FRng.Below(static_cast<int>(rows.size())));
-    return ClickOn(main, pick(FRng, linkedFirst(row->second, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
+    // The kinds of window in an order of the user's own, each once before
+    // any again: over a sequence the user goes through them rather than
+    // back to the same few.
+    if (std::none_of(FRowsLeft.begin(), FRowsLeft.end(), [&](const std::string& r) { return rows.count(r) > 0; })) {
+        FRowsLeft.clear();
+        for (const auto& [name, labels] : rows) FRowsLeft.push_back(name);
+        for (std::size_t i = FRowsLeft.size(); i > 1; --i)
+            std::swap(FRowsLeft[i - 1], FRowsLeft[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+        // Taken from the back: on a unit linked from the start, the inputs'
+        // gain strips first, in the first round.
+        const auto gainIn = std::find(FRowsLeft.begin(), FRowsLeft.end(), kInputGainWindow);
+        if (FLinkedUnit && !std::exchange(FRoundsBegun, true) && gainIn != FRowsLeft.end()) std::iter_swap(gainIn, FRowsLeft.end() - 1);
+    }
+    while (!rows.count(FRowsLeft.back())) FRowsLeft.pop_back();
+    const std::vector<TControl*>& row = rows[FRowsLeft.back()];
+    FRowsLeft.pop_back();
+    return ClickOn(main, pick(FRng, linkedFirst(row, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
 }
 
 std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked) {
@@ -242,6 +300,14 @@ std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const 
 
 bool Pace::ValuesUp() { return !valueWindows().empty(); }
 
+bool Pace::OpenedSinceLastEdit() const {
+    TForm* form = FormNamed(FEditedOn);
+    if (!form || !form->Visible()) return false;
+    for (TControl* c : controlsOf(form, true))
+        if (std::find(FUsableBefore.begin(), FUsableBefore.end(), c->Name()) == FUsableBefore.end()) return true;
+    return false;
+}
+
 std::optional<Step> Pace::CloseControlWindow() {
     TForm* form = pick(FRng, controlWindows());
     if (!form) return std::nullopt;
@@ -251,18 +317,30 @@ std::optional<Step> Pace::CloseControlWindow() {
 std::optional<Step> Pace::EditValue() {
     TForm* form = pick(FRng, valueWindows());
     if (!form) return std::nullopt;
-    const std::vector<TControl*> controls = linkedFirst(controlsOf(form, true), [form](TControl* c) {
-        return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name());
-    });
+    const std::vector<TControl*> all = controlsOf(form, true);
+    // What the last edit on this window made usable (Mic opens the mic
+    // gain and +48V): the user goes on with it, mostly.
+    std::vector<TControl*> opened;
+    if (FEditedOn == form->Name())
+        std::copy_if(all.begin(), all.end(), std::back_inserter(opened),
+                     [&](TControl* c) { return std::find(FUsableBefore.begin(), FUsableBefore.end(), c->Name()) == FUsableBefore.end(); });
+    FEditedOn = form->Name();
+    FUsableBefore.clear();
+    for (TControl* c : all) FUsableBefore.push_back(c->Name());
+    if (!opened.empty() && FRng.Below(4) < kFollowUpInFour)
+        return StepOnControl(FRng, form, opened[static_cast<std::size_t>(FRng.Below(static_cast<int>(opened.size())))], false);
+    const auto linked = [form](TControl* c) { return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name()); };
+    const std::vector<TControl*> controls = linkedFirst(all, linked);
     if (controls.empty()) return std::nullopt;
     // A level (a slider, a number) more often than a step, a choice or a
-    // toggle: a window of strips has as many toggles as levels.
+    // toggle: a window of strips has as many toggles as levels. On a unit
+    // linked from the start, a linked input's microphone switches more.
     std::vector<int> weights;
     for (TControl* c : controls) {
         const ControlKind kind = KindOf(c);
-        weights.push_back(kind == ControlKind::Slider || kind == ControlKind::Field ? kLevelWeight
-                          : toggle(c)                                              ? kToggleWeight
-                                                                                   : kStepWeight);
+        int weight = kind == ControlKind::Slider || kind == ControlKind::Field ? kLevelWeight : toggle(c) ? kToggleWeight : kStepWeight;
+        if (FLinkedUnit && micSwitch(c->Name()) && linked(c)) weight *= kMicSwitchTimes;
+        weights.push_back(weight);
     }
     return StepOnControl(FRng, form, controls[static_cast<std::size_t>(FRng.Pick(weights))], false);
 }

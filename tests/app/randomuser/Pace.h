@@ -54,12 +54,16 @@ public:
     std::optional<Step> EditValue();
     // Whether a window of controls with a value to edit is up.
     static bool ValuesUp();
+    // Whether the last value edit made more usable on its window (Mic, the
+    // mic gain and +48V), which the next EditValue mostly goes on with.
+    bool OpenedSinceLastEdit() const;
     // The close box of a window of controls up, to open another.
     std::optional<Step> CloseControlWindow();
     // Before an operation the user mostly has a window of controls up, to
     // edit in as the operation ends: when none is, a click on a diagram
-    // label of the main window, which opens one (each row of the diagram
-    // as likely as any other).
+    // label of the main window, which opens one (the kinds of window the
+    // diagram's rows open in an order of the user's own, each once before
+    // any again).
     std::optional<Step> OpenControlWindow();
     // The unit has channels linked from the start, set up by this user in
     // an earlier session: the user edits them half the time.
@@ -77,6 +81,13 @@ private:
     std::deque<Intended> FPlan;
     bool FOperationSeen = false;  // an operation runs, and its moment was drawn
     bool FLinkedUnit = false;
+    // The kinds of window not yet opened in this round (OpenControlWindow).
+    std::vector<std::string> FRowsLeft;
+    bool FRoundsBegun = false;
+    // The window the last value edit was drawn on, and what was usable on
+    // it then.
+    std::string FEditedOn;
+    std::vector<std::string> FUsableBefore;
     // Half the time on a linked unit, those of `controls` that stand for a
     // linked channel, if any; `controls` otherwise.
     std::vector<TControl*> linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked);

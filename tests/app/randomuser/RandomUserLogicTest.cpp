@@ -4,6 +4,8 @@
 #include "tests/app/randomuser/Behaviours.h"
 #include "tests/app/randomuser/Checks.h"
 #include "tests/app/randomuser/Cuts.h"
+#include "tests/app/randomuser/FileLayout.h"
+#include "tests/app/randomuser/ParamNames.h"
 #include "tests/app/randomuser/Report.h"
 #include "tests/app/randomuser/Rules.h"
 #include "tests/app/randomuser/Shrink.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +205,57 @@ TEST(OperationRules, NothingButTheBackgroundIsHandedOverBeforeTheLastAnswer) {
         EXPECT_EQ(rules(HandedBeforeTheAnswer(e)), c.broken ? std::vector<std::string>{rule::kBeforeTheAnswer}
                                                             : std::vector<std::string>{});
     }
+}
+
+// A store's two requests and its closing poll, 10 ms apart; each answered
+// some time after it reached the unit, or never, or with a frame of another
+// code; handed over 1 ms before it came, or well before (the link held it
+// back until an answer came). The store is handed over only once the unit
+// had answered the name.
+TEST(OperationRules, EachRequestOfAnOperationFollowsTheAnswerBeforeIt) {
+    struct Case {
+        const char* what;
+        std::optional<int> nameAnsweredMs;  // after the name reached the unit
+        bool otherAnswer;
+        bool nameSentAgain;  // the link wrote the name again, answered 2 ms after it came
+        bool broken;
+        int storeHandedEarlyMs = 0;  // the store handed over this much before it came (and 1 ms)
+    };
+    const Case cases[] = {
+        {"answered before the store came", 5, false, false, false},
+        {"answered as the store was handed over", 9, false, false, false},
+        {"answered after the store came", 15, false, false, true},
+        {"never answered", std::nullopt, false, false, true},
+        {"answered with a frame of another code, as the link takes it", 5, true, false, false},
+        {"a copy written again answered before the store", std::nullopt, false, true, false},
+        {"the store handed over before the name's answer, held back by the link", 5, false, false, true, 8},
+        {"the store handed over after the name's answer", 5, false, false, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Code> codes{{mcs_code::kPresetName}, {CM_MCS_STORE_PRESET, 2}, kPoll};
+        if (c.nameSentAgain) codes.insert(codes.begin() + 1, {mcs_code::kPresetName});
+        auto received = frames(codes);
+        if (c.nameAnsweredMs) received[0].answered = received[0].at + std::chrono::milliseconds(*c.nameAnsweredMs);
+        received[0].otherAnswer = c.otherAnswer;
+        if (c.nameSentAgain) received[1].answered = received[1].at + 2ms;
+        for (std::size_t i = c.nameSentAgain ? 2 : 1; i < received.size(); ++i) received[i].answered = received[i].at + 5ms;
+        auto handed = handedAs(received, OpKind::Store);
+        handed[c.nameSentAgain ? 2 : 1].at -= std::chrono::milliseconds(c.storeHandedEarlyMs);
+        if (c.nameSentAgain) handed.erase(handed.begin() + 1);  // written again by the link, handed over once
+        EXPECT_EQ(rules(AheadOfTheAnswer(run(received, handed))),
+                  c.broken ? std::vector<std::string>{rule::kAheadOfTheAnswer} : std::vector<std::string>{});
+    }
+}
+
+// Level requests and the keep-alive go beside an operation and are no step
+// of it; a request answered late is no fault of the next edit's.
+TEST(OperationRules, TheBackgroundBesideAnOperationIsNoStepOfIt) {
+    auto received = frames({{mcs_code::kPresetName}, kLevel, {CM_MCS_STORE_PRESET, 2}, kPoll});
+    received[0].answered = received[0].at + 8ms;
+    received[2].answered = received[2].at + 5ms;
+    received[3].answered = received[3].at + 5ms;
+    EXPECT_TRUE(AheadOfTheAnswer(run(received, handedAs(received, OpKind::Store))).empty());
 }
 
 // The last request never answered: the link failed under the operation,
@@ -795,3 +849,111 @@ TEST(Shrinking, AStepListKeepsItsStepsTimes) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the files the program writes
+
+namespace {
+
+const std::string kSig = "***TIRO47V010***";
+
+// A preset file laid out by hand: the signature, image bytes 2..2191, CR LF.
+std::vector<std::uint8_t> handPresetFile(const std::vector<std::uint8_t>& image) {
+    std::vector<std::uint8_t> file(kSig.begin(), kSig.end());
+    for (std::size_t i = 2; i <= 2191; ++i) file.push_back(image[i]);
+    file.push_back('\r');
+    file.push_back('\n');
+    return file;
+}
+
+} // namespace
+
+TEST(WrittenFiles, APresetFileHoldsTheImageItWasSavedFrom) {
+    std::vector<std::uint8_t> image(2208);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i % 251);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        std::optional<std::string> differs;  // a word of what it says
+    };
+    const Case cases[] = {
+        {"as saved", [](auto&) {}, std::nullopt},
+        {"image byte 900 changed", [](auto& f) { f[16 + 900 - 2] ^= 1; }, ParamName(900)},
+        {"the preset's name changed", [](auto& f) { f[16] = 'x'; }, ParamName(2)},
+        {"a byte short", [](auto& f) { f.pop_back(); }, "no preset file"},
+        {"without its CR LF", [](auto& f) { f[2207] = ' '; }, "no preset file"},
+        {"another signature", [](auto& f) { f[3] = 'X'; }, "no preset file"},
+        {"image bytes 0, 1 and past 2191 are not in it", [&](auto&) { image[0] = image[1] = image[2200] = 7; }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> file = handPresetFile(image);
+        c.change(file);
+        const auto differs = layout::PresetFileDiffers(image, file);
+        ASSERT_EQ(differs.has_value(), c.differs.has_value()) << differs.value_or("");
+        if (differs) EXPECT_NE(differs->find(*c.differs), std::string::npos) << *differs;
+    }
+}
+
+TEST(WrittenFiles, AUnitFileHoldsTheUnitsPresets) {
+    // The unit: its information, and U03 and U10 in use, each with a
+    // stream of its own (its in-use byte first).
+    layout::UnitFile unit;
+    for (std::size_t i = 0; i < 19; ++i) unit.info[i] = static_cast<std::uint8_t>('A' + i);
+    for (int p = 1; p <= 12; ++p) {
+        std::vector<std::uint8_t> record(2202, 100);
+        if (p == 3 || p == 10) {
+            record[0] = static_cast<std::uint8_t>(p);
+            record[1] = 0xFF;
+            for (std::size_t j = 2; j < record.size(); ++j) record[j] = static_cast<std::uint8_t>(j * p);
+        }
+        unit.records[static_cast<std::size_t>(p - 1)] = record;
+    }
+    // The file laid out by hand: 16 + 19 bytes, then record p at 35 + 2204 p
+    // with CR LF after it.
+    const auto handFile = [&] {
+        std::vector<std::uint8_t> file(kSig.begin(), kSig.end());
+        file.insert(file.end(), unit.info.begin(), unit.info.end());
+        for (const auto& r : unit.records) {
+            file.insert(file.end(), r.begin(), r.end());
+            file.push_back('\r');
+            file.push_back('\n');
+        }
+        return file;
+    };
+    ASSERT_EQ(handFile().size(), 26483u);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> change;
+        std::optional<std::string> differs;
+    };
+    const Case cases[] = {
+        {"as the unit holds it", [](auto&) {}, std::nullopt},
+        {"U03's block 20 taken from U10", [](auto& f) {
+             for (std::size_t j = 1 + 20 * 50; j < 1 + 21 * 50; ++j) f[35 + 2204 * 2 + j] = static_cast<std::uint8_t>(j * 10);
+         }, "U03"},
+        {"U10's last byte lost", [](auto& f) { f[35 + 2204 * 9 + 2201] = 0; }, "U10"},
+        {"U05, not in use, written as in use", [](auto& f) { f[35 + 2204 * 4] = 5; }, "U05 (not in use)"},
+        {"the unit information's last byte", [](auto& f) { f[34] = 0; }, "unit information byte 18"},
+        {"a record's CR LF missing", [](auto& f) { f[35 + 2204 * 6 + 2203] = 0; }, "no unit file"},
+        {"a byte short", [](auto& f) { f.pop_back(); }, "no unit file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> file = handFile();
+        c.change(file);
+        const auto differs = layout::UnitFileDiffers(unit, file);
+        ASSERT_EQ(differs.has_value(), c.differs.has_value()) << differs.value_or("");
+        if (differs) EXPECT_NE(differs->find(*c.differs), std::string::npos) << *differs;
+    }
+    // A preset's record from its stream, and one not in use.
+    std::vector<std::uint8_t> stream(2202);
+    for (std::size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<std::uint8_t>(i * 3);
+    const auto record = layout::RecordOf(7, stream);
+    ASSERT_EQ(record.size(), 2202u);
+    EXPECT_EQ(record[0], 7);
+    EXPECT_TRUE(std::equal(record.begin() + 1, record.end(), stream.begin()));
+    EXPECT_EQ(layout::RecordOf(7, std::nullopt), std::vector<std::uint8_t>(2202, 100));
+    // What the random user writes, its own reader reads back alike.
+    EXPECT_EQ(layout::UnitFileOf(unit), handFile());
+    EXPECT_EQ(layout::PresetFileOf(std::vector<std::uint8_t>(2208, 9)), handPresetFile(std::vector<std::uint8_t>(2208, 9)));
+}

@@ -20,6 +20,8 @@ constexpr const char* kWhy = "why: ";
 constexpr const char* kAlso = "also: ";
 constexpr const char* kSteps = "--- steps";
 constexpr const char* kReached = "reached: ";
+constexpr const char* kDone = "done: ";
+constexpr const char* kCutShort = "cut short: ";
 constexpr const char* kConfirmed = "confirmed: ";
 constexpr const char* kCut = "cut: ";
 constexpr const char* kEdits = "edits reached: ";
@@ -67,6 +69,8 @@ std::string ReportText(const ReportContents& r) {
         out << kAlso << v.rule << (v.detail.empty() ? "" : " (" + v.detail + ")") << ": " << v.text << "\n";
     if (r.seed) out << "seed: " << *r.seed << "\n";
     out << kReached << ReachedText(r.reached) << "\n";
+    out << kDone << ReachedText(r.done) << "\n";
+    out << kCutShort << ReachedText(r.cutShort) << "\n";
     out << kConfirmed << TallyText(r.tally) << "\n";
     out << kEdits << EditsText(r.edits) << "\n";
     if (!r.cuts.empty()) {
@@ -139,6 +143,10 @@ std::optional<ReadReport> ParseReport(const std::string& text) {
                                                                             : broken.substr(0, broken.find(": "))));
         } else if (line.rfind(kReached, 0) == 0) {
             r.reached = reachedOf(line.substr(std::string(kReached).size()));
+        } else if (line.rfind(kDone, 0) == 0) {
+            r.done = reachedOf(line.substr(std::string(kDone).size()));
+        } else if (line.rfind(kCutShort, 0) == 0) {
+            r.cutShort = reachedOf(line.substr(std::string(kCutShort).size()));
         } else if (line.rfind(kConfirmed, 0) == 0) {
             r.tally = TallyOfText(line.substr(std::string(kConfirmed).size()));
         } else if (line.rfind(kEdits, 0) == 0) {

@@ -32,6 +32,8 @@ struct ReportContents {
     std::vector<std::string> notes;
     // How many operations of each kind the unit received the first frame of.
     std::map<OpKind, int> reached;
+    // Of them, how many ran whole and how many were cut.
+    std::map<OpKind, int> done, cutShort;
     // The edits and commands the user confirmed, and what came of them.
     Tally tally;
     // Where each of the unit's cuts fell, for a unit that fails inside
@@ -54,7 +56,7 @@ struct ReadReport {
     // Every rule broken, by what: the first, then the others.
     std::vector<std::pair<std::string, std::string>> broken;
     StepList steps;
-    std::map<OpKind, int> reached;
+    std::map<OpKind, int> reached, done, cutShort;
     Tally tally;
     std::vector<CutPlace> cuts;
     EditsReached edits;

@@ -121,6 +121,51 @@ std::vector<Violation> HandedBeforeTheAnswer(const Evidence& run) {
     return out;
 }
 
+std::vector<Violation> AheadOfTheAnswer(const Evidence& run) {
+    std::vector<Violation> out;
+    const Parse parse = ParseOperations(run.received, run.AsRead());
+    std::vector<bool> foreign(run.received.size(), false);
+    for (const Intrusion& in : parse.intrusions) foreign[in.frame] = true;
+    for (const Operation& op : parse.ops) {
+        // The operation's own requests in turn: each one after the unit
+        // answered the one before (any copy of it the link wrote again),
+        // not on an answer to another request. An answer of another code
+        // is still the unit's answer to it: the link takes it so.
+        std::optional<std::size_t> before;
+        constexpr Clock::time_point kNever = Clock::time_point::max();
+        Clock::time_point answered = kNever;
+        for (std::size_t i = op.first; i <= op.last && i < run.received.size(); ++i) {
+            const Frame& f = run.received[i];
+            if (foreign[i] || Background(f.code)) continue;
+            if (before && f.Same(run.received[*before])) {
+                // A copy of the request before: the first answer to any
+                // copy is its answer.
+            } else {
+                // When the program took the step: as it handed the request
+                // over (the link, which writes one request at a time, would
+                // hold it back until an answer came, whichever it was). A
+                // preset file hands its commands over all at once, for the
+                // link to write in turn: when each reached the unit.
+                const auto handed = op.kind == OpKind::PresetFile ? std::nullopt : HandedAs(f, run.handed);
+                const Clock::time_point taken = handed ? run.handed[*handed].at : f.at;
+                if (before && answered > taken) {
+                    const Frame& b = run.received[*before];
+                    out.push_back({rule::kAheadOfTheAnswer,
+                                   FrameText(f) + " of the " + OpName(op.kind) + (handed ? " was handed over" : " reached the unit") +
+                                       " before the unit had answered " + FrameText(b) +
+                                       (answered != kNever ? ", " + std::to_string(msBetween(taken, answered)) + " ms early" : ""),
+                                   Hex(f.code) + " ahead of the answer to " + Hex(b.code) + " in the " + OpName(op.kind)});
+                    break;
+                }
+                before = i;
+                answered = kNever;
+            }
+            if (f.answered) answered = std::min(answered, *f.answered);
+        }
+    }
+    return out;
+}
+
 std::vector<Violation> StartedDuringAnother(const Evidence& run) {
     std::vector<Violation> out;
     const Reading reading = run.AsRead();

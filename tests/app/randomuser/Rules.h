@@ -9,6 +9,9 @@
 //     poll it closes with once its last request was answered (a download
 //     until its link has closed after the restart): nothing but the
 //     background is handed over before then;
+//   - ahead-of-the-answer: each request of an operation is handed over
+//     after the unit answered the request of it before (an acknowledge of
+//     another request does not end a step);
 //   - started-during: no operation is started by a user's action taken
 //     while another ran;
 //   - download-untold: a download that reset the unit reaches its restart,
@@ -24,6 +27,9 @@
 //     is told it did not (Confirmed.h);
 //   - untrue-message: a message about what a cut left, or what did not
 //     reach the unit, says what the unit received and answered (Untrue.h);
+//   - file-differs: a file the program wrote holds what it was written
+//     from: an upload's unit file the unit's presets, a saved preset file
+//     the editor's model (FileLayout.h);
 //   - lock-out: the way out ends the program (WayOut.h);
 //   - crash: the process ends by itself, cleanly, with no sanitizer report.
 // Pure: no windows, no unit.
@@ -42,6 +48,7 @@ namespace rule {
 inline constexpr const char* kForeignFrame = "foreign-frame";
 inline constexpr const char* kCutByDisconnect = "cut-by-disconnect";
 inline constexpr const char* kBeforeTheAnswer = "before-the-answer";
+inline constexpr const char* kAheadOfTheAnswer = "ahead-of-the-answer";
 inline constexpr const char* kStartedDuring = "started-during";
 inline constexpr const char* kDownloadUntold = "download-untold";
 inline constexpr const char* kAfterDisconnect = "after-disconnect";
@@ -49,6 +56,7 @@ inline constexpr const char* kStandsStill = "stands-still";
 inline constexpr const char* kUnitDiffers = "unit-differs";
 inline constexpr const char* kNotReached = "not-reached";
 inline constexpr const char* kUntrueMessage = "untrue-message";
+inline constexpr const char* kFileDiffers = "file-differs";
 inline constexpr const char* kLockOut = "lock-out";
 inline constexpr const char* kCrash = "crash";
 } // namespace rule
@@ -99,6 +107,14 @@ Clock::time_point Until(const Operation& op, const Evidence& run);
 // Frames handed over after an operation's last request and before its
 // closing poll's answer (or, for a download, the close of its link).
 std::vector<Violation> HandedBeforeTheAnswer(const Evidence& run);
+
+// Requests of an operation that the editor handed over (a preset file's:
+// that reached the unit) before the unit had answered the operation's
+// request before them (a copy the link resent counts as that request; an
+// answer of another code counts, as the link takes it).
+// Judged at the end of a
+// run, once every answer the unit sent is noted.
+std::vector<Violation> AheadOfTheAnswer(const Evidence& run);
 
 // Operations the user started, by a step taken while another operation
 // held (from its first frame the unit received to Until).

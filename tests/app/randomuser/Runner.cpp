@@ -115,6 +115,8 @@ Outcome Runner::Read(const Child& child, int status) const {
         for (const auto& [rule, detail] : report->broken) o.broken.push_back(rule + (detail.empty() ? "" : " (" + detail + ")"));
         o.steps = report->steps;
         o.reached = report->reached;
+        o.done = report->done;
+        o.cutShort = report->cutShort;
         o.tally = report->tally;
         o.cuts = report->cuts;
         o.edits = report->edits;
@@ -200,6 +202,8 @@ Exploration Runner::Explore(std::uint64_t seed, std::chrono::seconds budget, boo
             }
             ++found.sequences;
             for (const auto& [kind, n] : c.outcome.reached) found.reached[kind] += n;
+            for (const auto& [kind, n] : c.outcome.done) found.done[kind] += n;
+            for (const auto& [kind, n] : c.outcome.cutShort) found.cutShort[kind] += n;
             found.tally += c.outcome.tally;
             AddEdits(found.edits, c.outcome.edits);
             for (const CutPlace& cut : c.outcome.cuts) ++found.cuts[CutPlaceText(cut)];

@@ -35,6 +35,7 @@ struct Outcome {
     std::uint64_t seed = 0;
     StepList steps;
     std::map<OpKind, int> reached;  // the operations whose first frame the unit received
+    std::map<OpKind, int> done, cutShort;  // ... of them those that ran whole, and those cut
     Tally tally;                    // the edits and commands confirmed, and what came of them
     std::vector<CutPlace> cuts;     // where each of its unit's cuts fell
     EditsReached edits;             // the value edits that reached the unit, by kind
@@ -45,7 +46,7 @@ struct Exploration {
     int sequences = 0, steps = 0, skipped = 0;
     std::chrono::seconds elapsed{0};
     std::vector<Outcome> failures;
-    std::map<OpKind, int> reached;
+    std::map<OpKind, int> reached, done, cutShort;
     Tally tally;
     // The value edits that reached the units, by kind of window.
     EditsSeen edits;

@@ -1,11 +1,15 @@
 #include "tests/app/randomuser/Seam.h"
 
-#include "device/Lunitcontrol.h"
-#include "device/PresetFiles.h"
+#include "device/McsCommands.h"
+#include "device/ModelRecords.h"
+#include "tests/app/randomuser/FileLayout.h"
 #include "tests/app/randomuser/PresetFileCommands.h"
+#include "tests/sim/SimImage.h"
 
 #include <array>
+#include <cstddef>
 #include <fstream>
+#include <string>
 
 namespace randomuser {
 
@@ -20,8 +24,32 @@ void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The model's own preset as a file: the preset every run opens.
-std::vector<std::uint8_t> goodPresetFile() { return files::PresetFileBytes(LUnitControl().BuildPresetFile()); }
+// The preset every run opens: the unit's factory settings with a name and
+// values of its own, each channel's apart from the others', so that a
+// command sent for the wrong channel, or a record left out, shows.
+std::vector<std::uint8_t> goodPresetFile() {
+    tiro::sim::Image image = tiro::sim::FactoryDefaultImage();
+    const std::string name = "Good preset";
+    for (std::size_t i = 0; i < tiro::sim::kPresetNameSize; ++i)
+        image[tiro::sim::kPresetNameOffset + i] = static_cast<std::uint8_t>(i < name.size() ? name[i] : ' ');
+    const auto set = [&](std::uint8_t code, std::vector<std::uint8_t> head, int value) {
+        head.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        head.push_back(static_cast<std::uint8_t>(value >> 8));
+        tiro::sim::ApplySetter(image, code, head);
+    };
+    // Alike within the groups a unit linked from the start keeps (inputs
+    // 1-2 and 3-4, outputs 1-2): how a file's commands meet a group is the
+    // unit's own matter, not this file's.
+    for (std::uint8_t k = 0; k < 8; ++k) {
+        const int in = k < 4 ? k / 2 : k, out = k < 2 ? 0 : k;
+        const auto output = static_cast<std::uint8_t>(channel::kFirstOutput + k);
+        set(mcs_code::kGain, {k}, 274 - 4 * in);
+        set(mcs_code::kGain, {output}, 276 - 3 * out);
+        set(mcs_code::kDelay, {output}, 20 + 30 * out);
+        set(mcs_code::kMix, {output, k}, 270 - 5 * k);
+    }
+    return layout::PresetFileOf(image);
+}
 
 } // namespace
 
@@ -29,16 +57,24 @@ std::vector<std::uint8_t> goodPresetFile() { return files::PresetFileBytes(LUnit
 // a download writes those slots and skips the others, and is over soon
 // enough for a sequence to go on after it.
 std::vector<std::uint8_t> UnitFileBytes() {
-    std::array<std::uint8_t, kPresetCount> used{};
-    std::array<PresetCell, kPresetCount> cells{};
-    for (std::size_t k : {std::size_t{0}, kPresetCount - 1}) {
-        used[k] = 1;
-        cells[k].Number = static_cast<std::uint8_t>(k + 1);
-        for (std::size_t i = 0; i < kPresetSlotSize; ++i) cells[k].Slot[i] = static_cast<std::uint8_t>(k * 7 + i);
-        cells[k].Slot[0] = files::kPresetInUse;
+    layout::UnitFile file;
+    const std::string info = "TIRO47";
+    std::copy(info.begin(), info.end(), file.info.begin());
+    for (int preset = 1; preset <= layout::kRecords; ++preset) {
+        std::optional<std::vector<std::uint8_t>> stream;
+        if (preset == 1 || preset == layout::kRecords) {
+            stream.emplace(layout::kRecordSize - 1);
+            for (std::size_t i = 0; i < stream->size(); ++i) (*stream)[i] = static_cast<std::uint8_t>((preset - 1) * 7 + i);
+            (*stream)[0] = layout::kInUse;
+            // No link groups: a preset recalled from it links nothing.
+            for (std::size_t ch = 0; ch < 8; ++ch)
+                for (const std::size_t at : {offsetof(PresetImage, Inputs) + ch * sizeof(InputRecord) + offsetof(InputRecord, Link),
+                                             offsetof(PresetImage, Outputs) + ch * sizeof(OutputRecord) + offsetof(OutputRecord, Link)})
+                    (*stream)[at] = (*stream)[at + 1] = 0;
+        }
+        file.records[static_cast<std::size_t>(preset - 1)] = layout::RecordOf(preset, stream);
     }
-    const std::array<std::uint8_t, kUnitInfoSize> info{'T', 'I', 'R', 'O', '4', '7'};
-    return files::BuildUnitFile(info, used, cells);
+    return layout::UnitFileOf(file);
 }
 
 // Read back from the file's bytes, not taken from the model's way of sending
@@ -92,9 +128,11 @@ void Seam::AnswerNextFileWith(const std::string& answer) {
         FBoxesQueued = 0;
         FFilesGiven = FFileDialogsSeen;
         FAnswers.resize(FFileDialogsSeen);
+        FPaths.resize(FFileDialogsSeen);
     }
     FAnswers.push_back(answer);
-    DialogSeam::SetNextFileName(PathOf(answer));
+    FPaths.push_back(PathOf(answer));
+    DialogSeam::SetNextFileName(FPaths.back());
     ++FFilesGiven;
     Keep();
 }
@@ -105,6 +143,8 @@ const std::vector<DialogSeam::Shown>& Seam::Shown() {
 }
 
 std::string Seam::AnswerOfFileDialog(std::size_t n) const { return n < FAnswers.size() ? FAnswers[n] : "cancel"; }
+
+std::string Seam::PathOfFileDialog(std::size_t n) const { return n < FPaths.size() ? FPaths[n] : std::string(); }
 
 std::string Seam::PathOf(const std::string& answer) {
     if (answer == "cancel") return {};

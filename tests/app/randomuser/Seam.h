@@ -47,6 +47,8 @@ public:
     // The answer the n-th file dialog shown (from 0) got: one of
     // kFileAnswers ("cancel" when none was given).
     std::string AnswerOfFileDialog(std::size_t n) const;
+    // The path it was given: empty for Cancel.
+    std::string PathOfFileDialog(std::size_t n) const;
 
     const std::filesystem::path& Folder() const { return FFolder; }
 
@@ -64,6 +66,7 @@ private:
     int FGoodCopies = 0;
     // The answers given, in the order the file dialogs take them.
     std::vector<std::string> FAnswers;
+    std::vector<std::string> FPaths;
 };
 
 } // namespace randomuser

@@ -326,6 +326,8 @@ private:
         ends(run.hangUps, "the editor hung up on the unit still to answer");
         std::stable_sort(r.marks.begin(), r.marks.end(), [](const StepMark& a, const StepMark& b) { return a.at < b.at; });
         r.reached = Reached(run);
+        r.done = Ended(run, Operation::End::Done);
+        r.cutShort = Ended(run, Operation::End::Cut);
         r.tally = FTruth.Counted(run);
         r.cuts = CutsFell(FUnitVariant, run);
         r.edits = EditsOf(run);
@@ -341,11 +343,22 @@ private:
     EditsReached EditsOf(const Evidence& run) const {
         UnitReplica replica(FUnitVariant);
         std::vector<Frame> fed;
-        return CountEdits(run.received, run.AsRead(), [&](std::size_t frame, unsigned ch) {
+        const auto feedTo = [&](std::size_t frame) {
             while (fed.size() < frame) fed.push_back(run.received[fed.size()]);
             replica.Feed(fed);
-            return replica.LinkMask(ch);
-        });
+        };
+        return CountEdits(
+            run.received, run.AsRead(),
+            [&](std::size_t frame, unsigned ch) {
+                feedTo(frame);
+                return replica.LinkMask(ch);
+            },
+            [&](std::size_t frame) {
+                feedTo(frame);
+                const auto before = replica.Image();
+                feedTo(frame + 1);
+                return replica.Image() != before;
+            });
     }
 
     struct Acting {

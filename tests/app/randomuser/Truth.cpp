@@ -3,10 +3,13 @@
 #include "app/Globals.h"
 #include "app/MainLevels.h"
 #include "device/McsCommands.h"
-#include "device/PresetFiles.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/app/randomuser/FileLayout.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace randomuser {
 
@@ -62,14 +65,15 @@ Truth::Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting,
     // The unit file every download takes, as the unit must receive it:
     // the unit information, then each record in use, block by block, into
     // the preset its first byte names.
-    const files::UnitFileRead file = files::CheckUnitFile(UnitFileBytes());
+    // Read with the random user's own reader, not the editor's.
+    const layout::UnitFile file = layout::ReadUnitFile(UnitFileBytes()).value();
     FDownloadNeeds.push_back({CM_MCS_FACTORY_RESET, {}});
     std::vector<std::uint8_t> info{1, 0, 18};
-    info.insert(info.end(), file.unitInfo.begin() + 1, file.unitInfo.begin() + 19);
+    info.insert(info.end(), file.info.begin() + 1, file.info.begin() + 19);
     FDownloadNeeds.push_back({mcs_code::kWriteEeprom, info});
     for (int slot = 1; slot <= kUserPresets; ++slot) {
-        if (!file.SlotInUse(slot)) continue;
         const auto& record = file.records[static_cast<std::size_t>(slot - 1)];
+        if (record[1] != layout::kInUse) continue;
         const std::uint8_t index = static_cast<std::uint8_t>(record[0] >= 1 && record[0] <= kUserPresets ? record[0] - 1 : slot - 1);
         FFilePresets.push_back({PresetLabel(index + 1), index});
         for (int b = 0; b < kDownloadBlocks; ++b) {
@@ -87,7 +91,9 @@ Truth::Truth(const UnitVariant& unit, Seam& seam, Record& record, Acting acting,
     FPresetFile = PresetFileFrames();
     FRecord.OnHanded = [this](const Frame& f) { Handed(f); };
     DialogSeam::SetObserver([this](const DialogSeam::Shown& shown) {
-        if (shown.kind == "file") FFileDialogAt.push_back(Clock::now());
+        if (shown.kind != "file") return;
+        FFileDialogAt.push_back(Clock::now());
+        SaveAsked(FFileDialogAt.size() - 1, shown);
     });
 }
 
@@ -193,6 +199,7 @@ void Truth::TakeReceived(const Evidence& run) {
 
 void Truth::Look(const Evidence& run, bool busyElsewhere, Checks& checks) {
     TakeReceived(run);
+    JudgeWritten(checks);
     if (!Settled(busyElsewhere)) return;
     ++FSettledLooks;
     const auto stood = FLasting.Look(Clock::now(), Differences(FReplica.Holdings(), Editor(), FClaims, FApart));
@@ -269,8 +276,69 @@ std::vector<Intent> Truth::Intents(const Evidence& run) const {
     return all;
 }
 
+// ---- the files the program wrote
+
+void Truth::SaveAsked(std::size_t dialog, const DialogSeam::Shown& shown) {
+    if (shown.caption != "Save") return;
+    std::string path = FSeam.PathOfFileDialog(dialog);
+    if (path.empty()) return;
+    Written w;
+    w.unitFile = shown.text.find(".unt") != std::string::npos;
+    if (!w.unitFile && shown.text.find(".prs") == std::string::npos) return;
+    // The name given, with the extension of its kind unless it ends so.
+    const std::string ext = w.unitFile ? ".unt" : ".prs";
+    if (path.size() < ext.size() || path.compare(path.size() - ext.size(), ext.size(), ext) != 0) path += ext;
+    w.path = path;
+    w.messagesBefore = FSeam.Shown().size();
+    if (w.unitFile) {
+        FReplica.Feed(FReceived());
+        const UnitHoldings unit = FReplica.Holdings();
+        const auto info = FReplica.UnitInfo();
+        std::copy(info.begin(), info.end(), w.unit.info.begin());
+        for (int p = 1; p <= layout::kRecords; ++p) {
+            const UnitPreset& preset = unit.presets[static_cast<std::size_t>(p - 1)];
+            w.unit.records[static_cast<std::size_t>(p - 1)] =
+                layout::RecordOf(p, preset.inUse ? std::optional<std::vector<std::uint8_t>>(preset.slot) : std::nullopt);
+        }
+    } else {
+        const auto bytes = fmMain->FUnitControl->GetImageBytes();
+        w.image.assign(bytes.begin(), bytes.end());
+    }
+    FWritten.push_back(std::move(w));
+}
+
+void Truth::JudgeWritten(Checks& checks) {
+    for (Written& w : FWritten) {
+        if (std::exchange(w.judged, true)) continue;
+        const std::string what = w.unitFile ? "the upload's unit file" : "the saved preset file";
+        const std::string name = std::filesystem::path(w.path).filename().string();
+        std::ifstream in(w.path, std::ios::binary);
+        if (!in) {
+            // Not written: the program must have said so.
+            const auto& shown = FSeam.Shown();
+            const bool told = std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(std::min(w.messagesBefore, shown.size())),
+                                          shown.end(), [](const DialogSeam::Shown& s) {
+                                              return s.kind == "message" && s.text.find("could not be saved") != std::string::npos;
+                                          });
+            if (!told)
+                checks.Note({rule::kFileDiffers, what + " was not written to " + name + ", and the user was not told",
+                             what + " not written"});
+            continue;
+        }
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto differs = w.unitFile ? layout::UnitFileDiffers(w.unit, bytes) : layout::PresetFileDiffers(w.image, bytes);
+        w.held = !differs;
+        if (differs)
+            checks.Note({rule::kFileDiffers,
+                         what + " " + name + " differs from " + (w.unitFile ? "the unit it was read from" : "the editor's model") +
+                             ": " + *differs,
+                         what});
+    }
+}
+
 void Truth::AtTheEnd(const Evidence& run, Checks& checks) {
     NoticeFiles();
+    JudgeWritten(checks);
     TakeReceived(run);
     for (const Violation& v : NotReached(Intents(run), run, FTellings)) checks.Note(v);
     // A number shown as typed must have gone to a link that took frames.
@@ -282,7 +350,14 @@ void Truth::AtTheEnd(const Evidence& run, Checks& checks) {
     for (const Violation& v : UntrueMessages(run, FTexts, context)) checks.Note(v);
 }
 
-Tally Truth::Counted(const Evidence& run) const { return Count(Intents(run), run, FTellings); }
+Tally Truth::Counted(const Evidence& run) const {
+    Tally t = Count(Intents(run), run, FTellings);
+    for (const Written& w : FWritten) {
+        t.files += w.judged;
+        t.filesHeld += w.held;
+    }
+    return t;
+}
 
 std::string Truth::Summary() const {
     return "the unit was held to the editor at " + std::to_string(FSettledLooks) + " settled looks; " +

@@ -12,6 +12,7 @@
 #include "platform/ui/TestDriver.h"
 #include "tests/app/randomuser/Checks.h"
 #include "tests/app/randomuser/Confirmed.h"
+#include "tests/app/randomuser/FileLayout.h"
 #include "tests/app/randomuser/Holdings.h"
 #include "tests/app/randomuser/LinkSeen.h"
 #include "tests/app/randomuser/Record.h"
@@ -180,6 +181,21 @@ private:
     std::vector<MessageContext::FilePreset> FFilePresets;
     std::vector<Request> FDownloadNeeds;
     std::map<std::uint8_t, std::vector<std::uint8_t>> FFileSlots;  // preset index: stream bytes 0..2201
+    // The files the program was given a name to save to, each with what
+    // it must hold: an upload's unit file the unit's information and
+    // presets as the save dialog came, a preset file the model as its save
+    // dialog came. Judged once the save's handling has returned.
+    struct Written {
+        std::string path;
+        bool unitFile = false;
+        layout::UnitFile unit;
+        std::vector<std::uint8_t> image;
+        std::size_t messagesBefore = 0;  // the dialogs and boxes shown before it
+        bool judged = false, held = false;
+    };
+    std::vector<Written> FWritten;
+    void SaveAsked(std::size_t dialog, const DialogSeam::Shown& shown);
+    void JudgeWritten(Checks& checks);
     MessageTexts FTexts;
     Tellings FTellings;
     Clock::time_point FWayOutFrom{};

@@ -4,6 +4,9 @@
 #include "device/ModelRecords.h"
 #include "tests/sim/SimFailures.h"
 #include "tests/sim/SimFrame.h"
+#include "tests/sim/SimImage.h"
+
+#include <string>
 
 namespace randomuser {
 
@@ -29,7 +32,28 @@ void SetUpAsDrawn(tiro::sim::SimUnit& unit, const UnitVariant& variant) {
         for (const Request& link : kLinkedFromStart) tiro::sim::ApplySetter(image, link.code, link.payload);
         unit.SetCurrentImage(image);
     }
-    for (int k : StoredPresets(variant.stored)) unit.StoreImageAsPreset(k, unit.CurrentImage());
+    // Each stored preset differs from the others and from the current
+    // settings: its name, an input's gain, an output's gain and delay, a
+    // crosspoint; a preset taken for another, or a block of another, shows.
+    for (int k : StoredPresets(variant.stored)) unit.StoreImageAsPreset(k, StoredImage(unit.CurrentImage(), k));
+}
+
+tiro::sim::Image StoredImage(tiro::sim::Image image, int k) {
+    const std::string name = "Stored U" + std::string(k < 10 ? "0" : "") + std::to_string(k);
+    for (std::size_t i = 0; i < tiro::sim::kPresetNameSize; ++i)
+        image[tiro::sim::kPresetNameOffset + i] = static_cast<std::uint8_t>(i < name.size() ? name[i] : ' ');
+    const auto word = [](int v) { return std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)}; };
+    const auto set = [&](std::uint8_t code, std::vector<std::uint8_t> head, int value) {
+        const auto w = word(value);
+        head.insert(head.end(), w.begin(), w.end());
+        tiro::sim::ApplySetter(image, code, head);
+    };
+    const auto in = static_cast<std::uint8_t>((k - 1) % 8), out = static_cast<std::uint8_t>(channel::kFirstOutput + (k + 2) % 8);
+    set(mcs_code::kGain, {in}, 280 - 12 * k);
+    set(mcs_code::kGain, {out}, 280 - 7 * k);
+    set(mcs_code::kDelay, {out}, 48 * k);
+    set(mcs_code::kMix, {out, static_cast<std::uint8_t>(k % 8)}, 280 - 20 * k);
+    return image;
 }
 
 UnitReplica::UnitReplica(const UnitVariant& variant) : FUnit(configOf(variant)) {

@@ -20,6 +20,9 @@ namespace randomuser {
 // What a drawn unit holds before the editor first reaches it: its channels
 // linked (UnitVariant::linked) and its stored presets.
 void SetUpAsDrawn(tiro::sim::SimUnit& unit, const UnitVariant& variant);
+// What user preset `k` of a drawn unit holds: `image` with a name and
+// values of its own.
+tiro::sim::Image StoredImage(tiro::sim::Image image, int k);
 
 class UnitReplica {
 public:
@@ -29,6 +32,7 @@ public:
     UnitHoldings Holdings() const;
     std::vector<std::uint8_t> Image() const;
     std::uint16_t LinkMask(unsigned ch) const;
+    std::array<std::uint8_t, tiro::sim::kUnitInfoSize> UnitInfo() const { return FUnit.UnitInfo(); }
     std::uint8_t UnitId() const { return FUnit.UnitId(); }
     std::array<std::uint8_t, 4> Ip() const { return FUnit.Ip(); }
 
