@@ -37,15 +37,14 @@ std::vector<std::uint8_t> goodPresetFile() {
         head.push_back(static_cast<std::uint8_t>(value >> 8));
         tiro::sim::ApplySetter(image, code, head);
     };
-    // Alike within the groups a unit linked from the start keeps (inputs
-    // 1-2 and 3-4, outputs 1-2): how a file's commands meet a group is the
-    // unit's own matter, not this file's.
+    // Members of the groups a unit linked from the start keeps (inputs 1-2
+    // and 3-4, outputs 1-2) differ too: a file loads as it holds them, each
+    // channel's settings its own, whatever the groups are while it loads.
     for (std::uint8_t k = 0; k < 8; ++k) {
-        const int in = k < 4 ? k / 2 : k, out = k < 2 ? 0 : k;
         const auto output = static_cast<std::uint8_t>(channel::kFirstOutput + k);
-        set(mcs_code::kGain, {k}, 274 - 4 * in);
-        set(mcs_code::kGain, {output}, 276 - 3 * out);
-        set(mcs_code::kDelay, {output}, 20 + 30 * out);
+        set(mcs_code::kGain, {k}, 274 - 4 * k);
+        set(mcs_code::kGain, {output}, 276 - 3 * k);
+        set(mcs_code::kDelay, {output}, 20 + 30 * k);
         set(mcs_code::kMix, {output, k}, 270 - 5 * k);
     }
     return layout::PresetFileOf(image);
