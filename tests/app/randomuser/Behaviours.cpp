@@ -47,6 +47,12 @@ Counts StepBehaviours(const StepList& list) {
         if (s.moment == Step::Moment::Level && s.kind == Step::Kind::Click)
             for (const AtLevel& a : kAtLevel)
                 if (s.form == a.form && s.control == a.control) ++counts[a.name];
+        // A factory default confirmed at once behind edits: its menu row
+        // and its OK in quick steps after a step on a control.
+        if (i >= 2 && s.form == "fmFactory" && s.control == "btnOK" && s.afterMs <= kBurstPauseMs &&
+            list.steps[i - 1].kind == Step::Kind::Menu && list.steps[i - 1].afterMs <= kBurstPauseMs &&
+            !list.steps[i - 2].control.empty() && list.steps[i - 2].form != "fmMain")
+            ++counts["factory-ok-behind-edits"];
         // A burst is counted once, when it reaches its least length.
         run = i > 0 && sameControl(s, list.steps[i - 1]) && s.afterMs <= kBurstPauseMs ? run + 1 : 1;
         if (run == kBurstLeast) ++counts["burst"];

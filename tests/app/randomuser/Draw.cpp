@@ -3,6 +3,7 @@
 #include "app/FMain.h"
 #include "app/Globals.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TestScreen.h"
 #include "platform/ui/Vendor.h"
@@ -43,7 +44,7 @@ struct Weights {
     int editValue = 20;       // a value on a window of controls up, nothing in the way
     int stayForErrands = 60;  // the quit dialog's Cancel, for a user whose errands are not all done
     int aheadInDialog = 30;   // what goes ahead in the modal window on top (a list's row, a field, OK)
-    int aheadOnErrand = 120;  // ... for a user with errands: they came for what it does
+    int aheadOnErrand = 300;  // ... for a user with errands: they came for what it does
 };
 constexpr Weights kWeights;
 
@@ -61,12 +62,12 @@ struct TopBarButton {
 constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink", 1}};
 
 // How often in ten the user edits values before reaching for the next
-// errand: on two to four windows of controls in turn (the one up closed,
-// the next opened from the diagram), one or two values on each; then
+// errand: on three to six windows of controls in turn (the one up closed,
+// the next opened from the diagram), one to four values on each; then
 // looks at them for a while (longer than the editor takes to send them and
 // settle).
 constexpr int kEditsBeforeInTen = 9;
-constexpr int kWindowsBeforeLeast = 2, kWindowsBeforeMost = 5, kEditsOnAWindowMost = 3;
+constexpr int kWindowsBeforeLeast = 3, kWindowsBeforeMost = 6, kEditsOnAWindowMost = 4;
 constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
@@ -120,10 +121,15 @@ const std::vector<Errand> kErrands{
     {nullptr, {"File", "Save"}, std::nullopt},
 };
 // The errands that put a whole preset in place; one of them comes first
-// this often in four. The errands that write a file (an upload, the
-// settings saved to a preset file); one of them comes next half the time.
+// this often in eight, and another third half the time. The errands that
+// write a file (an upload, the settings saved to a preset file); one of
+// them comes second half the time.
 constexpr OpKind kPresetFirst[] = {OpKind::FactoryDefault, OpKind::Recall, OpKind::PresetFile};
-constexpr int kPresetFirstInFour = 3;
+constexpr int kPresetFirstInEight = 7;
+const std::vector<int> kPresetFirstWeights{2, 3, 3};
+bool putsAPreset(const Errand& e) {
+    return e.op && std::find(std::begin(kPresetFirst), std::end(kPresetFirst), *e.op) != std::end(kPresetFirst);
+}
 bool writesAFile(const Errand& e) {
     return e.op == OpKind::Upload || (e.menu.size() == 2 && e.menu[1] == "Save");
 }
@@ -203,6 +209,9 @@ std::optional<std::string> nearShown(Rng& rng, const std::string& shown) {
 // How often in two a number typed into a processing window's field is one
 // near what it shows.
 constexpr int kNearInTwo = 1;
+// How often in four an up-down at an end of its range is stepped away from
+// it.
+constexpr int kAwayFromTheEndInFour = 3;
 
 template <class T>
 T pickFrom(Rng& rng, const std::vector<T>& items) {
@@ -292,10 +301,17 @@ Step StepOnControl(Rng& rng, TForm* form, TControl* c, bool dialog) {
         }
         break;
     }
-    case ControlKind::Stepper:
+    case ControlKind::Stepper: {
         s.kind = Step::Kind::UpDown;
         s.item = rng.Below(2) ? 1 : -1;
+        // At an end of its range (a crosspoint at 0 dB, its top) the user
+        // mostly steps the way that shows a change.
+        if (const auto* ud = dynamic_cast<TUpDown*>(c); ud && ud->Max() - ud->Min() > 1 && rng.Below(4) < kAwayFromTheEndInFour) {
+            if (ud->Position() >= ud->Max()) s.item = -1;
+            else if (ud->Position() <= ud->Min()) s.item = 1;
+        }
         break;
+    }
     case ControlKind::Slider:
     case ControlKind::Surface: {
         // A dialog's surface is mostly a list to choose from.
@@ -343,9 +359,14 @@ void Drawer::DrawErrand() {
         std::rotate(FErrands.begin() + static_cast<std::ptrdiff_t>(to), FErrands.begin() + static_cast<std::ptrdiff_t>(from),
                     FErrands.begin() + static_cast<std::ptrdiff_t>(from) + 1);
     };
-    if (FRng.Below(4) < kPresetFirstInFour)
-        bringTo(0, [](const Errand& e) { return e.op && std::find(std::begin(kPresetFirst), std::end(kPresetFirst), *e.op) != std::end(kPresetFirst); });
+    // A factory default less often: the user also reaches for one in the
+    // middle of traffic (Pace.h).
+    if (FRng.Below(8) < kPresetFirstInEight) {
+        const OpKind first = kPresetFirst[static_cast<std::size_t>(FRng.Pick(kPresetFirstWeights))];
+        bringTo(0, [first](const Errand& e) { return e.op == first; });
+    }
     if (FRng.Below(2) == 0) bringTo(1, writesAFile);
+    if (FRng.Below(2) == 0) bringTo(2, putsAPreset);
     DrawEditsBefore();
 }
 
@@ -412,9 +433,10 @@ int Drawer::Pause() {
     }
 }
 
-std::string Drawer::FileAnswer(const std::string& row) {
+std::string Drawer::FileAnswer(const std::string& row, bool errand) {
+    // A user who came for it mostly has the file at hand.
     const Hurry* hurry = hurryOf(row);
-    if (hurry && hurry->file && FRng.Below(4) != 0) return hurry->file;
+    if (hurry && hurry->file && FRng.Below(errand ? 10 : 4) != 0) return hurry->file;
     return kFileAnswers[static_cast<std::size_t>(FRng.Pick({30, 30, 10, 10, 10, 10}))];
 }
 
@@ -427,9 +449,10 @@ std::optional<Step> Drawer::EditBefore() {
     // The window the last one was closed for.
     if (std::exchange(FOpenNext, false))
         if (auto open = FPace.OpenControlWindow()) return open;
+    // What the edits made usable on the window up (Mic: the mic gain and
+    // +48V) is more to edit there, however many were planned.
+    if (FEditsOnWindow == 0 && FPace.OpenedSinceLastEdit()) FEditsOnWindow = 1;
     if (FEditsOnWindow > 0) {
-        // What the last edit made usable is one more to edit.
-        if (FEditsOnWindow == 1 && FPace.OpenedSinceLastEdit()) ++FEditsOnWindow;
         if (auto edit = FPace.EditValue()) {
             if (--FEditsOnWindow == 0 && FWindowsBefore == 0) FLooks = true;
             return edit;
@@ -553,8 +576,10 @@ Step Drawer::Next(Step::Moment moment) {
     TControl* link = ControlNamed(main, kLinkButton);
     const bool ready = mainReached && modal.empty() && !busy && box.empty() && link;
     const bool online = link && link->Caption() == kOnLine;
+    // The quit among them only once two errands are done: it ends the
+    // sequence.
     if (ready && online && FRng.Below(kTrafficOneIn) == 0)
-        if (auto traffic = FPace.BeginTraffic()) return Drawn(*traffic);
+        if (auto traffic = FPace.BeginTraffic(FErrands.empty() || FErrandAt >= 2)) return Drawn(*traffic);
     option(!FErrands.empty() && mainReached, ready ? kErrandWeightWhenReady : kErrandWeight, [&] {
         // Values edited first, on a window of controls (opened from the
         // diagram when none is up), then looked at.

@@ -41,7 +41,7 @@ public:
     explicit Drawer(std::uint64_t seed) : FRng(seed), FPace(FRng) {}
 
     // How many steps a sequence has.
-    int SequenceLength() { return FRng.Between(40, 90); }
+    int SequenceLength() { return FRng.Between(60, 120); }
     // What the user came to do this time (operations on the unit, one
     // after the other, or nothing in particular): the entry point of the
     // one at hand, on the main window, is reached for more often than the
@@ -54,8 +54,9 @@ public:
     // The pause before the next step, as the screen is now.
     int Pause();
     // The answer the next file dialog gets (one of kFileAnswers); after a
-    // menu row, the one that row's dialog mostly gets.
-    std::string FileAnswer(const std::string& row = {});
+    // menu row, the one that row's dialog mostly gets, all the more for an
+    // errand's row.
+    std::string FileAnswer(const std::string& row = {}, bool errand = false);
     // The moment the next step waits for (Pace.h), drawn before the step.
     Step::Moment Moment();
     // The next step, from the screen as it is now, once `moment` came. A

@@ -71,13 +71,16 @@ int ownFrames(OpKind kind, const UnitVariant& u) {
 // is held as well as what a cut leaves. Only the last cut may leave the unit
 // answering nothing more (silent, or dropped off the bus over USB): after
 // the others the user may reconnect and go on to the next errand.
-constexpr int kCutErrandOneIn = 2;
+// The first errand, mostly one that puts a whole preset in place over the
+// values edited before it, runs whole more often: what it leaves in the
+// model against them is what it is there to show.
+constexpr int kCutErrandOneIn = 2, kCutFirstErrandOneIn = 4;
 void drawCuts(Rng& rng, const std::vector<OpKind>& errands, UnitVariant& u) {
     std::vector<OpKind> kinds, cut;
     for (OpKind op : errands)
         if (std::find(kinds.begin(), kinds.end(), op) == kinds.end()) kinds.push_back(op);
-    for (OpKind op : kinds)
-        if (rng.Below(kCutErrandOneIn) == 0) cut.push_back(op);
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (rng.Below(i == 0 ? kCutFirstErrandOneIn : kCutErrandOneIn) == 0) cut.push_back(kinds[i]);
     if (cut.empty() && !kinds.empty()) cut.push_back(kinds[static_cast<std::size_t>(rng.Below(static_cast<int>(kinds.size())))]);
     // An upload to be cut reads a preset at least.
     if (std::find(cut.begin(), cut.end(), OpKind::Upload) != cut.end()) u.stored = std::max(1, u.stored);
@@ -98,9 +101,10 @@ bool usbFits(const UnitVariant& u) {
     return u.present && !u.lateAnswer && (u.lateMs == 0 || u.lateFrom >= kUsbLateFrom);
 }
 constexpr int kUsbOneIn = 2;
-// A unit with channels linked from the start, once in so many: a user
-// rarely sets links and then edits a linked channel in one sequence.
-constexpr int kLinkedOneIn = 2;
+// A unit with channels linked from the start, this often in three: a user
+// rarely sets links and then edits a linked channel in one sequence, and
+// a linked input's microphone switches are told to each member apart.
+constexpr int kLinkedInThree = 2;
 
 } // namespace
 
@@ -169,12 +173,15 @@ UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands) {
         cutting = true;
         u.lateMs = rng.Between(0, 4) * 50;
         u.lateFrom = kUsbLateFrom;
+        // Mostly for a while only: a preset file's six hundred commands
+        // still end within the sequence.
+        lateFor(60, 400);
         break;
     }
     // Mostly a preset or two stored already, for an upload to read.
     u.stored = rng.Pick({2, 4, 3, 1});
     u.usb = usbFits(u) && rng.Below(kUsbOneIn) == 0;
-    u.linked = rng.Below(kLinkedOneIn) == 0;
+    u.linked = rng.Below(3) < kLinkedInThree;
     if (cutting) drawCuts(rng, errands, u);
     return u;
 }

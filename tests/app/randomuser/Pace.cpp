@@ -26,21 +26,25 @@ constexpr int kBurstOneIn = 4;
 constexpr int kBurstLeast = 2, kBurstMost = 6;
 constexpr int kBurstPauseMostMs = 60;
 // In the middle of traffic: the edits before, and what then goes out as a
-// level request does (weights: the link button, Lock, the quit).
+// level request does (weights: the link button, Lock, the quit), or a
+// factory default confirmed at once, its reset queued behind the edits'
+// answers.
 constexpr int kTrafficEditsLeast = 2, kTrafficEditsMost = 5;
 constexpr int kTrafficPauseMostMs = 30;
-const std::vector<int> kFinalWeights{2, 2, 1};
+const std::vector<int> kFinalWeights{2, 2, 1, 3};
 
 constexpr const char* kLinkButton = "rzbMenuLink";
 constexpr const char* kLockDialog = "fmLockSetup";
 constexpr const char* kQuitDialog = "fmExit";
+constexpr const char* kFactoryDialog = "fmFactory";
 constexpr const char* kOk = "btnOK";
 // The main window's diagram labels, each of which opens its window.
 constexpr const char* kDiagramLabel = "lbMatrix";
 constexpr const char* kNameLabel = "ChName";
 
-// The diagram row a label stands in: its name without the channel's
-// letter ("lbMatrixPeqOutC": "lbMatrixPeqOut").
+// The diagram row a label stands in, or the kind of a strip's control: its
+// name without the channel's letter ("lbMatrixPeqOutC": "lbMatrixPeqOut",
+// "udLineInB": "udLineIn").
 std::string diagramRow(const std::string& label) {
     const std::size_t n = label.size();
     const bool lettered = n >= 4 && label[n - 1] >= 'A' && label[n - 1] <= 'Z' &&
@@ -91,6 +95,20 @@ bool toggle(TControl* c) {
 // reaches for them on a linked input this many times as often.
 constexpr const char* kMicSwitches[] = {"rzbLineIn", "rzcLineIn", "udLineIn", "rzbPhantomIn"};
 constexpr int kMicSwitchTimes = 6;
+// The Line/Mic switch, which a user with inputs linked for microphones
+// turns to Mic first this often in four.
+constexpr const char* kLineMicSwitch = "rzbLineIn";
+constexpr int kMicFirstInFour = 3;
+// The controls of what the row a window was opened from stands for, by a
+// part of their names: an equaliser's bands ("edPeqGain", "udPeqQ").
+constexpr int kRowRoleTimes = 3;
+constexpr const char* kBandRole = "Peq";
+std::string windowRole(const std::string& row) {
+    return row.rfind("lbMatrixPeq", 0) == 0 ? kBandRole : "";
+}
+// An equaliser's window is opened from an analog channel's band row this
+// often in three.
+constexpr int kBandsInThree = 2;
 // The kind of window of the inputs' gain strips (windowOfRow), which a
 // user with inputs linked for microphones opens first.
 constexpr const char* kInputGainWindow = "GainIn";
@@ -99,15 +117,17 @@ bool micSwitch(const std::string& name) {
                        [&](const char* prefix) { return name.rfind(prefix, 0) == 0; });
 }
 // What a step just made usable on a window (the mic gain and +48V that Mic
-// opens) is edited next this often in four.
+// opens) is edited next this often in four, and a mic gain's steps then
+// go up this often in four.
 constexpr int kFollowUpInFour = 4;
+constexpr int kRaiseOpenedInFour = 3;
 
 // The channels a unit linked from the start keeps alike (inputs 1-4 in two
 // pairs, outputs 1-2), by the letter that ends a window's or a control's
 // name ("fmPeqOutB", "rzbLineInC", "lbMatrixGainInA").
 bool ofLinkedChannel(const std::string& name) {
     const std::size_t n = name.size();
-    if (n < 4) return false;
+    if (n < 4 || name.find("Dante") != std::string::npos) return false;
     const char letter = name[n - 1];
     if (name.compare(n - 3, 2, "In") == 0) return letter >= 'A' && letter <= 'D';
     return n >= 5 && name.compare(n - 4, 3, "Out") == 0 && (letter == 'A' || letter == 'B');
@@ -198,9 +218,13 @@ std::optional<Step> Pace::Take(const Intended& next) {
     case Intent::QuitOpen:
         if (FRng.Below(2) == 0) return Step{.kind = Step::Kind::CloseBox, .form = main ? main->Name() : ""};
         return Step{.kind = Step::Kind::Menu, .menu = {"File", "Exit"}};
+    case Intent::FactoryOpen: return Step{.kind = Step::Kind::Menu, .menu = {"File", "Factory Default"}};
     case Intent::LockOk:
-    case Intent::QuitOk: {
-        TForm* dialog = FormNamed(next.intent == Intent::LockOk ? kLockDialog : kQuitDialog);
+    case Intent::QuitOk:
+    case Intent::FactoryOk: {
+        TForm* dialog = FormNamed(next.intent == Intent::LockOk   ? kLockDialog
+                                  : next.intent == Intent::QuitOk ? kQuitDialog
+                                                                  : kFactoryDialog);
         TControl* c = usable(dialog, kOk);
         if (!c) return std::nullopt;
         return ClickOn(dialog, c);
@@ -233,7 +257,7 @@ std::optional<int> Pace::QuickPause() {
     return FRng.Between(0, FPlan.front().intent == Intent::Burst ? kBurstPauseMostMs : kTrafficPauseMostMs);
 }
 
-std::optional<Step> Pace::BeginTraffic() {
+std::optional<Step> Pace::BeginTraffic(bool mayQuit) {
     std::vector<TForm*> windows;
     for (TForm* f : controlWindows())
         if (!controlsOf(f, true).empty()) windows.push_back(f);
@@ -242,15 +266,21 @@ std::optional<Step> Pace::BeginTraffic() {
     TControl* c = pick(FRng, controlsOf(form, true));
     for (int n = FRng.Between(kTrafficEditsLeast, kTrafficEditsMost); n > 0; --n)
         FPlan.push_back({Intent::Burst, form->Name(), c->Name()});
-    switch (FRng.Pick(kFinalWeights)) {
+    std::vector<int> finals = kFinalWeights;
+    if (!mayQuit) finals[2] = 0;
+    switch (FRng.Pick(finals)) {
     case 0: FPlan.push_back({Intent::LinkButton, {}, {}}); break;
     case 1:
         FPlan.push_back({Intent::LockOpen, {}, {}});
         FPlan.push_back({Intent::LockOk, {}, {}});
         break;
-    default:
+    case 2:
         FPlan.push_back({Intent::QuitOpen, {}, {}});
         FPlan.push_back({Intent::QuitOk, {}, {}});
+        break;
+    default:
+        FPlan.push_back({Intent::FactoryOpen, {}, {}});
+        FPlan.push_back({Intent::FactoryOk, {}, {}});
         break;
     }
     return Planned();
@@ -286,13 +316,30 @@ std::optional<Step> Pace::OpenControlWindow() {
         if (FLinkedUnit && !std::exchange(FRoundsBegun, true) && gainIn != FRowsLeft.end()) std::iter_swap(gainIn, FRowsLeft.end() - 1);
     }
     while (!rows.count(FRowsLeft.back())) FRowsLeft.pop_back();
-    const std::vector<TControl*>& row = rows[FRowsLeft.back()];
+    const std::string kind = FRowsLeft.back();
+    const std::vector<TControl*>& row = rows[kind];
     FRowsLeft.pop_back();
-    return ClickOn(main, pick(FRng, linkedFirst(row, [](TControl* c) { return ofLinkedChannel(c->Name()); })));
+    // The inputs' gain strips of a linked unit: on a linked input, where its
+    // microphone switches are.
+    const auto linked = [](TControl* c) { return ofLinkedChannel(c->Name()); };
+    std::vector<TControl*> labels =
+        FLinkedUnit && kind == kInputGainWindow ? linkedFirst(row, linked, true) : linkedFirst(row, linked);
+    // An equaliser's kind: mostly an analog channel's bands, which a Dante
+    // output's crossover window has none of.
+    std::vector<TControl*> bands;
+    std::copy_if(labels.begin(), labels.end(), std::back_inserter(bands), [](TControl* c) {
+        const std::string& name = c->Name();
+        return windowRole(diagramRow(name)) == kBandRole && name.back() >= 'A' && name.back() <= 'H';
+    });
+    if (!bands.empty() && FRng.Below(3) < kBandsInThree) labels = bands;
+    TControl* label = pick(FRng, labels);
+    FOpenedRow = diagramRow(label->Name());
+    return ClickOn(main, label);
 }
 
-std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked) {
-    if (!FLinkedUnit || FRng.Below(2) != 0) return controls;
+std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const std::function<bool(TControl*)>& linked,
+                                         bool always) {
+    if (!FLinkedUnit || (!always && FRng.Below(2) != 0)) return controls;
     std::vector<TControl*> members;
     std::copy_if(controls.begin(), controls.end(), std::back_inserter(members), linked);
     return members.empty() ? controls : members;
@@ -300,12 +347,34 @@ std::vector<TControl*> Pace::linkedFirst(std::vector<TControl*> controls, const 
 
 bool Pace::ValuesUp() { return !valueWindows().empty(); }
 
+std::vector<std::string> Pace::newlyUsable(TForm* form) const {
+    std::vector<std::string> names;
+    if (form->Name() != FEditedOn) return names;
+    for (TControl* c : controlsOf(form, true))
+        if (std::find(FUsableBefore.begin(), FUsableBefore.end(), c->Name()) == FUsableBefore.end()) names.push_back(c->Name());
+    return names;
+}
+
 bool Pace::OpenedSinceLastEdit() const {
     TForm* form = FormNamed(FEditedOn);
     if (!form || !form->Visible()) return false;
-    for (TControl* c : controlsOf(form, true))
-        if (std::find(FUsableBefore.begin(), FUsableBefore.end(), c->Name()) == FUsableBefore.end()) return true;
-    return false;
+    return !newlyUsable(form).empty() ||
+           std::any_of(FFollowUps.begin(), FFollowUps.end(), [&](const std::string& name) { return usable(form, name) != nullptr; });
+}
+
+std::optional<Step> Pace::FollowUp(TForm* form) {
+    while (!FFollowUps.empty()) {
+        const std::string name = FFollowUps.front();
+        FFollowUps.erase(FFollowUps.begin());
+        TControl* c = usable(form, name);
+        if (!c) continue;
+        Step step = StepOnControl(FRng, form, c, false);
+        // A mic gain just opened starts at its lowest: the user mostly
+        // raises it.
+        if (step.kind == Step::Kind::UpDown && FRng.Below(4) < kRaiseOpenedInFour) step.item = 1;
+        return step;
+    }
+    return std::nullopt;
 }
 
 std::optional<Step> Pace::CloseControlWindow() {
@@ -318,20 +387,34 @@ std::optional<Step> Pace::EditValue() {
     TForm* form = pick(FRng, valueWindows());
     if (!form) return std::nullopt;
     const std::vector<TControl*> all = controlsOf(form, true);
-    // What the last edit on this window made usable (Mic opens the mic
-    // gain and +48V): the user goes on with it, mostly.
-    std::vector<TControl*> opened;
-    if (FEditedOn == form->Name())
-        std::copy_if(all.begin(), all.end(), std::back_inserter(opened),
-                     [&](TControl* c) { return std::find(FUsableBefore.begin(), FUsableBefore.end(), c->Name()) == FUsableBefore.end(); });
+    // What an edit on this window made usable (Mic opens the mic gain and
+    // +48V): the user mostly goes on with it, one control of each kind in
+    // an order of the moment.
+    std::vector<std::string> opened = newlyUsable(form);
+    if (form->Name() != FEditedOn) FFollowUps.clear();
+    if (!opened.empty() && FRng.Below(4) < kFollowUpInFour) {
+        for (std::size_t i = opened.size(); i > 1; --i)
+            std::swap(opened[i - 1], opened[static_cast<std::size_t>(FRng.Below(static_cast<int>(i)))]);
+        for (const std::string& name : opened)
+            if (std::none_of(FFollowUps.begin(), FFollowUps.end(), [&](const std::string& f) { return diagramRow(f) == diagramRow(name); }))
+                FFollowUps.push_back(name);
+    }
     FEditedOn = form->Name();
     FUsableBefore.clear();
     for (TControl* c : all) FUsableBefore.push_back(c->Name());
-    if (!opened.empty() && FRng.Below(4) < kFollowUpInFour)
-        return StepOnControl(FRng, form, opened[static_cast<std::size_t>(FRng.Below(static_cast<int>(opened.size())))], false);
+    if (auto followUp = FollowUp(form)) return followUp;
     const auto linked = [form](TControl* c) { return ofLinkedChannel(form->Name()) || ofLinkedChannel(c->Name()); };
+    // A user who linked inputs for microphones: a linked input to Mic first.
+    std::vector<TControl*> micLines;
+    for (TControl* c : all)
+        if (c->Name().rfind(kLineMicSwitch, 0) == 0 && linked(c)) micLines.push_back(c);
+    if (!micLines.empty() && std::exchange(FMicFirst, false) && FRng.Below(4) < kMicFirstInFour)
+        return StepOnControl(FRng, form, pick(FRng, micLines), false);
     const std::vector<TControl*> controls = linkedFirst(all, linked);
     if (controls.empty()) return std::nullopt;
+    // On a window opened from a row of the diagram, what the row stands for
+    // (an equaliser's bands, not its crossover) more often.
+    const std::string role = windowRole(FOpenedRow);
     // A level (a slider, a number) more often than a step, a choice or a
     // toggle: a window of strips has as many toggles as levels. On a unit
     // linked from the start, a linked input's microphone switches more.
@@ -340,6 +423,7 @@ std::optional<Step> Pace::EditValue() {
         const ControlKind kind = KindOf(c);
         int weight = kind == ControlKind::Slider || kind == ControlKind::Field ? kLevelWeight : toggle(c) ? kToggleWeight : kStepWeight;
         if (FLinkedUnit && micSwitch(c->Name()) && linked(c)) weight *= kMicSwitchTimes;
+        if (!role.empty() && c->Name().find(role) != std::string::npos) weight *= kRowRoleTimes;
         weights.push_back(weight);
     }
     return StepOnControl(FRng, form, controls[static_cast<std::size_t>(FRng.Pick(weights))], false);

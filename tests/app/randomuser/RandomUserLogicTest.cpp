@@ -666,10 +666,18 @@ TEST(KeptLists, TheBehavioursOfASequenceAreCountedFromItsSteps) {
                                  "after 0 end | on fmMain fmInGain | updown fmInGain.udA +1\n"
                                  "after 0 | on fmMain fmInGain | updown fmInGain.udA +1\n"
                                  "after 500 | on fmMain fmInGain | updown fmInGain.udA +1\n"
-                                 "after 0 level | on fmMain fmLockSetup | click fmLockSetup.btnOK at 50,15\n");
+                                 "after 0 level | on fmMain fmLockSetup | click fmLockSetup.btnOK at 50,15\n"
+                                 // A factory default confirmed at once behind an edit, and one confirmed later.
+                                 "after 700 | on fmMain fmInGain | type fmInGain.edGainB 3 Tab\n"
+                                 "after 20 | on fmMain fmInGain | menu File > Factory Default\n"
+                                 "after 5 | on fmMain fmInGain fmFactory | click fmFactory.btnOK at 37,12\n"
+                                 "after 700 | on fmMain fmInGain | type fmInGain.edGainB 6 Tab\n"
+                                 "after 20 | on fmMain fmInGain | menu File > Factory Default\n"
+                                 "after 900 | on fmMain fmInGain fmFactory | click fmFactory.btnOK at 37,12\n");
     ASSERT_TRUE(list);
-    const Counts expected{{"unit-other-answer", 1}, {"type-tab", 3}, {"type-return", 1}, {"drag-held", 1}, {"burst", 1},
-                          {"at-end", 1},           {"at-level", 1}, {"lock-ok-at-level", 1}};
+    const Counts expected{{"unit-other-answer", 1}, {"type-tab", 5},     {"type-return", 1},
+                          {"drag-held", 1},         {"burst", 1},        {"at-end", 1},
+                          {"at-level", 1},          {"lock-ok-at-level", 1}, {"factory-ok-behind-edits", 1}};
     EXPECT_EQ(StepBehaviours(*list), expected);
     EXPECT_EQ(CameInReport("verdict: pass\ncame: end-moment (the recall) at step 3\ncame: level-moment with 1 level request\n"
                            "came: end-moment (the store) at step 9\n"),

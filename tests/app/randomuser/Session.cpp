@@ -171,9 +171,9 @@ private:
         MenuChoice menu;
         // A drawn menu step names its bar entry, or (an errand) its row too.
         if (!FPlan.replay && s.menu.size() < 2) menu.chooseRow = [this](const auto& rows) { return FDraw.Row(rows); };
-        menu.beforeRow = [this, index, &s] {
+        menu.beforeRow = [this, index, &s, errand = s.menu.size() >= 2] {
             if (!FPlan.replay) {
-                s.file = FDraw.FileAnswer(s.menu.back());
+                s.file = FDraw.FileAnswer(s.menu.back(), errand);
                 FSeam.AnswerNextFileWith(s.file);
                 FTaken.steps[static_cast<std::size_t>(index)].file = s.file;
             }
