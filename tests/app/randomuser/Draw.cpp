@@ -123,9 +123,10 @@ const std::vector<Errand> kErrands{
 // The errands that put a whole preset in place; one of them comes first
 // this often in eight, and another third half the time. The errands that
 // write a file (an upload, the settings saved to a preset file); one of
-// them comes second half the time.
+// them comes second this often in three.
 constexpr OpKind kPresetFirst[] = {OpKind::FactoryDefault, OpKind::Recall, OpKind::PresetFile};
 constexpr int kPresetFirstInEight = 7;
+constexpr int kFileSecondInThree = 2;
 const std::vector<int> kPresetFirstWeights{2, 3, 3};
 bool putsAPreset(const Errand& e) {
     return e.op && std::find(std::begin(kPresetFirst), std::end(kPresetFirst), *e.op) != std::end(kPresetFirst);
@@ -365,7 +366,7 @@ void Drawer::DrawErrand() {
         const OpKind first = kPresetFirst[static_cast<std::size_t>(FRng.Pick(kPresetFirstWeights))];
         bringTo(0, [first](const Errand& e) { return e.op == first; });
     }
-    if (FRng.Below(2) == 0) bringTo(1, writesAFile);
+    if (FRng.Below(3) < kFileSecondInThree) bringTo(1, writesAFile);
     if (FRng.Below(2) == 0) bringTo(2, putsAPreset);
     DrawEditsBefore();
 }

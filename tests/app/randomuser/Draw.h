@@ -41,7 +41,7 @@ public:
     explicit Drawer(std::uint64_t seed) : FRng(seed), FPace(FRng) {}
 
     // How many steps a sequence has.
-    int SequenceLength() { return FRng.Between(60, 120); }
+    int SequenceLength() { return FRng.Between(80, 150); }
     // What the user came to do this time (operations on the unit, one
     // after the other, or nothing in particular): the entry point of the
     // one at hand, on the main window, is reached for more often than the
