@@ -62,12 +62,13 @@ struct TopBarButton {
 constexpr TopBarButton kTopBar[] = {{"bStore", 3}, {"bRecall", 3}, {"rzbMenuLink", 1}};
 
 // How often in ten the user edits values before reaching for the next
-// errand: on three to six windows of controls in turn (the one up closed,
-// the next opened from the diagram), one to four values on each; then
-// looks at them for a while (longer than the editor takes to send them and
-// settle).
+// errand: on three to six windows of controls in turn before the first
+// (the one up closed, the next opened from the diagram), one to three
+// before each later one, one to four values on each; then looks at them
+// for a while (longer than the editor takes to send them and settle).
 constexpr int kEditsBeforeInTen = 9;
 constexpr int kWindowsBeforeLeast = 3, kWindowsBeforeMost = 6, kEditsOnAWindowMost = 4;
+constexpr int kLaterWindowsBeforeLeast = 1, kLaterWindowsBeforeMost = 3;
 constexpr int kLookLeastMs = 2500, kLookMostMs = 4000;
 
 // A field of a dialog gets the unit's lock code this often in ten: the
@@ -372,7 +373,11 @@ void Drawer::DrawErrand() {
 }
 
 void Drawer::DrawEditsBefore() {
-    FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen ? FRng.Between(kWindowsBeforeLeast, kWindowsBeforeMost) : 0;
+    const bool first = FErrandAt == 0;
+    FWindowsBefore = FRng.Below(10) < kEditsBeforeInTen
+                         ? FRng.Between(first ? kWindowsBeforeLeast : kLaterWindowsBeforeLeast,
+                                        first ? kWindowsBeforeMost : kLaterWindowsBeforeMost)
+                         : 0;
     // The edits are for an operation to meet as it ends, or a preset file
     // saved to hold; the ID and the address take none.
     if (!FErrands.empty()) {

@@ -101,10 +101,10 @@ bool usbFits(const UnitVariant& u) {
     return u.present && !u.lateAnswer && (u.lateMs == 0 || u.lateFrom >= kUsbLateFrom);
 }
 constexpr int kUsbOneIn = 2;
-// A unit with channels linked from the start, this often in three: a user
+// A unit with channels linked from the start, this often in four: a user
 // rarely sets links and then edits a linked channel in one sequence, and
 // a linked input's microphone switches are told to each member apart.
-constexpr int kLinkedInThree = 2;
+constexpr int kLinkedInFour = 3;
 
 } // namespace
 
@@ -181,7 +181,7 @@ UnitVariant DrawUnit(Rng& rng, const std::vector<OpKind>& errands) {
     // Mostly a preset or two stored already, for an upload to read.
     u.stored = rng.Pick({2, 4, 3, 1});
     u.usb = usbFits(u) && rng.Below(kUsbOneIn) == 0;
-    u.linked = rng.Below(3) < kLinkedInThree;
+    u.linked = rng.Below(4) < kLinkedInFour;
     if (cutting) drawCuts(rng, errands, u);
     return u;
 }

@@ -100,15 +100,22 @@ constexpr int kMicSwitchTimes = 6;
 constexpr const char* kLineMicSwitch = "rzbLineIn";
 constexpr int kMicFirstInFour = 3;
 // The controls of what the row a window was opened from stands for, by a
-// part of their names: an equaliser's bands ("edPeqGain", "udPeqQ").
+// part of their names: an equaliser's bands ("edPeqGain", "udPeqQ"), its
+// crossover ("cbUpType", "udLowFrequency").
 constexpr int kRowRoleTimes = 3;
 constexpr const char* kBandRole = "Peq";
-std::string windowRole(const std::string& row) {
-    return row.rfind("lbMatrixPeq", 0) == 0 ? kBandRole : "";
+const std::vector<std::string> kCrossoverRole{"UpType", "UpFrequency", "LowType", "LowFrequency"};
+std::vector<std::string> windowRoles(const std::string& row) {
+    if (row.rfind("lbMatrixPeq", 0) == 0) return {kBandRole};
+    if (row.rfind("lbMatrixXover", 0) == 0 || row.rfind("lbMatrixHpLp", 0) == 0) return kCrossoverRole;
+    return {};
+}
+bool playsRole(const std::string& name, const std::vector<std::string>& roles) {
+    return std::any_of(roles.begin(), roles.end(), [&](const std::string& r) { return name.find(r) != std::string::npos; });
 }
 // An equaliser's window is opened from an analog channel's band row this
-// often in three.
-constexpr int kBandsInThree = 2;
+// often in four.
+constexpr int kBandsInFour = 3;
 // The kind of window of the inputs' gain strips (windowOfRow), which a
 // user with inputs linked for microphones opens first.
 constexpr const char* kInputGainWindow = "GainIn";
@@ -329,9 +336,9 @@ std::optional<Step> Pace::OpenControlWindow() {
     std::vector<TControl*> bands;
     std::copy_if(labels.begin(), labels.end(), std::back_inserter(bands), [](TControl* c) {
         const std::string& name = c->Name();
-        return windowRole(diagramRow(name)) == kBandRole && name.back() >= 'A' && name.back() <= 'H';
+        return playsRole(diagramRow(name), {kBandRole}) && name.back() >= 'A' && name.back() <= 'H';
     });
-    if (!bands.empty() && FRng.Below(3) < kBandsInThree) labels = bands;
+    if (!bands.empty() && FRng.Below(4) < kBandsInFour) labels = bands;
     TControl* label = pick(FRng, labels);
     FOpenedRow = diagramRow(label->Name());
     return ClickOn(main, label);
@@ -413,8 +420,8 @@ std::optional<Step> Pace::EditValue() {
     const std::vector<TControl*> controls = linkedFirst(all, linked);
     if (controls.empty()) return std::nullopt;
     // On a window opened from a row of the diagram, what the row stands for
-    // (an equaliser's bands, not its crossover) more often.
-    const std::string role = windowRole(FOpenedRow);
+    // (an equaliser's bands, or its crossover) more often.
+    const std::vector<std::string> roles = windowRoles(FOpenedRow);
     // A level (a slider, a number) more often than a step, a choice or a
     // toggle: a window of strips has as many toggles as levels. On a unit
     // linked from the start, a linked input's microphone switches more.
@@ -423,7 +430,7 @@ std::optional<Step> Pace::EditValue() {
         const ControlKind kind = KindOf(c);
         int weight = kind == ControlKind::Slider || kind == ControlKind::Field ? kLevelWeight : toggle(c) ? kToggleWeight : kStepWeight;
         if (FLinkedUnit && micSwitch(c->Name()) && linked(c)) weight *= kMicSwitchTimes;
-        if (!role.empty() && c->Name().find(role) != std::string::npos) weight *= kRowRoleTimes;
+        if (playsRole(c->Name(), roles)) weight *= kRowRoleTimes;
         weights.push_back(weight);
     }
     return StepOnControl(FRng, form, controls[static_cast<std::size_t>(FRng.Pick(weights))], false);
