@@ -122,7 +122,7 @@ const std::vector<Errand> kErrands{
     {nullptr, {"File", "Save"}, std::nullopt},
 };
 // The errands that put a whole preset in place; one of them comes first
-// this often in eight, and another third half the time. The errands that
+// this often in eight, and the others third and fourth. The errands that
 // write a file (an upload, the settings saved to a preset file); one of
 // them comes second this often in three.
 constexpr OpKind kPresetFirst[] = {OpKind::FactoryDefault, OpKind::Recall, OpKind::PresetFile};
@@ -368,7 +368,9 @@ void Drawer::DrawErrand() {
         bringTo(0, [first](const Errand& e) { return e.op == first; });
     }
     if (FRng.Below(3) < kFileSecondInThree) bringTo(1, writesAFile);
-    if (FRng.Below(2) == 0) bringTo(2, putsAPreset);
+    // The other two that put a preset in place come next.
+    bringTo(2, putsAPreset);
+    bringTo(3, putsAPreset);
     DrawEditsBefore();
 }
 

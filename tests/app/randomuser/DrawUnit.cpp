@@ -71,16 +71,18 @@ int ownFrames(OpKind kind, const UnitVariant& u) {
 // is held as well as what a cut leaves. Only the last cut may leave the unit
 // answering nothing more (silent, or dropped off the bus over USB): after
 // the others the user may reconnect and go on to the next errand.
-// The first errand, mostly one that puts a whole preset in place over the
-// values edited before it, runs whole more often: what it leaves in the
-// model against them is what it is there to show.
-constexpr int kCutErrandOneIn = 2, kCutFirstErrandOneIn = 4;
+// The errands that put a whole preset in place over the values edited
+// before them (a factory default, a recall, a preset file) run whole more
+// often: what they leave in the model against those is what they are there
+// to show.
+constexpr int kCutErrandOneIn = 2, kCutPresetErrandOneIn = 4;
+bool putsAPreset(OpKind op) { return op == OpKind::FactoryDefault || op == OpKind::Recall || op == OpKind::PresetFile; }
 void drawCuts(Rng& rng, const std::vector<OpKind>& errands, UnitVariant& u) {
     std::vector<OpKind> kinds, cut;
     for (OpKind op : errands)
         if (std::find(kinds.begin(), kinds.end(), op) == kinds.end()) kinds.push_back(op);
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        if (rng.Below(i == 0 ? kCutFirstErrandOneIn : kCutErrandOneIn) == 0) cut.push_back(kinds[i]);
+    for (OpKind op : kinds)
+        if (rng.Below(putsAPreset(op) ? kCutPresetErrandOneIn : kCutErrandOneIn) == 0) cut.push_back(op);
     if (cut.empty() && !kinds.empty()) cut.push_back(kinds[static_cast<std::size_t>(rng.Below(static_cast<int>(kinds.size())))]);
     // An upload to be cut reads a preset at least.
     if (std::find(cut.begin(), cut.end(), OpKind::Upload) != cut.end()) u.stored = std::max(1, u.stored);
