@@ -30,6 +30,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -334,6 +335,25 @@ TEST(LastCommandLostUnderTheQuitQuestion, TheQuitSaysThatTheDisconnectDidNotReac
 
 // ---------------------------------------------------------------- the download's end
 
+// A unit file in the temp folder for a download, named for its test and
+// removed when the test ends, however it ends.
+struct DownloadFile {
+    std::filesystem::path path;
+    DownloadFile(const std::string& name, const std::vector<std::pair<int, std::uint8_t>>& records)
+        : path(std::filesystem::temp_directory_path() / ("tiro-download-" + name + "-" + std::to_string(::getpid()) + ".unt")) {
+        writeFile(path, unitFile(records));
+    }
+    ~DownloadFile() { std::filesystem::remove(path); }
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+    // File > Download, its dialog given this file: true once the chain has
+    // started.
+    bool Start() const {
+        DialogSeam::SetNextFileName(path.string());
+        return ChooseMainMenu({"File", "Download"});
+    }
+};
+
 // A download ends with the unit's restart request, and the link closes a
 // moment later (here a second and a half). Until it has, the download
 // holds: its busy window stays beside the disabled main window, so that
@@ -341,12 +361,10 @@ TEST(LastCommandLostUnderTheQuitQuestion, TheQuitSaysThatTheDisconnectDidNotReac
 // unit has the restart request, reach nothing; then the editor is off-line
 // and the user has the main window back.
 TEST(DownloadEnd, HoldsUntilTheLinkHasClosedAfterTheRestart) {
-    namespace fs = std::filesystem;
     TestDriver::ShowForm(fmInGain);
     SimConnection sim;
     auto& unit = connect(sim, [](tiro::link::LinkTiming& t) { t.disconnectMs = 1500; });
-    const fs::path file = fs::temp_directory_path() / ("tiro-download-end-" + std::to_string(::getpid()) + ".unt");
-    writeFile(file, unitFile({{3, 0xFF}}));
+    const DownloadFile file("end", {{3, 0xFF}});
     struct Tried {
         bool done = false, holding = false, storeOffered = true, muted = true;
         TestDriver::Reach store{}, mute{};
@@ -363,10 +381,8 @@ TEST(DownloadEnd, HoldsUntilTheLinkHasClosedAfterTheRestart) {
                            t.muted = fmInGain->Strip(0).mute->Down() != muteBefore;
                            t.done = true;
                        });
-    DialogSeam::SetNextFileName(file.string());
-    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(file.Start());
     ASSERT_TRUE(TestDriver::WaitFor([&] { return t.done && !fmMain->AnyLinkOpen(); }, 30000)) << codesReceived(sim);
-    fs::remove(file);
 
     EXPECT_TRUE(t.holding) << "the link had closed before the unit had the restart request";
     EXPECT_NE(t.store, TestDriver::Reach::Target) << "the Store button took the click";
@@ -389,11 +405,9 @@ TEST(DownloadEnd, HoldsUntilTheLinkHasClosedAfterTheRestart) {
 // user's, while the link still closes after the restart request. Seen at
 // the moment the busy window hides.
 TEST(DownloadEnd, TheBusyWindowGoesOnlyOnceTheLinkHasClosed) {
-    namespace fs = std::filesystem;
     SimConnection sim;
     connect(sim);
-    const fs::path file = fs::temp_directory_path() / ("tiro-download-busy-" + std::to_string(::getpid()) + ".unt");
-    writeFile(file, unitFile({{2, 0xFF}}));
+    const DownloadFile file("busy", {{2, 0xFF}});
     bool restartHandedOver = false;
     ScopedHook watch(fmMain->FSendWatch, [&](const std::vector<uint8_t>& f, SendMode) {
         if (f.size() > 5 && f[5] == mcs_code::kMcuReset) restartHandedOver = true;
@@ -403,11 +417,9 @@ TEST(DownloadEnd, TheBusyWindowGoesOnlyOnceTheLinkHasClosed) {
     ScopedHook hidden(fmProcess->OnHide, [&](TObject*) {
         if (restartHandedOver) linkOpenAtHide.push_back(fmMain->AnyLinkOpen());
     });
-    DialogSeam::SetNextFileName(file.string());
-    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(file.Start());
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmMain->OperationRuns(); }, 30000))
         << codesReceived(sim);
-    fs::remove(file);
 
     ASSERT_TRUE(restartHandedOver) << codesReceived(sim);
     ASSERT_FALSE(linkOpenAtHide.empty()) << "the busy window never went";
@@ -423,7 +435,6 @@ TEST(DownloadEnd, TheBusyWindowGoesOnlyOnceTheLinkHasClosed) {
 // user has the main window back (the connect window offers itself, as
 // after any lost link).
 TEST(DownloadEnd, AUnitThatDropsItsLineOnTheRestartIsNotToldCut) {
-    namespace fs = std::filesystem;
     useRealLink();
     RefreshDefaults();
     freshDialogs();
@@ -434,15 +445,12 @@ TEST(DownloadEnd, AUnitThatDropsItsLineOnTheRestartIsNotToldCut) {
     PressLinkButton();
     ASSERT_TRUE(SimConnection::WaitReadComplete());
     ASSERT_TRUE(fmMain->FCommProc);
-    const fs::path file = fs::temp_directory_path() / ("tiro-download-dropped-" + std::to_string(::getpid()) + ".unt");
-    writeFile(file, unitFile({{5, 0xFF}}));
+    const DownloadFile file("dropped", {{5, 0xFF}});
     WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
                   [] { TestDriver::Click(fmNetwork->btnExit); });
-    DialogSeam::SetNextFileName(file.string());
-    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(file.Start());
     ASSERT_TRUE(TestDriver::WaitFor([&] { return demo.Done() && !fmNetwork->Visible(); }, 30000))
         << "on screen: " << TestDriver::WindowsOnScreen();
-    fs::remove(file);
 
     EXPECT_TRUE(serial.port.Closed()) << "the unit did not take the restart";
     EXPECT_TRUE(messagesShown().empty()) << messagesShown().front();
@@ -458,7 +466,6 @@ TEST(DownloadEnd, AUnitThatDropsItsLineOnTheRestartIsNotToldCut) {
 // for the link button's disconnect, once the answers owed are overdue, and
 // the download ends with its link, the main window the user's again.
 TEST(DownloadEnd, ARestartTheUnitNeverAnswersIsTold) {
-    namespace fs = std::filesystem;
     SimConnection sim;
     auto& unit = connect(sim, [](tiro::link::LinkTiming& t) { t.longTransferTimeoutMs = 500; });
     tiro::sim::FailureRule late = tiro::sim::FailureRule::On(tiro::sim::Failure::Delay, mcs_code::kDownload)
@@ -467,15 +474,12 @@ TEST(DownloadEnd, ARestartTheUnitNeverAnswersIsTold) {
     late.delay = std::chrono::milliseconds(800);
     unit.AddFailure(late);
     unit.AddFailure(tiro::sim::FailureRule::On(tiro::sim::Failure::Silence).AfterAmong(44, {mcs_code::kDownload}));
-    const fs::path file = fs::temp_directory_path() / ("tiro-download-unanswered-" + std::to_string(::getpid()) + ".unt");
-    writeFile(file, unitFile({{4, 0xFF}}));
+    const DownloadFile file("unanswered", {{4, 0xFF}});
     WhenTrue demo([] { return fmNetwork->Modal() && fmNetwork->btnExit->Enabled(); },
                   [] { TestDriver::Click(fmNetwork->btnExit); });
-    DialogSeam::SetNextFileName(file.string());
-    ASSERT_TRUE(ChooseMainMenu({"File", "Download"}));  // returns once the chain has started
+    ASSERT_TRUE(file.Start());
     ASSERT_TRUE(TestDriver::WaitFor([] { return !messagesShown().empty(); }, 30000)) << codesReceived(sim);
     ASSERT_TRUE(TestDriver::WaitFor([] { return !fmMain->AnyLinkOpen() && !fmMain->OperationRuns(); }, 30000));
-    fs::remove(file);
 
     EXPECT_EQ(messagesShown(), std::vector<std::string>{fmMain->GetLangText("SID_RESTART_UNANSWERED")});
     const auto codes = sim.Codes();
